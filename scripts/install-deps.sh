@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the tests and the benchmarks need.
+# Safe to run again: packages already present are left alone.
+set -euo pipefail
+
+packages=(
+  cmake ninja-build g++ pkg-config ccache
+  juce-modules-source fst-dev libboost-dev
+  libasound2-dev libjack-jackd2-dev jackd2
+  libfreetype-dev libx11-dev libxinerama-dev libxext-dev libxrandr-dev libxcursor-dev libgl-dev
+  xvfb xauth fonts-lato fonts-dejavu-core
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libsoundtouch-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  case "$p" in *-) continue ;; esac
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  # jackd2 asks whether to enable real-time priority; answer for it.
+  echo "jackd2 jackd/tweak_rt_limits boolean false" | debconf-set-selections 2>/dev/null || true
+  apt-get update
+  apt-get install -y --no-install-recommends "${missing[@]}"
+fi
