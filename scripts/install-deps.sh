@@ -15,7 +15,6 @@ packages=(
 
 missing=()
 for p in "${packages[@]}"; do
-  case "$p" in *-) continue ;; esac
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 
