@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+/**
+    2 to the power x in single precision: a cubic polynomial on the fraction, scaled by writing
+    the integer part into the exponent field. Accurate to about 0.01 % for |x| below 126; the
+    modules call it per sample to turn cents into ratios, where a library call would cost more
+    than the rest of the sample's work.
+*/
+inline float fastPow2 (float x) noexcept
+{
+    // Adding 1.5 * 2^23 leaves round(x - 0.5) (ties to even) in the sum's low mantissa bits;
+    // the difference of the bit patterns is that integer, negative values included.
+    constexpr float magic = 12582912.0f;
+    const float rounded = (x - 0.5f) + magic;
+    int32_t roundedBits, magicBits;
+    std::memcpy (&roundedBits, &rounded, sizeof roundedBits);
+    std::memcpy (&magicBits, &magic, sizeof magicBits);
+    const int32_t n = roundedBits - magicBits;
+
+    const float f = x - static_cast<float> (n);
+    const float p = 1.0f + f * (0.696065664f + f * (0.224494338f + f * 0.0794402361f));
+
+    uint32_t bits;
+    std::memcpy (&bits, &p, sizeof bits);
+    bits += static_cast<uint32_t> (n) << 23;
+    float result;
+    std::memcpy (&result, &bits, sizeof result);
+    return result;
+}
+
+/** The playback ratio of a shift in cents, kept within one octave either way ([0.5, 2]). */
+inline float ratioOf (float cents) noexcept
+{
+    // Two octaves either way is already past both clamps; limiting the exponent first keeps
+    // huge shifts from overflowing the exponent field, and a NaN from reaching a read position.
+    float octaves = cents / 1200.0f;
+    if (! (octaves >= -2.0f))
+        octaves = -2.0f;
+    else if (octaves > 2.0f)
+        octaves = 2.0f;
+
+    const float r = fastPow2 (octaves);
+    if (r <= 0.5f)
+        return 0.5f;
+    return r > 2.0f ? 2.0f : r;
+}

@@ -1,0 +1,190 @@
+#include "processor/modules/StereoSatFilter.h"
+
+#include "engine/graph/AudioEngine.h"
+#include "processor/modules/FastPow2.h"
+
+#include <cmath>
+
+StereoSatFilter::StereoSatFilter() noexcept
+{
+    numInputs = 4;
+    numOutputs = 2;
+    wantsSampleRate = true;
+}
+
+void StereoSatFilter::bindPorts()
+{
+    for (int i = 0; i < 4; ++i)
+        inputs.bind (i, in[i]);
+    outputs.bind (0, outLeft);
+    outputs.bind (1, outRight);
+}
+
+bool StereoSatFilter::configure() noexcept
+{
+    for (int i = 0; i < 4; ++i)
+        stride[i] = inputs.stride (i);
+    if (engine != nullptr)
+        toFrequency = engine->getPitchFunction();
+    return true;
+}
+
+void StereoSatFilter::setSampleRate (float rate)
+{
+    sampleRate = rate;
+    piOverRate = 3.14159265f / rate;
+    clearState();
+}
+
+void StereoSatFilter::reset() noexcept
+{
+    clearState();
+}
+
+void StereoSatFilter::clearState() noexcept
+{
+    left = Channel {};
+    right = Channel {};
+    gliding = false;
+    glidePos = glideTarget;
+    glideDelta = 0.0f;
+    cachedCutoff = -100.0f;
+}
+
+void StereoSatFilter::handleEvent (const EngineEvent& event) noexcept
+{
+    if (event.type != EngineEvent::filterType)
+        return;
+
+    switch (event.getFilterType())
+    {
+        case 0:
+            selected = Output::lowPass;
+            glideTarget = 0.0f;
+            glideDelta = -glideStep;
+            break;
+        case 1:
+            selected = Output::highPass;
+            glideTarget = 2.0f;
+            glideDelta = glideStep;
+            break;
+        case 2:
+            selected = Output::bandPass;
+            glideTarget = 1.0f;
+            glideDelta = glidePos <= 1.0f ? glideStep : -glideStep;
+            break;
+        default:
+            return;
+    }
+    gliding = true;
+}
+
+float StereoSatFilter::coefficientFor (float cutoff) noexcept
+{
+    if (std::fabs (cutoff - cachedCutoff) <= 0.00004f)
+        return left.gPrev;
+
+    cachedCutoff = cutoff;
+    float f = toFrequency (cutoff);
+    if (f < 10.0f)
+        f = 10.0f;
+    const float fMax = 0.499f * sampleRate;
+    if (f > fMax)
+        f = fMax;
+
+    // The first terms of tan y: close enough below the clamp at 0.499 of the rate, and far
+    // cheaper than the library call when the cutoff is modulated.
+    const float y = f * piOverRate;
+    const float y2 = y * y;
+    const float y3 = y2 * y;
+    const float y5 = y3 * y2;
+    return y + y3 * 0.333333343f + y5 * 0.13333334f;
+}
+
+void StereoSatFilter::Channel::tick (float x, float t, float e) noexcept
+{
+    const float a = gPrev;
+    const float h = 1.0f / (1.0f + a * a);
+    const float l = h * (s1 + a * (x - s2));
+    const float m = l > 0.0f ? 1.0f : -1.0f;
+
+    const float o = -2.0f * a * h;
+    const float u = 1.0f - t;
+    const float v = 1.84089005f - 2.0f * t;
+
+    const float w = o * m * u - m - l * (o * v - 1.0f);
+    const float A = o * (o * v - 2.0f);
+    const float C = l * (l * v - 2.0f * m * u);
+
+    // r = m sqrt(q) through the fast power of two. q has no negative values in the filter's
+    // working range, but a state driven far outside it must not turn into NaN: a root that does
+    // not exist is replaced by the vertex of the parabola, and the exponent is kept where the
+    // power of two stays a normal float.
+    const float q = w * w - A * C;
+    float r = 0.0f;
+    if (q > 1.0e-30f)
+    {
+        float halfLog2 = static_cast<float> (0.5 * std::log (static_cast<double> (q)) / 0.693147182);
+        halfLog2 = halfLog2 > 120.0f ? 120.0f : halfLog2;
+        r = m * fastPow2 (halfLog2);
+    }
+
+    // The two forms of the same root; each avoids the cancellation the other suffers.
+    const float d = m * w > 0.0f ? (r + w) / A : C / (w - r);
+
+    hp = h * ((x - s2) - a * s1 - 2.0f * d);
+    const float z1New = z1 + e * hp;
+    bp = d + t * (z1 + z1New);
+    const float z2New = z2 + e * (z1 + z1New);
+    lp = z2 + z2New;
+
+    z1 = z1New + 1.0e-8f;
+    z2 = z2New + 1.0e-8f;
+    s1 = 2.0f * z1;
+    s2 = 2.0f * z2;
+    gPrev = e;
+}
+
+float StereoSatFilter::outputOf (const Channel& c) noexcept
+{
+    if (! gliding)
+        return selected == Output::lowPass ? c.lp : (selected == Output::highPass ? c.hp : c.bp);
+
+    const float p = glidePos;
+    return p <= 1.0f ? c.lp + p * (c.bp - c.lp) : c.bp + (p - 1.0f) * (c.hp - c.bp);
+}
+
+void StereoSatFilter::process (int n) noexcept
+{
+    const float* xl = in[0];
+    const float* xr = in[1];
+    const float* cutoff = in[2];
+    const float* resonance = in[3];
+    const int s0 = stride[0], s1 = stride[1], s2 = stride[2], s3 = stride[3];
+
+    for (int i = 0; i < n; ++i, xl += s0, xr += s1, cutoff += s2, resonance += s3)
+    {
+        const float e = coefficientFor (*cutoff);
+        const float t = *resonance;
+        left.tick (*xl, t, e);
+        right.tick (*xr, t, e);
+
+        bool finished = false;
+        if (gliding)
+        {
+            glidePos += glideDelta;
+            finished = glideDelta > 0.0f ? glidePos >= glideTarget : glidePos <= glideTarget;
+            if (finished)
+                glidePos = glideTarget;
+        }
+
+        *outLeft++ = outputOf (left);
+        *outRight++ = outputOf (right);
+
+        if (finished)
+        {
+            glideDelta = 0.0f;
+            gliding = false;
+        }
+    }
+}

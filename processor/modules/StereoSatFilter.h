@@ -1,0 +1,78 @@
+#pragma once
+
+#include "engine/graph/Module.h"
+#include "engine/graph/Pitch.h"
+
+/**
+    A voice's stereo filter: a two-integrator state-variable filter in trapezoidal form whose
+    resonance path is solved in closed form per sample (one root of a quadratic), which keeps
+    high resonance bounded. Low-, band- and high-pass outputs; a type change glides through the
+    outputs at 0.0025 per sample (400 samples from low-pass to band-pass).
+
+    Inputs: 0 left, 1 right, 2 cutoff as a pitch value (through the engine's pitch function),
+    3 resonance (0 to 0.98). Outputs: 0 left, 1 right. Event 15 chooses the type: 0 low-pass,
+    1 high-pass, 2 band-pass.
+*/
+class StereoSatFilter final : public Module
+{
+public:
+    StereoSatFilter() noexcept;
+
+    void bindPorts() override;
+    /** [audio thread] */
+    bool configure() noexcept override;
+    /** [audio thread] */
+    void process (int n) noexcept override;
+    /** [not audio thread] Clears the filter for the new rate. */
+    void setSampleRate (float rate) override;
+    /** [audio thread] Event 15 selects the output and starts a glide towards it. */
+    void handleEvent (const EngineEvent& event) noexcept override;
+    /** [audio thread] Clears the integrators and ends any glide. */
+    void reset() noexcept override;
+
+    enum class Output
+    {
+        lowPass,
+        bandPass,
+        highPass
+    };
+
+    Output getSelected() const noexcept { return selected; }
+    bool isGliding() const noexcept { return gliding; }
+    float getGlidePosition() const noexcept { return glidePos; }
+
+private:
+    struct Channel
+    {
+        float hp = 0.0f, lp = 0.0f, bp = 0.0f;
+        float gPrev = 0.0f; // the coefficient of the previous sample, used by this sample's solve
+        float s1 = 0.0f, s2 = 0.0f; // twice z1 and z2
+        float z1 = 0.0f, z2 = 0.0f;
+
+        /** [audio thread] One sample: updates the three outputs; e is this sample's coefficient. */
+        void tick (float x, float t, float e) noexcept;
+    };
+
+    void clearState() noexcept;
+    float coefficientFor (float cutoff) noexcept;
+    float outputOf (const Channel& c) noexcept;
+
+    const float* in[4] {};
+    int stride[4] {};
+    float* outLeft = nullptr;
+    float* outRight = nullptr;
+
+    Channel left, right;
+    PitchFunction toFrequency = &pitchToFrequency;
+    float sampleRate = 44100.0f;
+    float piOverRate = 3.14159265f / 44100.0f;
+    float cachedCutoff = -100.0f; // never a real pitch value, so the first sample converts
+
+    Output selected = Output::lowPass;
+    bool gliding = false;
+    float glidePos = 0.0f;    // 0 low-pass, 1 band-pass, 2 high-pass
+    float glideTarget = 0.0f;
+    float glideDelta = 0.0f;
+
+    static constexpr float glideStep = 0.0025f;
+};
