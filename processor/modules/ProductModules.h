@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+class AudioEngine;
 class AudioRenderer;
 class Module;
 
@@ -43,3 +44,4 @@ std::unique_ptr<Module> createSyncTimeQuantizer();
 
 /** [graph building] Files the six product modules under their type ids. */
 void registerProductModules (AudioRenderer& renderer);
+void registerProductModules (AudioEngine& engine);

@@ -1,0 +1,120 @@
+#include "processor/modules/NoteRatio.h"
+
+#include "processor/modules/ProductModules.h"
+
+#include <cmath>
+
+NoteRatio::NoteRatio()
+{
+    numInputs = 1;
+    numOutputs = 1;
+    centsTable.allocate (12);
+    refill();
+    current = centsTable.lookupNearest (0.0f);
+}
+
+void NoteRatio::bindPorts()
+{
+    inputs.bind (0, in);
+    outputs.bind (0, out);
+}
+
+bool NoteRatio::configure() noexcept
+{
+    stride = inputs.stride (0);
+    holding = inputs.isZero (0);
+    if (holding)
+        outputs.setConstant (0);
+    return true;
+}
+
+void NoteRatio::refill() noexcept
+{
+    for (int i = 0; i < 12; ++i)
+        centsTable.set (i, static_cast<float> (transposer.getSemitones (i) * 100));
+}
+
+void NoteRatio::recompute() noexcept
+{
+    current = centsTable.lookupNearest (centsTable.getLastPosition());
+}
+
+void NoteRatio::handleEvent (const EngineEvent& event) noexcept
+{
+    switch (event.type)
+    {
+        case productMessage::key:
+            if (event.intValue >= 0 && event.intValue < ScaleDegrees::numKeys)
+                transposer.setKey (event.intValue);
+            break;
+        case productMessage::scaleMode:
+            if (event.intValue >= 0 && event.intValue < ScaleDegrees::numModes)
+                transposer.setMode (event.intValue);
+            break;
+        case productMessage::diatonicInterval:
+        {
+            // Index 7 is unison; below it the interval goes down 7 - index steps, above it up
+            // index - 7 steps, an octave at either end.
+            const int interval = event.intValue;
+            if (interval >= 0 && interval <= 14)
+                transposer.setInterval (interval < 7 ? 7 - interval : interval - 7, interval < 7 ? 1 : 0);
+            break;
+        }
+        case productMessage::historyLength:
+            historyLength = event.intValue < 1 ? 1 : (event.intValue > maxHistory ? maxHistory : event.intValue);
+            historyCount = 0;
+            historyNext = 0;
+            return;
+        default:
+            return;
+    }
+    refill();
+    recompute();
+}
+
+// Keeps the latest historyLength shifts and answers the kept shift nearest to their mean (the
+// newest among equally near ones), so that a single stray estimate does not move the voice.
+float NoteRatio::store (float value) noexcept
+{
+    history[static_cast<size_t> (historyNext)] = value;
+    historyNext = historyNext + 1 >= historyLength ? 0 : historyNext + 1;
+    if (historyCount < historyLength)
+        ++historyCount;
+
+    float sum = 0.0f;
+    for (int i = 0; i < historyCount; ++i)
+        sum += history[static_cast<size_t> (i)];
+    const float mean = sum / static_cast<float> (historyCount);
+
+    float best = value;
+    float bestDistance = std::fabs (value - mean);
+    for (int i = 0; i < historyCount; ++i)
+    {
+        const float candidate = history[static_cast<size_t> (i)];
+        const float distance = std::fabs (candidate - mean);
+        if (distance < bestDistance)
+        {
+            best = candidate;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+void NoteRatio::process (int n) noexcept
+{
+    if (holding)
+    {
+        outputs.writeConstant (0, current);
+        return;
+    }
+
+    const float* x = in;
+    for (int i = 0; i < n; ++i, x += stride)
+    {
+        const float note = *x;
+        if (note > 0.0f)
+            current = store (centsTable.lookupNearest (note));
+        *out++ = current;
+    }
+}

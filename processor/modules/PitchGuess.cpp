@@ -1,0 +1,125 @@
+#include "processor/modules/PitchGuess.h"
+
+#include "engine/graph/Buffers.h"
+#include "processor/modules/ProductModules.h"
+
+#include <algorithm>
+#include <cmath>
+
+PitchGuess::PitchGuess()
+{
+    numInputs = 1;
+    numOutputs = 1;
+    wantsSampleRate = true;
+    reset();
+}
+
+void PitchGuess::bindPorts()
+{
+    inputs.bind (0, in);
+    outputs.bind (0, out);
+}
+
+bool PitchGuess::configure() noexcept
+{
+    stride = inputs.stride (0);
+    return true;
+}
+
+void PitchGuess::setSampleRate (float rate)
+{
+    const int r = static_cast<int> (rate);
+    resampling = r != analysisRate;
+    if (resampling)
+        resampler.setRates (r, analysisRate, 32);
+    reset();
+}
+
+void PitchGuess::reset() noexcept
+{
+    lastNote = 0.0f;
+    meter.peak.store (0.0f);
+    fill = 0;
+    resampler.reset();
+    resampler.setOutput (analysisBuffer);
+    resampler.setNumOutputSamples (analysisBlock);
+    tracker.reset();
+}
+
+void PitchGuess::handleEvent (const EngineEvent& event) noexcept
+{
+    if (event.type == productMessage::historyLength)
+        tracker.setHistoryLength (event.intValue);
+}
+
+void PitchGuess::analyse() noexcept
+{
+    const float f = tracker.process (analysisBlock, analysisBuffer);
+    if (f > 0.0f)
+    {
+        lastNote = 12.0f * std::log2 (f / 440.0f) + 69.0f;
+        meter.peak.store (lastNote);
+    }
+    else
+    {
+        meter.peak.store (0.0f);
+    }
+}
+
+void PitchGuess::process (int n) noexcept
+{
+    if (resampling)
+    {
+        processResampled (n);
+        return;
+    }
+
+    const float* x = in;
+    for (int i = 0; i < n; ++i, x += stride)
+    {
+        analysisBuffer[fill++] = *x;
+        if (fill == analysisBlock)
+        {
+            fill = 0;
+            analyse();
+            *out++ = lastNote;
+        }
+        else
+        {
+            *out++ = 0.0f;
+        }
+    }
+}
+
+void PitchGuess::processResampled (int n) noexcept
+{
+    float block[portBufferSize];
+    const float* x = in;
+    for (int i = 0; i < n; ++i, x += stride)
+        block[i] = *x;
+
+    resampler.setInput (block);
+    resampler.setNumInputSamples (n);
+    std::fill (out, out + n, 0.0f);
+
+    // Each analysis block completed inside this sub-block marks the input sample at which its
+    // last resampled sample was made.
+    int position = 0;
+    int consumedBefore = n;
+    while (resampler.getNumInputSamples() > 0)
+    {
+        resampler.process();
+        if (resampler.getNumOutputSamples() > 0)
+            break;
+
+        const int remaining = resampler.getNumInputSamples();
+        const int consumed = consumedBefore - remaining;
+        analyse();
+        resampler.setOutput (analysisBuffer);
+        resampler.setNumOutputSamples (analysisBlock);
+        position = std::min (position + consumed, n - 1);
+        out[position] = lastNote;
+        consumedBefore = remaining;
+    }
+    out += n;
+}

@@ -1,0 +1,487 @@
+#include "processor/modules/ShiftModule.h"
+
+#include "processor/modules/FastPow2.h"
+#include "processor/modules/ProductModules.h"
+
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace
+{
+constexpr float twoPi = 6.28318548f;
+
+// Below this a depth or a shift counts as none: the grains then skip the per-32-sample ratio.
+constexpr float noDepth = 0.00004f;
+} // namespace
+
+//==============================================================================
+void ShiftModule::Grain::render (float modValue, float& outLeft, float& outRight) noexcept
+{
+    float left, right;
+    line->readStereoWrapped (position, left, right);
+    left += 1.0e-8f;
+    right += 1.0e-8f;
+
+    if (std::fabs (modDepthCents) <= noDepth)
+    {
+        position += currentRatio;
+    }
+    else
+    {
+        if (--modCountdown <= 0)
+        {
+            modCountdown = 32;
+            modRatio = ratioOf (modDepthCents * modValue + shiftCents);
+        }
+        position += modRatio;
+    }
+    const auto length = static_cast<float> (line->getCapacity());
+    if (position >= length)
+        position -= length;
+
+    float h = 0.0f;
+    switch (state)
+    {
+        case fadingIn:
+            oscSin -= oscStep * oscCos;
+            oscCos += oscStep * oscSin;
+            h = 0.5f - 0.5f * oscCos;
+            elapsedMs += msPerSample;
+            if (elapsedMs >= fadeMs)
+                state = holding;
+            break;
+
+        case holding:
+            h = 1.0f;
+            elapsedMs += msPerSample;
+            if (elapsedMs >= lengthMs - fadeMs)
+            {
+                oscCos = -1.0f;
+                oscSin = 0.0f;
+                state = fadingOut;
+            }
+            break;
+
+        case fadingOut:
+            oscSin -= oscStep * oscCos;
+            oscCos += oscStep * oscSin;
+            h = 0.5f - 0.5f * oscCos;
+            elapsedMs += msPerSample;
+            if (elapsedMs >= lengthMs)
+                state = idle;
+            break;
+
+        default:
+            break;
+    }
+
+    outLeft = left * h;
+    outRight = right * h;
+}
+
+//==============================================================================
+ShiftModule::ShiftModule (Allocator allocator) noexcept
+    : allocate (allocator != nullptr ? allocator : &allocAligned)
+{
+    numInputs = 6;
+    numOutputs = 2;
+    wantsBlockHooks = true;
+    wantsSampleRate = true;
+    grainA.line = &grainLine;
+    grainB.line = &grainLine;
+}
+
+ShiftModule::~ShiftModule()
+{
+    freeBuffers();
+}
+
+void ShiftModule::freeBuffers() noexcept
+{
+    for (auto*& b : buffers)
+    {
+        freeAligned (b);
+        b = nullptr;
+    }
+}
+
+void ShiftModule::bindPorts()
+{
+    for (int i = 0; i < 6; ++i)
+        inputs.bind (i, in[i]);
+    outputs.bind (0, outLeft);
+    outputs.bind (1, outRight);
+}
+
+bool ShiftModule::configure() noexcept
+{
+    for (int i = 0; i < 6; ++i)
+        stride[i] = inputs.stride (i);
+    resetDone = false;
+    return true;
+}
+
+int ShiftModule::applySetting (const ModuleSetting& setting)
+{
+    if (setting.id == settingMaxDelayMs)
+        maxDelayMs = static_cast<float> (setting.value);
+    return 0;
+}
+
+void ShiftModule::clearFilterStates() noexcept
+{
+    for (auto* f : { &downLeft, &downRight, &upLeft, &upRight })
+        f->x1 = f->y1 = 0.0f;
+}
+
+void ShiftModule::setSampleRate (float rate)
+{
+    sampleRate = rate;
+    clearFilterStates();
+
+    // Both P and W carry 2 pi, so the low-pass corner sits near 6.2 kHz at 44.1 kHz rather than
+    // at fc: the repeats of an upward shift darken as they climb.
+    const float fc = rate / 2.1f > 21000.0f ? 21000.0f : rate / 2.1f;
+    const float p = twoPi * rate;
+    const float w = twoPi * fc;
+    for (auto* f : { &upLeft, &upRight })
+    {
+        f->a0 = f->a1 = w / (p + w);
+        f->b1 = (p - w) / (p + w);
+    }
+    constexpr float v = 251.327423f; // 2 pi x 40 Hz: keeps downward repeats from piling up rumble
+    for (auto* f : { &downLeft, &downRight })
+    {
+        f->a0 = p / (p + v);
+        f->a1 = -f->a0;
+        f->b1 = (p - v) / (p + v);
+    }
+
+    if (maxDelayMs > 0.0f)
+    {
+        // The product of rate and delay is formed exactly (it is an integer for whole rates and
+        // milliseconds) before the division, so 4210 ms at 44.1 kHz gives 185661 samples.
+        const double samples = static_cast<double> (rate) * static_cast<double> (maxDelayMs) / 1000.0;
+        const int n = samples < static_cast<double> (std::numeric_limits<int>::max() / 4) ? static_cast<int> (samples) : -1;
+
+        if (n != lineLength)
+        {
+            freeBuffers();
+            lineLength = 0;
+            bool complete = n > 0;
+            for (auto*& b : buffers)
+            {
+                b = complete ? static_cast<float*> (allocate (static_cast<size_t> (n) * sizeof (float))) : nullptr;
+                complete = complete && b != nullptr;
+            }
+
+            if (complete)
+            {
+                lineLength = n;
+                for (auto* b : buffers)
+                    std::memset (b, 0, static_cast<size_t> (n) * sizeof (float));
+                grainLine.setBuffers (n, buffers[0], buffers[1]);
+                echoLine.setBuffers (n, buffers[2], buffers[3]);
+                grainLine.clear();
+                echoLine.clear();
+                resetDone = true;
+            }
+            else
+            {
+                // A partial set is of no use; the lines must not keep pointers into freed memory.
+                freeBuffers();
+                grainLine.setBuffers (0, nullptr, nullptr);
+                echoLine.setBuffers (0, nullptr, nullptr);
+            }
+        }
+    }
+
+    for (auto* g : { &grainA, &grainB })
+    {
+        g->sampleRate = rate;
+        g->msPerSample = 1000.0f / rate;
+    }
+    restartGrains();
+}
+
+void ShiftModule::clearLines() noexcept
+{
+    if (lineLength <= 0)
+        return;
+    grainLine.clear();
+    echoLine.clear();
+}
+
+void ShiftModule::reset() noexcept
+{
+    clearFilterStates();
+    if (! resetDone)
+    {
+        clearLines();
+        resetDone = true;
+    }
+    restartGrains();
+}
+
+void ShiftModule::restartGrains() noexcept
+{
+    for (auto* g : { &grainA, &grainB })
+    {
+        g->state = Grain::idle;
+        g->position = 0.0f;
+    }
+    countdownA = startGrain (grainA);
+}
+
+void ShiftModule::handleEvent (const EngineEvent& event) noexcept
+{
+    switch (event.type)
+    {
+        case productMessage::shiftMode:
+            if (event.intValue >= 0 && event.intValue <= 2 && event.intValue != mode)
+            {
+                mode = event.intValue;
+                restartGrains();
+            }
+            break;
+
+        // Sizes and shares outside the parameters' ranges would give grains without length or
+        // fades without samples; they are kept where the envelope stays defined.
+        case productMessage::grainSize:
+            grainSizeMs = event.floatValue >= 1.0f ? event.floatValue : 1.0f;
+            break;
+        case productMessage::grainRange:
+            grainRangeMs = event.floatValue >= 0.0f ? event.floatValue : 0.0f;
+            break;
+        case productMessage::grainShape:
+            grainShapePercent = event.floatValue < 1.0f ? 1.0f : (event.floatValue > 50.0f ? 50.0f : event.floatValue);
+            break;
+
+        case productMessage::modulationOn:
+            modOn = event.intValue != 0;
+            break;
+        case productMessage::modulationDepth:
+            modDepthCents = event.floatValue;
+            break;
+
+        default:
+            break;
+    }
+}
+
+float ShiftModule::wrapIntoLine (float q) const noexcept
+{
+    const auto length = static_cast<float> (lineLength);
+    if (q >= 0.0f && q < length)
+        return q;
+    if (q < 0.0f && q > -length)
+        return q + length;
+    if (! std::isfinite (q))
+        return 0.0f;
+    float r = q - length * std::trunc (q / length);
+    if (r < 0.0f)
+        r += length;
+    return r < length ? r : 0.0f;
+}
+
+int ShiftModule::startGrain (Grain& grain) noexcept
+{
+    const float d = delayMs;
+    const float s = shiftCents;
+    const float absDepth = std::fabs (modDepthCents);
+
+    // The base delay keeps the grain behind the write position; an upward or unmodulated grain
+    // needs a few milliseconds of head room even when the echo itself is shorter.
+    float base;
+    if (mode == 2)
+        base = s - absDepth >= 0.0f ? 5.0f : 0.0f;
+    else
+    {
+        base = d > 0.0f ? d : 0.0f;
+        if (s - absDepth >= 0.0f && d < 5.0f)
+            base = 5.0f;
+    }
+
+    const float lengthMs = grainSizeMs + juce::Random::getSystemRandom().nextFloat() * grainRangeMs;
+    const float fadeMs = lengthMs * grainShapePercent / 100.0f;
+
+    const float a = modOn ? absDepth : 0.0f;
+    const float m = modOn ? modDepthCents : 0.0f;
+    const float r0 = ratioOf (s);
+    const float rLow = ratioOf (s - a);
+    const float rHigh = ratioOf (s + a);
+
+    // A grain reading faster than the line is written must start far enough back that it does
+    // not overtake the write position before it ends.
+    float minDelay = base;
+    if (a <= noDepth)
+    {
+        if (r0 >= 1.0f)
+            minDelay = std::max (base, r0 * lengthMs + 1.0f - lengthMs);
+    }
+    else
+    {
+        minDelay = std::max ({ base, rHigh * lengthMs + 1.0f - lengthMs, rLow * lengthMs });
+    }
+
+    grain.shiftCents = s;
+    grain.fadeMs = fadeMs;
+    grain.ratio = r0;
+    grain.modDepthCents = m;
+
+    const auto w = static_cast<float> (lineLength > 0 ? grainLine.getWriteIndex() : 0);
+    const float back = minDelay > 0.0f ? grain.sampleRate / (1000.0f / minDelay) : 0.0f;
+    grain.startPosition = lineLength > 0 ? wrapIntoLine (w - back) : 0.0f;
+    grain.position = grain.startPosition;
+
+    grain.lengthMs = lengthMs;
+    grain.elapsedMs = 0.0f;
+    grain.state = Grain::fadingIn;
+    grain.currentRatio = r0;
+    grain.modCountdown = 0;
+    grain.oscStep = (500.0f / fadeMs) * twoPi / grain.sampleRate;
+
+    // Every fade-in starts from silence. A grain cut off mid-cycle (a mode change or a reset
+    // makes both grains idle at once) would otherwise resume with its oscillator wherever the
+    // cut left it, possibly at full gain.
+    grain.oscSin = 0.0f;
+    grain.oscCos = 1.0f;
+
+    return static_cast<int> ((lengthMs - fadeMs) * sampleRate / 1000.0f);
+}
+
+void ShiftModule::schedulerStep() noexcept
+{
+    const int a = countdownA;
+    countdownA = a - 1;
+
+    bool bExpired;
+    if (a <= 0 && ! grainB.isActive())
+    {
+        const int nB = startGrain (grainB);
+        countdownB = nB - 1;
+        bExpired = nB <= 0;
+    }
+    else
+    {
+        const int b = countdownB;
+        countdownB = b - 1;
+        bExpired = b <= 0;
+    }
+
+    if (bExpired && ! grainA.isActive())
+        countdownA = startGrain (grainA);
+}
+
+template <int Mode>
+void ShiftModule::processMode (int n) noexcept
+{
+    const float k = sampleRate / 1000.0f;
+    const float* xl = in[0];
+    const float* xr = in[1];
+    const float* delay = in[2];
+    const float* shift = in[3];
+    const float* feedback = in[4];
+    const float* modulation = in[5];
+    const int s0 = stride[0], s1 = stride[1], s2 = stride[2], s3 = stride[3], s4 = stride[4], s5 = stride[5];
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float g = *feedback;
+        delayMs = *delay;
+        shiftCents = *shift;
+        const float modValue = *modulation;
+        const float inLeft = *xl;
+        const float inRight = *xr;
+        xl += s0;
+        xr += s1;
+        delay += s2;
+        shift += s3;
+        feedback += s4;
+        modulation += s5;
+
+        float aL = 0.0f, aR = 0.0f, bL = 0.0f, bR = 0.0f;
+        if (grainA.isActive())
+            grainA.render (modValue, aL, aR);
+        if (grainB.isActive())
+            grainB.render (modValue, bL, bR);
+
+        schedulerStep();
+
+        const float q = wrapIntoLine (static_cast<float> (grainLine.getWriteIndex()) - k * delayMs);
+        float eL, eR;
+        echoLine.readStereoWrapped (q, eL, eR);
+        eL += 1.0e-8f;
+        eR += 1.0e-8f;
+
+        float outL, outR;
+        if constexpr (Mode == 0)
+        {
+            outL = eL + aL + bL;
+            outR = eR + aR + bR;
+            grainLine.writeStereo (inLeft, inRight);
+            echoLine.writeStereo (g * outL, g * outR);
+        }
+        else if constexpr (Mode == 1)
+        {
+            outL = eL + aL + bL;
+            outR = eR + aR + bR;
+            float vL = inLeft + g * outL;
+            float vR = inRight + g * outR;
+            if (shiftCents >= 1.0f)
+            {
+                vL = upLeft.run (vL);
+                vR = upRight.run (vR);
+            }
+            else if (shiftCents <= -1.0f)
+            {
+                vL = downLeft.run (vL);
+                vR = downRight.run (vR);
+            }
+            grainLine.writeStereo (vL, vR);
+            // What the echo line still holds after a change into this mode rings out once.
+            echoLine.writeStereo (0.0f, 0.0f);
+        }
+        else
+        {
+            outL = eL;
+            outR = eR;
+            grainLine.writeStereo (inLeft, inRight);
+            echoLine.writeStereo (aL + bL + g * eL, aR + bR + g * eR);
+        }
+
+        *outLeft++ = outL;
+        *outRight++ = outR;
+    }
+}
+
+void ShiftModule::process (int n) noexcept
+{
+    if (lineLength <= 0)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            *outLeft++ = 0.0f;
+            *outRight++ = 0.0f;
+        }
+        return;
+    }
+
+    switch (mode)
+    {
+        case 1:
+            processMode<1> (n);
+            break;
+        case 2:
+            processMode<2> (n);
+            break;
+        default:
+            processMode<0> (n);
+            break;
+    }
+}
+

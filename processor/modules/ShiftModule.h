@@ -1,0 +1,148 @@
+#pragma once
+
+#include "engine/dsp/AutoInterpolator.h"
+#include "engine/dsp/Interpolator4.h"
+#include "engine/graph/Buffers.h"
+#include "engine/graph/Module.h"
+
+#include <cstddef>
+
+/**
+    An echo voice: a stereo delay with feedback whose signal is pitch-shifted by two alternating,
+    cross-fading grains that read a second delay line at the pitch ratio.
+
+    Inputs: 0 left, 1 right, 2 delay in ms, 3 shift in cents, 4 feedback gain, 5 modulation
+    signal (scaled by the modulation depth inside the grains). Outputs: 0 left, 1 right.
+
+    Shift modes (message 10002): 0 the grains shift the delayed input once and the repeats
+    circulate unshifted; 1 the grains sit inside the feedback loop, so every repeat is shifted
+    again; 2 the grains shift the input with almost no delay and feed an unshifted echo loop.
+
+    Memory is taken only by setSampleRate(), for lines as long as the maximum delay (setting 0);
+    when it cannot be had the module stays silent and never touches the lines.
+*/
+class ShiftModule final : public Module
+{
+public:
+    using Line = AutoInterpolator<Interpolator4>;
+    using Allocator = void* (*) (size_t) noexcept;
+
+    /** One grain: reads the grain line from a start position at a fixed ratio (or a ratio
+        following the modulation signal) under a raised-cosine fade in, hold and fade out. */
+    struct Grain
+    {
+        enum State
+        {
+            idle = 0,
+            fadingIn = 1,
+            holding = 2,
+            fadingOut = 3
+        };
+
+        Line* line = nullptr;
+        float sampleRate = 44100.0f;
+        float shiftCents = 0.0f;
+        float modDepthCents = 0.0f; // 0 when modulation was off at the start
+        float ratio = 1.0f;
+        float lengthMs = 0.0f;
+        float fadeMs = 0.0f;
+        float elapsedMs = 0.0f;
+        float startPosition = 0.0f;
+        float position = 0.0f;
+        float currentRatio = 1.0f;
+        int state = idle;
+        float msPerSample = 1000.0f / 44100.0f;
+        float oscSin = 0.0f; // envelope oscillator: gain is 0.5 - 0.5 oscCos
+        float oscCos = 1.0f;
+        float oscStep = 0.0f;
+        int modCountdown = 0;
+        float modRatio = 1.0f;
+
+        bool isActive() const noexcept { return state != idle; }
+
+        /** [audio thread] One stereo sample of the grain, then advances it. */
+        void render (float modValue, float& outLeft, float& outRight) noexcept;
+    };
+
+    /** The allocator is replaceable so that tests can make the line allocation fail. */
+    explicit ShiftModule (Allocator allocator = &allocAligned) noexcept;
+    ~ShiftModule() override;
+
+    void bindPorts() override;
+    /** [audio thread] */
+    bool configure() noexcept override;
+    /** [audio thread] */
+    void process (int n) noexcept override;
+    /** [not audio thread] Allocates lines for the maximum delay at the new rate and restarts. */
+    void setSampleRate (float rate) override;
+    /** [audio thread] Shift mode, grain size, range and shape, modulation switch and depth. */
+    void handleEvent (const EngineEvent& event) noexcept override;
+    /** [graph building] Setting 0 is the maximum delay in ms, taken up by the next
+        setSampleRate(). */
+    int applySetting (const ModuleSetting& setting) override;
+    /** [audio thread] Silences what the lines hold without clearing them and restarts the grains. */
+    void reset() noexcept override;
+
+    /** [audio thread] Starts a grain from the module's current settings; returns the samples
+        until the other grain is due (when this one begins its fade-out). */
+    int startGrain (Grain& grain) noexcept;
+
+    int getLineLength() const noexcept { return lineLength; }
+    int getMode() const noexcept { return mode; }
+    const Grain& getGrainA() const noexcept { return grainA; }
+    const Grain& getGrainB() const noexcept { return grainB; }
+
+private:
+    /** A one-pole section in the feedback path of mode 1. */
+    struct OnePole
+    {
+        float a0 = 0.0f, a1 = 0.0f, b1 = 0.0f;
+        float x1 = 0.0f, y1 = 0.0f;
+
+        float run (float v) noexcept
+        {
+            const float y = a0 * v + a1 * x1 + b1 * y1;
+            x1 = v;
+            y1 = y + 1.0e-8f;
+            return y;
+        }
+    };
+
+    template <int Mode>
+    void processMode (int n) noexcept;
+    void schedulerStep() noexcept;
+    void restartGrains() noexcept;
+    void clearLines() noexcept;
+    void clearFilterStates() noexcept;
+    void freeBuffers() noexcept;
+    float wrapIntoLine (float q) const noexcept;
+
+    const float* in[6] {};
+    int stride[6] {};
+    float* outLeft = nullptr;
+    float* outRight = nullptr;
+
+    bool resetDone = false;
+    float maxDelayMs = 2000.0f;
+    int lineLength = 0;
+    float* buffers[4] {}; // grain left, grain right, echo left, echo right
+    Allocator allocate;
+    Line grainLine;
+    Line echoLine;
+
+    float delayMs = 25.0f;
+    float shiftCents = 0.0f;
+    bool modOn = false;
+    float modDepthCents = 0.0f;
+    Grain grainA, grainB;
+    float sampleRate = 44100.0f;
+    int countdownB = 0;
+    int countdownA = 0;
+    int mode = 0;
+    float grainSizeMs = 30.0f;
+    float grainRangeMs = 10.0f;
+    float grainShapePercent = 20.0f;
+
+    // Down-shift high-pass left and right, up-shift low-pass left and right.
+    OnePole downLeft, downRight, upLeft, upRight;
+};

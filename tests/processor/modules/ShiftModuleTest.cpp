@@ -1,0 +1,506 @@
+#include "processor/modules/ProductModules.h"
+#include "processor/modules/ShiftModule.h"
+#include "tests/processor/ProductHarness.h"
+#include "tests/processor/SignalAnalysis.h"
+
+#include <juce_core/juce_core.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+using namespace testing_modules;
+using namespace signal_analysis;
+
+namespace
+{
+constexpr double rate = 44100.0;
+constexpr int shiftIndex = 7;
+
+/** A shift module at output-chain index 7 fed by signals at 1 to 6. */
+struct ShiftRig
+{
+    EngineHarness harness { static_cast<float> (rate) };
+    ShiftModule* shift = nullptr;
+
+    ShiftRig (std::vector<float> input, float delayMs, float shiftCents, float feedback, int mode,
+              std::vector<float> modulation = { 0.0f })
+    {
+        juce::Random::getSystemRandom().setSeed (1234);
+        registerProductModules (harness.engine);
+        const auto flagsOf = [] (const std::vector<float>& s) {
+            return s.size() == 1 ? (s[0] == 0.0f ? TestSignal::Flags::zero : TestSignal::Flags::constant)
+                                 : TestSignal::Flags::perSample;
+        };
+        harness.addSignal (1, input, flagsOf (input));
+        harness.addSignal (2, input, flagsOf (input));
+        addConstant (harness, 3, delayMs);
+        addConstant (harness, 4, shiftCents);
+        addConstant (harness, 5, feedback);
+        harness.addSignal (6, modulation, flagsOf (modulation));
+        shift = static_cast<ShiftModule*> (harness.add (productModule::shift, shiftIndex));
+        for (int i = 0; i < 6; ++i)
+            harness.connect (i + 1, 0, shiftIndex, i);
+        harness.listenTo (shiftIndex, 0);
+        harness.listenTo (shiftIndex, 1);
+        send (productMessage::grainRange, 0.0f);
+        if (mode != 0)
+            send (productMessage::shiftMode, 0.0f, mode);
+    }
+
+    void send (int32_t type, float value, int32_t intValue = 0, int time = 0)
+    {
+        harness.send (EngineEvent (type).toOutputChain (shiftIndex).withFloat (value).withInt (intValue).atTime (time));
+    }
+
+    std::vector<std::vector<float>> render (int n, int block = 256)
+    {
+        std::vector<std::vector<float>> result (2);
+        for (int done = 0; done < n; done += block)
+        {
+            auto out = harness.renderAll (std::min (block, n - done));
+            for (size_t c = 0; c < 2; ++c)
+                result[c].insert (result[c].end(), out[c].begin(), out[c].end());
+        }
+        return result;
+    }
+};
+
+/** An impulse at sample at of n; the first grain after the rate is set still works with the
+    delay time it was constructed with, so tests let it pass before the impulse comes. */
+std::vector<float> impulse (int n, int at = 0)
+{
+    std::vector<float> s (static_cast<size_t> (n), 0.0f);
+    s[static_cast<size_t> (at)] = 1.0f;
+    return s;
+}
+
+constexpr int settle = 4096;
+
+//==============================================================================
+struct LineCase
+{
+    float sampleRate;
+    int maxDelayMs;
+    int samples;
+};
+
+class ShiftModuleLineTest : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P (ShiftModuleLineTest, LinesHoldTheMaximumDelay)
+{
+    const auto c = GetParam();
+    ShiftModule m;
+    m.applySetting ({ settingMaxDelayMs, c.maxDelayMs });
+    EXPECT_EQ (m.getLineLength(), 0); // the setting waits for the rate
+    m.setSampleRate (c.sampleRate);
+    EXPECT_EQ (m.getLineLength(), c.samples);
+}
+
+INSTANTIATE_TEST_SUITE_P (RatesAndDelays, ShiftModuleLineTest, ::testing::Values (
+    LineCase { 44100.0f, 4210, 185661 },  // plain single precision would give 185660
+    LineCase { 48000.0f, 4210, 202080 },
+    LineCase { 96000.0f, 4210, 404160 },
+    LineCase { 22050.0f, 4210, 92830 },
+    LineCase { 44100.0f, 2000, 88200 }));
+
+//==============================================================================
+// A failed allocation leaves a silent module that never touches its lines.
+int allocationsLeft = 0;
+
+void* limitedAllocator (size_t bytes) noexcept
+{
+    if (allocationsLeft <= 0)
+        return nullptr;
+    --allocationsLeft;
+    return allocAligned (bytes);
+}
+
+TEST (ShiftModuleAllocationTest, AFailedAllocationLeavesTheModuleSilent)
+{
+    for (const int granted : { 0, 2, 4 + 3 })
+    {
+        SCOPED_TRACE (granted);
+        allocationsLeft = granted; // 4 + 3: the first set succeeds, the resize fails part way
+        EngineHarness harness;
+        harness.engine.registerModuleType (productModule::shift, [] {
+            return std::unique_ptr<Module> (new ShiftModule (&limitedAllocator));
+        });
+        harness.addSignal (1, sine (440.0, rate, 8192));
+        harness.addSignal (2, sine (440.0, rate, 8192));
+        addConstant (harness, 3, 20.0f);
+        addConstant (harness, 5, 0.5f);
+        auto* m = static_cast<ShiftModule*> (harness.add (productModule::shift, shiftIndex));
+        for (int i = 0; i < 6; ++i)
+            harness.connect (i + 1, 0, shiftIndex, i);
+        harness.listenTo (shiftIndex, 0);
+
+        if (granted > 4)
+        {
+            ASSERT_EQ (m->getLineLength(), 88200);
+            harness.render (2048);
+            m->applySetting ({ settingMaxDelayMs, 4210 });
+            m->setSampleRate (48000.0f);
+        }
+        EXPECT_EQ (m->getLineLength(), 0);
+
+        m->reset();
+        harness.send (EngineEvent (productMessage::shiftMode).toOutputChain (shiftIndex).withInt (1));
+        const auto out = harness.render (4096);
+        for (float x : out)
+            ASSERT_EQ (x, 0.0f);
+    }
+}
+
+TEST (ShiftModuleAllocationTest, ALaterRateChangeRetriesTheAllocation)
+{
+    allocationsLeft = 0;
+    ShiftModule m (&limitedAllocator);
+    m.setSampleRate (44100.0f);
+    EXPECT_EQ (m.getLineLength(), 0);
+    allocationsLeft = 4;
+    m.setSampleRate (44100.0f);
+    EXPECT_EQ (m.getLineLength(), 88200);
+}
+
+//==============================================================================
+/** A grain reading a full line of ones, so that its output is its envelope. */
+struct GrainBench
+{
+    std::vector<float> left = std::vector<float> (100000, 1.0f);
+    std::vector<float> right = std::vector<float> (100000, 1.0f);
+    ShiftModule::Line line;
+    ShiftModule module;
+    ShiftModule::Grain grain;
+
+    GrainBench (float sizeMs, float shapePercent)
+    {
+        line.setBuffers (static_cast<int> (left.size()), left.data(), right.data());
+        for (size_t i = 0; i < left.size(); ++i)
+            line.writeStereo (1.0f, 1.0f);
+        module.applySetting ({ settingMaxDelayMs, 0 });
+        module.setSampleRate (static_cast<float> (rate));
+        module.handleEvent (EngineEvent (productMessage::grainSize).withFloat (sizeMs));
+        module.handleEvent (EngineEvent (productMessage::grainRange).withFloat (0.0f));
+        module.handleEvent (EngineEvent (productMessage::grainShape).withFloat (shapePercent));
+        grain.line = &line;
+        grain.sampleRate = static_cast<float> (rate);
+        grain.msPerSample = static_cast<float> (1000.0 / rate);
+    }
+
+    float next()
+    {
+        float l, r;
+        grain.render (0.0f, l, r);
+        return l;
+    }
+};
+
+TEST (ShiftModuleGrainTest, ThirtyMillisecondGrainFadesSixEachWay)
+{
+    GrainBench bench (30.0f, 20.0f);
+    EXPECT_EQ (bench.module.startGrain (bench.grain), 1058); // trunc (24 x 44.1)
+    EXPECT_FLOAT_EQ (bench.grain.lengthMs, 30.0f);
+    EXPECT_FLOAT_EQ (bench.grain.fadeMs, 6.0f);
+
+    std::vector<float> gain;
+    while (bench.grain.isActive() && gain.size() < 5000)
+        gain.push_back (bench.next());
+
+    // 30 ms is 1323 samples; the envelope is 0 -> 1 over 6 ms, held, 1 -> 0 over 6 ms.
+    EXPECT_NEAR (static_cast<double> (gain.size()), 1323.0, 1.0);
+    EXPECT_LT (gain.front(), 0.001f);
+    EXPECT_LT (gain.back(), 0.001f);
+    for (size_t i = 1; i < 264; ++i)
+        ASSERT_GE (gain[i], gain[i - 1]) << i;
+    for (size_t i = 266; i < 1057; ++i)
+        ASSERT_FLOAT_EQ (gain[i], 1.0f) << i;
+    for (size_t i = 1060; i < gain.size(); ++i)
+        ASSERT_LE (gain[i], gain[i - 1]) << i;
+    EXPECT_NEAR (gain[132], 0.5f, 0.01f);
+    EXPECT_NEAR (gain[1058 + 132], 0.5f, 0.01f);
+}
+
+TEST (ShiftModuleGrainTest, ARestartMidCycleFadesInFromSilence)
+{
+    GrainBench bench (30.0f, 20.0f);
+    for (const int cutAt : { 600, 1058 + 100, 1058 + 200 })
+    {
+        SCOPED_TRACE (cutAt);
+        bench.module.startGrain (bench.grain);
+        for (int i = 0; i < cutAt; ++i)
+            bench.next();
+        ASSERT_TRUE (bench.grain.isActive());
+        bench.module.startGrain (bench.grain);
+        EXPECT_LT (bench.next(), 0.001f);
+        float previous = 0.0f;
+        for (int i = 0; i < 260; ++i)
+        {
+            const float g = bench.next();
+            ASSERT_GE (g, previous);
+            ASSERT_LT (g - previous, 0.01f);
+            previous = g;
+        }
+    }
+}
+
+TEST (ShiftModuleGrainTest, RatiosStayWithinAnOctaveUnderModulation)
+{
+    GrainBench bench (30.0f, 20.0f);
+    bench.module.handleEvent (EngineEvent (productMessage::modulationOn).withInt (1));
+    bench.module.handleEvent (EngineEvent (productMessage::modulationDepth).withFloat (1200.0f));
+    bench.module.startGrain (bench.grain);
+    for (const float mod : { 5.0f, -5.0f, 1.0e9f, -1.0e9f })
+    {
+        SCOPED_TRACE (mod);
+        const float before = bench.grain.position;
+        float l, r;
+        bench.grain.modCountdown = 0;
+        bench.grain.render (mod, l, r);
+        const float step = bench.grain.position - before;
+        EXPECT_GE (step, 0.5f);
+        EXPECT_LE (step, 2.0f);
+    }
+}
+
+//==============================================================================
+struct StartCase
+{
+    int mode;
+    float delayMs;
+    float shiftCents;
+    float depthCents;
+    bool modOn;
+    float expectedMs;
+};
+
+class ShiftModuleStartTest : public ::testing::TestWithParam<StartCase> {};
+
+// A grain starts the minimum delay behind the write position: the echo time, raised to 5 ms for
+// upward or unshifted grains, and far enough back that a fast grain cannot overtake the writes.
+TEST_P (ShiftModuleStartTest, GrainStartsTheMinimumDelayBack)
+{
+    const auto c = GetParam();
+    ShiftRig rig ({ 0.0f }, c.delayMs, c.shiftCents, 0.0f, c.mode == 0 ? 1 : 0);
+    rig.send (productMessage::grainSize, 40.0f);
+    rig.send (productMessage::modulationOn, 0.0f, c.modOn ? 1 : 0);
+    rig.send (productMessage::modulationDepth, c.depthCents);
+    rig.send (productMessage::shiftMode, 0.0f, c.mode, 1);
+    rig.render (2);
+
+    // The restart happened after one sample had been written.
+    const int length = rig.shift->getLineLength();
+    const double expected = std::fmod (1.0 - rate * c.expectedMs / 1000.0 + length, length);
+    EXPECT_NEAR (rig.shift->getGrainA().startPosition, expected, 0.6);
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, ShiftModuleStartTest, ::testing::Values (
+    StartCase { 0, 100.0f, -1200.0f, 0.0f, false, 100.0f },  // downward: exactly the echo time
+    StartCase { 0, 100.0f, 1200.0f, 0.0f, false, 100.0f },
+    StartCase { 0, 10.0f, 1200.0f, 0.0f, false, 41.0f },     // octave up, 40 ms grain: 41 ms back
+    StartCase { 0, 2.0f, 0.0f, 0.0f, false, 5.0f },          // short echo, no shift: 5 ms
+    StartCase { 1, 2.0f, 0.0f, 100.0f, false, 2.0f },        // a depth, even switched off, drops the 5 ms
+    StartCase { 1, -3.0f, -100.0f, 0.0f, false, 0.0f },      // negative times count as 0
+    StartCase { 2, 100.0f, -300.0f, 0.0f, false, 0.0f },     // diatonic: no delay downwards
+    StartCase { 2, 100.0f, 0.0f, 0.0f, false, 5.0f },
+    StartCase { 0, 10.0f, 0.0f, 1200.0f, true, 41.0f }));    // modulated: room for the fastest ratio
+
+//==============================================================================
+struct EchoCase
+{
+    int mode;
+    float delayMs;
+    float feedback;
+    float firstMs; // where the first echo lies
+};
+
+class ShiftModuleEchoTest : public ::testing::TestWithParam<EchoCase> {};
+
+TEST_P (ShiftModuleEchoTest, ImpulseEchoesAtTheDelayWithTheFeedbackDecay)
+{
+    const auto c = GetParam();
+    const int delaySamples = static_cast<int> (std::lround (rate * c.delayMs / 1000.0));
+    const int first = static_cast<int> (std::lround (rate * c.firstMs / 1000.0));
+    const int n = settle + first + 3 * delaySamples + 100;
+    ShiftRig rig (impulse (n, settle), c.delayMs, 0.0f, c.feedback, c.mode);
+    auto out = rig.render (n);
+    for (auto& channel : out)
+        channel.erase (channel.begin(), channel.begin() + settle);
+
+    // An echo is found by its area, the sum of the samples around its place: the 4-point reads
+    // spread an impulse over neighbouring samples when the delay is not a whole number of
+    // samples, and each trip through the grains adds one sample (a grain started by the
+    // scheduler is first rendered on the next sample).
+    for (size_t ch = 0; ch < 2; ++ch)
+    {
+        SCOPED_TRACE (ch);
+        float expected = 1.0f;
+        size_t from = 0;
+        for (int echo = 0; echo < 3; ++echo)
+        {
+            SCOPED_TRACE (echo);
+            const size_t at = static_cast<size_t> (first + echo * delaySamples);
+            const size_t begin = at - 3, end = at + 5 + static_cast<size_t> (echo);
+            for (size_t i = from; i < begin; ++i)
+                ASSERT_LT (std::fabs (out[ch][i]), 0.01f * expected) << i;
+            float area = 0.0f;
+            for (size_t i = begin; i < end; ++i)
+                area += out[ch][i];
+            EXPECT_NEAR (area, expected, 0.02f * expected);
+            from = end;
+            expected *= c.feedback;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Modes, ShiftModuleEchoTest, ::testing::Values (
+    EchoCase { 0, 100.0f, 0.5f, 100.0f },
+    EchoCase { 0, 250.0f, 0.8f, 250.0f },
+    EchoCase { 1, 100.0f, 0.5f, 100.0f },
+    EchoCase { 2, 100.0f, 0.5f, 105.0f }));  // the diatonic grains add their 5 ms
+
+//==============================================================================
+struct PitchCase
+{
+    int mode;
+    float shiftCents;
+    float modDepthCents; // with a constant modulation signal of 1
+    double expectedHz;
+};
+
+class ShiftModulePitchTest : public ::testing::TestWithParam<PitchCase> {};
+
+// Grains restarted at a constant period split a shifted tone into lines spaced by the grain
+// rate, placed by the phase step between grains. A period of 50 ms (62.5 ms grains with
+// 12.5 ms fades) holds whole cycles of the tone at every ratio tested, so one line lies on the
+// shifted pitch and the spectrum's peak measures the ratio itself.
+TEST_P (ShiftModulePitchTest, SineComesOutAtTheShiftedPitch)
+{
+    const auto c = GetParam();
+    const int n = 40960;
+    ShiftRig rig (sine (440.0, rate, n, 0.5f), 30.0f, c.shiftCents, 0.0f, c.mode,
+                  c.modDepthCents != 0.0f ? std::vector<float> { 1.0f } : std::vector<float> { 0.0f });
+    rig.send (productMessage::grainSize, 62.5f);
+    if (c.modDepthCents != 0.0f)
+    {
+        rig.send (productMessage::modulationOn, 0.0f, 1);
+        rig.send (productMessage::modulationDepth, c.modDepthCents);
+    }
+    const auto out = rig.render (n);
+    for (size_t ch = 0; ch < 2; ++ch)
+    {
+        SCOPED_TRACE (ch);
+        EXPECT_TRUE (allFinite (out[ch]));
+        EXPECT_NEAR (peakFrequency (out[ch], 8192, 32768, rate, 100.0, 2000.0, 1.0), c.expectedHz, 2.0);
+        // The shifted tone carries the energy, not the original one.
+        EXPECT_GT (amplitudeAt (out[ch], 8192, 32768, c.expectedHz, rate),
+                   10.0 * amplitudeAt (out[ch], 8192, 32768, 440.0, rate));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Shifts, ShiftModulePitchTest, ::testing::Values (
+    PitchCase { 0, 1200.0f, 0.0f, 880.0 },
+    PitchCase { 0, -1200.0f, 0.0f, 220.0 },
+    PitchCase { 0, 700.0f, 0.0f, 659.26 },
+    PitchCase { 1, 1200.0f, 0.0f, 880.0 },
+    PitchCase { 1, -1200.0f, 0.0f, 220.0 },
+    PitchCase { 2, 1200.0f, 0.0f, 880.0 },
+    PitchCase { 2, -1200.0f, 0.0f, 220.0 },
+    PitchCase { 0, 0.0f, 1200.0f, 880.0 }));   // the modulation path sets the ratio
+
+/** Energy of s from begin over count samples in the band centre +- halfWidth Hz. */
+double bandEnergy (const std::vector<float>& s, size_t begin, size_t count, double centre, double halfWidth)
+{
+    double e = 0.0;
+    for (double f = centre - halfWidth; f <= centre + halfWidth; f += 2.0)
+    {
+        const double a = amplitudeAt (s, begin, count, f, rate);
+        e += a * a;
+    }
+    return e;
+}
+
+// With the default random grain lengths the lines smear into a band around the shifted pitch.
+TEST (ShiftModulePitchBandTest, DefaultGrainsPutTheToneNearTheShiftedPitch)
+{
+    for (const float cents : { 1200.0f, -1200.0f })
+    {
+        SCOPED_TRACE (cents);
+        const double target = cents > 0.0f ? 880.0 : 220.0;
+        const int n = 40960;
+        ShiftRig rig (sine (440.0, rate, n, 0.5f), 30.0f, cents, 0.0f, 0);
+        rig.send (productMessage::grainRange, 10.0f);
+        const auto out = rig.render (n);
+        const double near = bandEnergy (out[0], 8192, 32768, target, 60.0);
+        EXPECT_GT (near, 10.0 * bandEnergy (out[0], 8192, 32768, 440.0, 60.0));
+        EXPECT_GT (near, 10.0 * bandEnergy (out[0], 8192, 32768, target * 1.5, 60.0));
+    }
+}
+
+//==============================================================================
+TEST (ShiftModuleTest, ResetSilencesWhatThePastLeftInTheLines)
+{
+    const int n = 44100;
+    ShiftRig rig (impulse (n), 100.0f, 0.0f, 0.9f, 0);
+    rig.render (2000);
+    rig.shift->reset();
+    const auto out = rig.render (n - 2000);
+    EXPECT_LT (peakAbs (out[0]), 1e-6f);
+    EXPECT_LT (peakAbs (out[1]), 1e-6f);
+}
+
+TEST (ShiftModuleTest, OnlyADifferentModeRestartsTheGrains)
+{
+    ShiftRig rig (sine (440.0, rate, 4096), 50.0f, 0.0f, 0.0f, 0);
+    rig.render (600);
+    const float elapsed = rig.shift->getGrainA().elapsedMs;
+    ASSERT_GT (elapsed, 0.0f);
+
+    rig.send (productMessage::shiftMode, 0.0f, 0);
+    rig.render (1);
+    EXPECT_GT (rig.shift->getGrainA().elapsedMs, elapsed);
+
+    rig.send (productMessage::shiftMode, 0.0f, 1);
+    rig.render (1);
+    EXPECT_EQ (rig.shift->getMode(), 1);
+    EXPECT_LT (rig.shift->getGrainA().elapsedMs, 0.1f);
+    EXPECT_EQ (rig.shift->getGrainA().state, ShiftModule::Grain::fadingIn);
+    EXPECT_FALSE (rig.shift->getGrainB().isActive());
+}
+
+// After a mode change the new grain fades in from silence, whatever state the old one was in.
+TEST (ShiftModuleTest, AModeChangeFadesTheNewGrainIn)
+{
+    const int n = 8192;
+    // The line holds 50 ms of the constant input from 2206 samples on; the changes fall into
+    // different phases of the grain cycle after that.
+    for (const int changeAt : { 3000, 3400, 3800, 4200 })
+    {
+        SCOPED_TRACE (changeAt);
+        ShiftRig rig (std::vector<float> { 0.5f }, 50.0f, 0.0f, 0.0f, 0);
+        rig.render (changeAt);
+        rig.send (productMessage::shiftMode, 0.0f, 1);
+        const auto out = rig.render (n - changeAt);
+        EXPECT_LT (std::fabs (out[0][0]), 0.005f);
+        for (size_t i = 1; i < 600; ++i)
+            ASSERT_LT (std::fabs (out[0][i] - out[0][i - 1]), 0.01f) << i;
+    }
+}
+
+TEST (ShiftModuleTest, LoudInputWithFullFeedbackStaysFinite)
+{
+    const int n = 44100;
+    for (const int mode : { 0, 1, 2 })
+    {
+        SCOPED_TRACE (mode);
+        ShiftRig rig (noise (n, 4.0f, 9), 20.0f, 700.0f, 1.0f, mode, noise (n, 1.0f, 10));
+        rig.send (productMessage::modulationOn, 0.0f, 1);
+        rig.send (productMessage::modulationDepth, -900.0f);
+        const auto out = rig.render (n);
+        EXPECT_TRUE (allFinite (out[0]));
+        EXPECT_TRUE (allFinite (out[1]));
+    }
+}
+} // namespace
