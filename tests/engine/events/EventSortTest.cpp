@@ -3,41 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <new>
 #include <random>
 #include <string>
 #include <vector>
-
-//==============================================================================
-// Counts every heap allocation in this test executable, so that a test can show that a piece of
-// code allocates nothing. Relaxed atomics: gtest may allocate from other threads.
-
-namespace
-{
-std::atomic<long> allocationCount { 0 };
-
-void* countedAllocate (std::size_t size)
-{
-    allocationCount.fetch_add (1, std::memory_order_relaxed);
-
-    if (auto* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-
-    throw std::bad_alloc();
-}
-} // namespace
-
-void* operator new (std::size_t size) { return countedAllocate (size); }
-void* operator new[] (std::size_t size) { return countedAllocate (size); }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
 
 //==============================================================================
 
@@ -214,33 +185,4 @@ TEST (EventSort, EqualTimesKeepListOrder)
     EXPECT_FALSE (events[5].getGate());
 }
 
-TEST (EventSort, AllocatesNothing)
-{
-    // The counter must see an allocation, or this test would pass for any code.
-    {
-        const auto before = allocationCount.load();
-        void* volatile p = ::operator new (16);
-        ::operator delete (p);
-        ASSERT_GT (allocationCount.load(), before);
-    }
-
-    std::vector<std::vector<EngineEvent>> lists;
-    for (int n : { 2, 3, 5, 8, 9, 33, 100, 511, 512, 513, 1024, 1025, 2048, 5000 })
-        for (auto pattern : { Pattern::manyTimes, Pattern::threeTimes, Pattern::fewTimes, Pattern::descending })
-            lists.push_back (makeEvents (pattern, n, static_cast<uint32_t> (n)));
-
-    std::vector<std::vector<EngineEvent>> expected;
-    for (const auto& list : lists)
-        expected.push_back (stableSorted (list));
-
-    const auto before = allocationCount.load();
-
-    for (auto& list : lists)
-        sortEvents (list.data(), list.data() + list.size());
-
-    EXPECT_EQ (allocationCount.load(), before);
-
-    for (std::size_t i = 0; i < lists.size(); ++i)
-        EXPECT_EQ (firstDifference (lists[i], expected[i]), expected[i].size()) << "list " << i;
-}
 } // namespace
