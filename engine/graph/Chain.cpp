@@ -1,0 +1,375 @@
+#include "engine/graph/Chain.h"
+
+#include "engine/graph/AudioEngine.h"
+#include "engine/graph/Module.h"
+
+#include <algorithm>
+
+Chain::Chain (int chainId, AudioEngine* owner) : id (chainId), engine (owner)
+{
+    visitList.reserve (maxModules);
+    upstream.reserve (maxModules);
+    work.reserve (maxModules);
+    modules.reserve (maxModules);
+}
+
+Chain::~Chain()
+{
+    // Modules go in the order they were added; each gives its buffers back to the engine's pool.
+    for (auto& entry : modules)
+        entry.module.reset();
+}
+
+bool Chain::addModule (std::unique_ptr<Module>& module, int index)
+{
+    if (static_cast<int> (modules.size()) >= maxModules || index < 0 || index >= maxModules)
+        return false;
+
+    table[static_cast<size_t> (index)] = module.get();
+    modules.push_back ({ std::move (module), index });
+    return true;
+}
+
+bool Chain::removeModule (int index)
+{
+    if (index < 0 || index >= maxModules)
+        return false;
+
+    table[static_cast<size_t> (index)] = nullptr;
+    auto it = std::find_if (modules.begin(), modules.end(), [index] (const Entry& e) { return e.index == index; });
+    if (it != modules.end())
+        modules.erase (it);
+
+    // The order refers to module-list positions, which have just moved: never run it again.
+    orderCount = 0;
+    orderDirty = true;
+    return true;
+}
+
+Module* Chain::getModule (int index) const noexcept
+{
+    if (index < 0 || index >= maxModules)
+        return nullptr;
+    return table[static_cast<size_t> (index)];
+}
+
+void Chain::disconnectFrom (int sourceChainId, int moduleIndex) noexcept
+{
+    for (auto& entry : modules)
+    {
+        auto& m = *entry.module;
+        for (int i = 0; i < m.getNumInputs(); ++i)
+        {
+            const auto source = m.getSource (i);
+            if (source.chain == sourceChainId && source.module == moduleIndex)
+                m.setSource (i, chain::none, 0, 0);
+        }
+    }
+}
+
+void Chain::addLinkedChain (int chainId)
+{
+    linkedChains.push_back (chainId);
+}
+
+void Chain::setActive (bool on) noexcept
+{
+    if (active == on)
+        return;
+
+    active = on;
+    if (! on)
+    {
+        for (auto& entry : modules)
+        {
+            entry.module->reset();
+            entry.module->deactivate();
+        }
+    }
+    // Modules of the output chain may read from this chain.
+    engine->requestOutputRebind();
+}
+
+void Chain::handleEvent (const EngineEvent& event) noexcept
+{
+    if (event.type == EngineEvent::chainActive)
+    {
+        setActive (event.getChainActive());
+        return;
+    }
+
+    auto* module = getModule (event.module);
+    if (module == nullptr)
+        return;
+
+    if (event.type == EngineEvent::clearOutputs)
+        module->clearOutputs();
+    else
+        module->handleEvent (event);
+}
+
+bool Chain::canRelease() const noexcept
+{
+    for (const auto& entry : modules)
+    {
+        const auto& m = *entry.module;
+        if (m.isActive() && m.isOwningVoice() && ! m.isVoiceFinished())
+            return false;
+    }
+    return true;
+}
+
+void Chain::clearActiveFlags() noexcept
+{
+    for (auto& entry : modules)
+        entry.module->clearActive();
+}
+
+void Chain::applyActivation() noexcept
+{
+    for (auto& entry : modules)
+        entry.module->applyActivation();
+}
+
+void Chain::resetModules() noexcept
+{
+    for (auto& entry : modules)
+        entry.module->reset();
+}
+
+void Chain::requestRebindAll() noexcept
+{
+    for (auto& entry : modules)
+        entry.module->requestRebind();
+}
+
+//==============================================================================
+void Chain::clearVisitMarks() noexcept
+{
+    for (auto* m : visitList)
+        m->visited = false;
+    visitList.clear();
+}
+
+void Chain::visit (Module* m) noexcept
+{
+    m->visited = true;
+    visitList.push_back (m);
+}
+
+Module* Chain::sourceInThisChain (const Module* m, int input) const noexcept
+{
+    const auto source = m->getSource (input);
+    if (source.chain != id)
+        return nullptr;
+    return getModule (source.module);
+}
+
+bool Chain::searchCycle (Module* current, const Module* start) noexcept
+{
+    visit (current);
+    for (int i = 0; i < current->getNumInputs(); ++i)
+    {
+        const auto source = current->getSource (i);
+        if (source.chain != id)
+            continue;
+        if (source.module == start->getIndex())
+            return true;
+
+        auto* next = getModule (source.module);
+        if (next != nullptr && ! next->visited && searchCycle (next, start))
+            return true;
+    }
+    return false;
+}
+
+void Chain::collectUpstream (Module* current) noexcept
+{
+    for (int i = 0; i < current->getNumInputs(); ++i)
+    {
+        auto* next = sourceInThisChain (current, i);
+        if (next == nullptr || next->visited)
+            continue;
+        visit (next);
+        upstream.push_back (next);
+        collectUpstream (next);
+    }
+}
+
+bool Chain::copyLinkedOrder() noexcept
+{
+    for (const int linkedId : linkedChains)
+    {
+        const auto* linked = engine->getChain (linkedId);
+        if (linked == nullptr || ! linked->isOrderClean())
+            continue;
+
+        const int numModules = static_cast<int> (modules.size());
+        int count = 0;
+        for (int i = 0; i < linked->orderCount; ++i)
+        {
+            const auto& source = linked->order[static_cast<size_t> (i)];
+            if (source.position >= numModules)
+                continue;
+
+            auto* m = modules[static_cast<size_t> (source.position)].module.get();
+            auto& entry = order[static_cast<size_t> (count)];
+            entry = { source.position, false, m };
+            m->orderRank = count;
+            m->onCycle = source.module->isOnCycle();
+            m->requestRebind();
+            ++count;
+        }
+        orderCount = count;
+        orderDirty = false;
+        return true;
+    }
+    return false;
+}
+
+bool Chain::updateOrder() noexcept
+{
+    if (! orderDirty)
+        return false;
+
+    // A switched-off chain keeps its old order until it is next switched on; in the very first
+    // sub-block every dirty chain is ordered so that voices start without a rebuild.
+    if (! active && ! engine->isFirstSubBlock())
+        return false;
+
+    if (! copyLinkedOrder())
+    {
+        work.clear();
+        const int numModules = static_cast<int> (modules.size());
+        for (int p = 0; p < numModules; ++p)
+        {
+            auto* m = modules[static_cast<size_t> (p)].module.get();
+            if (! m->isActive())
+                continue;
+
+            m->requestRebind();
+            clearVisitMarks();
+            m->onCycle = searchCycle (m, m);
+
+            if (work.empty())
+            {
+                work.push_back (p);
+                continue;
+            }
+
+            // The upstream collection marks exactly the modules that feed m.
+            clearVisitMarks();
+            upstream.clear();
+            collectUpstream (m);
+
+            auto insertAt = work.begin();
+            for (auto it = work.end(); it != work.begin();)
+            {
+                --it;
+                if (modules[static_cast<size_t> (*it)].module->visited)
+                {
+                    insertAt = it + 1;
+                    break;
+                }
+            }
+            work.insert (insertAt, p);
+        }
+        clearVisitMarks();
+
+        orderCount = static_cast<int> (work.size());
+        for (int i = 0; i < orderCount; ++i)
+        {
+            const int position = work[static_cast<size_t> (i)];
+            auto* m = modules[static_cast<size_t> (position)].module.get();
+            order[static_cast<size_t> (i)] = { position, false, m };
+            m->orderRank = i;
+        }
+        orderDirty = false;
+    }
+
+    cycle = false;
+    for (int i = 0; i < orderCount; ++i)
+        cycle = cycle || order[static_cast<size_t> (i)].module->isOnCycle();
+    return true;
+}
+
+void Chain::prepare() noexcept
+{
+    for (int i = 0; i < orderCount; ++i)
+    {
+        auto& entry = order[static_cast<size_t> (i)];
+        entry.configured = entry.module->prepareBlock();
+    }
+}
+
+void Chain::prepareTwoPass() noexcept
+{
+    for (int i = 0; i < orderCount; ++i)
+        order[static_cast<size_t> (i)].module->resetOutputs();
+
+    for (int i = 0; i < orderCount; ++i)
+    {
+        auto& entry = order[static_cast<size_t> (i)];
+        entry.configured = entry.module->bindAndConfigure();
+    }
+}
+
+void Chain::run (int n) noexcept
+{
+    int i = 0;
+    while (i < orderCount)
+    {
+        auto& entry = order[static_cast<size_t> (i)];
+        if (! entry.module->isOnCycle() || ! entry.configured)
+        {
+            if (entry.configured)
+                entry.module->process (n);
+            else
+                entry.module->skipOutputs (n);
+            ++i;
+            continue;
+        }
+
+        int end = i + 1;
+        while (end < orderCount)
+        {
+            const auto& next = order[static_cast<size_t> (end)];
+            if (! next.configured || ! next.module->isOnCycle())
+                break;
+            ++end;
+        }
+
+        // A feedback input reads its source one sample late: the previous sub-block's last
+        // sample at the first tick, then the source's samples of this sub-block in turn.
+        for (int k = i; k < end; ++k)
+            order[static_cast<size_t> (k)].module->tick();
+        for (int k = i; k < end; ++k)
+            order[static_cast<size_t> (k)].module->rebindFeedbackInputs();
+        for (int s = 1; s < n; ++s)
+            for (int k = i; k < end; ++k)
+                order[static_cast<size_t> (k)].module->tick();
+        for (int k = i; k < end; ++k)
+            order[static_cast<size_t> (k)].module->storeLastValues();
+
+        i = end;
+    }
+}
+
+std::vector<std::pair<int, bool>> Chain::exportOrder() const
+{
+    std::vector<std::pair<int, bool>> result;
+    for (int i = 0; i < orderCount; ++i)
+    {
+        const auto& entry = order[static_cast<size_t> (i)];
+        result.emplace_back (entry.position, entry.module->isOnCycle());
+    }
+    return result;
+}
+
+std::vector<int> Chain::getOrderIndices() const
+{
+    std::vector<int> result;
+    for (int i = 0; i < orderCount; ++i)
+        result.push_back (order[static_cast<size_t> (i)].module->getIndex());
+    return result;
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "engine/events/EngineEvent.h"
+
+#include <array>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class AudioEngine;
+class Module;
+
+/**
+    One processing graph of the engine: the input chain, the output chain or a voice chain.
+
+    Holds up to 256 modules by index and keeps the active ones in a processing order in which
+    every module follows the modules of the chain that feed it. Modules on feedback cycles are
+    processed sample by sample. All methods run on the audio thread except while the graph is
+    built, before the engine starts.
+*/
+class Chain
+{
+public:
+    static constexpr int maxModules = 256;
+
+    Chain (int id, AudioEngine* engine);
+    ~Chain();
+    Chain (const Chain&) = delete;
+    Chain& operator= (const Chain&) = delete;
+
+    int getId() const noexcept { return id; }
+
+    /** Takes ownership; false (and the module is not taken) when the chain is full or the index
+        lies outside the table. */
+    bool addModule (std::unique_ptr<Module>& module, int index);
+    bool removeModule (int index);
+    Module* getModule (int index) const noexcept;
+    void disconnectFrom (int sourceChainId, int moduleIndex) noexcept;
+    void addLinkedChain (int chainId);
+    const std::vector<int>& getLinkedChains() const noexcept { return linkedChains; }
+
+    void setActive (bool on) noexcept;
+    bool isActive() const noexcept { return active; }
+    void handleEvent (const EngineEvent& event) noexcept;
+    void setVoiceValue (int v) noexcept { voiceValue = v; }
+    int getVoiceValue() const noexcept { return voiceValue; }
+    bool canRelease() const noexcept;
+
+    void clearActiveFlags() noexcept;
+    void applyActivation() noexcept;
+    void resetModules() noexcept;
+    void requestRebindAll() noexcept;
+
+    void markOrderDirty() noexcept { orderDirty = true; }
+    bool isOrderClean() const noexcept { return ! orderDirty; }
+    bool updateOrder() noexcept;
+    bool hasCycle() const noexcept { return cycle; }
+    void prepare() noexcept;
+    void prepareTwoPass() noexcept;
+    void run (int n) noexcept;
+
+    /** The processing order as (module-list position, onCycle) pairs. */
+    std::vector<std::pair<int, bool>> exportOrder() const;
+    /** The processing order as module indices, for inspection. */
+    std::vector<int> getOrderIndices() const;
+    int getNumModules() const noexcept { return static_cast<int> (modules.size()); }
+
+private:
+    struct OrderEntry
+    {
+        int position = 0;
+        bool configured = false;
+        Module* module = nullptr;
+    };
+
+    struct Entry
+    {
+        std::unique_ptr<Module> module;
+        int index = 0;
+    };
+
+    bool copyLinkedOrder() noexcept;
+    void clearVisitMarks() noexcept;
+    void visit (Module* m) noexcept;
+    bool searchCycle (Module* current, const Module* start) noexcept;
+    void collectUpstream (Module* current) noexcept;
+    Module* sourceInThisChain (const Module* m, int input) const noexcept;
+
+    int id;
+    AudioEngine* engine;
+    int orderCount = 0;
+    std::array<OrderEntry, maxModules> order {};
+    bool active = false;
+    int voiceValue = 0;
+    bool orderDirty = false;
+    std::vector<Module*> visitList;
+    std::vector<Entry> modules;
+    std::vector<Module*> upstream;
+    std::vector<int> linkedChains;
+    std::vector<int> work;
+    std::array<Module*, maxModules> table {};
+    bool cycle = false;
+};

@@ -1,0 +1,299 @@
+#include "engine/graph/Module.h"
+
+#include "engine/graph/AudioEngine.h"
+#include "engine/graph/Chain.h"
+
+//==============================================================================
+OutputPorts::~OutputPorts()
+{
+    if (engine == nullptr)
+        return;
+
+    for (int i = 0; i < count; ++i)
+        if (ports[static_cast<size_t> (i)].buffer != nullptr)
+            engine->releaseOutputBuffer (moduleIndex, i, ports[static_cast<size_t> (i)].buffer);
+}
+
+bool OutputPorts::init (int moduleIdx, int numPorts, AudioEngine* owner)
+{
+    moduleIndex = moduleIdx;
+    count = numPorts;
+    engine = owner;
+    ports.reset (numPorts > 0 ? new OutputPort[static_cast<size_t> (numPorts)] : nullptr);
+
+    for (int i = 0; i < numPorts; ++i)
+    {
+        auto& port = ports[static_cast<size_t> (i)];
+        port.buffer = engine->acquireOutputBuffer (moduleIndex, i);
+        if (port.buffer == nullptr)
+            return false;
+        port.zero = true;
+        port.constant = true;
+    }
+    return true;
+}
+
+void OutputPorts::bind (int i, float*& cursorMember) noexcept
+{
+    auto& port = ports[static_cast<size_t> (i)];
+    port.cursor = &cursorMember;
+    cursorMember = port.buffer != nullptr ? port.buffer + portBufferSize : nullptr;
+    port.lastValue = 0.0f;
+}
+
+void OutputPorts::beginBlock() noexcept
+{
+    for (int i = 0; i < count; ++i)
+    {
+        auto& port = ports[static_cast<size_t> (i)];
+        if (port.cursor != nullptr)
+            *port.cursor = port.buffer;
+        port.zero = port.constant = port.changing = false;
+    }
+}
+
+void OutputPorts::setZero (int i) noexcept
+{
+    ports[static_cast<size_t> (i)].zero = true;
+    ports[static_cast<size_t> (i)].constant = true;
+    ports[static_cast<size_t> (i)].changing = false;
+}
+
+void OutputPorts::setConstant (int i) noexcept
+{
+    ports[static_cast<size_t> (i)].constant = true;
+    ports[static_cast<size_t> (i)].changing = false;
+}
+
+void OutputPorts::setChanging (int i) noexcept
+{
+    ports[static_cast<size_t> (i)].changing = true;
+}
+
+void OutputPorts::clear() noexcept
+{
+    for (int i = 0; i < count; ++i)
+    {
+        if (ports[static_cast<size_t> (i)].buffer != nullptr)
+            fillBuffer (ports[static_cast<size_t> (i)].buffer, 0.0f, portBufferSize);
+        ports[static_cast<size_t> (i)].lastValue = 0.0f;
+    }
+}
+
+//==============================================================================
+bool InputPorts::init (AudioEngine* owner, int numPorts)
+{
+    engine = owner;
+    count = numPorts;
+    ports.reset (numPorts > 0 ? new InputPort[static_cast<size_t> (numPorts)] : nullptr);
+    needsRebind = true;
+    return true;
+}
+
+void InputPorts::setSource (int i, int srcChain, int srcModule, int srcPort) noexcept
+{
+    auto& port = ports[static_cast<size_t> (i)];
+    port.srcChain = srcChain;
+    port.srcModule = srcModule;
+    port.srcPort = srcPort;
+}
+
+PortSource InputPorts::getSource (int i) const noexcept
+{
+    const auto& port = ports[static_cast<size_t> (i)];
+    return { port.srcChain, port.srcModule, port.srcPort };
+}
+
+void InputPorts::bind (int i, const float*& cursorMember) noexcept
+{
+    ports[static_cast<size_t> (i)].cursor = &cursorMember;
+    cursorMember = engine->getSilentBuffer();
+}
+
+void InputPorts::chooseReadModes (bool onCycle, int orderRank, int chainId) noexcept
+{
+    for (int i = 0; i < count; ++i)
+    {
+        auto& port = ports[static_cast<size_t> (i)];
+        port.resolvedChain = nullptr;
+        port.resolvedModule = nullptr;
+        port.mode = ReadMode::silence;
+
+        if (port.srcChain == chain::none)
+            continue;
+
+        auto* source = engine->getChain (port.srcChain);
+        if (source == nullptr || ! source->isActive())
+            continue;
+
+        // A source chain that holds no module at the index reads silence too.
+        auto* sourceModule = source->getModule (port.srcModule);
+        if (sourceModule == nullptr || port.srcPort < 0 || port.srcPort >= sourceModule->getNumOutputs())
+            continue;
+
+        port.resolvedChain = source;
+        port.resolvedModule = sourceModule;
+        const bool processedLater = sourceModule->getOrderRank() >= orderRank && sourceModule->getChainId() == chainId;
+        port.mode = onCycle && processedLater ? ReadMode::feedback : ReadMode::normal;
+    }
+    needsRebind = false;
+}
+
+void InputPorts::resolve (bool onCycle, int orderRank, int chainId) noexcept
+{
+    if (needsRebind)
+        chooseReadModes (onCycle, orderRank, chainId);
+
+    const float* silence = engine->getSilentBuffer();
+
+    for (int i = 0; i < count; ++i)
+    {
+        auto& port = ports[static_cast<size_t> (i)];
+        switch (port.mode)
+        {
+            case ReadMode::silence:
+                port.zero = port.constant = true;
+                port.changing = false;
+                *port.cursor = silence;
+                break;
+
+            case ReadMode::normal:
+            {
+                const auto& source = port.resolvedModule->getOutput (port.srcPort);
+                port.zero = source.zero;
+                port.constant = source.constant;
+                port.changing = source.changing;
+                *port.cursor = source.zero ? silence : source.buffer;
+                break;
+            }
+
+            case ReadMode::feedback:
+                port.zero = port.constant = false;
+                port.changing = true;
+                *port.cursor = port.resolvedModule->getFeedbackSample (port.srcPort);
+                break;
+        }
+    }
+}
+
+void InputPorts::rebindFeedback (int orderRank, int chainId) noexcept
+{
+    for (int i = 0; i < count; ++i)
+    {
+        auto& port = ports[static_cast<size_t> (i)];
+        auto* source = port.resolvedModule;
+        if (source != nullptr && source->getOrderRank() >= orderRank && source->getChainId() == chainId)
+            *port.cursor = source->getOutputBuffer (port.srcPort);
+    }
+}
+
+//==============================================================================
+bool Module::init (AudioEngine* owner, Chain*, int chain, int moduleIndex)
+{
+    engine = owner;
+    chainId = chain;
+    index = moduleIndex;
+    outputs.init (index, numOutputs, engine);
+    inputs.init (engine, numInputs);
+    ownChain = engine->getChain (chainId);
+    outputChain = engine->getChain (chain::output);
+    inputChain = engine->getChain (chain::input);
+    bindPorts();
+    return true;
+}
+
+void Module::setSampleRate (float) {}
+
+int Module::applySetting (const ModuleSetting&)
+{
+    return 0;
+}
+
+const float* Module::getFeedbackSample (int i) noexcept
+{
+    auto& port = outputs[i];
+    port.buffer[portBufferSize - 1] = port.lastValue;
+    return port.buffer + portBufferSize - 1;
+}
+
+void Module::skipOutputs (int) noexcept
+{
+    for (int i = 0; i < numOutputs; ++i)
+        outputs.skip (i);
+}
+
+void Module::storeLastValues() noexcept
+{
+    for (int i = 0; i < numOutputs; ++i)
+    {
+        auto& port = outputs[i];
+        if (port.cursor != nullptr && *port.cursor != port.buffer)
+            port.lastValue = *(*port.cursor - 1);
+    }
+}
+
+void Module::activate() noexcept
+{
+    active = true;
+    if (ownChain != nullptr)
+        ownChain->markOrderDirty();
+
+    for (int i = 0; i < numInputs; ++i)
+    {
+        const auto source = inputs.getSource (i);
+        // Index 0 is never reached by spreading: it is active only as a route or always-active module.
+        if (source.chain == chain::none || source.module == 0)
+            continue;
+
+        auto* sourceChain = source.chain == chainId ? ownChain : engine->getChain (source.chain);
+        if (sourceChain == nullptr)
+            continue;
+
+        auto* sourceModule = sourceChain->getModule (source.module);
+        if (sourceModule != nullptr && ! sourceModule->active)
+            sourceModule->activate();
+    }
+}
+
+void Module::clearActive() noexcept
+{
+    if (! active)
+        return;
+    active = false;
+    if (ownChain != nullptr)
+        ownChain->markOrderDirty();
+}
+
+void Module::applyActivation() noexcept
+{
+    if (active == wasActive)
+        return;
+
+    if (active)
+    {
+        requestRebind();
+    }
+    else
+    {
+        reset();
+        deactivate();
+    }
+    wasActive = active;
+}
+
+bool Module::prepareBlock() noexcept
+{
+    if (ownChain != nullptr && ! ownChain->isActive())
+        return true;
+    resetOutputs();
+    inputs.resolve (false, orderRank, chainId);
+    return configure();
+}
+
+bool Module::bindAndConfigure() noexcept
+{
+    if (ownChain != nullptr && ! ownChain->isActive())
+        return true;
+    inputs.resolve (onCycle, orderRank, chainId);
+    return configure();
+}

@@ -1,0 +1,264 @@
+#pragma once
+
+#include "engine/events/EngineEvent.h"
+#include "engine/graph/Buffers.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+class AudioEngine;
+class Chain;
+class Module;
+
+/** A setting handed to a module while the graph is built. Id 0 is the maximum delay in ms. */
+struct ModuleSetting
+{
+    int id = 0;
+    int value = 0;
+};
+
+/** Setting ids understood by modules. */
+enum : int
+{
+    settingMaxDelayMs = 0
+};
+
+/** Peak and clip flag published by a level meter for the editor; written with full fences. */
+struct LevelMeterRecord
+{
+    std::atomic<float> peak { 0.0f };
+    std::atomic<uint8_t> clip { 0 };
+};
+
+/** One output of a module: a 256-float buffer (possibly shared through the engine's pool), the
+    cursor member the module writes through, and the flags readers look at. */
+struct OutputPort
+{
+    float** cursor = nullptr;
+    float* buffer = nullptr;
+    bool zero = false;      ///< every sample of the sub-block is 0 (implies constant)
+    bool constant = false;  ///< one value for the sub-block, written as a single sample
+    bool changing = false;  ///< a per-sample signal marked as varying from sample to sample
+    float lastValue = 0.0f; ///< last sample written, read by feedback inputs
+};
+
+class OutputPorts
+{
+public:
+    OutputPorts() = default;
+    ~OutputPorts();
+    OutputPorts (const OutputPorts&) = delete;
+    OutputPorts& operator= (const OutputPorts&) = delete;
+
+    /** Takes a buffer from the engine's pool for each port; false when one cannot be had. */
+    bool init (int moduleIndex, int count, AudioEngine* engine);
+
+    /** Binds port i to the module's cursor member; the cursor starts one past the buffer end. */
+    void bind (int i, float*& cursorMember) noexcept;
+
+    /** [audio thread] Moves every cursor to its buffer start and clears all flags. */
+    void beginBlock() noexcept;
+
+    void setZero (int i) noexcept;
+    void setConstant (int i) noexcept;
+    void setChanging (int i) noexcept;
+
+    /** [audio thread] Advances the cursor by one sample without writing. */
+    void skip (int i) noexcept { ++*ports[static_cast<size_t> (i)].cursor; }
+
+    /** [audio thread] Writes one sample at the cursor and advances it. */
+    void writeConstant (int i, float value) noexcept { *(*ports[static_cast<size_t> (i)].cursor)++ = value; }
+
+    /** [audio thread] Zeroes every buffer and last value. */
+    void clear() noexcept;
+
+    int size() const noexcept { return count; }
+    OutputPort& operator[] (int i) noexcept { return ports[static_cast<size_t> (i)]; }
+    const OutputPort& operator[] (int i) const noexcept { return ports[static_cast<size_t> (i)]; }
+
+private:
+    std::unique_ptr<OutputPort[]> ports;
+    int count = 0;
+    int moduleIndex = 0;
+    AudioEngine* engine = nullptr;
+};
+
+/** How an input reads its source in the current sub-block. */
+enum class ReadMode
+{
+    silence,
+    normal,
+    feedback
+};
+
+struct InputPort
+{
+    const float** cursor = nullptr;
+    bool zero = false;
+    bool constant = false;
+    bool changing = false;
+    int srcChain = chain::none;
+    int srcModule = 0;
+    int srcPort = 0;
+    Chain* resolvedChain = nullptr;
+    Module* resolvedModule = nullptr;
+    ReadMode mode = ReadMode::silence;
+};
+
+/** Source address of an input. */
+struct PortSource
+{
+    int chain = chain::none;
+    int module = 0;
+    int port = 0;
+};
+
+class InputPorts
+{
+public:
+    bool init (AudioEngine* engine, int count);
+
+    void setSource (int i, int srcChain, int srcModule, int srcPort) noexcept;
+    PortSource getSource (int i) const noexcept;
+    bool isConnected (int i) const noexcept { return ports[static_cast<size_t> (i)].srcChain != chain::none; }
+
+    /** Binds input i to the module's cursor member, which starts out reading silence. */
+    void bind (int i, const float*& cursorMember) noexcept;
+
+    /** [audio thread] Chooses read modes when a rebind is pending, then points every cursor at
+        its source for the coming sub-block and copies the source's flags. */
+    void resolve (bool onCycle, int orderRank, int chainId) noexcept;
+
+    /** [audio thread] Points feedback inputs fed by later modules of the chain at the start of
+        their source's buffer, which now holds the sample just written. */
+    void rebindFeedback (int orderRank, int chainId) noexcept;
+
+    bool isZero (int i) const noexcept { return ports[static_cast<size_t> (i)].zero; }
+    bool isConstant (int i) const noexcept { return ports[static_cast<size_t> (i)].constant; }
+    bool isChanging (int i) const noexcept { return ports[static_cast<size_t> (i)].changing; }
+    /** Read stride for input i: 0 for a constant input, 1 otherwise. */
+    int stride (int i) const noexcept { return ports[static_cast<size_t> (i)].constant ? 0 : 1; }
+
+    int size() const noexcept { return count; }
+    const InputPort& operator[] (int i) const noexcept { return ports[static_cast<size_t> (i)]; }
+
+    bool needsRebind = true;
+
+private:
+    void chooseReadModes (bool onCycle, int orderRank, int chainId) noexcept;
+
+    std::unique_ptr<InputPort[]> ports;
+    int count = 0;
+    AudioEngine* engine = nullptr;
+};
+
+/**
+    Base of every processing block. A module has numbered inputs that read the output buffers of
+    other modules (or silence) and numbered outputs with 256-float buffers.
+
+    For each sub-block the chain resolves the inputs, calls configure() once (kernels are chosen
+    there from the zero/constant state of the inputs) and then process(n), or tick() once per
+    sample for modules on a feedback cycle.
+*/
+class Module
+{
+public:
+    Module() noexcept = default;
+    virtual ~Module() = default;
+    Module (const Module&) = delete;
+    Module& operator= (const Module&) = delete;
+
+    /** [graph building] Binds the module to its engine, chain, index and buffers. */
+    bool init (AudioEngine* engine, Chain* chain, int chainId, int index);
+
+    /** Binds every input and output to the subclass's cursor members, in port order. */
+    virtual void bindPorts() = 0;
+    /** [audio thread] Called at the start of every engine process call with block hooks on. */
+    virtual int beginBlock() noexcept { return 1; }
+    /** [audio thread] Called after the last sub-block of every process call with block hooks on. */
+    virtual void endBlock() noexcept {}
+    /** [audio thread] Sets output flags and chooses kernels for the coming sub-block; false means
+        the module is not processed and its output cursors are advanced by one sample instead. */
+    virtual bool configure() noexcept = 0;
+    /** [audio thread] Processes n samples. */
+    virtual void process (int n) noexcept = 0;
+    /** [audio thread] Processes exactly one sample; used inside feedback cycles. */
+    virtual void tick() noexcept { process (1); }
+    /** [not audio thread] May allocate rate-dependent memory. */
+    virtual void setSampleRate (float rate);
+    /** [audio thread] An event addressed to this module. */
+    virtual void handleEvent (const EngineEvent& event) noexcept = 0;
+    /** [graph building] A setting such as the maximum delay; may allocate. */
+    virtual int applySetting (const ModuleSetting& setting);
+    /** The published meter values, or null for modules that meter nothing. */
+    virtual LevelMeterRecord* getMeter() noexcept { return nullptr; }
+    /** [audio thread] Clears the module's signal state. */
+    virtual void reset() noexcept {}
+    /** [audio thread] Called right after reset() when the module or its chain is switched off. */
+    virtual void deactivate() noexcept {}
+
+    float* getOutputBuffer (int i) const noexcept { return outputs[i].buffer; }
+    /** [audio thread] Stores output i's last value in the buffer's last slot and returns it. */
+    const float* getFeedbackSample (int i) noexcept;
+    const OutputPort& getOutput (int i) const noexcept { return outputs[i]; }
+    const InputPort& getInput (int i) const noexcept { return inputs[i]; }
+
+    void setSource (int i, int srcChain, int srcModule, int srcPort) noexcept { inputs.setSource (i, srcChain, srcModule, srcPort); }
+    PortSource getSource (int i) const noexcept { return inputs.getSource (i); }
+    int getNumInputs() const noexcept { return numInputs; }
+    int getNumOutputs() const noexcept { return numOutputs; }
+    int getChainId() const noexcept { return chainId; }
+    int getIndex() const noexcept { return index; }
+
+    void resetOutputs() noexcept { outputs.beginBlock(); }
+    void skipOutputs (int n) noexcept;
+    void requestRebind() noexcept { inputs.needsRebind = true; }
+    void clearOutputs() noexcept { outputs.clear(); }
+    void setOnCycle (bool on) noexcept { onCycle = on; }
+    bool isOnCycle() const noexcept { return onCycle; }
+    bool isOwningVoice() const noexcept { return ownsVoice; }
+    bool isVoiceFinished() const noexcept { return voiceFinished; }
+    bool isActive() const noexcept { return active; }
+    bool isAlwaysActive() const noexcept { return alwaysActive; }
+    bool wantsBlockHooksFlag() const noexcept { return wantsBlockHooks; }
+    bool wantsSampleRateFlag() const noexcept { return wantsSampleRate; }
+    int getOrderRank() const noexcept { return orderRank; }
+
+    /** Marks the module and, depth first, every module feeding it as active. */
+    void activate() noexcept;
+    void clearActive() noexcept;
+    void applyActivation() noexcept;
+    /** [audio thread] Resolves inputs as if not on a cycle and configures the module. */
+    bool prepareBlock() noexcept;
+    /** [audio thread] Resolves inputs with the module's own cycle state and configures it. */
+    bool bindAndConfigure() noexcept;
+    void rebindFeedbackInputs() noexcept { inputs.rebindFeedback (orderRank, chainId); }
+    /** [audio thread] After a run of ticks: each moved output remembers its last sample. */
+    void storeLastValues() noexcept;
+
+protected:
+    int chainId = 0;
+    int index = 0;
+    int numInputs = 0;
+    int numOutputs = 0;
+    bool wantsBlockHooks = false;
+    bool wantsSampleRate = false;
+    AudioEngine* engine = nullptr;
+    OutputPorts outputs;
+    InputPorts inputs;
+    bool active = false;
+    bool alwaysActive = false;
+    bool wasActive = false;
+    bool ownsVoice = false;
+    bool voiceFinished = false;
+    bool onCycle = false;
+    int orderRank = 0;
+    bool visited = false;
+    Chain* ownChain = nullptr;
+    Chain* outputChain = nullptr;
+    Chain* inputChain = nullptr;
+
+private:
+    friend class Chain;
+};
