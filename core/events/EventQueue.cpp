@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <thread>
+
 #if defined(__x86_64__) || defined(__i386__)
  #include <immintrin.h>
 #endif
@@ -16,6 +18,10 @@ inline void pauseHint() noexcept
 }
 
 constexpr size_t reservedOverflowEvents = 64;
+
+// The lock is held for one append; a holder that keeps it longer was preempted, and then the
+// waiter's core is better given back than spun on.
+constexpr int spinsBeforeYield = 128;
 } // namespace
 
 EventQueue::EventQueue (int capacityToUse)
@@ -60,7 +66,7 @@ void EventQueue::pushCompound (const EventsCollection& events)
 
 void EventQueue::lock() noexcept
 {
-    for (;;)
+    for (int attempt = 0;; ++attempt)
     {
         if (spinLock.load (std::memory_order_relaxed) == 0)
         {
@@ -68,7 +74,10 @@ void EventQueue::lock() noexcept
             if (spinLock.compare_exchange_weak (expected, 1, std::memory_order_acquire))
                 return;
         }
-        pauseHint();
+        if (attempt < spinsBeforeYield)
+            pauseHint();
+        else
+            std::this_thread::yield();
     }
 }
 

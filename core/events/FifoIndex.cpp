@@ -1,11 +1,15 @@
 #include "core/events/FifoIndex.h"
 
+#include <thread>
+
 #if defined(__x86_64__) || defined(__i386__)
  #include <immintrin.h>
 #endif
 
 namespace
 {
+constexpr int spinsBeforeYield = 128;
+
 inline void pauseHint() noexcept
 {
 #if defined(__x86_64__) || defined(__i386__)
@@ -34,12 +38,17 @@ FifoIndex::Position FifoIndex::tryReserve (int n) noexcept
 void FifoIndex::commit (Position start, int n) noexcept
 {
     // Earlier reservations must publish first, so that the reader never sees a gap. The wait is
-    // short: the earlier writer is copying at most a few events.
-    for (;;)
+    // normally short: the earlier writer is copying at most a few events. But if that writer was
+    // preempted between its reservation and its commit, spinning would only burn the time slice
+    // it needs, so after a while the waiter gives its core away.
+    for (int attempt = 0;; ++attempt)
     {
         auto expected = start - 1;
         if (committed.compare_exchange_weak (expected, start + n - 1))
             return;
-        pauseHint();
+        if (attempt < spinsBeforeYield)
+            pauseHint();
+        else
+            std::this_thread::yield();
     }
 }
