@@ -35,7 +35,9 @@ public:
     void pushCompound (const EventsCollection& events);
 
     /** [audio thread] Appends every queued event to out (ring events first, then overflow events)
-        and empties the queue. Allocates only when out must grow. One reader at a time. */
+        and empties the queue. One reader at a time. Allocates only when out must grow, so the
+        caller reserves it up front; running out of memory there ends the program rather than
+        leaving the queue half drained. */
     void drain (std::vector<EngineEvent>& out) noexcept;
 
     using FifoIndex::getCapacity;
