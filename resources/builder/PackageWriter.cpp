@@ -16,7 +16,8 @@ struct NameOrder
         const auto lower = [] (const std::string& s)
         {
             std::string result (s);
-            std::transform (result.begin(), result.end(), result.begin(), [] (unsigned char c) { return static_cast<char> (std::tolower (c)); });
+            std::transform (result.begin(), result.end(), result.begin(),
+                            [] (unsigned char c) { return static_cast<char> (std::tolower (c)); });
             return result;
         };
 
@@ -61,7 +62,7 @@ void add (Folder& root, const PackageEntry& entry)
 
         if (slash == std::string::npos)
         {
-            if (folder->folders.count (name) != 0 || ! folder->files.emplace (name, &entry.data).second)
+            if (folder->folders.count (name) != 0 || !folder->files.emplace (name, &entry.data).second)
                 throw std::invalid_argument ("Package path given twice or used as a folder: \"" + entry.path + "\"");
 
             return;

@@ -32,7 +32,8 @@ void drawKnob (juce::Graphics& g, juce::Rectangle<float> frame, float value)
     g.fillEllipse (juce::Rectangle<float> (radius * 1.4f, radius * 1.4f).withCentre (centre));
 
     g.setColour (rimColour);
-    g.drawEllipse (juce::Rectangle<float> (radius * 2.0f - rimWidth, radius * 2.0f - rimWidth).withCentre (centre), rimWidth);
+    g.drawEllipse (juce::Rectangle<float> (radius * 2.0f - rimWidth, radius * 2.0f - rimWidth).withCentre (centre),
+                   rimWidth);
 
     const auto angle = startAngle + value * angleRange;
     const auto inner = centre.getPointOnCircumference (radius * 0.30f, angle);
@@ -40,7 +41,9 @@ void drawKnob (juce::Graphics& g, juce::Rectangle<float> frame, float value)
     juce::Path pointer;
     pointer.addLineSegment ({ inner, outer }, 0.0f);
     g.setColour (pointerColour);
-    g.strokePath (pointer, juce::PathStrokeType (juce::jmax (1.5f, size * 0.07f), juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    g.strokePath (pointer,
+                  juce::PathStrokeType (juce::jmax (1.5f, size * 0.07f), juce::PathStrokeType::curved,
+                                        juce::PathStrokeType::rounded));
 }
 
 juce::Image makeFilmstrip (int frameSize)
@@ -92,13 +95,14 @@ int main (int argc, char** argv)
 
     // The knob of the editor is 40 units square and sits 6 units right of and 3 units below the
     // top left of its shadow's 73 by 60 area; the shadow image is drawn at twice that resolution.
-    const bool ok = writePng (makeFilmstrip (32), folder.getChildFile ("rotary--sm.png"))
-                    && writePng (makeFilmstrip (64), folder.getChildFile ("rotary--md.png"))
-                    && writePng (makeFilmstrip (128), folder.getChildFile ("rotary--lg.png"))
-                    && writePng (makeShadow (146, 120, { 56.0f, 52.0f }, 34.0f, 14, 0.85f), folder.getChildFile ("rotary_shadow2.png"))
-                    && writePng (makeShadow (128, 128, { 66.0f, 68.0f }, 44.0f, 16, 0.8f), folder.getChildFile ("rotary_shadow.png"));
+    const bool ok = writePng (makeFilmstrip (32), folder.getChildFile ("rotary--sm.png")) &&
+        writePng (makeFilmstrip (64), folder.getChildFile ("rotary--md.png")) &&
+        writePng (makeFilmstrip (128), folder.getChildFile ("rotary--lg.png")) &&
+        writePng (makeShadow (146, 120, { 56.0f, 52.0f }, 34.0f, 14, 0.85f),
+                  folder.getChildFile ("rotary_shadow2.png")) &&
+        writePng (makeShadow (128, 128, { 66.0f, 68.0f }, 44.0f, 16, 0.8f), folder.getChildFile ("rotary_shadow.png"));
 
-    if (! ok)
+    if (!ok)
     {
         std::cerr << "rsq_images: cannot write the images into " << argv[1] << "\n";
         return 1;

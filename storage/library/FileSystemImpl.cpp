@@ -38,7 +38,7 @@ juce::String canonicalPath (const juce::File& file)
     juce::StringArray missing;
     auto existing = file;
 
-    while (! existing.exists())
+    while (!existing.exists())
     {
         const auto parent = existing.getParentDirectory();
 
@@ -75,8 +75,9 @@ bool isInside (const juce::File& candidate, const juce::File& folder)
 
 [[noreturn]] void refuse (const juce::String& what, const juce::String& folder)
 {
-    throw std::runtime_error ("\"" + what.toStdString() + "\" points outside the library folder \""
-                              + folder.toStdString() + "\" and was refused. Choose a preset or partset inside the library.");
+    throw std::runtime_error ("\"" + what.toStdString() + "\" points outside the library folder \"" +
+                              folder.toStdString() +
+                              "\" and was refused. Choose a preset or partset inside the library.");
 }
 } // namespace
 
@@ -111,7 +112,7 @@ juce::String FileSystemImpl::getDataFolder (const juce::String& subFolder) const
 
             folder = dataHome + "/" + product::vendor + "/" + below;
 
-            if (! folder.startsWithChar ('/'))
+            if (!folder.startsWithChar ('/'))
                 folder = "~/" + folder;
         }
     }
@@ -128,7 +129,10 @@ juce::String FileSystemImpl::getDataFolder (const juce::String& subFolder) const
     return {};
 }
 
-bool FileSystemImpl::isDirectory (const juce::String& path) const { return path.isNotEmpty() && toFile (path).isDirectory(); }
+bool FileSystemImpl::isDirectory (const juce::String& path) const
+{
+    return path.isNotEmpty() && toFile (path).isDirectory();
+}
 
 juce::String FileSystemImpl::resolveBelow (const juce::String& subFolder, const juce::String& url) const
 {
@@ -141,12 +145,12 @@ juce::String FileSystemImpl::resolveBelow (const juce::String& subFolder, const 
 
     // The rest must be a path below the folder: "/" and segments, never "..", never glued onto the
     // folder's own name (which would name a sibling folder).
-    if ((rest.isNotEmpty() && ! rest.startsWithChar ('/')) || hasParentSegment (rest))
+    if ((rest.isNotEmpty() && !rest.startsWithChar ('/')) || hasParentSegment (rest))
         refuse (url, folder);
 
     const auto path = folder + rest;
 
-    if (! isInside (toFile (path), toFile (folder)))
+    if (!isInside (toFile (path), toFile (folder)))
         refuse (url, folder);
 
     return path;
@@ -165,7 +169,7 @@ juce::String FileSystemImpl::resolve (const juce::String& url) const
 
 juce::String FileSystemImpl::getPathWithoutExtension (const juce::String& url) const
 {
-    if (! url.endsWithIgnoreCase (".xml"))
+    if (!url.endsWithIgnoreCase (".xml"))
         return {};
 
     const auto path = resolve (url);

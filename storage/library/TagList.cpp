@@ -13,7 +13,7 @@ TagList TagList::fromText (const juce::String& commaText)
     tokens.addTokens (commaText, ",", {});
 
     for (const auto& token : tokens)
-        if (token.trim().isNotEmpty() && ! list.tags.contains (token))
+        if (token.trim().isNotEmpty() && !list.tags.contains (token))
             list.tags.add (token);
 
     list.sort();
@@ -23,8 +23,8 @@ TagList TagList::fromText (const juce::String& commaText)
 void TagList::sort()
 {
     // Stable, so that names equal ignoring case keep the order in which they were given.
-    std::stable_sort (tags.begin(), tags.end(), [] (const juce::String& a, const juce::String& b)
-                      { return a.compareIgnoreCase (b) < 0; });
+    std::stable_sort (tags.begin(), tags.end(),
+                      [] (const juce::String& a, const juce::String& b) { return a.compareIgnoreCase (b) < 0; });
 }
 
 void TagList::add (const juce::String& tag)
@@ -53,4 +53,4 @@ bool TagList::rename (const juce::String& oldName, const juce::String& newName)
     return true;
 }
 
-bool TagList::contains (const juce::String& tag) const { return ! tags.isEmpty() && tags.contains (tag, true); }
+bool TagList::contains (const juce::String& tag) const { return !tags.isEmpty() && tags.contains (tag, true); }

@@ -32,9 +32,9 @@ juce::String processorFeatures()
 {
     using S = juce::SystemStats;
     const std::pair<bool, const char*> features[] = {
-        { S::hasMMX(), "MMX" },     { S::has3DNow(), "3DNOW" }, { S::hasSSE(), "SSE" },     { S::hasSSE2(), "SSE2" },
-        { S::hasSSE3(), "SSE3" },   { S::hasSSSE3(), "SSSE3" }, { S::hasSSE41(), "SSE41" }, { S::hasSSE42(), "SSE42" },
-        { S::hasAVX(), "AVX" },     { S::hasAVX2(), "AVX2" },
+        { S::hasMMX(), "MMX" },   { S::has3DNow(), "3DNOW" }, { S::hasSSE(), "SSE" },     { S::hasSSE2(), "SSE2" },
+        { S::hasSSE3(), "SSE3" }, { S::hasSSSE3(), "SSSE3" }, { S::hasSSE41(), "SSE41" }, { S::hasSSE42(), "SSE42" },
+        { S::hasAVX(), "AVX" },   { S::hasAVX2(), "AVX2" },
     };
 
     juce::StringArray present;
@@ -49,7 +49,7 @@ juce::String processorFeatures()
 juce::String displayLines()
 {
     // The display list belongs to the message thread; a log first opened elsewhere leaves it out.
-    if (! juce::MessageManager::existsAndIsCurrentThread())
+    if (!juce::MessageManager::existsAndIsCurrentThread())
         return {};
 
     juce::String lines;
@@ -77,13 +77,16 @@ juce::File getDefaultLogFile()
 
 juce::String formatTime (const juce::Time& time)
 {
-    return twoDigits (time.getDayOfMonth()) + " " + monthNames[time.getMonth()] + " " + juce::String (time.getYear()) + " "
-           + twoDigits (time.getHours()) + ":" + twoDigits (time.getMinutes()) + ":" + twoDigits (time.getSeconds());
+    return twoDigits (time.getDayOfMonth()) + " " + monthNames[time.getMonth()] + " " + juce::String (time.getYear()) +
+        " " + twoDigits (time.getHours()) + ":" + twoDigits (time.getMinutes()) + ":" + twoDigits (time.getSeconds());
 }
 
 juce::String currentTimeText() { return formatTime (juce::Time::getCurrentTime()); }
 
-juce::String formatLine (const juce::Time& time, const juce::String& text) { return formatTime (time) + " - " + text + "\r\n"; }
+juce::String formatLine (const juce::Time& time, const juce::String& text)
+{
+    return formatTime (time) + " - " + text + "\r\n";
+}
 
 juce::String buildHeader()
 {
@@ -116,10 +119,10 @@ bool trimLogFile (const juce::File& file)
         juce::FileOutputStream out (temporary.getFile(), 16384);
         juce::FileInputStream in (file);
 
-        if (! out.openedOk() || ! in.openedOk() || ! in.setPosition (size - maximumLogSize))
+        if (!out.openedOk() || !in.openedOk() || !in.setPosition (size - maximumLogSize))
             return false;
 
-        while (! in.isExhausted())
+        while (!in.isExhausted())
         {
             const auto byte = in.readByte();
 
@@ -149,7 +152,7 @@ LogFile::LogFile (const juce::File& logFile) : file (logFile)
     file.getParentDirectory().createDirectory();
     trimLogFile (file);
 
-    if (! file.exists())
+    if (!file.exists())
         file.create();
 
     appendText (buildHeader());
@@ -171,7 +174,7 @@ void LogFile::appendText (const juce::String& text)
     const std::lock_guard<std::mutex> guard (mutex);
     juce::FileOutputStream out (file, 256);
 
-    if (! out.openedOk())
+    if (!out.openedOk())
         return;
 
     out.writeText (text, false, false, nullptr);

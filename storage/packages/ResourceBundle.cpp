@@ -27,7 +27,8 @@ std::string lastSegment (const std::string& path)
 constexpr int maximumDumpDepth = 32;
 } // namespace
 
-ResourceBundle::ResourceBundle (std::uint32_t packageSize, const std::uint8_t* packageBytes) : size (packageSize), bytes (packageBytes)
+ResourceBundle::ResourceBundle (std::uint32_t packageSize, const std::uint8_t* packageBytes)
+    : size (packageSize), bytes (packageBytes)
 {
     if (bytes == nullptr || size < 4)
         throw std::runtime_error ("Could not open resource file.");
@@ -49,8 +50,8 @@ std::uint32_t ResourceBundle::readWord (std::uint32_t offset) const
         damaged();
 
     const auto* p = bytes + offset;
-    return static_cast<std::uint32_t> (p[0]) | (static_cast<std::uint32_t> (p[1]) << 8) | (static_cast<std::uint32_t> (p[2]) << 16)
-           | (static_cast<std::uint32_t> (p[3]) << 24);
+    return static_cast<std::uint32_t> (p[0]) | (static_cast<std::uint32_t> (p[1]) << 8) |
+        (static_cast<std::uint32_t> (p[2]) << 16) | (static_cast<std::uint32_t> (p[3]) << 24);
 }
 
 std::string ResourceBundle::readName (std::uint32_t offset, std::uint32_t length) const
@@ -108,7 +109,7 @@ std::map<std::string, ResourceData> ResourceBundle::readFileRecords (std::uint32
         if (fileOffset > size || size - fileOffset < fileSize)
             damaged();
 
-        records.emplace (std::move (name), ResourceData { fileSize, bytes + fileOffset });
+        records.emplace (std::move (name), ResourceData{ fileSize, bytes + fileOffset });
     }
 
     return records;

@@ -53,8 +53,10 @@ void SharedResources::load (const std::vector<EmbeddedPackage>& table)
             if (entry == nullptr || entry->end < entry->start)
                 throw std::runtime_error ("Could not find file " + fileName.toStdString());
 
-            auto copy = std::make_unique<juce::MemoryBlock> (entry->start, static_cast<size_t> (entry->end - entry->start));
-            registry.addBundle (name, static_cast<std::uint32_t> (copy->getSize()), static_cast<const std::uint8_t*> (copy->getData()));
+            auto copy =
+                std::make_unique<juce::MemoryBlock> (entry->start, static_cast<size_t> (entry->end - entry->start));
+            registry.addBundle (name, static_cast<std::uint32_t> (copy->getSize()),
+                                static_cast<const std::uint8_t*> (copy->getData()));
             packages.add (copy.release());
         }
 
@@ -66,7 +68,10 @@ void SharedResources::load (const std::vector<EmbeddedPackage>& table)
     }
 }
 
-ResourceData SharedResources::getResource (const juce::String& path) const { return registry.getFile (path.toStdString()); }
+ResourceData SharedResources::getResource (const juce::String& path) const
+{
+    return registry.getFile (path.toStdString());
+}
 
 bool SharedResources::exists (const juce::String& path) const { return registry.exists (path.toStdString()); }
 

@@ -43,7 +43,7 @@ juce::String piece (const juce::String& versionText, int index)
     because the settings file exists from now on. */
 void mergeLegacyFile (juce::PropertiesFile& target, const juce::File& legacy, bool commonToAllUsers)
 {
-    if (legacy == juce::File() || ! legacy.existsAsFile())
+    if (legacy == juce::File() || !legacy.existsAsFile())
         return;
 
     auto options = makeOptions (product::vendor);
@@ -60,7 +60,7 @@ void mergeLegacyFile (juce::PropertiesFile& target, const juce::File& legacy, bo
 
 void moveLegacyKey (juce::PropertySet& set, const char* oldKey, const char* newKey)
 {
-    if (! set.containsKey (oldKey))
+    if (!set.containsKey (oldKey))
         return;
 
     const auto value = set.getValue (oldKey);
@@ -114,7 +114,7 @@ std::unique_ptr<juce::PropertiesFile> openSettingsFile() { return openSettingsFi
 std::unique_ptr<juce::PropertiesFile> openSettingsFile (const Locations& locations)
 {
     const auto options = makeOptions (locations.settingsFile.getParentDirectory().getFullPathName());
-    const auto isNew = ! locations.settingsFile.existsAsFile();
+    const auto isNew = !locations.settingsFile.existsAsFile();
     auto file = std::make_unique<juce::PropertiesFile> (locations.settingsFile, options);
 
     if (isNew)
@@ -127,9 +127,10 @@ std::unique_ptr<juce::PropertiesFile> openSettingsFile (const Locations& locatio
     // version may reorder; a user's own preset stays chosen.
     const auto storedVersion = file->getValue (keys::version);
 
-    if (storedVersion.isNotEmpty()
-        && (piece (storedVersion, 0) != piece (product::version, 0) || piece (storedVersion, 1) != piece (product::version, 1))
-        && filesystem::isFactoryPreset (getDefaultPreset (file.get())))
+    if (storedVersion.isNotEmpty() &&
+        (piece (storedVersion, 0) != piece (product::version, 0) ||
+         piece (storedVersion, 1) != piece (product::version, 1)) &&
+        filesystem::isFactoryPreset (getDefaultPreset (file.get())))
         file->setValue (keys::defaultPreset, juce::String());
 
     file->setValue (keys::version, product::version);
@@ -269,7 +270,8 @@ juce::StringArray getDeletedFactoryPartsets (const juce::PropertySet* settings, 
     return urls;
 }
 
-void setDeletedFactoryPartsets (juce::PropertySet* settings, const juce::String& kindName, const juce::StringArray& urls)
+void setDeletedFactoryPartsets (juce::PropertySet* settings, const juce::String& kindName,
+                                const juce::StringArray& urls)
 {
     if (settings == nullptr)
         return;
@@ -322,7 +324,7 @@ void restoreTreeOpenness (const juce::PropertySet* settings, juce::TreeView& tre
     if (auto state = juce::parseXML (text))
         tree.restoreOpennessState (*state, true);
 
-    if (! tree.isRootItemVisible())
+    if (!tree.isRootItemVisible())
         if (auto* root = tree.getRootItem())
             root->setOpen (true);
 }

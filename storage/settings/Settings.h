@@ -73,7 +73,8 @@ URLs getFavourites (const juce::PropertySet* settings);
 void setFavourites (juce::PropertySet* settings, const URLs& urls);
 
 juce::StringArray getDeletedFactoryPartsets (const juce::PropertySet* settings, const juce::String& kindName);
-void setDeletedFactoryPartsets (juce::PropertySet* settings, const juce::String& kindName, const juce::StringArray& urls);
+void setDeletedFactoryPartsets (juce::PropertySet* settings, const juce::String& kindName,
+                                const juce::StringArray& urls);
 
 juce::String getLibraryRoot (const juce::PropertySet* settings);
 

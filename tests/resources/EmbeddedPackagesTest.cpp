@@ -10,16 +10,21 @@ using testing::UnorderedElementsAreArray;
 namespace
 {
 const std::vector<std::string> frameworkFiles = {
-    "add.svg",      "categories.svg", "checked.svg", "close.svg",    "document.svg",  "drop.svg",    "favourite.svg", "folder.svg",
-    "full-add.svg", "full-close.svg", "grid.svg",    "hide.svg",     "info.svg",      "list.svg",    "list2.svg",     "locked.svg",
-    "metronome.svg", "midi.svg",      "next.svg",    "partset.svg",  "preset.svg",    "prev.svg",    "recent.svg",    "redo.svg",
-    "remove.svg",   "search.svg",     "settings.svg", "show.svg",    "unchecked.svg", "undo.svg",    "usage.svg",     "voices.svg",
+    "add.svg",       "categories.svg", "checked.svg",    "close.svg",  "document.svg", "drop.svg",     "favourite.svg",
+    "folder.svg",    "full-add.svg",   "full-close.svg", "grid.svg",   "hide.svg",     "info.svg",     "list.svg",
+    "list2.svg",     "locked.svg",     "metronome.svg",  "midi.svg",   "next.svg",     "partset.svg",  "preset.svg",
+    "prev.svg",      "recent.svg",     "redo.svg",       "remove.svg", "search.svg",   "settings.svg", "show.svg",
+    "unchecked.svg", "undo.svg",       "usage.svg",      "voices.svg",
 };
 
-const std::vector<std::string> pluginIcons = { "disk.svg", "freeze.svg", "load.svg", "locked.svg", "logo.svg", "power.svg", "sync.svg", "unlocked.svg" };
-const std::vector<std::string> pluginFonts = { "Font-Light.ttf", "Font-Regular.ttf", "Font-Semibold.ttf", "Font-Bold.ttf",
-                                               "Oswald.ttf",     "SourceSansPro-Regular.ttf", "SourceSansPro-Semibold.ttf" };
-const std::vector<std::string> pluginImages = { "rotary--lg.png", "rotary--md.png", "rotary--sm.png", "rotary_shadow.png", "rotary_shadow2.png" };
+const std::vector<std::string> pluginIcons = { "disk.svg", "freeze.svg", "load.svg", "locked.svg",
+                                               "logo.svg", "power.svg",  "sync.svg", "unlocked.svg" };
+const std::vector<std::string> pluginFonts = {
+    "Font-Light.ttf", "Font-Regular.ttf",          "Font-Semibold.ttf",         "Font-Bold.ttf",
+    "Oswald.ttf",     "SourceSansPro-Regular.ttf", "SourceSansPro-Semibold.ttf"
+};
+const std::vector<std::string> pluginImages = { "rotary--lg.png", "rotary--md.png", "rotary--sm.png",
+                                                "rotary_shadow.png", "rotary_shadow2.png" };
 const std::vector<std::string> factoryData = { "default.xml", "grain.xml", "tracking.xml", "voice.xml" };
 
 const juce::File sourceDir (PELLIN_SOURCE_DIR);
@@ -50,7 +55,8 @@ protected:
         for (const auto& package : getEmbeddedPackages())
         {
             const std::string name (package.fileName);
-            registry.addBundle (name.substr (0, name.size() - 4), static_cast<std::uint32_t> (package.end - package.start), package.start);
+            registry.addBundle (name.substr (0, name.size() - 4),
+                                static_cast<std::uint32_t> (package.end - package.start), package.start);
         }
     }
 
@@ -202,7 +208,9 @@ TEST_F (EmbeddedPackagesTest, EveryFontLoadsAsATypeface)
 
 TEST_F (EmbeddedPackagesTest, KnobFilmstripsAndShadows)
 {
-    for (const auto& [name, height] : { std::pair { "plugin/rotary--sm.png", 32 }, { "plugin/rotary--md.png", 64 }, { "plugin/rotary--lg.png", 128 } })
+    for (const auto& [name, height] : { std::pair{ "plugin/rotary--sm.png", 32 },
+                                        { "plugin/rotary--md.png", 64 },
+                                        { "plugin/rotary--lg.png", 128 } })
     {
         SCOPED_TRACE (name);
         const auto bytes = bytesOf (name);
@@ -226,7 +234,10 @@ TEST_F (EmbeddedPackagesTest, KnobFilmstripsAndShadows)
             for (int x = 0; x < height; ++x)
             {
                 differing += first.getPixelAt (x, y) != last.getPixelAt (x, y) ? 1 : 0;
-                mirrored += std::abs (first.getPixelAt (x, y).getBrightness() - last.getPixelAt (height - 1 - x, y).getBrightness()) > 0.2f ? 1 : 0;
+                mirrored += std::abs (first.getPixelAt (x, y).getBrightness() -
+                                      last.getPixelAt (height - 1 - x, y).getBrightness()) > 0.2f
+                    ? 1
+                    : 0;
             }
 
         EXPECT_GT (differing, height);

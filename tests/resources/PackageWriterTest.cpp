@@ -58,7 +58,8 @@ TEST (PackageWriter, SubFolderBlocksFollowTheRoot)
 
 TEST (PackageWriter, EmptyPackageAndEmptyFile)
 {
-    EXPECT_EQ (writePackage ({}), (std::vector<std::uint8_t> { 'q', 'W', 'x', 'Z', 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 }));
+    EXPECT_EQ (writePackage ({}),
+               (std::vector<std::uint8_t>{ 'q', 'W', 'x', 'Z', 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 }));
 
     const auto package = writePackage ({ { "empty", {} } });
     const ResourceBundle bundle (static_cast<std::uint32_t> (package.size()), package.data());
@@ -93,7 +94,8 @@ TEST (PackageWriter, ReaderFindsEveryFileOfARandomPackage)
         for (auto& byte : data)
             byte = static_cast<std::uint8_t> (random());
 
-        entries.push_back ({ std::string (folders[i % 4]) + (i % 3 == 0 ? "F" : "f") + std::to_string (i) + ".bin", std::move (data) });
+        entries.push_back ({ std::string (folders[i % 4]) + (i % 3 == 0 ? "F" : "f") + std::to_string (i) + ".bin",
+                             std::move (data) });
     }
 
     const auto package = writePackage (entries);

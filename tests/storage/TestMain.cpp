@@ -16,7 +16,9 @@ int main (int argc, char** argv)
 
     const juce::File root (pattern);
 
-    for (const auto& [variable, folder] : { std::pair { "HOME", "home" }, { "XDG_CONFIG_HOME", "home/.config" }, { "XDG_DATA_HOME", "home/.local/share" } })
+    for (const auto& [variable, folder] : { std::pair{ "HOME", "home" },
+                                            { "XDG_CONFIG_HOME", "home/.config" },
+                                            { "XDG_DATA_HOME", "home/.local/share" } })
     {
         const auto path = root.getChildFile (folder);
         path.createDirectory();

@@ -41,7 +41,10 @@ private:
 class ScopedFolder
 {
 public:
-    ScopedFolder() : folder (juce::File ("~").getNonexistentChildFile ("scratch", {}, false)) { folder.createDirectory(); }
+    ScopedFolder() : folder (juce::File ("~").getNonexistentChildFile ("scratch", {}, false))
+    {
+        folder.createDirectory();
+    }
     ~ScopedFolder() { folder.deleteRecursively(); }
 
     ScopedFolder (const ScopedFolder&) = delete;

@@ -63,7 +63,8 @@ TEST_F (FileSystemTest, OlderLayoutWinsPerSubFolder)
 
     EXPECT_EQ (fs.getDataFolder ("Presets"), "~/.Varnik/Pellin2/Presets");
     // No older Partsets folder: that one comes from XDG_DATA_HOME.
-    EXPECT_EQ (fs.getDataFolder ("Partsets"), scratch.get().getChildFile ("data").getFullPathName() + "/Varnik/Pellin2/Partsets");
+    EXPECT_EQ (fs.getDataFolder ("Partsets"),
+               scratch.get().getChildFile ("data").getFullPathName() + "/Varnik/Pellin2/Partsets");
 }
 
 TEST_F (FileSystemTest, LibraryRootOverride)
@@ -112,9 +113,11 @@ TEST_F (FileSystemTest, RefusesUrlsThatLeaveTheirFolder)
 {
     filesystem::FileSystemImpl fs (scratch.get().getChildFile ("lib").getFullPathName());
 
-    for (const char* url : { "[User]/../secret.xml", "[User]/A/../../x.xml", "[UsBk]/../b.xml/1", "[Part]/../Presets/x.xml",
-                             "[User]..", "[User]x.xml", "[UsFp]/A/.." })
-        EXPECT_THAT ([&] { fs.resolve (url); }, ThrowsMessage<std::runtime_error> (HasSubstr ("outside the library folder"))) << url;
+    for (const char* url : { "[User]/../secret.xml", "[User]/A/../../x.xml", "[UsBk]/../b.xml/1",
+                             "[Part]/../Presets/x.xml", "[User]..", "[User]x.xml", "[UsFp]/A/.." })
+        EXPECT_THAT ([&] { fs.resolve (url); },
+                     ThrowsMessage<std::runtime_error> (HasSubstr ("outside the library folder")))
+            << url;
 
     EXPECT_THROW (fs.getPathWithoutExtension ("[User]/../x.xml"), std::runtime_error);
     EXPECT_THROW (fs.getDataFolder ("../Elsewhere"), std::runtime_error);
@@ -131,13 +134,16 @@ TEST_F (FileSystemTest, RefusesAPathThatLeavesThroughALink)
     ASSERT_TRUE (outside.getChildFile ("x.xml").replaceWithText ("<Program/>"));
     ASSERT_TRUE (presets.getChildFile ("Inner").createDirectory());
 
-    ASSERT_EQ (::symlink (outside.getFullPathName().toRawUTF8(), presets.getChildFile ("Out").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (
+        ::symlink (outside.getFullPathName().toRawUTF8(), presets.getChildFile ("Out").getFullPathName().toRawUTF8()),
+        0);
     ASSERT_EQ (::symlink (presets.getChildFile ("Inner").getFullPathName().toRawUTF8(),
                           presets.getChildFile ("In").getFullPathName().toRawUTF8()),
                0);
 
     EXPECT_THROW (fs.resolve ("[User]/Out/x.xml"), std::runtime_error);
-    EXPECT_THROW (fs.resolve ("[User]/Out/new.xml"), std::runtime_error); // missing files are checked through their folder
+    EXPECT_THROW (fs.resolve ("[User]/Out/new.xml"),
+                  std::runtime_error); // missing files are checked through their folder
     EXPECT_EQ (fs.resolve ("[User]/In/x.xml"), presets.getFullPathName() + "/In/x.xml");
 }
 

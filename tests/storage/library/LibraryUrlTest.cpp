@@ -14,11 +14,16 @@ struct PredicateCase
 };
 
 const PredicateCase predicates[] = {
-    { "user", filesystem::isUserPreset, "[User]" },          { "favourites", filesystem::isFavourites, "[Fvrt]" },
-    { "recents", filesystem::isRecents, "[Rcnt]" },          { "factory", filesystem::isFactoryPreset, "[Fact]" },
-    { "categories", filesystem::isCategories, "[Ctgr]" },    { "bank chunk", filesystem::isBankChunkPreset, "[BkCk]" },
-    { "user bank", filesystem::isUserBankPreset, "[UsBk]" }, { "fxp", filesystem::isUserFxpPreset, "[UsFp]" },
-    { "fxb", filesystem::isUserFxbPreset, "[UsFb]" },        { "user partset", filesystem::isUserPartset, "[Part]" },
+    { "user", filesystem::isUserPreset, "[User]" },
+    { "favourites", filesystem::isFavourites, "[Fvrt]" },
+    { "recents", filesystem::isRecents, "[Rcnt]" },
+    { "factory", filesystem::isFactoryPreset, "[Fact]" },
+    { "categories", filesystem::isCategories, "[Ctgr]" },
+    { "bank chunk", filesystem::isBankChunkPreset, "[BkCk]" },
+    { "user bank", filesystem::isUserBankPreset, "[UsBk]" },
+    { "fxp", filesystem::isUserFxpPreset, "[UsFp]" },
+    { "fxb", filesystem::isUserFxbPreset, "[UsFb]" },
+    { "user partset", filesystem::isUserPartset, "[Part]" },
     { "factory partset", filesystem::isFactoryPartset, "[FPrt]" },
 };
 } // namespace
@@ -66,7 +71,7 @@ TEST (LibraryUrl, ParentFolderUrl)
         { "[UsFb]/x.fxb/0", "[UsFb]" },
         { "[BkCk]/4", "" },
         { "[Part]/Grain/x.xml", "" },
-        { "[User]", "[User]" },      // no "/": the cut changes nothing
+        { "[User]", "[User]" },       // no "/": the cut changes nothing
         { "[UsBk]/b.xml", "[UsBk]" }, // only one "/": the second cut changes nothing
     };
 
@@ -76,7 +81,7 @@ TEST (LibraryUrl, ParentFolderUrl)
 
 TEST (LibraryUrl, SplitPathAppendsSegments)
 {
-    juce::StringArray segments { "before" };
+    juce::StringArray segments{ "before" };
     filesystem::splitPath ("[User]/A/B", segments);
     EXPECT_EQ (segments, juce::StringArray ({ "before", "[User]", "A", "B" }));
 
@@ -90,9 +95,20 @@ TEST (LibraryUrl, SplitPathAppendsSegments)
 TEST (LibraryUrl, ValidNames)
 {
     const std::pair<juce::String, bool> cases[] = {
-        { "My preset", true },  { juce::String (juce::CharPointer_UTF8 ("\xc3\x9cn\xc3\xaf" "code")), true },  { "a.b", true },        { "...", true },
-        { "", false },          { ".", false },         { "..", false },        { "a/b", false },
-        { "a\\b", false },      { "tab\there", false }, { "new\nline", false }, { juce::String ("bell") + juce::String::charToString (7), false },
+        { "My preset", true },
+        { juce::String (juce::CharPointer_UTF8 ("\xc3\x9cn\xc3\xaf"
+                                                "code")),
+          true },
+        { "a.b", true },
+        { "...", true },
+        { "", false },
+        { ".", false },
+        { "..", false },
+        { "a/b", false },
+        { "a\\b", false },
+        { "tab\there", false },
+        { "new\nline", false },
+        { juce::String ("bell") + juce::String::charToString (7), false },
         { "del\x7f", false },
     };
 

@@ -38,7 +38,7 @@ TEST (TagList, Rename)
 
     const Case cases[] = {
         { "Echo", "Echo", true, "Echo,Pitch,XY" },
-        { "Echo", "ECHO", true, "ECHO,Pitch,XY" },  // differs only in case: allowed
+        { "Echo", "ECHO", true, "ECHO,Pitch,XY" },   // differs only in case: allowed
         { "Echo", "Pitch", false, "Echo,Pitch,XY" }, // the new name exists
         { "echo", "Delay", false, "Echo,Pitch,XY" }, // the old name must match with case
         { "XY", "Comb", true, "Comb,Echo,Pitch" },   // re-sorted

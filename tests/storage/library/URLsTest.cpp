@@ -40,11 +40,7 @@ TEST (URLs, NextAndPreviousWrapAround)
     const URLs urls (juce::String ("a,b,c"));
     const std::tuple<const char*, const char*, const char*> cases[] = {
         // url, next, previous
-        { "a", "b", "c" },
-        { "b", "c", "a" },
-        { "c", "a", "b" },
-        { "B", "c", "a" },
-        { "absent", "a", "c" },
+        { "a", "b", "c" }, { "b", "c", "a" }, { "c", "a", "b" }, { "B", "c", "a" }, { "absent", "a", "c" },
     };
 
     for (const auto& [url, next, previous] : cases)
@@ -64,11 +60,12 @@ TEST (URLs, NextAndPreviousWrapAround)
 TEST (URLs, SharedBetweenThreads)
 {
     URLs urls;
-    std::thread writer ([&urls]
-                        {
-                            for (int i = 0; i < 2000; ++i)
-                                urls.add ("[User]/" + juce::String (i % 50) + ".xml");
-                        });
+    std::thread writer (
+        [&urls]
+        {
+            for (int i = 0; i < 2000; ++i)
+                urls.add ("[User]/" + juce::String (i % 50) + ".xml");
+        });
 
     for (int i = 0; i < 2000; ++i)
     {

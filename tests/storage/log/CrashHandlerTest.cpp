@@ -45,7 +45,8 @@ TEST (CrashHandler, FatalSignalWritesTimeStampedBacktraceThenKillsTheProcess)
     for (const auto& report : reports)
     {
         // Time stamp, " - ", then one line per frame from the unwinder.
-        EXPECT_THAT (report.toStdString(), MatchesRegex ("[0-3][0-9] [A-Z][a-z]{2} [0-9]{4} [0-2][0-9]:[0-5][0-9]:[0-5][0-9] - (.|\n)*"));
+        EXPECT_THAT (report.toStdString(),
+                     MatchesRegex ("[0-3][0-9] [A-Z][a-z]{2} [0-9]{4} [0-2][0-9]:[0-5][0-9]:[0-5][0-9] - (.|\n)*"));
         EXPECT_GE (juce::StringArray::fromLines (report).size(), 3);
     }
 }
@@ -65,14 +66,17 @@ TEST (CrashHandler, ReportTimeMatchesTheLocalClock)
         testing::KilledBySignal (SIGKILL), "");
 
     const auto stamp = log.loadFileAsString().substring (0, 20);
-    const juce::String months[] = { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
+    const juce::String months[] = {
+        "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"
+    };
     int month = 0;
 
     while (month < 12 && months[month] != stamp.substring (3, 6))
         ++month;
 
     ASSERT_LT (month, 12) << stamp;
-    const juce::Time written (stamp.substring (7, 11).getIntValue(), month, stamp.substring (0, 2).getIntValue(), stamp.substring (12, 14).getIntValue(),
-                              stamp.substring (15, 17).getIntValue(), stamp.substring (18, 20).getIntValue(), 0, true);
+    const juce::Time written (stamp.substring (7, 11).getIntValue(), month, stamp.substring (0, 2).getIntValue(),
+                              stamp.substring (12, 14).getIntValue(), stamp.substring (15, 17).getIntValue(),
+                              stamp.substring (18, 20).getIntValue(), 0, true);
     EXPECT_LE (std::abs ((written - before).inSeconds()), 5.0) << stamp;
 }

@@ -1,5 +1,5 @@
-#include "storage/log/InstanceLog.h"
 #include "storage/log/LogFile.h"
+#include "storage/log/InstanceLog.h"
 #include "tests/storage/TestSupport.h"
 
 #include <gmock/gmock.h>
@@ -20,7 +20,10 @@ juce::String readAll (const juce::File& file)
     return bytes.toString();
 }
 
-void writeBytes (const juce::File& file, const juce::MemoryBlock& bytes) { ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize())); }
+void writeBytes (const juce::File& file, const juce::MemoryBlock& bytes)
+{
+    ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+}
 
 /** A log of `size` bytes made of 99-character lines ending in LF, with a mark at a chosen place. */
 juce::MemoryBlock makeLog (size_t size, char fill = 'x')
@@ -48,9 +51,11 @@ TEST (LogFormat, TimeAndLineFormat)
 {
     const juce::Time time (2021, 3, 9, 7, 5, 3, 0, true); // 9 April 2021, local time
     EXPECT_EQ (logging::formatTime (time), "09 Apr 2021 07:05:03");
-    EXPECT_EQ (logging::formatLine (time, "[0xff] Instance started"), "09 Apr 2021 07:05:03 - [0xff] Instance started\r\n");
+    EXPECT_EQ (logging::formatLine (time, "[0xff] Instance started"),
+               "09 Apr 2021 07:05:03 - [0xff] Instance started\r\n");
     EXPECT_EQ (logging::formatTime (juce::Time (1999, 11, 31, 23, 59, 59, 0, true)), "31 Dec 1999 23:59:59");
-    EXPECT_THAT (logging::currentTimeText().toStdString(), MatchesRegex ("[0-3][0-9] [A-Z][a-z][a-z] [0-9]{4} [0-2][0-9]:[0-5][0-9]:[0-5][0-9]"));
+    EXPECT_THAT (logging::currentTimeText().toStdString(),
+                 MatchesRegex ("[0-3][0-9] [A-Z][a-z][a-z] [0-9]{4} [0-2][0-9]:[0-5][0-9]:[0-5][0-9]"));
 }
 
 TEST (LogFormat, HeaderLines)
@@ -74,11 +79,15 @@ TEST (LogFormat, HeaderLines)
     EXPECT_THAT (lines[4].toStdString(), StartsWith ("REGION "));
     EXPECT_THAT (lines[4].toStdString(), HasSubstr (" language: "));
     EXPECT_THAT (lines[5].toStdString(), MatchesRegex ("SYSTEM speed: [0-9]+Mhz cores: [0-9]+ memory: [0-9]+MB \r"));
-    EXPECT_THAT (lines[6].toStdString(), MatchesRegex ("BUILT [0-2][0-9]:[0-5][0-9]:[0-5][0-9] [A-Z][a-z][a-z] [ 1-3][0-9] [0-9]{4}\r"));
-    EXPECT_THAT (lines[7].toStdString(), MatchesRegex ("((MMX|3DNOW|SSE|SSE2|SSE3|SSSE3|SSE41|SSE42|AVX|AVX2)( |\r))*\r?"));
+    EXPECT_THAT (lines[6].toStdString(),
+                 MatchesRegex ("BUILT [0-2][0-9]:[0-5][0-9]:[0-5][0-9] [A-Z][a-z][a-z] [ 1-3][0-9] [0-9]{4}\r"));
+    EXPECT_THAT (lines[7].toStdString(),
+                 MatchesRegex ("((MMX|3DNOW|SSE|SSE2|SSE3|SSSE3|SSE41|SSE42|AVX|AVX2)( |\r))*\r?"));
 
     for (int i = 8; i < lines.size(); ++i)
-        EXPECT_THAT (lines[i].toStdString(), MatchesRegex ("DISPLAY [0-9]+ area: -?[0-9]+ -?[0-9]+ [0-9]+ [0-9]+ DPI: [0-9.]+ scale: [0-9.]+( main)?\r"));
+        EXPECT_THAT (lines[i].toStdString(),
+                     MatchesRegex (
+                         "DISPLAY [0-9]+ area: -?[0-9]+ -?[0-9]+ [0-9]+ [0-9]+ DPI: [0-9.]+ scale: [0-9.]+( main)?\r"));
 }
 
 TEST_F (LogFileTest, TrimsOnlyLogsLargerThanOneMiB)
@@ -106,7 +115,7 @@ TEST_F (LogFileTest, TrimsOnlyLogsLargerThanOneMiB)
         SCOPED_TRACE (c.name);
         auto bytes = makeLog (c.size);
 
-        if (! c.lineBreaks)
+        if (!c.lineBreaks)
             bytes.fillWith ('y');
 
         writeBytes (file, bytes);
@@ -120,9 +129,11 @@ TEST_F (LogFileTest, TrimsOnlyLogsLargerThanOneMiB)
             EXPECT_TRUE (text.startsWithChar ('\n'));
             juce::MemoryBlock kept;
             file.loadFileAsData (kept);
-            EXPECT_EQ (0, std::memcmp (kept.getData(), static_cast<const char*> (bytes.getData()) + nextBreak, kept.getSize()));
+            EXPECT_EQ (
+                0,
+                std::memcmp (kept.getData(), static_cast<const char*> (bytes.getData()) + nextBreak, kept.getSize()));
         }
-        else if (! cut)
+        else if (!cut)
         {
             EXPECT_EQ (static_cast<size_t> (file.getSize()), c.size);
         }
@@ -162,7 +173,10 @@ TEST_F (LogFileTest, OpeningCreatesFoldersTrimsAndAppendsHeader)
 
     const auto text = readAll (file);
     EXPECT_THAT (text.toStdString(), StartsWith ("\r\n" + std::string (80, '-') + "\r\nPellin2 2.4.1\r\n"));
-    EXPECT_THAT (text.toStdString(), MatchesRegex ("(.|\r|\n)*\r\n[0-3][0-9] [A-Z][a-z]{2} [0-9]{4} [0-9:]{8} - first\r\nraw textClosing log file\r\n"));
+    EXPECT_THAT (
+        text.toStdString(),
+        MatchesRegex (
+            "(.|\r|\n)*\r\n[0-3][0-9] [A-Z][a-z]{2} [0-9]{4} [0-9:]{8} - first\r\nraw textClosing log file\r\n"));
 
     // A 3 MiB log is cut before the new header is appended.
     writeBytes (file, makeLog (3 * oneMiB));
@@ -176,7 +190,8 @@ TEST_F (LogFileTest, OpeningCreatesFoldersTrimsAndAppendsHeader)
 TEST (LogSingleton, DefaultFileIsBelowTheApplicationDataFolder)
 {
     EXPECT_EQ (logging::getDefaultLogFile(),
-               juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile (".logs/Varnik/Pellin2.log"));
+               juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                   .getChildFile (".logs/Varnik/Pellin2.log"));
     EXPECT_TRUE (logging::getDefaultLogFile().getFullPathName().startsWith (juce::File ("~").getFullPathName()));
 }
 
@@ -197,10 +212,12 @@ TEST (LogSingleton, InstancesShareOneHeaderAndTagTheirLines)
 
     EXPECT_TRUE (file.existsAsFile());
     const auto text = readAll (file);
-    EXPECT_EQ (text.indexOf (juce::String::repeatedString ("-", 80)), text.lastIndexOf (juce::String::repeatedString ("-", 80)));
+    EXPECT_EQ (text.indexOf (juce::String::repeatedString ("-", 80)),
+               text.lastIndexOf (juce::String::repeatedString ("-", 80)));
 
-    const char* expected[] = { "[0xff] Instance started", "[0x1234abcd] Instance started", "[0x1234abcd] Preset loaded OK",
-                               "[0xff] Creating UI", "[0x1234abcd] Instance closed", "[0xff] Instance closed" };
+    const char* expected[] = { "[0xff] Instance started",       "[0x1234abcd] Instance started",
+                               "[0x1234abcd] Preset loaded OK", "[0xff] Creating UI",
+                               "[0x1234abcd] Instance closed",  "[0xff] Instance closed" };
     int position = 0;
 
     for (const auto* line : expected)
@@ -215,7 +232,9 @@ TEST (LogSingleton, InstancesShareOneHeaderAndTagTheirLines)
     EXPECT_TRUE (readAll (file).endsWith ("Closing log file\r\n"));
     const logging::InstanceLog third (7);
     const auto after = readAll (file);
-    EXPECT_EQ (after.indexOf (juce::String::repeatedString ("-", 80)) < after.lastIndexOf (juce::String::repeatedString ("-", 80)), true);
+    EXPECT_EQ (after.indexOf (juce::String::repeatedString ("-", 80)) <
+                   after.lastIndexOf (juce::String::repeatedString ("-", 80)),
+               true);
     EXPECT_TRUE (after.endsWith (" - [0x7] Instance started\r\n"));
 }
 

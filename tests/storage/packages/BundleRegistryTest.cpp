@@ -41,9 +41,12 @@ TEST_F (BundleRegistryTest, ResolvesPackageAndPath)
 
 TEST_F (BundleRegistryTest, MissingPackageNamesTheWholePathMissingFileOnlyItsName)
 {
-    EXPECT_THAT ([&] { registry.getFile ("nopackage/x.svg"); }, ThrowsMessage<std::runtime_error> (StrEq ("Could not find file nopackage/x.svg")));
-    EXPECT_THAT ([&] { registry.getFile ("plugin/nothing.png"); }, ThrowsMessage<std::runtime_error> (StrEq ("Could not find file nothing.png")));
-    EXPECT_THAT ([&] { registry.getFile ("plugin/sub/deeper/nothing.png"); }, ThrowsMessage<std::runtime_error> (StrEq ("Could not find file nothing.png")));
+    EXPECT_THAT ([&] { registry.getFile ("nopackage/x.svg"); },
+                 ThrowsMessage<std::runtime_error> (StrEq ("Could not find file nopackage/x.svg")));
+    EXPECT_THAT ([&] { registry.getFile ("plugin/nothing.png"); },
+                 ThrowsMessage<std::runtime_error> (StrEq ("Could not find file nothing.png")));
+    EXPECT_THAT ([&] { registry.getFile ("plugin/sub/deeper/nothing.png"); },
+                 ThrowsMessage<std::runtime_error> (StrEq ("Could not find file nothing.png")));
 }
 
 TEST_F (BundleRegistryTest, NameLists)

@@ -56,5 +56,6 @@ TEST (FontHolder, UnknownFamilyThrowsAndCanBeAskedAgain)
     auto* fonts = FontHolder::getInstance();
 
     for (int attempt = 0; attempt < 2; ++attempt)
-        EXPECT_THAT ([&] { fonts->getTypeface ("Comic"); }, testing::ThrowsMessage<std::runtime_error> (testing::StrEq ("Could not find file Comic.ttf")));
+        EXPECT_THAT ([&] { fonts->getTypeface ("Comic"); },
+                     testing::ThrowsMessage<std::runtime_error> (testing::StrEq ("Could not find file Comic.ttf")));
 }

@@ -95,7 +95,8 @@ inline PackageBytes makeNestedPackage()
 }
 
 /** A root-only package holding one file with the given name and contents. */
-inline PackageBytes makeSingleFilePackage (const std::string& fileName, const std::string& contents, std::uint32_t version = 1)
+inline PackageBytes makeSingleFilePackage (const std::string& fileName, const std::string& contents,
+                                           std::uint32_t version = 1)
 {
     PackageBytes p;
     p.text ("qWxZ");

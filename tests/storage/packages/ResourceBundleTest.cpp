@@ -9,7 +9,10 @@ using testing::ThrowsMessage;
 
 namespace
 {
-std::string contents (const ResourceData& data) { return std::string (reinterpret_cast<const char*> (data.data), data.size); }
+std::string contents (const ResourceData& data)
+{
+    return std::string (reinterpret_cast<const char*> (data.data), data.size);
+}
 } // namespace
 
 TEST (ResourceBundle, HeaderErrors)
@@ -29,7 +32,8 @@ TEST (ResourceBundle, HeaderErrors)
         { "magic but no version", { 'q', 'W', 'x', 'Z', 1, 0, 0 }, "Could not open resource file." },
         { "version 0", makeSingleFilePackage ("a", "b", 0).bytes, "Resource file contains newer version." },
         { "version 2", makeSingleFilePackage ("a", "b", 2).bytes, "Resource file contains newer version." },
-        { "version 0xffffffff", makeSingleFilePackage ("a", "b", 0xffffffff).bytes, "Resource file contains newer version." },
+        { "version 0xffffffff", makeSingleFilePackage ("a", "b", 0xffffffff).bytes,
+          "Resource file contains newer version." },
     };
 
     for (const auto& c : cases)
@@ -57,9 +61,10 @@ TEST (ResourceBundle, LooksUpFilesAndFolders)
     EXPECT_THAT (bundle.getDirectoryNames ("sub"), ElementsAre ("deeper"));
 
     EXPECT_TRUE (bundle.exists ("sub/x.svg"));
-    EXPECT_FALSE (bundle.exists ("sub"));          // a folder is not a file
-    EXPECT_FALSE (bundle.exists ("B.TXT"));        // names compare with case
-    EXPECT_EQ (bundle.findDirectory ("sub/deeper/y.svg", ResourceBundle::rootBlock), bundle.findDirectory ("sub/deeper", ResourceBundle::rootBlock));
+    EXPECT_FALSE (bundle.exists ("sub"));   // a folder is not a file
+    EXPECT_FALSE (bundle.exists ("B.TXT")); // names compare with case
+    EXPECT_EQ (bundle.findDirectory ("sub/deeper/y.svg", ResourceBundle::rootBlock),
+               bundle.findDirectory ("sub/deeper", ResourceBundle::rootBlock));
 }
 
 TEST (ResourceBundle, SegmentsThatNameNoFolderEndTheWalk)
@@ -69,8 +74,10 @@ TEST (ResourceBundle, SegmentsThatNameNoFolderEndTheWalk)
 
     EXPECT_EQ (contents (bundle.getFile ("missing/b.txt")), "bbb");      // falls back to the root
     EXPECT_EQ (contents (bundle.getFile ("sub/missing/x.svg")), "xxxx"); // falls back to "sub"
-    EXPECT_THAT ([&] { bundle.getFile ("sub/b.txt"); }, ThrowsMessage<std::runtime_error> (testing::StrEq ("Could not find file b.txt")));
-    EXPECT_THAT ([&] { bundle.getFile ("nothing.png"); }, ThrowsMessage<std::runtime_error> (testing::StrEq ("Could not find file nothing.png")));
+    EXPECT_THAT ([&] { bundle.getFile ("sub/b.txt"); },
+                 ThrowsMessage<std::runtime_error> (testing::StrEq ("Could not find file b.txt")));
+    EXPECT_THAT ([&] { bundle.getFile ("nothing.png"); },
+                 ThrowsMessage<std::runtime_error> (testing::StrEq ("Could not find file nothing.png")));
 }
 
 TEST (ResourceBundle, DamagedRecordsThrowInsteadOfReadingPastTheEnd)
@@ -96,7 +103,9 @@ TEST (ResourceBundle, DamagedRecordsThrowInsteadOfReadingPastTheEnd)
         auto p = good;
         p.patch (c.position, c.value);
         const ResourceBundle bundle (p.size32(), p.data());
-        EXPECT_THAT ([&] { bundle.getFile ("a.txt"); }, ThrowsMessage<std::runtime_error> (testing::StrEq ("Resource file is damaged."))) << c.name;
+        EXPECT_THAT ([&] { bundle.getFile ("a.txt"); },
+                     ThrowsMessage<std::runtime_error> (testing::StrEq ("Resource file is damaged.")))
+            << c.name;
     }
 
     // A truncated package: the directory's end marker is missing.

@@ -21,7 +21,8 @@ protected:
     std::unique_ptr<juce::String> create (const void* data, size_t size) override
     {
         ++creations;
-        return std::make_unique<juce::String> (juce::String::fromUTF8 (static_cast<const char*> (data), static_cast<int> (size)));
+        return std::make_unique<juce::String> (
+            juce::String::fromUTF8 (static_cast<const char*> (data), static_cast<int> (size)));
     }
 };
 } // namespace
@@ -42,7 +43,8 @@ TEST (ResourceHolder, AMissingPathThrowsEveryTimeAndCachesNothing)
     CountingHolder holder;
 
     for (int attempt = 0; attempt < 2; ++attempt)
-        EXPECT_THAT ([&] { holder.get ("plugin/missing.xml"); }, ThrowsMessage<std::runtime_error> (StrEq ("Could not find file missing.xml")));
+        EXPECT_THAT ([&] { holder.get ("plugin/missing.xml"); },
+                     ThrowsMessage<std::runtime_error> (StrEq ("Could not find file missing.xml")));
 
     EXPECT_EQ (holder.creations, 0);
 }

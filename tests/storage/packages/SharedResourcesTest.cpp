@@ -1,5 +1,5 @@
-#include "storage/log/LogFile.h"
 #include "storage/packages/SharedResources.h"
+#include "storage/log/LogFile.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -30,8 +30,10 @@ TEST (SharedResources, LoadsTheEmbeddedPackages)
     const auto mark = logText().length();
     const SharedResources resources;
 
-    EXPECT_EQ (linesSince (mark), juce::StringArray ({ "Loading static shared resources", "Loading file framework.rsq", "Loading file plugin.rsq",
-                                                       "Loading file linux32.rsq", "Static shared resources loaded OK" }));
+    EXPECT_EQ (
+        linesSince (mark),
+        juce::StringArray ({ "Loading static shared resources", "Loading file framework.rsq", "Loading file plugin.rsq",
+                             "Loading file linux32.rsq", "Static shared resources loaded OK" }));
 
     const auto file = resources.getResource ("linux32/file.txt");
     EXPECT_EQ (std::string (reinterpret_cast<const char*> (file.data), file.size), "This is linux32.rsq\n");
@@ -41,8 +43,10 @@ TEST (SharedResources, LoadsTheEmbeddedPackages)
     EXPECT_TRUE (resources.getDirectoryNames ("plugin").isEmpty());
     EXPECT_EQ (SharedResources::getPlatformBundleName(), "linux32");
 
-    EXPECT_THAT ([&] { resources.getResource ("plugin/nothing.png"); }, ThrowsMessage<std::runtime_error> (StrEq ("Could not find file nothing.png")));
-    EXPECT_THAT ([&] { resources.getResource ("nopackage/x.svg"); }, ThrowsMessage<std::runtime_error> (StrEq ("Could not find file nopackage/x.svg")));
+    EXPECT_THAT ([&] { resources.getResource ("plugin/nothing.png"); },
+                 ThrowsMessage<std::runtime_error> (StrEq ("Could not find file nothing.png")));
+    EXPECT_THAT ([&] { resources.getResource ("nopackage/x.svg"); },
+                 ThrowsMessage<std::runtime_error> (StrEq ("Could not find file nopackage/x.svg")));
 }
 
 TEST (SharedResources, KeepsItsOwnCopyOfThePackages)
@@ -67,9 +71,11 @@ TEST (SharedResources, ADamagedPackageStopsLoadingWithoutThrowing)
     const auto mark = logText().length();
     const SharedResources resources (table);
 
-    EXPECT_EQ (linesSince (mark), juce::StringArray ({ "Loading static shared resources", "Loading file framework.rsq",
-                                                       "Resource file contains invalid header id." }));
-    EXPECT_THAT ([&] { resources.getResource ("plugin/logo.svg"); }, ThrowsMessage<std::runtime_error> (StrEq ("Could not find file plugin/logo.svg")));
+    EXPECT_EQ (linesSince (mark),
+               juce::StringArray ({ "Loading static shared resources", "Loading file framework.rsq",
+                                    "Resource file contains invalid header id." }));
+    EXPECT_THAT ([&] { resources.getResource ("plugin/logo.svg"); },
+                 ThrowsMessage<std::runtime_error> (StrEq ("Could not find file plugin/logo.svg")));
     EXPECT_FALSE (resources.exists ("framework/search.svg"));
 }
 

@@ -10,9 +10,9 @@ class SettingsTest : public testing::Test
 {
 protected:
     ScopedFolder scratch;
-    settings::Locations locations { scratch.get().getChildFile ("config/Varnik/Pellin2.xml"),
-                                    scratch.get().getChildFile ("home/Varnik/Pellin2.xml"),
-                                    scratch.get().getChildFile ("var/Varnik/Pellin2.xml") };
+    settings::Locations locations{ scratch.get().getChildFile ("config/Varnik/Pellin2.xml"),
+                                   scratch.get().getChildFile ("home/Varnik/Pellin2.xml"),
+                                   scratch.get().getChildFile ("var/Varnik/Pellin2.xml") };
 
     /** Writes a properties file with the given keys, as an older version left it. */
     static void writeFile (const juce::File& file, std::initializer_list<std::pair<const char*, const char*>> values)
@@ -111,7 +111,8 @@ TEST_F (SettingsTest, VersionChangeClearsOnlyAFactoryDefaultPreset)
 
 TEST_F (SettingsTest, LegacyKeysMoveToTheirNewNames)
 {
-    writeFile (locations.settingsFile, { { "windowX", "100" }, { "WindowX", "5" }, { "windowY", "7" }, { "fullScreen", "1" } });
+    writeFile (locations.settingsFile,
+               { { "windowX", "100" }, { "WindowX", "5" }, { "windowY", "7" }, { "fullScreen", "1" } });
     const auto file = open();
 
     EXPECT_FALSE (file->containsKey ("windowX"));
@@ -149,7 +150,8 @@ TEST_F (SettingsTest, ValuesSurviveSavingAndOpeningAgain)
     EXPECT_EQ (settings::getPresetCategories (file.get()).toText(), "A,b");
     EXPECT_EQ (settings::getFavourites (file.get()).toText(), "[User]/f.xml,[Fact]/3");
     EXPECT_EQ (settings::getDeletedFactoryPresets (file.get()).toText(), "[Fact]/1");
-    EXPECT_EQ (settings::getDeletedFactoryPartsets (file.get(), "Grain"), juce::StringArray ({ "[FPrt]/2", "[FPrt]/5" }));
+    EXPECT_EQ (settings::getDeletedFactoryPartsets (file.get(), "Grain"),
+               juce::StringArray ({ "[FPrt]/2", "[FPrt]/5" }));
     const auto setup = settings::getAudioSetup (file.get());
     ASSERT_NE (setup, nullptr);
     EXPECT_EQ (setup->getStringAttribute ("deviceType"), "ALSA");
@@ -161,7 +163,8 @@ TEST_F (SettingsTest, DefaultsOfAbsentAndEmptyKeys)
     file->setValue ("PresetCategories", juce::String());
 
     EXPECT_EQ (settings::getDefaultPreset (file.get()), "[Fact]/41");
-    EXPECT_EQ (settings::getPresetCategories (file.get()).toText(), "Comb,Diatonic,Echo,Filter,Harmony,Pitch,Stutter,XY");
+    EXPECT_EQ (settings::getPresetCategories (file.get()).toText(),
+               "Comb,Diatonic,Echo,Filter,Harmony,Pitch,Stutter,XY");
     EXPECT_FALSE (settings::hasWindowPosition (file.get()));
     EXPECT_EQ (settings::getWindowPosition (file.get()), juce::Point<int>());
     EXPECT_FALSE (settings::isFullScreen (file.get()));
@@ -188,7 +191,8 @@ TEST_F (SettingsTest, DeletedFactoryPartsets)
 {
     const auto file = open();
     file->setValue ("DeletedFactoryPartsetsGrain", juce::String ("[FPrt]/3,,[FPrt]/1,[FPrt]/3, "));
-    EXPECT_EQ (settings::getDeletedFactoryPartsets (file.get(), "Grain"), juce::StringArray ({ "[FPrt]/3", "[FPrt]/1" }));
+    EXPECT_EQ (settings::getDeletedFactoryPartsets (file.get(), "Grain"),
+               juce::StringArray ({ "[FPrt]/3", "[FPrt]/1" }));
 
     settings::setDeletedFactoryPartsets (file.get(), "Grain", {});
     EXPECT_FALSE (file->containsKey ("DeletedFactoryPartsetsGrain"));
