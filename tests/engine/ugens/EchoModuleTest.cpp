@@ -103,3 +103,15 @@ TEST (EchoModule, SilentAfterResetUntilTheInputSounds)
     EXPECT_EQ (f.echo->getWritePosition(), 64);
     EXPECT_FLOAT_EQ (out[10], 1.0f);
 }
+
+TEST (EchoModule, RegisteredUnderItsTypeId)
+{
+    AudioEngine engine;
+    const auto module = engine.getFactory().create (20);
+    ASSERT_NE (dynamic_cast<EchoModule*> (module.get()), nullptr);
+    EXPECT_EQ (module->getNumInputs(), 3);
+    EXPECT_EQ (module->getNumOutputs(), 1);
+    EXPECT_EQ (module->wantsBlockHooksFlag(), false);
+    EXPECT_EQ (module->wantsSampleRateFlag(), true);
+    EXPECT_FALSE (module->isAlwaysActive());
+}

@@ -202,3 +202,15 @@ TEST (UGDLFilter, NonFiniteInputDoesNotSilenceTheFilterForever)
     for (float v : after)
         ASSERT_TRUE (std::isfinite (v));
 }
+
+TEST (UGDLFilter, RegisteredUnderItsTypeId)
+{
+    AudioEngine engine;
+    const auto module = engine.getFactory().create (24);
+    ASSERT_NE (dynamic_cast<UGDLFilter*> (module.get()), nullptr);
+    EXPECT_EQ (module->getNumInputs(), 3);
+    EXPECT_EQ (module->getNumOutputs(), 1);
+    EXPECT_EQ (module->wantsBlockHooksFlag(), true);
+    EXPECT_EQ (module->wantsSampleRateFlag(), false);
+    EXPECT_FALSE (module->isAlwaysActive());
+}

@@ -212,3 +212,15 @@ TEST (UGDelay, TickAddsTheDenormalGuard)
     for (float v : out)
         ASSERT_EQ (v, 1e-8f);
 }
+
+TEST (UGDelay, RegisteredUnderItsTypeId)
+{
+    AudioEngine engine;
+    const auto module = engine.getFactory().create (19);
+    ASSERT_NE (dynamic_cast<UGDelay*> (module.get()), nullptr);
+    EXPECT_EQ (module->getNumInputs(), 2);
+    EXPECT_EQ (module->getNumOutputs(), 1);
+    EXPECT_EQ (module->wantsBlockHooksFlag(), false);
+    EXPECT_EQ (module->wantsSampleRateFlag(), true);
+    EXPECT_FALSE (module->isAlwaysActive());
+}

@@ -163,3 +163,15 @@ TEST (UGGenFilter, NonFiniteInputRecoversByTheNextSubBlock)
             ASSERT_TRUE (std::isfinite (out[i])) << i;
     }
 }
+
+TEST (UGGenFilter, RegisteredUnderItsTypeId)
+{
+    AudioEngine engine;
+    const auto module = engine.getFactory().create (34);
+    ASSERT_NE (dynamic_cast<UGGenFilter*> (module.get()), nullptr);
+    EXPECT_EQ (module->getNumInputs(), 3);
+    EXPECT_EQ (module->getNumOutputs(), 1);
+    EXPECT_EQ (module->wantsBlockHooksFlag(), false);
+    EXPECT_EQ (module->wantsSampleRateFlag(), false);
+    EXPECT_FALSE (module->isAlwaysActive());
+}

@@ -110,3 +110,15 @@ TEST (UGPan, SilentInputFlagsBothOutputsAndHoldsThePosition)
     f.pan->reset();
     EXPECT_EQ (f.pan->getSmoothedPan(), position);
 }
+
+TEST (UGPan, RegisteredUnderItsTypeId)
+{
+    AudioEngine engine;
+    const auto module = engine.getFactory().create (22);
+    ASSERT_NE (dynamic_cast<UGPan*> (module.get()), nullptr);
+    EXPECT_EQ (module->getNumInputs(), 2);
+    EXPECT_EQ (module->getNumOutputs(), 2);
+    EXPECT_EQ (module->wantsBlockHooksFlag(), false);
+    EXPECT_EQ (module->wantsSampleRateFlag(), false);
+    EXPECT_FALSE (module->isAlwaysActive());
+}

@@ -83,3 +83,15 @@ TEST (UGWidenStereo, FlagsFollowTheInputs)
     EXPECT_TRUE (changing.widen->getOutput (0).changing);
     EXPECT_TRUE (changing.widen->getOutput (1).changing);
 }
+
+TEST (UGWidenStereo, RegisteredUnderItsTypeId)
+{
+    AudioEngine engine;
+    const auto module = engine.getFactory().create (28);
+    ASSERT_NE (dynamic_cast<UGWidenStereo*> (module.get()), nullptr);
+    EXPECT_EQ (module->getNumInputs(), 3);
+    EXPECT_EQ (module->getNumOutputs(), 2);
+    EXPECT_EQ (module->wantsBlockHooksFlag(), false);
+    EXPECT_EQ (module->wantsSampleRateFlag(), false);
+    EXPECT_FALSE (module->isAlwaysActive());
+}
