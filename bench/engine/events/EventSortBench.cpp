@@ -14,9 +14,9 @@ namespace
 {
 enum Input
 {
-    randomTimes,   // new events anywhere in a 512-sample block
-    mostlySorted,  // pending events in order, a few new ones appended
-    fewTimes       // many events at a handful of times, as from one automation burst
+    randomTimes,  // new events anywhere in a 512-sample block
+    mostlySorted, // pending events in order, a few new ones appended
+    fewTimes      // many events at a handful of times, as from one automation burst
 };
 
 std::vector<EngineEvent> makeInput (Input input, int n)
@@ -32,9 +32,15 @@ std::vector<EngineEvent> makeInput (Input input, int n)
 
         switch (input)
         {
-            case randomTimes:  e.time = blockTime (rng); break;
-            case mostlySorted: e.time = i < n - n / 10 ? i * 512 / n : blockTime (rng); break;
-            case fewTimes:     e.time = blockTime (rng) % 4 * 128; break;
+            case randomTimes:
+                e.time = blockTime (rng);
+                break;
+            case mostlySorted:
+                e.time = i < n - n / 10 ? i * 512 / n : blockTime (rng);
+                break;
+            case fewTimes:
+                e.time = blockTime (rng) % 4 * 128;
+                break;
         }
     }
 
@@ -43,9 +49,8 @@ std::vector<EngineEvent> makeInput (Input input, int n)
 
 void setCounters (benchmark::State& state, int n)
 {
-    state.counters["per_event"] = benchmark::Counter (static_cast<double> (n),
-                                                      benchmark::Counter::kIsIterationInvariantRate
-                                                          | benchmark::Counter::kInvert);
+    state.counters["per_event"] = benchmark::Counter (
+        static_cast<double> (n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_SortEvents (benchmark::State& state)
