@@ -66,7 +66,8 @@ void PolyphaseResampler::setRates (int inputRate, int outputRate, int requestedT
         for (int j = 0; j < taps; ++j)
         {
             const double t = e * (j + static_cast<double> (p) / outputRatio);
-            kernel[static_cast<size_t> (p * taps + (taps - 1 - j))] = static_cast<float> (e * sinc (t) * sinc (t / 2.0));
+            kernel[static_cast<size_t> (p * taps + (taps - 1 - j))] =
+                static_cast<float> (e * sinc (t) * sinc (t / 2.0));
         }
 
     inputStep = inputRatio * taps;

@@ -4,15 +4,12 @@
 
 #include <cmath>
 
-DelayLineModule::~DelayLineModule()
-{
-    freeAligned (buffer);
-}
+DelayLineModule::~DelayLineModule() { freeAligned (buffer); }
 
 void DelayLineModule::setSampleRate (float rate)
 {
     samplesPerMs = rate / 1000.0f;
-    if (! (maxDelayMs > 0.0f))
+    if (!(maxDelayMs > 0.0f))
         return;
 
     const float samples = maxDelayMs * rate / 1000.0f;
@@ -51,7 +48,7 @@ void DelayLineModule::handleEvent (const EngineEvent& event) noexcept
 
 void DelayLineModule::reset() noexcept
 {
-    if (buffer != nullptr && ! bufferClear)
+    if (buffer != nullptr && !bufferClear)
         fillBuffer (buffer, 0.0f, static_cast<int> (length));
     bufferClear = true;
     writePosition = 0.0f;

@@ -9,10 +9,7 @@ namespace
 {
 constexpr float twoPi = 6.2831855f;
 
-float depthStep (float r, float target) noexcept
-{
-    return r + (target - r) * 0.0085f + 1e-8f;
-}
+float depthStep (float r, float target) noexcept { return r + (target - r) * 0.0085f + 1e-8f; }
 } // namespace
 
 UGGenFilter::UGGenFilter() noexcept
@@ -33,11 +30,11 @@ bool UGGenFilter::configure() noexcept
 {
     // The recursion would carry a non-finite value forever; the state restarts from silence
     // instead, at the latest one sub-block after the input is finite again.
-    if (! std::isfinite (x1) || ! std::isfinite (y1))
+    if (!std::isfinite (x1) || !std::isfinite (y1))
         x1 = y1 = 0.0f;
-    if (! std::isfinite (smoothedCutoff))
+    if (!std::isfinite (smoothedCutoff))
         smoothedCutoff = 0.0f;
-    if (! std::isfinite (smoothedDepth))
+    if (!std::isfinite (smoothedDepth))
         smoothedDepth = 0.0f;
 
     pitchFunction = engine->getPitchFunction();
@@ -61,7 +58,7 @@ bool UGGenFilter::configure() noexcept
         return true;
     }
 
-    if (! inputs.isZero (0))
+    if (!inputs.isZero (0))
         silentCount = 0;
     else if (silentCount <= 128)
         silentCount += engine->getSubBlockLength();
@@ -260,10 +257,7 @@ void UGGenFilter::tickOnePoleOneStep() noexcept
     tickKernel = plainTick;
 }
 
-void UGGenFilter::tickOnePolePlain() noexcept
-{
-    onePoleStep();
-}
+void UGGenFilter::tickOnePolePlain() noexcept { onePoleStep(); }
 
 void UGGenFilter::tickOnePoleControlRate() noexcept
 {
@@ -300,10 +294,7 @@ void UGGenFilter::tickNotchOneStep() noexcept
     tickKernel = plainTick;
 }
 
-void UGGenFilter::tickNotchPlain() noexcept
-{
-    notchStep();
-}
+void UGGenFilter::tickNotchPlain() noexcept { notchStep(); }
 
 void UGGenFilter::tickNotchControlRate() noexcept
 {

@@ -2,10 +2,7 @@
 
 namespace
 {
-float midScale (float w) noexcept
-{
-    return w + 1.0f < 2.0f ? 0.5f : 1.0f / (w + 1.0f);
-}
+float midScale (float w) noexcept { return w + 1.0f < 2.0f ? 0.5f : 1.0f / (w + 1.0f); }
 } // namespace
 
 UGWidenStereo::UGWidenStereo() noexcept

@@ -18,11 +18,12 @@ constexpr int trackerBlock = 256;
 
 void setCounters (benchmark::State& state, int samplesPerIteration, double sampleRate)
 {
-    state.counters["rtf"] = benchmark::Counter (samplesPerIteration / sampleRate, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["rtf"] =
+        benchmark::Counter (samplesPerIteration / sampleRate, benchmark::Counter::kIsIterationInvariantRate);
     // Seconds per sample; the table prints it with an SI prefix ("n" for nanoseconds).
-    state.counters["per_sample"] = benchmark::Counter (static_cast<double> (samplesPerIteration),
-                                                       benchmark::Counter::kIsIterationInvariantRate
-                                                           | benchmark::Counter::kInvert);
+    state.counters["per_sample"] =
+        benchmark::Counter (static_cast<double> (samplesPerIteration),
+                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 std::vector<float> makeSignal (bool voiced, size_t n)
@@ -31,8 +32,10 @@ std::vector<float> makeSignal (bool voiced, size_t n)
     std::mt19937 rng (42);
     std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
     for (size_t i = 0; i < n; ++i)
-        v[i] = voiced ? static_cast<float> (0.5 * std::sin (2.0 * M_PI * 220.0 * static_cast<double> (i) / trackerRate)) + 0.01f * noise (rng)
-                      : noise (rng);
+        v[i] = voiced
+            ? static_cast<float> (0.5 * std::sin (2.0 * M_PI * 220.0 * static_cast<double> (i) / trackerRate)) +
+                0.01f * noise (rng)
+            : noise (rng);
     return v;
 }
 

@@ -12,7 +12,7 @@ TEST (CircularTable, NearestLookupRoundsHalvesUpAndWraps)
     for (int i = 0; i < 12; ++i)
         t.set (i, static_cast<float> (i * 100));
 
-    EXPECT_EQ (t.lookupNearest (11.6f), 0.0f);   // 12 wraps to entry 0
+    EXPECT_EQ (t.lookupNearest (11.6f), 0.0f); // 12 wraps to entry 0
     EXPECT_EQ (t.lookupNearest (3.49f), 300.0f);
     EXPECT_EQ (t.getLastPosition(), 3.49f);
     EXPECT_EQ (t.lookupNearest (3.5f), 400.0f);

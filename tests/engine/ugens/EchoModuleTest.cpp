@@ -18,8 +18,7 @@ constexpr int echoType = 20;
     signal at 1 and a constant feedback gain at 3. */
 struct EchoFixture
 {
-    EchoFixture (std::vector<float> signal, float feedback, float delayMs)
-        : h (1000.0f)
+    EchoFixture (std::vector<float> signal, float feedback, float delayMs) : h (1000.0f)
     {
         input = h.addSignal (1, std::move (signal));
         echo = static_cast<EchoModule*> (h.add (echoType, 2));

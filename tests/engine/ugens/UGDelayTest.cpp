@@ -29,8 +29,7 @@ std::vector<float> noise (size_t n, unsigned seed)
 /** A delay with a ring of maxDelayMs fed by a signal at index 1; the host hears the delay. */
 struct DelayFixture
 {
-    explicit DelayFixture (float rate, int maxDelayMs, std::vector<float> signal)
-        : h (rate)
+    explicit DelayFixture (float rate, int maxDelayMs, std::vector<float> signal) : h (rate)
     {
         h.addSignal (1, std::move (signal));
         delay = static_cast<UGDelay*> (h.add (delayType, 2));
@@ -59,7 +58,9 @@ struct RingCase
     int expectedLength;
 };
 
-class UGDelayRing : public ::testing::TestWithParam<RingCase> {};
+class UGDelayRing : public ::testing::TestWithParam<RingCase>
+{
+};
 
 TEST_P (UGDelayRing, RingLengthFollowsMaximumDelayAndRate)
 {
@@ -69,8 +70,8 @@ TEST_P (UGDelayRing, RingLengthFollowsMaximumDelayAndRate)
 }
 
 INSTANTIATE_TEST_SUITE_P (Rates, UGDelayRing,
-                          ::testing::Values (RingCase { 44100.0f, 200, 8820 }, RingCase { 48000.0f, 200, 9600 },
-                                             RingCase { 96000.0f, 2000, 192000 }, RingCase { 44100.0f, 0, 0 }));
+                          ::testing::Values (RingCase{ 44100.0f, 200, 8820 }, RingCase{ 48000.0f, 200, 9600 },
+                                             RingCase{ 96000.0f, 2000, 192000 }, RingCase{ 44100.0f, 0, 0 }));
 
 TEST (UGDelay, ARateChangeReplacesTheRingOnlyWhenItsLengthChanges)
 {
@@ -151,7 +152,7 @@ TEST (UGDelay, NegativeOrNonNumericDelaysReadTheSampleJustWritten)
             for (size_t n = 0; n < out.size(); ++n)
             {
                 ASSERT_TRUE (std::isfinite (out[n])) << n;
-                if (! (time > 0.0f))
+                if (!(time > 0.0f))
                 {
                     ASSERT_EQ (out[n], input[n]) << n;
                 }

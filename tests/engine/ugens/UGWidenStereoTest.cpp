@@ -14,7 +14,8 @@ constexpr int widenType = 28;
 
 struct WidenFixture
 {
-    WidenFixture (std::vector<float> left, std::vector<float> right, TestSignal::Flags leftFlags = TestSignal::Flags::perSample)
+    WidenFixture (std::vector<float> left, std::vector<float> right,
+                  TestSignal::Flags leftFlags = TestSignal::Flags::perSample)
     {
         h.addSignal (1, std::move (left), leftFlags);
         h.addSignal (2, std::move (right));
@@ -32,19 +33,20 @@ struct WidenFixture
 
 TEST (UGWidenStereo, WidthLaw)
 {
-    const std::vector<float> l { 1.0f, 0.5f, -0.25f, 0.0f };
-    const std::vector<float> r { 0.0f, 0.25f, 0.75f, -1.0f };
+    const std::vector<float> l{ 1.0f, 0.5f, -0.25f, 0.0f };
+    const std::vector<float> r{ 0.0f, 0.25f, 0.75f, -1.0f };
     struct Case
     {
         float width;
         float (*left) (float, float);
         float (*right) (float, float);
     };
-    const Case cases[] {
+    const Case cases[]{
         { 1.0f, [] (float a, float) { return a; }, [] (float, float b) { return b; } },
         { 0.0f, [] (float a, float b) { return (a + b) / 2; }, [] (float a, float b) { return (a + b) / 2; } },
         { -1.0f, [] (float, float b) { return b; }, [] (float a, float) { return a; } },
-        { 3.0f, [] (float a, float b) { return (a + b - 3 * (b - a)) / 4; }, [] (float a, float b) { return (a + b + 3 * (b - a)) / 4; } },
+        { 3.0f, [] (float a, float b) { return (a + b - 3 * (b - a)) / 4; },
+          [] (float a, float b) { return (a + b + 3 * (b - a)) / 4; } },
     };
     for (const auto& c : cases)
     {
