@@ -102,24 +102,19 @@ void PitchGuess::processResampled (int n) noexcept
     resampler.setNumInputSamples (n);
     std::fill (out, out + n, 0.0f);
 
-    // Each analysis block completed inside this sub-block marks the input sample at which its
-    // last resampled sample was made.
-    int position = 0;
-    int consumedBefore = n;
+    // Each analysis block completed inside this sub-block marks the input sample whose arrival
+    // made its last resampled sample.
     while (resampler.getNumInputSamples() > 0)
     {
         resampler.process();
         if (resampler.getNumOutputSamples() > 0)
             break;
 
-        const int remaining = resampler.getNumInputSamples();
-        const int consumed = consumedBefore - remaining;
+        const int consumed = n - resampler.getNumInputSamples();
         analyse();
         resampler.setOutput (analysisBuffer);
         resampler.setNumOutputSamples (analysisBlock);
-        position = std::min (position + consumed, n - 1);
-        out[position] = lastNote;
-        consumedBefore = remaining;
+        out[consumed > 0 ? consumed - 1 : 0] = lastNote;
     }
     out += n;
 }

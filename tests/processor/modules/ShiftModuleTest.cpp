@@ -393,7 +393,7 @@ TEST_P (ShiftModulePitchTest, SineComesOutAtTheShiftedPitch)
     {
         SCOPED_TRACE (ch);
         EXPECT_TRUE (allFinite (out[ch]));
-        EXPECT_NEAR (peakFrequency (out[ch], 8192, 32768, rate, 100.0, 2000.0, 1.0), c.expectedHz, 2.0);
+        EXPECT_NEAR (peakFrequency (out[ch], 8192, 32768, rate, 100.0, 2000.0, 5.0), c.expectedHz, 2.0);
         // The shifted tone carries the energy, not the original one.
         EXPECT_GT (amplitudeAt (out[ch], 8192, 32768, c.expectedHz, rate),
                    10.0 * amplitudeAt (out[ch], 8192, 32768, 440.0, rate));
@@ -413,10 +413,11 @@ INSTANTIATE_TEST_SUITE_P (Shifts, ShiftModulePitchTest, ::testing::Values (
 /** Energy of s from begin over count samples in the band centre +- halfWidth Hz. */
 double bandEnergy (const std::vector<float>& s, size_t begin, size_t count, double centre, double halfWidth)
 {
+    const auto windowed = hann (s, begin, count);
     double e = 0.0;
     for (double f = centre - halfWidth; f <= centre + halfWidth; f += 2.0)
     {
-        const double a = amplitudeAt (s, begin, count, f, rate);
+        const double a = amplitudeAt (windowed, f, rate);
         e += a * a;
     }
     return e;

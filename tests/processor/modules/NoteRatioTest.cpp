@@ -1,0 +1,146 @@
+#include "processor/modules/NoteRatio.h"
+#include "processor/modules/ProductModules.h"
+#include "tests/processor/ProductHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using namespace testing_modules;
+
+namespace
+{
+/** A NoteRatio at output-chain index 2 reading notes from a signal at 1. */
+struct NoteRig
+{
+    EngineHarness harness;
+    NoteRatio* ratio = nullptr;
+    TestSignal* notes = nullptr;
+
+    NoteRig()
+    {
+        registerProductModules (harness.engine);
+        notes = harness.addSignal (1, { 0.0f });
+        ratio = static_cast<NoteRatio*> (harness.add (productModule::noteRatio, 2));
+        harness.connect (1, 0, 2, 0);
+        harness.listenTo (2, 0);
+    }
+
+    void send (int32_t type, int value) { harness.send (EngineEvent (type).toOutputChain (2).withInt (value)); }
+
+    /** Plays the notes, one per sample, and returns the output. */
+    std::vector<float> play (std::vector<float> values)
+    {
+        notes->signal = values;
+        notes->signal.push_back (0.0f);
+        notes->position = 0;
+        return harness.render (static_cast<int> (values.size()));
+    }
+};
+
+struct ScaleCase
+{
+    int key;
+    int mode;
+    int interval;      // index 0 to 14, 7 = unison
+    float cents[12];   // per pitch class; NAN where the class is outside the scale
+};
+
+class NoteRatioScaleTest : public ::testing::TestWithParam<ScaleCase> {};
+
+TEST_P (NoteRatioScaleTest, ScaleNotesMoveByTheInterval)
+{
+    const auto c = GetParam();
+    NoteRig rig;
+    rig.send (productMessage::key, c.key);
+    rig.send (productMessage::scaleMode, c.mode);
+    rig.send (productMessage::diatonicInterval, c.interval);
+    rig.send (productMessage::historyLength, 1);
+    for (int pc = 0; pc < 12; ++pc)
+    {
+        if (std::isnan (c.cents[pc]))
+            continue;
+        SCOPED_TRACE (pc);
+        const auto out = rig.play ({ 0.0f, static_cast<float> (60 + pc), 0.0f, 0.0f });
+        EXPECT_FLOAT_EQ (out[1], c.cents[pc]);
+        EXPECT_FLOAT_EQ (out[3], c.cents[pc]); // held between notes
+    }
+}
+
+constexpr float x = NAN;
+
+INSTANTIATE_TEST_SUITE_P (CMajorAndD, NoteRatioScaleTest, ::testing::Values (
+    // C major, two steps up: thirds inside the scale; the other classes follow a neighbour.
+    ScaleCase { 0, 0, 9, { 400, 300, 300, 400, 300, 400, 300, 400, 300, 300, 400, 300 } },
+    // C major, two steps down.
+    ScaleCase { 0, 0, 5, { -300, -400, -300, -400, -400, -300, -400, -300, -400, -400, -300, -400 } },
+    // C major, four steps up: fifths, the diminished one on B.
+    ScaleCase { 0, 0, 11, { 700, x, 700, x, 700, 700, x, 700, x, 700, x, 600 } },
+    // Unison leaves scale notes alone and moves the others down to the scale.
+    ScaleCase { 0, 0, 7, { 0, -100, 0, -100, 0, 0, -100, 0, -100, 0, -100, 0 } },
+    // The octaves move every scale note by twelve semitones.
+    ScaleCase { 0, 0, 14, { 1200, x, 1200, x, 1200, 1200, x, 1200, x, 1200, x, 1200 } },
+    ScaleCase { 0, 0, 0, { -1200, x, -1200, x, -1200, -1200, x, -1200, x, -1200, x, -1200 } },
+    // D major, two steps up: D to F sharp is a major third, C sharp to E a minor one.
+    ScaleCase { 2, 0, 9, { x, 300, 400, x, 300, x, 300, 400, x, 400, x, 300 } }));
+
+TEST (NoteRatioTest, BeforeAnyNoteTheOutputIsTheShiftForC)
+{
+    NoteRig rig;
+    rig.send (productMessage::diatonicInterval, 9);
+    const auto out = rig.play ({ 0.0f, 0.0f, 0.0f });
+    for (float v : out)
+        EXPECT_FLOAT_EQ (v, 400.0f);
+}
+
+TEST (NoteRatioTest, NotesRoundToTheNearestPitchClassHalvesUp)
+{
+    NoteRig rig;
+    rig.send (productMessage::key, 0);
+    rig.send (productMessage::scaleMode, 0);
+    rig.send (productMessage::diatonicInterval, 11);
+    rig.send (productMessage::historyLength, 1);
+    rig.play ({ 0.0f });
+    ASSERT_NE (rig.ratio->getCents (11), rig.ratio->getCents (0));
+    EXPECT_FLOAT_EQ (rig.play ({ 71.49f })[0], rig.ratio->getCents (11));
+    EXPECT_FLOAT_EQ (rig.play ({ 71.5f })[0], rig.ratio->getCents (0));
+    EXPECT_FLOAT_EQ (rig.play ({ 60.49f })[0], rig.ratio->getCents (0));
+    EXPECT_FLOAT_EQ (rig.play ({ 60.5f })[0], rig.ratio->getCents (1));
+}
+
+TEST (NoteRatioTest, AKeyChangeMovesTheHeldNoteAtOnce)
+{
+    NoteRig rig;
+    rig.send (productMessage::diatonicInterval, 9);
+    rig.send (productMessage::historyLength, 1);
+    EXPECT_FLOAT_EQ (rig.play ({ 64.0f, 0.0f })[1], 300.0f); // E to G in C major
+    rig.send (productMessage::key, 9);                        // A major: E to G sharp
+    EXPECT_FLOAT_EQ (rig.play ({ 0.0f, 0.0f })[0], 400.0f);
+}
+
+TEST (NoteRatioTest, AStrayNoteDoesNotMoveTheShift)
+{
+    NoteRig rig;
+    rig.send (productMessage::diatonicInterval, 9);
+    rig.send (productMessage::historyLength, 3);
+    const auto out = rig.play ({ 64.0f, 64.0f, 64.0f, 60.0f, 64.0f, 0.0f });
+    EXPECT_FLOAT_EQ (out[3], 300.0f); // the C among Es is outvoted
+    EXPECT_FLOAT_EQ (out[5], 300.0f);
+
+    // A lasting change wins once it holds the majority of the history.
+    const auto later = rig.play ({ 60.0f, 60.0f, 60.0f });
+    EXPECT_FLOAT_EQ (later[2], 400.0f);
+}
+
+TEST (NoteRatioTest, WithAHistoryOfOneEveryNoteCounts)
+{
+    NoteRig rig;
+    rig.send (productMessage::diatonicInterval, 9);
+    rig.send (productMessage::historyLength, 1);
+    const auto out = rig.play ({ 64.0f, 60.0f, 64.0f });
+    EXPECT_FLOAT_EQ (out[0], 300.0f);
+    EXPECT_FLOAT_EQ (out[1], 400.0f);
+    EXPECT_FLOAT_EQ (out[2], 300.0f);
+}
+} // namespace
