@@ -34,10 +34,7 @@ void NoteRatio::refill() noexcept
         centsTable.set (i, static_cast<float> (transposer.getSemitones (i) * 100));
 }
 
-void NoteRatio::recompute() noexcept
-{
-    current = centsTable.lookupNearest (centsTable.getLastPosition());
-}
+void NoteRatio::recompute() noexcept { current = centsTable.lookupNearest (centsTable.getLastPosition()); }
 
 void NoteRatio::handleEvent (const EngineEvent& event) noexcept
 {

@@ -25,7 +25,4 @@ void registerProductModules (AudioEngine& engine)
     engine.registerModuleType (productModule::syncTimeQuantizer, &createSyncTimeQuantizer);
 }
 
-void registerProductModules (AudioRenderer& renderer)
-{
-    registerProductModules (renderer.getEngine());
-}
+void registerProductModules (AudioRenderer& renderer) { registerProductModules (renderer.getEngine()); }

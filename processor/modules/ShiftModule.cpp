@@ -84,8 +84,7 @@ void ShiftModule::Grain::render (float modValue, float& outLeft, float& outRight
 }
 
 //==============================================================================
-ShiftModule::ShiftModule (Allocator allocator) noexcept
-    : allocate (allocator != nullptr ? allocator : &allocAligned)
+ShiftModule::ShiftModule (Allocator allocator) noexcept : allocate (allocator != nullptr ? allocator : &allocAligned)
 {
     numInputs = 6;
     numOutputs = 2;
@@ -95,10 +94,7 @@ ShiftModule::ShiftModule (Allocator allocator) noexcept
     grainB.line = &grainLine;
 }
 
-ShiftModule::~ShiftModule()
-{
-    freeBuffers();
-}
+ShiftModule::~ShiftModule() { freeBuffers(); }
 
 void ShiftModule::freeBuffers() noexcept
 {
@@ -166,7 +162,8 @@ void ShiftModule::setSampleRate (float rate)
         // The product of rate and delay is formed exactly (it is an integer for whole rates and
         // milliseconds) before the division, so 4210 ms at 44.1 kHz gives 185661 samples.
         const double samples = static_cast<double> (rate) * static_cast<double> (maxDelayMs) / 1000.0;
-        const int n = samples < static_cast<double> (std::numeric_limits<int>::max() / 4) ? static_cast<int> (samples) : -1;
+        const int n =
+            samples < static_cast<double> (std::numeric_limits<int>::max() / 4) ? static_cast<int> (samples) : -1;
 
         if (n != lineLength)
         {
@@ -219,7 +216,7 @@ void ShiftModule::clearLines() noexcept
 void ShiftModule::reset() noexcept
 {
     clearFilterStates();
-    if (! resetDone)
+    if (!resetDone)
     {
         clearLines();
         resetDone = true;
@@ -280,7 +277,7 @@ float ShiftModule::wrapIntoLine (float q) const noexcept
         return q;
     if (q < 0.0f && q > -length)
         return q + length;
-    if (! std::isfinite (q))
+    if (!std::isfinite (q))
         return 0.0f;
     float r = q - length * std::trunc (q / length);
     if (r < 0.0f)
@@ -360,7 +357,7 @@ void ShiftModule::schedulerStep() noexcept
     countdownA = a - 1;
 
     bool bExpired;
-    if (a <= 0 && ! grainB.isActive())
+    if (a <= 0 && !grainB.isActive())
     {
         const int nB = startGrain (grainB);
         countdownB = nB - 1;
@@ -373,11 +370,11 @@ void ShiftModule::schedulerStep() noexcept
         bExpired = b <= 0;
     }
 
-    if (bExpired && ! grainA.isActive())
+    if (bExpired && !grainA.isActive())
         countdownA = startGrain (grainA);
 }
 
-template <int Mode>
+template<int Mode>
 void ShiftModule::processMode (int n) noexcept
 {
     const float k = sampleRate / 1000.0f;
@@ -484,4 +481,3 @@ void ShiftModule::process (int n) noexcept
             break;
     }
 }
-

@@ -45,7 +45,7 @@ private:
     struct Channel
     {
         float hp = 0.0f, lp = 0.0f, bp = 0.0f;
-        float gPrev = 0.0f; // the coefficient of the previous sample, used by this sample's solve
+        float gPrev = 0.0f;         // the coefficient of the previous sample, used by this sample's solve
         float s1 = 0.0f, s2 = 0.0f; // twice z1 and z2
         float z1 = 0.0f, z2 = 0.0f;
 
@@ -57,8 +57,8 @@ private:
     float coefficientFor (float cutoff) noexcept;
     float outputOf (const Channel& c) noexcept;
 
-    const float* in[4] {};
-    int stride[4] {};
+    const float* in[4]{};
+    int stride[4]{};
     float* outLeft = nullptr;
     float* outRight = nullptr;
 
@@ -70,7 +70,7 @@ private:
 
     Output selected = Output::lowPass;
     bool gliding = false;
-    float glidePos = 0.0f;    // 0 low-pass, 1 band-pass, 2 high-pass
+    float glidePos = 0.0f; // 0 low-pass, 1 band-pass, 2 high-pass
     float glideTarget = 0.0f;
     float glideDelta = 0.0f;
 

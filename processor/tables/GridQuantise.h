@@ -7,10 +7,7 @@
 // upwards. Used per sample by the sync-time quantiser and by the editor's snap grid.
 
 /** Steps per whole note of a grid step: the integer part of 1 / step in single precision. */
-inline float stepsPerWholeNote (float step) noexcept
-{
-    return std::trunc (1.0f / step);
-}
+inline float stepsPerWholeNote (float step) noexcept { return std::trunc (1.0f / step); }
 
 /** The grid count nearest to value (halves upwards) for a grid of the given step. */
 inline int gridIndex (float value, float step) noexcept

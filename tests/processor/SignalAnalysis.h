@@ -62,11 +62,12 @@ inline double amplitudeAt (const std::vector<float>& s, size_t begin, size_t cou
 
 /** The frequency of the strongest component between lo and hi: a search in steps of step Hz,
     refined to a tenth of the step around the best one. */
-inline double peakFrequency (const std::vector<float>& s, size_t begin, size_t count, double sampleRate,
-                             double lo, double hi, double step)
+inline double peakFrequency (const std::vector<float>& s, size_t begin, size_t count, double sampleRate, double lo,
+                             double hi, double step)
 {
     const auto windowed = hann (s, begin, count);
-    const auto search = [&] (double from, double to, double by) {
+    const auto search = [&] (double from, double to, double by)
+    {
         double best = from, bestAmplitude = -1.0;
         for (double f = from; f <= to; f += by)
         {
@@ -86,7 +87,7 @@ inline double peakFrequency (const std::vector<float>& s, size_t begin, size_t c
 inline bool allFinite (const std::vector<float>& s)
 {
     for (float x : s)
-        if (! std::isfinite (x))
+        if (!std::isfinite (x))
             return false;
     return true;
 }

@@ -21,16 +21,17 @@ TEST (FastPow2Test, FollowsTheLibraryPowerOverTheUsedRange)
 
 TEST (FastPow2Test, RatiosStayWithinAnOctave)
 {
-    struct Case { float cents; float lo; float hi; };
+    struct Case
+    {
+        float cents;
+        float lo;
+        float hi;
+    };
     const Case cases[] = {
-        { 0.0f, 1.0f, 1.0f },
-        { 1200.0f, 1.998f, 2.0f },
-        { -1200.0f, 0.5f, 0.5005f },
-        { 700.0f, 1.4980f, 1.4986f },
-        { -500.0f, 0.7490f, 0.7494f },
-        { 2400.0f, 2.0f, 2.0f },       // above an octave: clamped
-        { -2400.0f, 0.5f, 0.5f },
-        { 1.0e6f, 2.0f, 2.0f },
+        { 0.0f, 1.0f, 1.0f },          { 1200.0f, 1.998f, 2.0f },
+        { -1200.0f, 0.5f, 0.5005f },   { 700.0f, 1.4980f, 1.4986f },
+        { -500.0f, 0.7490f, 0.7494f }, { 2400.0f, 2.0f, 2.0f }, // above an octave: clamped
+        { -2400.0f, 0.5f, 0.5f },      { 1.0e6f, 2.0f, 2.0f },
         { -1.0e6f, 0.5f, 0.5f },
     };
     for (const auto& c : cases)

@@ -43,11 +43,13 @@ struct ScaleCase
 {
     int key;
     int mode;
-    int interval;      // index 0 to 14, 7 = unison
-    float cents[12];   // per pitch class; NAN where the class is outside the scale
+    int interval;    // index 0 to 14, 7 = unison
+    float cents[12]; // per pitch class; NAN where the class is outside the scale
 };
 
-class NoteRatioScaleTest : public ::testing::TestWithParam<ScaleCase> {};
+class NoteRatioScaleTest : public ::testing::TestWithParam<ScaleCase>
+{
+};
 
 TEST_P (NoteRatioScaleTest, ScaleNotesMoveByTheInterval)
 {
@@ -70,20 +72,22 @@ TEST_P (NoteRatioScaleTest, ScaleNotesMoveByTheInterval)
 
 constexpr float x = NAN;
 
-INSTANTIATE_TEST_SUITE_P (CMajorAndD, NoteRatioScaleTest, ::testing::Values (
-    // C major, two steps up: thirds inside the scale; the other classes follow a neighbour.
-    ScaleCase { 0, 0, 9, { 400, 300, 300, 400, 300, 400, 300, 400, 300, 300, 400, 300 } },
-    // C major, two steps down.
-    ScaleCase { 0, 0, 5, { -300, -400, -300, -400, -400, -300, -400, -300, -400, -400, -300, -400 } },
-    // C major, four steps up: fifths, the diminished one on B.
-    ScaleCase { 0, 0, 11, { 700, x, 700, x, 700, 700, x, 700, x, 700, x, 600 } },
-    // Unison leaves scale notes alone and moves the others down to the scale.
-    ScaleCase { 0, 0, 7, { 0, -100, 0, -100, 0, 0, -100, 0, -100, 0, -100, 0 } },
-    // The octaves move every scale note by twelve semitones.
-    ScaleCase { 0, 0, 14, { 1200, x, 1200, x, 1200, 1200, x, 1200, x, 1200, x, 1200 } },
-    ScaleCase { 0, 0, 0, { -1200, x, -1200, x, -1200, -1200, x, -1200, x, -1200, x, -1200 } },
-    // D major, two steps up: D to F sharp is a major third, C sharp to E a minor one.
-    ScaleCase { 2, 0, 9, { x, 300, 400, x, 300, x, 300, 400, x, 400, x, 300 } }));
+INSTANTIATE_TEST_SUITE_P (CMajorAndD, NoteRatioScaleTest,
+                          ::testing::Values (
+                              // C major, two steps up: thirds inside the scale; the other classes follow a neighbour.
+                              ScaleCase{ 0, 0, 9, { 400, 300, 300, 400, 300, 400, 300, 400, 300, 300, 400, 300 } },
+                              // C major, two steps down.
+                              ScaleCase{
+                                  0, 0, 5, { -300, -400, -300, -400, -400, -300, -400, -300, -400, -400, -300, -400 } },
+                              // C major, four steps up: fifths, the diminished one on B.
+                              ScaleCase{ 0, 0, 11, { 700, x, 700, x, 700, 700, x, 700, x, 700, x, 600 } },
+                              // Unison leaves scale notes alone and moves the others down to the scale.
+                              ScaleCase{ 0, 0, 7, { 0, -100, 0, -100, 0, 0, -100, 0, -100, 0, -100, 0 } },
+                              // The octaves move every scale note by twelve semitones.
+                              ScaleCase{ 0, 0, 14, { 1200, x, 1200, x, 1200, 1200, x, 1200, x, 1200, x, 1200 } },
+                              ScaleCase{ 0, 0, 0, { -1200, x, -1200, x, -1200, -1200, x, -1200, x, -1200, x, -1200 } },
+                              // D major, two steps up: D to F sharp is a major third, C sharp to E a minor one.
+                              ScaleCase{ 2, 0, 9, { x, 300, 400, x, 300, x, 300, 400, x, 400, x, 300 } }));
 
 TEST (NoteRatioTest, BeforeAnyNoteTheOutputIsTheShiftForC)
 {
@@ -115,7 +119,7 @@ TEST (NoteRatioTest, AKeyChangeMovesTheHeldNoteAtOnce)
     rig.send (productMessage::diatonicInterval, 9);
     rig.send (productMessage::historyLength, 1);
     EXPECT_FLOAT_EQ (rig.play ({ 64.0f, 0.0f })[1], 300.0f); // E to G in C major
-    rig.send (productMessage::key, 9);                        // A major: E to G sharp
+    rig.send (productMessage::key, 9);                       // A major: E to G sharp
     EXPECT_FLOAT_EQ (rig.play ({ 0.0f, 0.0f })[0], 400.0f);
 }
 

@@ -48,7 +48,9 @@ struct ToneCase
     double cadence; // input samples per note
 };
 
-class PitchGuessToneTest : public ::testing::TestWithParam<ToneCase> {};
+class PitchGuessToneTest : public ::testing::TestWithParam<ToneCase>
+{
+};
 
 TEST_P (PitchGuessToneTest, ReportsTheNoteOfATone)
 {
@@ -72,11 +74,11 @@ TEST_P (PitchGuessToneTest, ReportsTheNoteOfATone)
     EXPECT_NEAR (rig.guess->getMeter()->peak.load(), c.note, 0.05f);
 }
 
-INSTANTIATE_TEST_SUITE_P (Rates, PitchGuessToneTest, ::testing::Values (
-    ToneCase { 44100.0f, 440.0, 69.0f, 256.0 },
-    ToneCase { 44100.0f, 220.0, 57.0f, 256.0 },
-    ToneCase { 48000.0f, 440.0, 69.0f, 256.0 * 48000.0 / 44100.0 },
-    ToneCase { 96000.0f, 220.0, 57.0f, 256.0 * 96000.0 / 44100.0 }));
+INSTANTIATE_TEST_SUITE_P (Rates, PitchGuessToneTest,
+                          ::testing::Values (ToneCase{ 44100.0f, 440.0, 69.0f, 256.0 },
+                                             ToneCase{ 44100.0f, 220.0, 57.0f, 256.0 },
+                                             ToneCase{ 48000.0f, 440.0, 69.0f, 256.0 * 48000.0 / 44100.0 },
+                                             ToneCase{ 96000.0f, 220.0, 57.0f, 256.0 * 96000.0 / 44100.0 }));
 
 TEST (PitchGuessTest, AtTheAnalysisRateNotesComeOnEvery256thSample)
 {

@@ -1,5 +1,5 @@
-#include "processor/modules/ProductModules.h"
 #include "processor/modules/ShiftModule.h"
+#include "processor/modules/ProductModules.h"
 #include "tests/processor/ProductHarness.h"
 #include "tests/processor/SignalAnalysis.h"
 
@@ -22,7 +22,7 @@ constexpr int shiftIndex = 7;
 /** A shift module at output-chain index 7 fed by signals at 1 to 6. */
 struct ShiftRig
 {
-    EngineHarness harness { static_cast<float> (rate) };
+    EngineHarness harness{ static_cast<float> (rate) };
     ShiftModule* shift = nullptr;
 
     ShiftRig (std::vector<float> input, float delayMs, float shiftCents, float feedback, int mode,
@@ -30,7 +30,8 @@ struct ShiftRig
     {
         juce::Random::getSystemRandom().setSeed (1234);
         registerProductModules (harness.engine);
-        const auto flagsOf = [] (const std::vector<float>& s) {
+        const auto flagsOf = [] (const std::vector<float>& s)
+        {
             return s.size() == 1 ? (s[0] == 0.0f ? TestSignal::Flags::zero : TestSignal::Flags::constant)
                                  : TestSignal::Flags::perSample;
         };
@@ -87,7 +88,9 @@ struct LineCase
     int samples;
 };
 
-class ShiftModuleLineTest : public ::testing::TestWithParam<LineCase> {};
+class ShiftModuleLineTest : public ::testing::TestWithParam<LineCase>
+{
+};
 
 TEST_P (ShiftModuleLineTest, LinesHoldTheMaximumDelay)
 {
@@ -99,12 +102,11 @@ TEST_P (ShiftModuleLineTest, LinesHoldTheMaximumDelay)
     EXPECT_EQ (m.getLineLength(), c.samples);
 }
 
-INSTANTIATE_TEST_SUITE_P (RatesAndDelays, ShiftModuleLineTest, ::testing::Values (
-    LineCase { 44100.0f, 4210, 185661 },  // plain single precision would give 185660
-    LineCase { 48000.0f, 4210, 202080 },
-    LineCase { 96000.0f, 4210, 404160 },
-    LineCase { 22050.0f, 4210, 92830 },
-    LineCase { 44100.0f, 2000, 88200 }));
+INSTANTIATE_TEST_SUITE_P (RatesAndDelays, ShiftModuleLineTest,
+                          ::testing::Values (LineCase{ 44100.0f, 4210,
+                                                       185661 }, // plain single precision would give 185660
+                                             LineCase{ 48000.0f, 4210, 202080 }, LineCase{ 96000.0f, 4210, 404160 },
+                                             LineCase{ 22050.0f, 4210, 92830 }, LineCase{ 44100.0f, 2000, 88200 }));
 
 //==============================================================================
 // A failed allocation leaves a silent module that never touches its lines.
@@ -125,9 +127,8 @@ TEST (ShiftModuleAllocationTest, AFailedAllocationLeavesTheModuleSilent)
         SCOPED_TRACE (granted);
         allocationsLeft = granted; // 4 + 3: the first set succeeds, the resize fails part way
         EngineHarness harness;
-        harness.engine.registerModuleType (productModule::shift, [] {
-            return std::unique_ptr<Module> (new ShiftModule (&limitedAllocator));
-        });
+        harness.engine.registerModuleType (
+            productModule::shift, [] { return std::unique_ptr<Module> (new ShiftModule (&limitedAllocator)); });
         harness.addSignal (1, sine (440.0, rate, 8192));
         harness.addSignal (2, sine (440.0, rate, 8192));
         addConstant (harness, 3, 20.0f);
@@ -276,7 +277,9 @@ struct StartCase
     float expectedMs;
 };
 
-class ShiftModuleStartTest : public ::testing::TestWithParam<StartCase> {};
+class ShiftModuleStartTest : public ::testing::TestWithParam<StartCase>
+{
+};
 
 // A grain starts the minimum delay behind the write position: the echo time, raised to 5 ms for
 // upward or unshifted grains, and far enough back that a fast grain cannot overtake the writes.
@@ -296,16 +299,17 @@ TEST_P (ShiftModuleStartTest, GrainStartsTheMinimumDelayBack)
     EXPECT_NEAR (rig.shift->getGrainA().startPosition, expected, 0.6);
 }
 
-INSTANTIATE_TEST_SUITE_P (Cases, ShiftModuleStartTest, ::testing::Values (
-    StartCase { 0, 100.0f, -1200.0f, 0.0f, false, 100.0f },  // downward: exactly the echo time
-    StartCase { 0, 100.0f, 1200.0f, 0.0f, false, 100.0f },
-    StartCase { 0, 10.0f, 1200.0f, 0.0f, false, 41.0f },     // octave up, 40 ms grain: 41 ms back
-    StartCase { 0, 2.0f, 0.0f, 0.0f, false, 5.0f },          // short echo, no shift: 5 ms
-    StartCase { 1, 2.0f, 0.0f, 100.0f, false, 2.0f },        // a depth, even switched off, drops the 5 ms
-    StartCase { 1, -3.0f, -100.0f, 0.0f, false, 0.0f },      // negative times count as 0
-    StartCase { 2, 100.0f, -300.0f, 0.0f, false, 0.0f },     // diatonic: no delay downwards
-    StartCase { 2, 100.0f, 0.0f, 0.0f, false, 5.0f },
-    StartCase { 0, 10.0f, 0.0f, 1200.0f, true, 41.0f }));    // modulated: room for the fastest ratio
+INSTANTIATE_TEST_SUITE_P (
+    Cases, ShiftModuleStartTest,
+    ::testing::Values (StartCase{ 0, 100.0f, -1200.0f, 0.0f, false, 100.0f }, // downward: exactly the echo time
+                       StartCase{ 0, 100.0f, 1200.0f, 0.0f, false, 100.0f },
+                       StartCase{ 0, 10.0f, 1200.0f, 0.0f, false, 41.0f }, // octave up, 40 ms grain: 41 ms back
+                       StartCase{ 0, 2.0f, 0.0f, 0.0f, false, 5.0f },      // short echo, no shift: 5 ms
+                       StartCase{ 1, 2.0f, 0.0f, 100.0f, false, 2.0f },    // a depth, even switched off, drops the 5 ms
+                       StartCase{ 1, -3.0f, -100.0f, 0.0f, false, 0.0f },  // negative times count as 0
+                       StartCase{ 2, 100.0f, -300.0f, 0.0f, false, 0.0f }, // diatonic: no delay downwards
+                       StartCase{ 2, 100.0f, 0.0f, 0.0f, false, 5.0f },
+                       StartCase{ 0, 10.0f, 0.0f, 1200.0f, true, 41.0f })); // modulated: room for the fastest ratio
 
 //==============================================================================
 struct EchoCase
@@ -316,7 +320,9 @@ struct EchoCase
     float firstMs; // where the first echo lies
 };
 
-class ShiftModuleEchoTest : public ::testing::TestWithParam<EchoCase> {};
+class ShiftModuleEchoTest : public ::testing::TestWithParam<EchoCase>
+{
+};
 
 TEST_P (ShiftModuleEchoTest, ImpulseEchoesAtTheDelayWithTheFeedbackDecay)
 {
@@ -355,11 +361,11 @@ TEST_P (ShiftModuleEchoTest, ImpulseEchoesAtTheDelayWithTheFeedbackDecay)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Modes, ShiftModuleEchoTest, ::testing::Values (
-    EchoCase { 0, 100.0f, 0.5f, 100.0f },
-    EchoCase { 0, 250.0f, 0.8f, 250.0f },
-    EchoCase { 1, 100.0f, 0.5f, 100.0f },
-    EchoCase { 2, 100.0f, 0.5f, 105.0f }));  // the diatonic grains add their 5 ms
+INSTANTIATE_TEST_SUITE_P (Modes, ShiftModuleEchoTest,
+                          ::testing::Values (EchoCase{ 0, 100.0f, 0.5f, 100.0f }, EchoCase{ 0, 250.0f, 0.8f, 250.0f },
+                                             EchoCase{ 1, 100.0f, 0.5f, 100.0f },
+                                             EchoCase{ 2, 100.0f, 0.5f,
+                                                       105.0f })); // the diatonic grains add their 5 ms
 
 //==============================================================================
 struct PitchCase
@@ -370,7 +376,9 @@ struct PitchCase
     double expectedHz;
 };
 
-class ShiftModulePitchTest : public ::testing::TestWithParam<PitchCase> {};
+class ShiftModulePitchTest : public ::testing::TestWithParam<PitchCase>
+{
+};
 
 // Grains restarted at a constant period split a shifted tone into lines spaced by the grain
 // rate, placed by the phase step between grains. A period of 50 ms (62.5 ms grains with
@@ -381,7 +389,7 @@ TEST_P (ShiftModulePitchTest, SineComesOutAtTheShiftedPitch)
     const auto c = GetParam();
     const int n = 40960;
     ShiftRig rig (sine (440.0, rate, n, 0.5f), 30.0f, c.shiftCents, 0.0f, c.mode,
-                  c.modDepthCents != 0.0f ? std::vector<float> { 1.0f } : std::vector<float> { 0.0f });
+                  c.modDepthCents != 0.0f ? std::vector<float>{ 1.0f } : std::vector<float>{ 0.0f });
     rig.send (productMessage::grainSize, 62.5f);
     if (c.modDepthCents != 0.0f)
     {
@@ -400,15 +408,13 @@ TEST_P (ShiftModulePitchTest, SineComesOutAtTheShiftedPitch)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Shifts, ShiftModulePitchTest, ::testing::Values (
-    PitchCase { 0, 1200.0f, 0.0f, 880.0 },
-    PitchCase { 0, -1200.0f, 0.0f, 220.0 },
-    PitchCase { 0, 700.0f, 0.0f, 659.26 },
-    PitchCase { 1, 1200.0f, 0.0f, 880.0 },
-    PitchCase { 1, -1200.0f, 0.0f, 220.0 },
-    PitchCase { 2, 1200.0f, 0.0f, 880.0 },
-    PitchCase { 2, -1200.0f, 0.0f, 220.0 },
-    PitchCase { 0, 0.0f, 1200.0f, 880.0 }));   // the modulation path sets the ratio
+INSTANTIATE_TEST_SUITE_P (
+    Shifts, ShiftModulePitchTest,
+    ::testing::Values (PitchCase{ 0, 1200.0f, 0.0f, 880.0 }, PitchCase{ 0, -1200.0f, 0.0f, 220.0 },
+                       PitchCase{ 0, 700.0f, 0.0f, 659.26 }, PitchCase{ 1, 1200.0f, 0.0f, 880.0 },
+                       PitchCase{ 1, -1200.0f, 0.0f, 220.0 }, PitchCase{ 2, 1200.0f, 0.0f, 880.0 },
+                       PitchCase{ 2, -1200.0f, 0.0f, 220.0 },
+                       PitchCase{ 0, 0.0f, 1200.0f, 880.0 })); // the modulation path sets the ratio
 
 /** Energy of s from begin over count samples in the band centre +- halfWidth Hz. */
 double bandEnergy (const std::vector<float>& s, size_t begin, size_t count, double centre, double halfWidth)
@@ -480,7 +486,7 @@ TEST (ShiftModuleTest, AModeChangeFadesTheNewGrainIn)
     for (const int changeAt : { 3000, 3400, 3800, 4200 })
     {
         SCOPED_TRACE (changeAt);
-        ShiftRig rig (std::vector<float> { 0.5f }, 50.0f, 0.0f, 0.0f, 0);
+        ShiftRig rig (std::vector<float>{ 0.5f }, 50.0f, 0.0f, 0.0f, 0);
         rig.render (changeAt);
         rig.send (productMessage::shiftMode, 0.0f, 1);
         const auto out = rig.render (n - changeAt);

@@ -1,5 +1,5 @@
-#include "processor/modules/ProductModules.h"
 #include "processor/modules/StereoSatFilter.h"
+#include "processor/modules/ProductModules.h"
 #include "tests/processor/ProductHarness.h"
 #include "tests/processor/SignalAnalysis.h"
 
@@ -15,10 +15,7 @@ namespace
 constexpr double rate = 44100.0;
 
 /** The pitch value whose frequency is f, as the graph's cutoff would carry it. */
-float pitchOf (double f)
-{
-    return static_cast<float> ((12.0 * std::log2 (f / 440.0) + 5.0) / 64.0);
-}
+float pitchOf (double f) { return static_cast<float> ((12.0 * std::log2 (f / 440.0) + 5.0) / 64.0); }
 
 /** A filter at output-chain index 5 fed by signals at 1 to 4. */
 struct FilterRig
@@ -26,12 +23,12 @@ struct FilterRig
     EngineHarness harness;
     StereoSatFilter* filter = nullptr;
 
-    FilterRig (std::vector<float> left, std::vector<float> right, std::vector<float> cutoff, float resonance, int type = 0)
+    FilterRig (std::vector<float> left, std::vector<float> right, std::vector<float> cutoff, float resonance,
+               int type = 0)
     {
         registerModule<StereoSatFilter> (harness, productModule::stereoSatFilter);
-        const auto flagsOf = [] (const std::vector<float>& s) {
-            return s.size() == 1 ? TestSignal::Flags::constant : TestSignal::Flags::perSample;
-        };
+        const auto flagsOf = [] (const std::vector<float>& s)
+        { return s.size() == 1 ? TestSignal::Flags::constant : TestSignal::Flags::perSample; };
         harness.addSignal (1, left, flagsOf (left));
         harness.addSignal (2, right, flagsOf (right));
         harness.addSignal (3, cutoff, flagsOf (cutoff));
@@ -85,7 +82,9 @@ struct CutoffCase
     double tolerance;
 };
 
-class StereoSatFilterCutoffTest : public ::testing::TestWithParam<CutoffCase> {};
+class StereoSatFilterCutoffTest : public ::testing::TestWithParam<CutoffCase>
+{
+};
 
 // A sine at the cutoff comes out at half its amplitude from each output without resonance, and
 // near five times its amplitude at resonance 0.95.
@@ -96,7 +95,8 @@ TEST_P (StereoSatFilterCutoffTest, SineAtTheCutoff)
     const double cutoffHz = pitchToFrequency (pitch);
     const int n = 16384;
     const float amplitude = 0.1f;
-    FilterRig rig (sine (cutoffHz, rate, n, amplitude), sine (cutoffHz, rate, n, amplitude), { pitch }, c.resonance, c.type);
+    FilterRig rig (sine (cutoffHz, rate, n, amplitude), sine (cutoffHz, rate, n, amplitude), { pitch }, c.resonance,
+                   c.type);
     const auto out = rig.render (n);
     for (size_t ch = 0; ch < 2; ++ch)
     {
@@ -106,18 +106,16 @@ TEST_P (StereoSatFilterCutoffTest, SineAtTheCutoff)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Outputs, StereoSatFilterCutoffTest, ::testing::Values (
-    CutoffCase { 0, 0.0f, 0.5, 0.01 },
-    CutoffCase { 1, 0.0f, 0.5, 0.01 },
-    CutoffCase { 2, 0.0f, 0.5, 0.01 },
-    CutoffCase { 0, 0.95f, 5.0, 0.3 },
-    CutoffCase { 1, 0.95f, 5.0, 0.3 },
-    CutoffCase { 2, 0.95f, 5.0, 0.3 }));
+INSTANTIATE_TEST_SUITE_P (Outputs, StereoSatFilterCutoffTest,
+                          ::testing::Values (CutoffCase{ 0, 0.0f, 0.5, 0.01 }, CutoffCase{ 1, 0.0f, 0.5, 0.01 },
+                                             CutoffCase{ 2, 0.0f, 0.5, 0.01 }, CutoffCase{ 0, 0.95f, 5.0, 0.3 },
+                                             CutoffCase{ 1, 0.95f, 5.0, 0.3 }, CutoffCase{ 2, 0.95f, 5.0, 0.3 }));
 
 TEST (StereoSatFilterTest, CutoffIsClampedToTenHertzAndJustBelowHalfTheRate)
 {
     const auto input = noise (4096, 0.5f, 7);
-    const auto renderWith = [&] (double hz) {
+    const auto renderWith = [&] (double hz)
+    {
         FilterRig rig (input, input, { pitchOf (hz) }, 0.5f);
         return rig.render (4096)[0];
     };
@@ -169,7 +167,9 @@ TEST (StereoSatFilterTest, ResetMakesTheFilterBehaveAsNew)
         ASSERT_FLOAT_EQ (afterReset[0][i], expected[0][i]) << i;
 }
 
-class StereoSatFilterStressTest : public ::testing::TestWithParam<int> {};
+class StereoSatFilterStressTest : public ::testing::TestWithParam<int>
+{
+};
 
 // Loud noise at the highest resonance with a cutoff swept over the whole range must stay finite
 // and bounded in every output.

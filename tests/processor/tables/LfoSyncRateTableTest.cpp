@@ -30,7 +30,11 @@ TEST (LfoSyncRateTableTest, PeriodsGrowStrictlyWithTheRow)
 
 TEST (LfoSyncRateTableTest, DottedAndTripletValuesHaveTheirLengths)
 {
-    struct Case { int row; double wholeNotes; };
+    struct Case
+    {
+        int row;
+        double wholeNotes;
+    };
     const Case cases[] = { { 2, 3.0 / 128.0 }, { 1, 1.0 / 48.0 }, { 11, 3.0 / 16.0 }, { 13, 1.0 / 3.0 }, { 16, 0.75 } };
     for (const auto& c : cases)
     {
