@@ -1,0 +1,38 @@
+// One echo voice's shift module in each shift mode, shifting stereo noise by a fifth (a down
+// octave in the diatonic mode) with a 300 ms echo and feedback, as a voice runs it.
+
+#include "bench/processor/modules/ModuleBenchGraph.h"
+#include "processor/modules/ShiftModule.h"
+
+namespace
+{
+void shiftVoice (benchmark::State& state, int mode, float cents, bool modulated)
+{
+    const int blockSize = static_cast<int> (state.range (0));
+    bench_graph::Graph graph (productModule::shift, blockSize);
+    graph.engine.applyModuleSetting (chain::output, bench_graph::moduleIndex, { settingMaxDelayMs, 4210 });
+    graph.module->setSampleRate (bench_graph::sampleRate);
+    graph.constant (2, 300.0f);
+    graph.constant (3, cents);
+    graph.constant (4, 0.5f);
+    if (modulated)
+    {
+        graph.sweep (5);
+        graph.send (EngineEvent (productMessage::modulationOn).toOutputChain (bench_graph::moduleIndex).withInt (1));
+        graph.send (
+            EngineEvent (productMessage::modulationDepth).toOutputChain (bench_graph::moduleIndex).withFloat (300.0f));
+    }
+    graph.send (EngineEvent (productMessage::shiftMode).toOutputChain (bench_graph::moduleIndex).withInt (mode));
+    graph.run (state);
+}
+
+void BM_ShiftNoEchoShift (benchmark::State& state) { shiftVoice (state, 0, 700.0f, false); }
+void BM_ShiftEchoShift (benchmark::State& state) { shiftVoice (state, 1, 700.0f, false); }
+void BM_ShiftDiatonic (benchmark::State& state) { shiftVoice (state, 2, -1200.0f, false); }
+void BM_ShiftModulated (benchmark::State& state) { shiftVoice (state, 0, 700.0f, true); }
+} // namespace
+
+BENCHMARK (BM_ShiftNoEchoShift)->Arg (64)->Arg (256)->Arg (512);
+BENCHMARK (BM_ShiftEchoShift)->Arg (64)->Arg (256)->Arg (512);
+BENCHMARK (BM_ShiftDiatonic)->Arg (64)->Arg (256)->Arg (512);
+BENCHMARK (BM_ShiftModulated)->Arg (64)->Arg (256)->Arg (512);
