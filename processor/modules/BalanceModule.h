@@ -15,9 +15,9 @@ public:
 
     void bindPorts() override;
     int beginBlock() noexcept override { return 1; }
-    /** [audio thread] */
+    /** [audio thread] Takes the input strides for the sub-block. */
     bool configure() noexcept override;
-    /** [audio thread] */
+    /** [audio thread] Renders n samples; never allocates, locks or throws. */
     void process (int n) noexcept override;
     /** [audio thread] Message 10011 switches mono on (intValue not 0) or off. */
     void handleEvent (const EngineEvent& event) noexcept override;

@@ -23,9 +23,9 @@ public:
     NoteRatio();
 
     void bindPorts() override;
-    /** [audio thread] */
+    /** [audio thread] Takes the input stride; a silent input makes the output one held value. */
     bool configure() noexcept override;
-    /** [audio thread] */
+    /** [audio thread] Renders n samples; never allocates, locks or throws. */
     void process (int n) noexcept override;
     /** [audio thread] Key, scale, interval index (0 to 14, 7 unison) and history length. */
     void handleEvent (const EngineEvent& event) noexcept override;

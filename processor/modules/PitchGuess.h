@@ -22,9 +22,9 @@ public:
     PitchGuess();
 
     void bindPorts() override;
-    /** [audio thread] */
+    /** [audio thread] Takes the input stride for the sub-block. */
     bool configure() noexcept override;
-    /** [audio thread] */
+    /** [audio thread] Analyses n samples (at most one engine sub-block); never allocates, locks or throws. */
     void process (int n) noexcept override;
     /** [not audio thread] Sets up resampling to the analysis rate (may allocate) and resets. */
     void setSampleRate (float rate) override;

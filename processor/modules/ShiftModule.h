@@ -69,9 +69,9 @@ public:
     ~ShiftModule() override;
 
     void bindPorts() override;
-    /** [audio thread] */
+    /** [audio thread] Takes the input strides and ends the sub-block's grace after a reset. */
     bool configure() noexcept override;
-    /** [audio thread] */
+    /** [audio thread] Renders n samples in the current shift mode; silence while no lines exist. */
     void process (int n) noexcept override;
     /** [not audio thread] Allocates lines for the maximum delay at the new rate and restarts. */
     void setSampleRate (float rate) override;

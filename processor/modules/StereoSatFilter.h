@@ -19,9 +19,9 @@ public:
     StereoSatFilter() noexcept;
 
     void bindPorts() override;
-    /** [audio thread] */
+    /** [audio thread] Takes the input strides and the engine's pitch function. */
     bool configure() noexcept override;
-    /** [audio thread] */
+    /** [audio thread] Renders n samples; never allocates, locks or throws. */
     void process (int n) noexcept override;
     /** [not audio thread] Clears the filter for the new rate. */
     void setSampleRate (float rate) override;

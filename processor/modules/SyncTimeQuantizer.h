@@ -13,9 +13,9 @@ public:
     SyncTimeQuantizer() noexcept;
 
     void bindPorts() override;
-    /** [audio thread] */
+    /** [audio thread] Takes the input strides; two constant inputs make a constant output. */
     bool configure() noexcept override;
-    /** [audio thread] */
+    /** [audio thread] Renders n samples; never allocates, locks or throws. */
     void process (int n) noexcept override;
     /** [audio thread] Message 10010 sets the grid step in whole notes; steps of 0 or less are
         ignored. */
