@@ -18,7 +18,8 @@ target_link_libraries(juce_modules
     juce::juce_opengl
     juce::juce_gui_extra
   PUBLIC
-    juce::juce_recommended_config_flags)
+    juce::juce_recommended_config_flags
+    juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
 target_compile_definitions(juce_modules
   PUBLIC
     JUCE_WEB_BROWSER=0

@@ -7,15 +7,14 @@ packages=(
   cmake ninja-build g++ pkg-config ccache
   juce-modules-source fst-dev libboost-dev
   libasound2-dev libjack-jackd2-dev jackd2
-  libfreetype-dev libx11-dev libxinerama-dev libxext-dev libxrandr-dev libxcursor-dev libgl-dev
-  xvfb xauth fonts-lato fonts-dejavu-core
+  libfreetype-dev libpng-dev libjpeg-dev libx11-dev libxinerama-dev libxext-dev libxrandr-dev libxcursor-dev libgl-dev
+  xvfb xauth fonts-lato fonts-open-sans fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   libsoundtouch-dev
 )
 
 missing=()
 for p in "${packages[@]}"; do
-  case "$p" in *-) continue ;; esac
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 

@@ -1,5 +1,6 @@
 #include "engine/graph/ModuleFactory.h"
 #include "engine/graph/Module.h"
+#include "engine/ugens/EchoModule.h"
 #include "engine/ugens/UG2Add.h"
 #include "engine/ugens/UG2Divide.h"
 #include "engine/ugens/UG2Multiply.h"
@@ -11,15 +12,19 @@
 #include "engine/ugens/UGChainState.h"
 #include "engine/ugens/UGCompare.h"
 #include "engine/ugens/UGCopy.h"
+#include "engine/ugens/UGDLFilter.h"
 #include "engine/ugens/UGDbgDump.h"
+#include "engine/ugens/UGDelay.h"
 #include "engine/ugens/UGFadeIn.h"
 #include "engine/ugens/UGFadeOut.h"
+#include "engine/ugens/UGGenFilter.h"
 #include "engine/ugens/UGInertiaV.h"
 #include "engine/ugens/UGLFO.h"
 #include "engine/ugens/UGLevelMeter.h"
 #include "engine/ugens/UGLinearCrossfade.h"
 #include "engine/ugens/UGMixer.h"
 #include "engine/ugens/UGNoise.h"
+#include "engine/ugens/UGPan.h"
 #include "engine/ugens/UGPhasorHz.h"
 #include "engine/ugens/UGPhasorTempo.h"
 #include "engine/ugens/UGPhasorTuned.h"
@@ -28,6 +33,7 @@
 #include "engine/ugens/UGSmoother.h"
 #include "engine/ugens/UGState.h"
 #include "engine/ugens/UGStatic.h"
+#include "engine/ugens/UGWidenStereo.h"
 #include "engine/ugens/UGWrap.h"
 
 #include <memory>
@@ -44,6 +50,7 @@ void add (ModuleFactory& factory, int id)
 void registerUnitGenerators (ModuleFactory& factory)
 {
     // Built-in unit generators, by type id.
+    // Arithmetic, shaping, sources, meters, envelopes, smoothers, phasors and mixing.
     add<UGDbgDump> (factory, 0);
     add<UGInertiaV> (factory, 1);
     add<UGADSR> (factory, 2);
@@ -73,4 +80,12 @@ void registerUnitGenerators (ModuleFactory& factory)
     add<UGCompare> (factory, 31);
     add<UGSelectIn> (factory, 32);
     add<UGLevelMeter> (factory, 33);
+
+    // Delay lines, filters, pan and stereo width.
+    add<UGDelay> (factory, 19);
+    add<EchoModule> (factory, 20);
+    add<UGPan> (factory, 22);
+    add<UGDLFilter> (factory, 24);
+    add<UGWidenStereo> (factory, 28);
+    add<UGGenFilter> (factory, 34);
 }

@@ -17,7 +17,22 @@ enum : int
     sourceType = 1000,
     gainType = 1001,
     adderType = 1002,
-    recorderType = 1003
+    recorderType = 1003,
+    hostInputType = 1004
+};
+
+/** 0 inputs, 1 output: the engine copies host input into its buffer; it only moves its cursor. */
+class TestHostInput final : public Module
+{
+public:
+    TestHostInput() noexcept { numOutputs = 1; }
+
+    void bindPorts() override { outputs.bind (0, out); }
+    bool configure() noexcept override { return true; }
+    void process (int n) noexcept override { out += n; }
+    void handleEvent (const EngineEvent&) noexcept override {}
+
+    float* out = nullptr;
 };
 
 /** 0 inputs, 1 output: a constant set by value events (0 = zero output), or, with intValue 1,
@@ -70,7 +85,11 @@ public:
 class TestGain final : public Module
 {
 public:
-    TestGain() noexcept { numInputs = 1; numOutputs = 1; }
+    TestGain() noexcept
+    {
+        numInputs = 1;
+        numOutputs = 1;
+    }
 
     void bindPorts() override
     {
@@ -113,7 +132,11 @@ public:
 class TestAdder final : public Module
 {
 public:
-    TestAdder() noexcept { numInputs = 2; numOutputs = 1; }
+    TestAdder() noexcept
+    {
+        numInputs = 2;
+        numOutputs = 1;
+    }
 
     void bindPorts() override
     {
@@ -212,10 +235,11 @@ inline void registerTestModules (AudioEngine& engine)
     engine.registerModuleType (sourceType, [] { return std::unique_ptr<Module> (new TestSource()); });
     engine.registerModuleType (gainType, [] { return std::unique_ptr<Module> (new TestGain()); });
     engine.registerModuleType (adderType, [] { return std::unique_ptr<Module> (new TestAdder()); });
+    engine.registerModuleType (hostInputType, [] { return std::unique_ptr<Module> (new TestHostInput()); });
     engine.registerModuleType (recorderType, [] { return std::unique_ptr<Module> (new TestRecorder()); });
 }
 
-template <typename M>
+template<typename M>
 M* moduleAt (AudioEngine& engine, int chainId, int index)
 {
     return dynamic_cast<M*> (engine.getModule (chainId, index));

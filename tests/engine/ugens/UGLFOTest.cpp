@@ -7,20 +7,17 @@ using testing_modules::EngineHarness;
 
 namespace
 {
-std::vector<float> shape (int waveform, std::vector<float> phase, Flags flags = Flags::perSample, Module** lfo = nullptr)
+std::vector<float> shape (int waveform, std::vector<float> phase)
 {
     EngineHarness h;
     const int n = static_cast<int> (phase.size());
-    h.addSignal (1, std::move (phase), flags);
-    auto* m = addUG<UGLFO> (h, 27, 2);
+    h.addSignal (1, std::move (phase));
+    addUG<UGLFO> (h, 27, 2);
     h.connect (1, 0, 2, 0);
     h.listenTo (2, 0);
     if (waveform >= 0)
         h.send (makeWaveformEvent (waveform).toOutputChain (2));
-    auto out = h.render (n);
-    if (lfo != nullptr)
-        *lfo = m;
-    return out;
+    return h.render (n);
 }
 } // namespace
 
@@ -64,11 +61,26 @@ TEST (UGLFO, UnknownWaveformCodesKeepTheShape)
 
 TEST (UGLFO, InputStatesSetTheOutputFlags)
 {
-    Module* lfo = nullptr;
-    EXPECT_EQ (shape (UGLFO::sine, { 0.0f, 0.0f }, Flags::zero, &lfo), (std::vector<float> { 0.0f, 0.0f }));
-    EXPECT_EQ (flagsOf (lfo), zeroFlags);
-    shape (UGLFO::triangle, { 0.25f }, Flags::constant, &lfo);
-    EXPECT_EQ (flagsOf (lfo), constantFlags);
-    shape (UGLFO::triangle, { 0.25f, 0.5f }, Flags::changing, &lfo);
-    EXPECT_EQ (flagsOf (lfo), noFlags);
+    struct Case
+    {
+        Flags in;
+        PortFlags expected;
+    };
+    const Case cases[] = { { Flags::zero, zeroFlags }, { Flags::constant, constantFlags }, { Flags::changing, noFlags } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (static_cast<int> (c.in));
+        EngineHarness h;
+        h.addSignal (1, { 0.25f, 0.5f }, c.in);
+        auto* lfo = addUG<UGLFO> (h, 27, 2);
+        h.connect (1, 0, 2, 0);
+        h.listenTo (2, 0);
+        h.send (makeWaveformEvent (UGLFO::sine).toOutputChain (2));
+        const auto out = h.render (2);
+        EXPECT_EQ (flagsOf (lfo), c.expected);
+        if (c.in == Flags::zero)
+        {
+            EXPECT_EQ (out, (std::vector<float> { 0.0f, 0.0f }));
+        }
+    }
 }

@@ -10,15 +10,16 @@ using testing_modules::EngineHarness;
 namespace
 {
 /** Renders n samples of a new noise generator. */
-std::vector<float> noise (int n, bool flag = true, Module** module = nullptr)
+std::vector<float> noise (int n, bool flag = true, PortFlags* flags = nullptr)
 {
     EngineHarness h;
     auto* m = addUG<UGNoise> (h, 9, 2);
     h.listenTo (2, 0);
     h.send (makeNoiseFlagEvent (flag).toOutputChain (2));
-    if (module != nullptr)
-        *module = m;
-    return h.render (n);
+    auto out = h.render (n);
+    if (flags != nullptr)
+        *flags = flagsOf (m);
+    return out;
 }
 
 uint32_t modularInverse (uint32_t a)
@@ -74,11 +75,11 @@ TEST (UGNoise, AllOnesBecomesZero)
 
 TEST (UGNoise, TheFlagOnlyMarksTheOutputAsChanging)
 {
-    Module* m = nullptr;
-    const auto flagged = noise (256, true, &m);
-    EXPECT_EQ (flagsOf (m), changingFlags);
-    const auto unflagged = noise (256, false, &m);
-    EXPECT_EQ (flagsOf (m), noFlags);
+    PortFlags flags {};
+    noise (256, true, &flags);
+    EXPECT_EQ (flags, changingFlags);
+    const auto unflagged = noise (256, false, &flags);
+    EXPECT_EQ (flags, noFlags);
 
     float sum = 0.0f, sumSquares = 0.0f;
     for (const float v : unflagged)

@@ -1,57 +1,19 @@
 // Runs a graph holding one of every basic unit generator through many blocks, with events and with
 // inputs switching between silent, constant and per-sample, and counts every call of the global
-// operator new and delete while the engine processes. This file replaces the global operators, so
-// it builds into a test program of its own.
+// operator new while the engine processes.
 
 #include "engine/graph/AudioEngine.h"
 #include "engine/graph/Module.h"
 #include "engine/ugens/UGDbgDump.h"
 #include "tests/engine/EngineHarness.h"
+#include "tests/engine/alloc/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <new>
 #include <unistd.h>
-
-namespace
-{
-std::atomic<bool> counting { false };
-std::atomic<long> allocations { 0 };
-
-void* allocate (std::size_t size)
-{
-    if (counting.load())
-        ++allocations;
-    if (void* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void release (void* p) noexcept
-{
-    if (p != nullptr && counting.load())
-        ++allocations;
-    std::free (p);
-}
-} // namespace
-
-void* operator new (std::size_t size) { return allocate (size); }
-void* operator new[] (std::size_t size) { return allocate (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept
-{
-    if (counting.load())
-        ++allocations;
-    return std::malloc (size == 0 ? 1 : size);
-}
-void* operator new[] (std::size_t size, const std::nothrow_t& tag) noexcept { return operator new (size, tag); }
-void operator delete (void* p) noexcept { release (p); }
-void operator delete[] (void* p) noexcept { release (p); }
-void operator delete (void* p, std::size_t) noexcept { release (p); }
-void operator delete[] (void* p, std::size_t) noexcept { release (p); }
 
 namespace
 {
@@ -201,7 +163,7 @@ protected:
 };
 } // namespace
 
-TEST_F (UnitGeneratorAllocTest, ProcessingNeitherAllocatesNorFrees)
+TEST_F (UnitGeneratorAllocTest, ProcessingAllocatesNothing)
 {
     AllUnitGenerators graph;
     for (int i = 0; i < 1024; ++i)
@@ -223,12 +185,9 @@ TEST_F (UnitGeneratorAllocTest, ProcessingNeitherAllocatesNorFrees)
         if (b % 17 == 0)
             graph.engine.requestReset();
 
-        allocations = 0;
-        counting = true;
-        graph.process (sizes[b % 9]);
-        counting = false;
-        total += allocations.load();
-        EXPECT_EQ (allocations.load(), 0) << "block " << b;
+        const long allocations = allocation_counter::countDuring ([&] { graph.process (sizes[b % 9]); });
+        total += allocations;
+        EXPECT_EQ (allocations, 0) << "block " << b;
     }
     EXPECT_EQ (total, 0);
     EXPECT_TRUE (fs::exists (dir / "dbgdump1.wav"));

@@ -7,7 +7,14 @@
 // write past the block it allocated. We rename fst's type while including it and declare the
 // arrangement with eight inline speakers, which keeps the binary layout of its first members.
 #define VstSpeakerArrangement fstFlexibleVstSpeakerArrangement
+// JUCE uses opcodes that fst has not documented yet; without this they are deprecated. fst also
+// marks them with #warning, which GCC cannot silence by pragma: targets that include these headers
+// compile with -Wno-cpp.
+#define FST_DONT_DEPRECATE_UNKNOWN 1
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"
 #include <pluginterfaces/fst/aeffectx.h>
+#pragma GCC diagnostic pop
 #undef VstSpeakerArrangement
 
 struct VstSpeakerArrangement
