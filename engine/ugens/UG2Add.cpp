@@ -77,15 +77,9 @@ void UG2Add::handleEvent (const EngineEvent& event) noexcept
         constant = event.floatValue;
 }
 
-void UG2Add::processNothing (int) noexcept
-{
-    outputs.skip (0);
-}
+void UG2Add::processNothing (int) noexcept { outputs.skip (0); }
 
-void UG2Add::processSumOnce (int) noexcept
-{
-    outputs.writeConstant (0, *in0 + *in1);
-}
+void UG2Add::processSumOnce (int) noexcept { outputs.writeConstant (0, *in0 + *in1); }
 
 void UG2Add::processSum (int n) noexcept
 {
@@ -113,10 +107,7 @@ void UG2Add::processCopy1 (int n) noexcept
     out += n;
 }
 
-void UG2Add::processPlusConstantOnce (int) noexcept
-{
-    outputs.writeConstant (0, *in0 + constant);
-}
+void UG2Add::processPlusConstantOnce (int) noexcept { outputs.writeConstant (0, *in0 + constant); }
 
 void UG2Add::processPlusConstant (int n) noexcept
 {
@@ -129,10 +120,7 @@ void UG2Add::processPlusConstant (int n) noexcept
     out = o + n;
 }
 
-void UG2Add::tickZero() noexcept
-{
-    *out++ = 0.0f;
-}
+void UG2Add::tickZero() noexcept { *out++ = 0.0f; }
 
 void UG2Add::tickSum() noexcept
 {

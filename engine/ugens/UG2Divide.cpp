@@ -22,7 +22,7 @@ bool UG2Divide::configure() noexcept
     stride0 = inputs.stride (0);
     stride1 = inputs.stride (1);
 
-    if (! inputs.isConnected (0))
+    if (!inputs.isConnected (0))
     {
         if (inputs.isZero (1))
         {
@@ -46,7 +46,7 @@ bool UG2Divide::configure() noexcept
         if (inputs.isChanging (1))
             outputs.setChanging (0);
     }
-    else if (! inputs.isConnected (1))
+    else if (!inputs.isConnected (1))
     {
         if (std::fabs (constant) <= silenceThreshold || inputs.isZero (0))
         {
@@ -113,15 +113,9 @@ float UG2Divide::guardedTick (float numerator, float denominator) noexcept
     return std::fabs (denominator) > silenceThreshold ? numerator / denominator + tickOffset : 0.0f;
 }
 
-void UG2Divide::processNothing (int) noexcept
-{
-    outputs.skip (0);
-}
+void UG2Divide::processNothing (int) noexcept { outputs.skip (0); }
 
-void UG2Divide::processConstantOverOnce (int) noexcept
-{
-    outputs.writeConstant (0, guardedOnce (constant, *in1));
-}
+void UG2Divide::processConstantOverOnce (int) noexcept { outputs.writeConstant (0, guardedOnce (constant, *in1)); }
 
 void UG2Divide::processConstantOver (int n) noexcept
 {
@@ -134,10 +128,7 @@ void UG2Divide::processConstantOver (int n) noexcept
     out = o + n;
 }
 
-void UG2Divide::processOverConstantOnce (int) noexcept
-{
-    outputs.writeConstant (0, guardedOnce (*in0, constant));
-}
+void UG2Divide::processOverConstantOnce (int) noexcept { outputs.writeConstant (0, guardedOnce (*in0, constant)); }
 
 void UG2Divide::processOverConstant (int n) noexcept
 {
@@ -150,10 +141,7 @@ void UG2Divide::processOverConstant (int n) noexcept
     out = o + n;
 }
 
-void UG2Divide::processQuotientOnce (int) noexcept
-{
-    outputs.writeConstant (0, guardedOnce (*in0, *in1));
-}
+void UG2Divide::processQuotientOnce (int) noexcept { outputs.writeConstant (0, guardedOnce (*in0, *in1)); }
 
 void UG2Divide::processQuotient (int n) noexcept
 {
@@ -167,10 +155,7 @@ void UG2Divide::processQuotient (int n) noexcept
     out = o + n;
 }
 
-void UG2Divide::tickZero() noexcept
-{
-    *out++ = 0.0f;
-}
+void UG2Divide::tickZero() noexcept { *out++ = 0.0f; }
 
 void UG2Divide::tickConstantOver() noexcept
 {

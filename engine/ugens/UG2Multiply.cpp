@@ -5,7 +5,7 @@
 #include <cmath>
 
 #if defined(__SSE__)
- #include <xmmintrin.h>
+# include <xmmintrin.h>
 #endif
 
 namespace
@@ -35,10 +35,7 @@ void scaleBlock (float* dst, const float* a, float gain, int n) noexcept
         dst[i] = a[i] * gain;
 }
 
-bool isUnity (float g) noexcept
-{
-    return std::fabs (g - 1.0f) <= silenceThreshold;
-}
+bool isUnity (float g) noexcept { return std::fabs (g - 1.0f) <= silenceThreshold; }
 } // namespace
 
 UG2Multiply::UG2Multiply() noexcept
@@ -74,9 +71,9 @@ bool UG2Multiply::configure() noexcept
         }
         else
         {
-            processKernel = inputs.isConstant (0)   ? &UG2Multiply::processScaledBy0
-                            : inputs.isConstant (1) ? &UG2Multiply::processScaledBy1
-                                                    : &UG2Multiply::processProduct;
+            processKernel = inputs.isConstant (0) ? &UG2Multiply::processScaledBy0
+                : inputs.isConstant (1)           ? &UG2Multiply::processScaledBy1
+                                                  : &UG2Multiply::processProduct;
             if (inputs.isChanging (0) || inputs.isChanging (1))
                 outputs.setChanging (0);
         }
@@ -101,7 +98,7 @@ bool UG2Multiply::configure() noexcept
             processKernel = isUnity (constant) ? &UG2Multiply::processCopy0 : &UG2Multiply::processTimesConstant;
             tickKernel = &UG2Multiply::tickTimesConstant;
         }
-        if (inputs.isChanging (0) && ! constantIsZero)
+        if (inputs.isChanging (0) && !constantIsZero)
             outputs.setChanging (0);
     }
     return true;
@@ -113,15 +110,9 @@ void UG2Multiply::handleEvent (const EngineEvent& event) noexcept
         constant = event.floatValue;
 }
 
-void UG2Multiply::processNothing (int) noexcept
-{
-    outputs.skip (0);
-}
+void UG2Multiply::processNothing (int) noexcept { outputs.skip (0); }
 
-void UG2Multiply::processProductOnce (int) noexcept
-{
-    outputs.writeConstant (0, *in0 * *in1);
-}
+void UG2Multiply::processProductOnce (int) noexcept { outputs.writeConstant (0, *in0 * *in1); }
 
 void UG2Multiply::processScaledBy0 (int n) noexcept
 {
@@ -153,10 +144,7 @@ void UG2Multiply::processProduct (int n) noexcept
     out += n;
 }
 
-void UG2Multiply::processTimesConstantOnce (int) noexcept
-{
-    outputs.writeConstant (0, *in0 * constant);
-}
+void UG2Multiply::processTimesConstantOnce (int) noexcept { outputs.writeConstant (0, *in0 * constant); }
 
 void UG2Multiply::processTimesConstant (int n) noexcept
 {
@@ -172,10 +160,7 @@ void UG2Multiply::processCopy0 (int n) noexcept
     out += n;
 }
 
-void UG2Multiply::tickZero() noexcept
-{
-    *out++ = 0.0f;
-}
+void UG2Multiply::tickZero() noexcept { *out++ = 0.0f; }
 
 void UG2Multiply::tickProduct() noexcept
 {

@@ -23,7 +23,7 @@ bool UG2Subtract::configure() noexcept
     stride1 = inputs.stride (1);
     const bool constantIsZero = std::fabs (constant) <= silenceThreshold;
 
-    if (! inputs.isConnected (0))
+    if (!inputs.isConnected (0))
     {
         // With both inputs unconnected this rule still applies: c minus silence.
         tickKernel = &UG2Subtract::tickConstantMinus;
@@ -45,7 +45,7 @@ bool UG2Subtract::configure() noexcept
         if (inputs.isChanging (1))
             outputs.setChanging (0);
     }
-    else if (! inputs.isConnected (1))
+    else if (!inputs.isConnected (1))
     {
         tickKernel = &UG2Subtract::tickMinusConstant;
         if (inputs.isZero (0) && constantIsZero)
@@ -96,15 +96,9 @@ void UG2Subtract::handleEvent (const EngineEvent& event) noexcept
         constant = event.floatValue;
 }
 
-void UG2Subtract::processNothing (int) noexcept
-{
-    outputs.skip (0);
-}
+void UG2Subtract::processNothing (int) noexcept { outputs.skip (0); }
 
-void UG2Subtract::processConstantMinusOnce (int) noexcept
-{
-    outputs.writeConstant (0, constant - *in1);
-}
+void UG2Subtract::processConstantMinusOnce (int) noexcept { outputs.writeConstant (0, constant - *in1); }
 
 void UG2Subtract::processConstantMinus (int n) noexcept
 {
@@ -117,10 +111,7 @@ void UG2Subtract::processConstantMinus (int n) noexcept
     out = o + n;
 }
 
-void UG2Subtract::processMinusConstantOnce (int) noexcept
-{
-    outputs.writeConstant (0, *in0 - constant);
-}
+void UG2Subtract::processMinusConstantOnce (int) noexcept { outputs.writeConstant (0, *in0 - constant); }
 
 void UG2Subtract::processMinusConstant (int n) noexcept
 {
@@ -140,10 +131,7 @@ void UG2Subtract::processCopy0 (int n) noexcept
     out += n;
 }
 
-void UG2Subtract::processDifferenceOnce (int) noexcept
-{
-    outputs.writeConstant (0, *in0 - *in1);
-}
+void UG2Subtract::processDifferenceOnce (int) noexcept { outputs.writeConstant (0, *in0 - *in1); }
 
 void UG2Subtract::processDifference (int n) noexcept
 {
@@ -157,10 +145,7 @@ void UG2Subtract::processDifference (int n) noexcept
     out = o + n;
 }
 
-void UG2Subtract::tickZero() noexcept
-{
-    *out++ = 0.0f;
-}
+void UG2Subtract::tickZero() noexcept { *out++ = 0.0f; }
 
 void UG2Subtract::tickConstantMinus() noexcept
 {

@@ -30,10 +30,9 @@ bool UG4Add::configure() noexcept
     }
 
     static constexpr ProcessKernel blockKernels[15] = {
-        &UG4Add::processBlock<0>,  &UG4Add::processBlock<1>,  &UG4Add::processBlock<2>,
-        &UG4Add::processBlock<3>,  &UG4Add::processBlock<4>,  &UG4Add::processBlock<5>,
-        &UG4Add::processBlock<6>,  &UG4Add::processBlock<7>,  &UG4Add::processBlock<8>,
-        &UG4Add::processBlock<9>,  &UG4Add::processBlock<10>, &UG4Add::processBlock<11>,
+        &UG4Add::processBlock<0>,  &UG4Add::processBlock<1>,  &UG4Add::processBlock<2>,  &UG4Add::processBlock<3>,
+        &UG4Add::processBlock<4>,  &UG4Add::processBlock<5>,  &UG4Add::processBlock<6>,  &UG4Add::processBlock<7>,
+        &UG4Add::processBlock<8>,  &UG4Add::processBlock<9>,  &UG4Add::processBlock<10>, &UG4Add::processBlock<11>,
         &UG4Add::processBlock<12>, &UG4Add::processBlock<13>, &UG4Add::processBlock<14>,
     };
 
@@ -57,22 +56,16 @@ bool UG4Add::configure() noexcept
     return true;
 }
 
-void UG4Add::processNothing (int) noexcept
-{
-    outputs.skip (0);
-}
+void UG4Add::processNothing (int) noexcept { outputs.skip (0); }
 
-void UG4Add::processSumOnce (int) noexcept
-{
-    outputs.writeConstant (0, *in[0] + *in[1] + *in[2] + *in[3]);
-}
+void UG4Add::processSumOnce (int) noexcept { outputs.writeConstant (0, *in[0] + *in[1] + *in[2] + *in[3]); }
 
-template <int constantMask>
+template<int constantMask>
 void UG4Add::processBlock (int n) noexcept
 {
     constexpr auto isConstant = [] (int i) { return (constantMask & (1 << i)) != 0; };
-    constexpr int numConstant = (constantMask & 1) + ((constantMask >> 1) & 1) + ((constantMask >> 2) & 1)
-                                + ((constantMask >> 3) & 1);
+    constexpr int numConstant =
+        (constantMask & 1) + ((constantMask >> 1) & 1) + ((constantMask >> 2) & 1) + ((constantMask >> 3) & 1);
 
     // The constant inputs are added in input order before the loop; per sample the others are
     // added in input order, and the two partial sums meet last.
@@ -80,7 +73,7 @@ void UG4Add::processBlock (int n) noexcept
     bool first = true;
     for (int i = 0; i < 4; ++i)
     {
-        if (! isConstant (i))
+        if (!isConstant (i))
             continue;
         constantSum = first ? *in[i] : constantSum + *in[i];
         first = false;

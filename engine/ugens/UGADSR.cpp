@@ -10,10 +10,7 @@ namespace
 {
 constexpr float sustainChangeMs = 25.0f;
 
-int lengthInSamples (float sampleRate, float ms) noexcept
-{
-    return truncateSaturating (sampleRate * ms * 0.001f);
-}
+int lengthInSamples (float sampleRate, float ms) noexcept { return truncateSaturating (sampleRate * ms * 0.001f); }
 } // namespace
 
 void UGADSR::updateCoefficient() noexcept
@@ -40,8 +37,8 @@ bool UGADSR::configure() noexcept
 
     if (ownsVoice)
     {
-        const bool wasSounding = previousStage == attack || previousStage == decay || previousStage == sustain
-                                 || previousStage == sustainChange;
+        const bool wasSounding = previousStage == attack || previousStage == decay || previousStage == sustain ||
+            previousStage == sustainChange;
         if (wasSounding && stage == release)
             engine->voiceReleasing (chainId);
         if ((wasSounding || previousStage == release) && stage == idle)
@@ -204,7 +201,7 @@ void UGADSR::process (int n) noexcept
 void UGADSR::gate (bool on) noexcept
 {
     previousStage = stage;
-    if (! on)
+    if (!on)
     {
         released = true;
         stageCounter = 0;
@@ -213,7 +210,7 @@ void UGADSR::gate (bool on) noexcept
     }
 
     voiceFinished = false;
-    if (! gateOptionB || released)
+    if (!gateOptionB || released)
     {
         // With option B a gate-on without a gate-off in between is legato: the stage runs on.
         stageCounter = 0;
@@ -235,22 +232,35 @@ void UGADSR::handleEvent (const EngineEvent& event) noexcept
 {
     switch (event.type)
     {
-        case EngineEvent::ownsVoice: ownsVoice = event.getOwnsVoice(); break;
-        case EngineEvent::gate: gate (event.getGate()); break;
-        case EngineEvent::attackTime: attackMs = event.getAttackTime(); break;
-        case EngineEvent::decayTime: decayMs = event.getDecayTime(); break;
+        case EngineEvent::ownsVoice:
+            ownsVoice = event.getOwnsVoice();
+            break;
+        case EngineEvent::gate:
+            gate (event.getGate());
+            break;
+        case EngineEvent::attackTime:
+            attackMs = event.getAttackTime();
+            break;
+        case EngineEvent::decayTime:
+            decayMs = event.getDecayTime();
+            break;
         case EngineEvent::sustainLevel:
             sustainLevel = event.getSustainLevel();
             if (stage == sustain)
                 stage = sustainLevel > 0.0f ? sustainChange : idle;
             break;
-        case EngineEvent::releaseTime: releaseMs = event.getReleaseTime(); break;
-        case EngineEvent::gateOptionA: gateOptionA = event.getGateOptionA(); break;
+        case EngineEvent::releaseTime:
+            releaseMs = event.getReleaseTime();
+            break;
+        case EngineEvent::gateOptionA:
+            gateOptionA = event.getGateOptionA();
+            break;
         case EngineEvent::gateOptionB:
             gateOptionB = event.getGateOptionB();
             released = true;
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

@@ -14,7 +14,7 @@ void UGCompare::bindPorts()
     outputs.bind (0, out);
 }
 
-template <int opCode>
+template<int opCode>
 UGCompare::ProcessKernel UGCompare::chooseKernel (bool referenceIsInput, bool once) const noexcept
 {
     if (referenceIsInput)
@@ -37,12 +37,24 @@ bool UGCompare::configure() noexcept
     const bool referenceIsInput = inputs.isConnected (1);
     switch (operatorCode)
     {
-        case 1: processKernel = chooseKernel<1> (referenceIsInput, once); break;
-        case 2: processKernel = chooseKernel<2> (referenceIsInput, once); break;
-        case 3: processKernel = chooseKernel<3> (referenceIsInput, once); break;
-        case 4: processKernel = chooseKernel<4> (referenceIsInput, once); break;
-        case 5: processKernel = chooseKernel<5> (referenceIsInput, once); break;
-        default: processKernel = chooseKernel<0> (referenceIsInput, once); break;
+        case 1:
+            processKernel = chooseKernel<1> (referenceIsInput, once);
+            break;
+        case 2:
+            processKernel = chooseKernel<2> (referenceIsInput, once);
+            break;
+        case 3:
+            processKernel = chooseKernel<3> (referenceIsInput, once);
+            break;
+        case 4:
+            processKernel = chooseKernel<4> (referenceIsInput, once);
+            break;
+        case 5:
+            processKernel = chooseKernel<5> (referenceIsInput, once);
+            break;
+        default:
+            processKernel = chooseKernel<0> (referenceIsInput, once);
+            break;
     }
     return true;
 }
@@ -55,13 +67,13 @@ void UGCompare::handleEvent (const EngineEvent& event) noexcept
         reference = event.floatValue;
 }
 
-template <int opCode, bool referenceIsInput>
+template<int opCode, bool referenceIsInput>
 void UGCompare::processOnce (int) noexcept
 {
     outputs.writeConstant (0, compare<opCode> (*in0, referenceIsInput ? *in1 : reference));
 }
 
-template <int opCode, bool referenceIsInput>
+template<int opCode, bool referenceIsInput>
 void UGCompare::processBlock (int n) noexcept
 {
     const float* a = in0;

@@ -35,10 +35,7 @@ UGDbgDump::~UGDbgDump()
     std::fclose (file);
 }
 
-void UGDbgDump::setDefaultFolder (const std::string& folderPath)
-{
-    defaultFolder() = folderPath;
-}
+void UGDbgDump::setDefaultFolder (const std::string& folderPath) { defaultFolder() = folderPath; }
 
 void UGDbgDump::setFolder (const std::string& folderPath)
 {
@@ -99,8 +96,7 @@ void UGDbgDump::process (int n) noexcept
     const int count = n < portBufferSize ? n : portBufferSize;
     totalSamples += static_cast<uint32_t> (count);
 
-    const auto put = [&bytes] (int i, int16_t v)
-    { putLittleEndian (bytes + 2 * i, static_cast<uint16_t> (v), 2); };
+    const auto put = [&bytes] (int i, int16_t v) { putLittleEndian (bytes + 2 * i, static_cast<uint16_t> (v), 2); };
 
     if (mode == 1 || mode == 2)
     {

@@ -77,10 +77,13 @@ TEST (UG2Multiply, ConstantOperandScalesOrCopiesTheOtherInput)
     {
         for (const bool constantFirst : { true, false })
         {
-            SCOPED_TRACE (testing::Message() << "gain " << g << (constantFirst ? ", input 0 constant" : ", input 1 constant"));
+            SCOPED_TRACE (testing::Message()
+                          << "gain " << g << (constantFirst ? ", input 0 constant" : ", input 1 constant"));
             EngineHarness h;
-            h.addSignal (1, constantFirst ? std::vector<float> { g } : signal, constantFirst ? Flags::constant : Flags::perSample);
-            h.addSignal (3, constantFirst ? signal : std::vector<float> { g }, constantFirst ? Flags::perSample : Flags::constant);
+            h.addSignal (1, constantFirst ? std::vector<float>{ g } : signal,
+                         constantFirst ? Flags::constant : Flags::perSample);
+            h.addSignal (3, constantFirst ? signal : std::vector<float>{ g },
+                         constantFirst ? Flags::perSample : Flags::constant);
             addUG<UG2Multiply> (h, multiplyType, 2);
             h.connect (1, 0, 2, 0);
             h.connect (3, 0, 2, 1);

@@ -14,8 +14,8 @@ constexpr float rate = 48000.0f;
 /** An envelope at index 5 of voice chain 0, heard through a copy in the output chain. */
 struct EnvelopeRig
 {
-    VoiceManager_Unmanaged voices { 2 };
-    EngineHarness h { rate };
+    VoiceManager_Unmanaged voices{ 2 };
+    EngineHarness h{ rate };
     UGADSR* adsr = nullptr;
 
     EnvelopeRig (float attackMs, float decayMs, float sustain, float releaseMs)

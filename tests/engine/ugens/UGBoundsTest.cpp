@@ -23,10 +23,16 @@ TEST (UGBounds, ClampsToTheBoundsAndMapsNaNToTheLowerOne)
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const Case cases[] = {
-        { -1.0f, 1.0f, 1.5f, 1.0f },  { -1.0f, 1.0f, -3.0f, -1.0f }, { -1.0f, 1.0f, 1.0f, 1.0f },
-        { -1.0f, 1.0f, -1.0f, -1.0f }, { -1.0f, 1.0f, nan, -1.0f },   { -1.0f, 1.0f, 0.3f, 0.3f },
+        { -1.0f, 1.0f, 1.5f, 1.0f },
+        { -1.0f, 1.0f, -3.0f, -1.0f },
+        { -1.0f, 1.0f, 1.0f, 1.0f },
+        { -1.0f, 1.0f, -1.0f, -1.0f },
+        { -1.0f, 1.0f, nan, -1.0f },
+        { -1.0f, 1.0f, 0.3f, 0.3f },
         // A reversed range: above the lower bound gives the upper one, everything else the lower.
-        { 1.0f, 0.0f, 1.5f, 0.0f },   { 1.0f, 0.0f, 0.5f, 1.0f },    { 1.0f, 0.0f, -2.0f, 1.0f },
+        { 1.0f, 0.0f, 1.5f, 0.0f },
+        { 1.0f, 0.0f, 0.5f, 1.0f },
+        { 1.0f, 0.0f, -2.0f, 1.0f },
     };
 
     for (const auto& c : cases)

@@ -33,7 +33,8 @@ struct HostInputRig
     {
         const float* in[] = { input.data() };
         float* out[] = { output.data() };
-        engine.process (in, out, static_cast<int> (input.size()), events.data(), static_cast<int> (events.size()), false);
+        engine.process (in, out, static_cast<int> (input.size()), events.data(), static_cast<int> (events.size()),
+                        false);
     }
 };
 } // namespace

@@ -2,10 +2,10 @@
 
 #include "tests/engine/ugens/UGTestSupport.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <algorithm>
 #include <limits>
 #include <unistd.h>
 
@@ -27,7 +27,8 @@ protected:
     void SetUp() override
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() / (std::string ("ugdbgdump-") + info->name() + "-" + std::to_string (::getpid()));
+        dir =
+            fs::temp_directory_path() / (std::string ("ugdbgdump-") + info->name() + "-" + std::to_string (::getpid()));
         fs::remove_all (dir);
         ASSERT_TRUE (fs::create_directories (dir));
         UGDbgDump::setDefaultFolder (dir.string());
@@ -47,8 +48,8 @@ protected:
 
     static uint32_t word (const std::vector<unsigned char>& bytes, size_t offset)
     {
-        return static_cast<uint32_t> (bytes[offset]) | static_cast<uint32_t> (bytes[offset + 1]) << 8
-               | static_cast<uint32_t> (bytes[offset + 2]) << 16 | static_cast<uint32_t> (bytes[offset + 3]) << 24;
+        return static_cast<uint32_t> (bytes[offset]) | static_cast<uint32_t> (bytes[offset + 1]) << 8 |
+            static_cast<uint32_t> (bytes[offset + 2]) << 16 | static_cast<uint32_t> (bytes[offset + 3]) << 24;
     }
 
     static int16_t sampleAt (const std::vector<unsigned char>& bytes, size_t i)

@@ -23,7 +23,7 @@ std::vector<float> shape (int waveform, std::vector<float> phase)
 
 TEST (UGLFO, TriangleIsTheDefaultShape)
 {
-    EXPECT_EQ (shape (-1, { 0.0f, 0.25f, 0.5f, 0.75f }), (std::vector<float> { -1.0f, 0.0f, 1.0f, 0.0f }));
+    EXPECT_EQ (shape (-1, { 0.0f, 0.25f, 0.5f, 0.75f }), (std::vector<float>{ -1.0f, 0.0f, 1.0f, 0.0f }));
 }
 
 TEST (UGLFO, SineIsAParabolicApproximation)
@@ -55,7 +55,7 @@ TEST (UGLFO, UnknownWaveformCodesKeepTheShape)
     for (const int code : { 2, 5, -1, 99 })
     {
         SCOPED_TRACE (code);
-        EXPECT_EQ (shape (code, { 0.0f, 0.25f, 0.5f }), (std::vector<float> { -1.0f, 0.0f, 1.0f }));
+        EXPECT_EQ (shape (code, { 0.0f, 0.25f, 0.5f }), (std::vector<float>{ -1.0f, 0.0f, 1.0f }));
     }
 }
 
@@ -66,7 +66,9 @@ TEST (UGLFO, InputStatesSetTheOutputFlags)
         Flags in;
         PortFlags expected;
     };
-    const Case cases[] = { { Flags::zero, zeroFlags }, { Flags::constant, constantFlags }, { Flags::changing, noFlags } };
+    const Case cases[] = { { Flags::zero, zeroFlags },
+                           { Flags::constant, constantFlags },
+                           { Flags::changing, noFlags } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (static_cast<int> (c.in));
@@ -80,7 +82,7 @@ TEST (UGLFO, InputStatesSetTheOutputFlags)
         EXPECT_EQ (flagsOf (lfo), c.expected);
         if (c.in == Flags::zero)
         {
-            EXPECT_EQ (out, (std::vector<float> { 0.0f, 0.0f }));
+            EXPECT_EQ (out, (std::vector<float>{ 0.0f, 0.0f }));
         }
     }
 }

@@ -13,7 +13,7 @@ TEST (UGMixer, AllSilentIsZeroAndStillMarkedChanging)
     h.connect (40, 0, 2, 5);
     h.listenTo (2, 0);
     EXPECT_EQ (h.render (8), std::vector<float> (8, 0.0f));
-    EXPECT_EQ (flagsOf (mix), (PortFlags { true, true, true }));
+    EXPECT_EQ (flagsOf (mix), (PortFlags{ true, true, true }));
 }
 
 TEST (UGMixer, SumsOnlyTheInputsThatAreNotSilent)
@@ -60,7 +60,8 @@ TEST (UGMixer, EveryCountSumsInInputOrder)
         for (int k = 0; k < count; ++k)
         {
             const float scale = k % 3 == 0 ? 1e8f : (k % 3 == 1 ? -1e8f : 0.37f);
-            signals.push_back (makeSignal (21, [scale, k] (int i) { return scale + static_cast<float> (i * (k + 1)); }));
+            signals.push_back (
+                makeSignal (21, [scale, k] (int i) { return scale + static_cast<float> (i * (k + 1)); }));
             h.addSignal (100 + k, signals.back());
             h.connect (100 + k, 0, 2, k);
         }

@@ -9,7 +9,7 @@ namespace
 {
 struct TunedRig
 {
-    EngineHarness h { 48000.0f };
+    EngineHarness h{ 48000.0f };
     UGPhasorTuned* phasor = nullptr;
 
     TunedRig (std::vector<float> pitch, Flags pitchFlags, std::vector<float> sync, Flags syncFlags)
@@ -24,10 +24,7 @@ struct TunedRig
     }
 };
 
-float noteToPitch (float midiNote)
-{
-    return (midiNote - 64.0f) / 64.0f;
-}
+float noteToPitch (float midiNote) { return (midiNote - 64.0f) / 64.0f; }
 } // namespace
 
 TEST (UGPhasorTuned, StartsAtHalfAndStepsByThePitchFrequency)

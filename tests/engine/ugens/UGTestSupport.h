@@ -22,7 +22,10 @@ struct PortFlags
     bool constant;
     bool changing;
 
-    bool operator== (const PortFlags& o) const { return zero == o.zero && constant == o.constant && changing == o.changing; }
+    bool operator== (const PortFlags& o) const
+    {
+        return zero == o.zero && constant == o.constant && changing == o.changing;
+    }
 };
 
 inline PortFlags flagsOf (const Module* m, int port = 0)
@@ -36,13 +39,13 @@ inline std::ostream& operator<< (std::ostream& os, const PortFlags& f)
     return os << "{zero " << f.zero << ", constant " << f.constant << ", changing " << f.changing << "}";
 }
 
-constexpr PortFlags zeroFlags { true, true, false };
-constexpr PortFlags constantFlags { false, true, false };
-constexpr PortFlags changingFlags { false, false, true };
-constexpr PortFlags noFlags { false, false, false };
+constexpr PortFlags zeroFlags{ true, true, false };
+constexpr PortFlags constantFlags{ false, true, false };
+constexpr PortFlags changingFlags{ false, false, true };
+constexpr PortFlags noFlags{ false, false, false };
 
 /** Adds a module of the type at the index and returns it as the unit generator's class. */
-template <typename UG>
+template<typename UG>
 UG* addUG (testing_modules::EngineHarness& h, int type, int index)
 {
     auto* m = dynamic_cast<UG*> (h.add (type, index));
@@ -64,7 +67,7 @@ inline std::vector<float> tickSamples (Module* m, int k, int port = 0)
 }
 
 /** A signal of n samples from f (i). */
-template <typename F>
+template<typename F>
 std::vector<float> makeSignal (int n, F f)
 {
     std::vector<float> v (static_cast<size_t> (n));

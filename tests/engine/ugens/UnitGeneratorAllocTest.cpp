@@ -22,11 +22,35 @@ namespace fs = std::filesystem;
 
 enum Type : int
 {
-    dbgDump = 0, inertia = 1, adsr = 2, fadeIn = 3, fadeOut = 4, copy = 5, buffer = 6, multiply = 7,
-    smoother = 8, noise = 9, constant = 10, add = 11, add4 = 12, subtract = 13, divide = 14,
-    crossfade = 15, phasorHz = 16, phasorTuned = 17, phasorTempo = 18, mixer = 21, wrap = 23,
-    sampleAndHold = 25, bounds = 26, lfo = 27, state = 29, chainState = 30, compare = 31,
-    selectIn = 32, levelMeter = 33
+    dbgDump = 0,
+    inertia = 1,
+    adsr = 2,
+    fadeIn = 3,
+    fadeOut = 4,
+    copy = 5,
+    buffer = 6,
+    multiply = 7,
+    smoother = 8,
+    noise = 9,
+    constant = 10,
+    add = 11,
+    add4 = 12,
+    subtract = 13,
+    divide = 14,
+    crossfade = 15,
+    phasorHz = 16,
+    phasorTuned = 17,
+    phasorTempo = 18,
+    mixer = 21,
+    wrap = 23,
+    sampleAndHold = 25,
+    bounds = 26,
+    lfo = 27,
+    state = 29,
+    chainState = 30,
+    compare = 31,
+    selectIn = 32,
+    levelMeter = 33
 };
 
 /** The graph: signals at 100 to 102, each unit generator at index 1 + its type id, all summed by
@@ -36,7 +60,8 @@ class AllUnitGenerators
 public:
     AllUnitGenerators()
     {
-        engine.registerModuleType (testing_modules::signalType, [] { return std::unique_ptr<Module> (new TestSignal()); });
+        engine.registerModuleType (testing_modules::signalType,
+                                   [] { return std::unique_ptr<Module> (new TestSignal()); });
         engine.setSampleRate (48000.0f);
 
         for (int i = 0; i < 3; ++i)
@@ -47,10 +72,10 @@ public:
                 signals[i]->signal.push_back (std::sin (0.01f * static_cast<float> (k * (i + 1))) * 1.5f);
         }
 
-        const int types[] = { dbgDump, inertia, adsr, fadeIn, fadeOut, copy, multiply, smoother, noise,
-                              constant, add, add4, subtract, divide, crossfade, phasorHz, phasorTuned,
-                              phasorTempo, wrap, sampleAndHold, bounds, lfo, state, chainState,
-                              compare, selectIn, levelMeter };
+        const int types[] = { dbgDump,   inertia,  adsr,        fadeIn,      fadeOut,  copy,          multiply,
+                              smoother,  noise,    constant,    add,         add4,     subtract,      divide,
+                              crossfade, phasorHz, phasorTuned, phasorTempo, wrap,     sampleAndHold, bounds,
+                              lfo,       state,    chainState,  compare,     selectIn, levelMeter };
         for (const int t : types)
             engine.addModule (t, chain::output, at (t));
         engine.addModule (mixer, chain::output, 200);
@@ -92,7 +117,8 @@ public:
     {
         events.clear();
         const bool on = b % 4 < 2;
-        const auto to = [this] (EngineEvent e, int type, int time) { events.push_back (e.toOutputChain (at (type)).atTime (time)); };
+        const auto to = [this] (EngineEvent e, int type, int time)
+        { events.push_back (e.toOutputChain (at (type)).atTime (time)); };
         to (makeGateEvent (on), adsr, 3);
         to (makeGateEvent (on), fadeIn, 0);
         to (makeGateEvent (on), fadeOut, 5);
@@ -106,7 +132,8 @@ public:
         to (makeTimeModeEvent (b % 2), inertia, 0);
         to (makeSmoothingEvent (0.1f), smoother, 0);
         to (makeSmoothingEvent (0.5f), state, 0);
-        for (const int t : { add, subtract, multiply, divide, constant, wrap, crossfade, selectIn, sampleAndHold, compare })
+        for (const int t :
+             { add, subtract, multiply, divide, constant, wrap, crossfade, selectIn, sampleAndHold, compare })
             to (makeValueEvent (b % 2 == 0 ? 0.0f : 0.75f), t, 2);
         to (makeCompareModeEvent (b % 7), compare, 0);
         to (makeUpperBoundEvent (0.5f), bounds, 0);
