@@ -1,5 +1,6 @@
 #include "engine/graph/ModuleFactory.h"
 #include "engine/graph/Module.h"
+#include "engine/ugens/UGSuperOsc.h"
 
 #include <memory>
 
@@ -16,4 +17,5 @@ void registerUnitGenerators (ModuleFactory& factory)
 {
     // Built-in unit generators, by type id.
     (void) factory;
+    add<UGSuperOsc> (factory, 35);
 }
