@@ -57,13 +57,13 @@ int AudioEngine::addModule (int type, int chainId, int index)
 
     if (index < 0 || index >= Chain::maxModules)
     {
-        lastError = "Module index " + std::to_string (index) + " lies outside the chain's "
-                    + std::to_string (Chain::maxModules) + " slots; give an index from 0 to "
-                    + std::to_string (Chain::maxModules - 1) + ".";
+        lastError = "Module index " + std::to_string (index) + " lies outside the chain's " +
+            std::to_string (Chain::maxModules) + " slots; give an index from 0 to " +
+            std::to_string (Chain::maxModules - 1) + ".";
         return -1;
     }
 
-    if (! factory.isRegistered (type))
+    if (!factory.isRegistered (type))
     {
         lastError = "Module type " + std::to_string (type) + " is not registered.";
         return -1;
@@ -97,9 +97,10 @@ bool AudioEngine::createModule (int type, int chainId, int index)
 
     auto* m = module.get();
     m->init (this, target, chainId, index);
-    if (! target->addModule (module, index))
+    if (!target->addModule (module, index))
     {
-        lastError = "Chain " + std::to_string (chainId) + " cannot take a module at index " + std::to_string (index) + ".";
+        lastError =
+            "Chain " + std::to_string (chainId) + " cannot take a module at index " + std::to_string (index) + ".";
         return false;
     }
 
@@ -116,7 +117,8 @@ bool AudioEngine::createModule (int type, int chainId, int index)
     return true;
 }
 
-void AudioEngine::connectInput (int srcChain, int srcModule, int srcPort, int dstChain, int dstModule, int dstInput) noexcept
+void AudioEngine::connectInput (int srcChain, int srcModule, int srcPort, int dstChain, int dstModule,
+                                int dstInput) noexcept
 {
     auto* destination = getModule (dstChain, dstModule);
     if (destination == nullptr || dstInput < 0 || dstInput >= destination->getNumInputs())
@@ -128,7 +130,7 @@ void AudioEngine::connectInput (int srcChain, int srcModule, int srcPort, int ds
 
     destination->setSource (dstInput, srcChain, srcModule, srcPort);
 
-    if (reactivationRequested || ! destination->isActive())
+    if (reactivationRequested || !destination->isActive())
         return;
 
     auto* newSource = srcChain == chain::none ? nullptr : getModule (srcChain, srcModule);
@@ -190,16 +192,13 @@ void AudioEngine::addLinkedChain (int chainId, int linkedId)
         c->addLinkedChain (linkedId);
 }
 
-void AudioEngine::addUnsharedOutput (int moduleIndex, int port)
-{
-    unsharedOutputs.push_back ({ moduleIndex, port });
-}
+void AudioEngine::addUnsharedOutput (int moduleIndex, int port) { unsharedOutputs.push_back ({ moduleIndex, port }); }
 
 bool AudioEngine::setNumInputs (int n)
 {
     if (n < 0)
         return false;
-    inputRoutes.assign (static_cast<size_t> (n), HostRoute {});
+    inputRoutes.assign (static_cast<size_t> (n), HostRoute{});
     return true;
 }
 
@@ -207,7 +206,7 @@ bool AudioEngine::setNumOutputs (int n)
 {
     if (n < 0)
         return false;
-    outputRoutes.assign (static_cast<size_t> (n), HostRoute {});
+    outputRoutes.assign (static_cast<size_t> (n), HostRoute{});
     return true;
 }
 
@@ -244,7 +243,8 @@ void AudioEngine::setOutputEnabled (int i, bool on) noexcept
 
 void AudioEngine::removeFrom (std::vector<ModuleRef>& list, const Module* m)
 {
-    list.erase (std::remove_if (list.begin(), list.end(), [m] (const ModuleRef& r) { return r.module == m; }), list.end());
+    list.erase (std::remove_if (list.begin(), list.end(), [m] (const ModuleRef& r) { return r.module == m; }),
+                list.end());
 }
 
 bool AudioEngine::removeModule (int chainId, int index)
@@ -275,7 +275,7 @@ void AudioEngine::requestOutputRebind() noexcept
 
 void AudioEngine::setSampleRate (float rate)
 {
-    if (! (rate > 0.0f) || std::fabs (sampleRate - rate) <= 0.00004f)
+    if (!(rate > 0.0f) || std::fabs (sampleRate - rate) <= 0.00004f)
         return;
 
     sampleRate = rate;
@@ -327,10 +327,7 @@ LevelMeterRecord* AudioEngine::getModuleMeter (int chainId, int index) const noe
     return m != nullptr ? m->getMeter() : nullptr;
 }
 
-int AudioEngine::getNumVoiceChains() const noexcept
-{
-    return voiceChains != nullptr ? voiceChains->size() : 0;
-}
+int AudioEngine::getNumVoiceChains() const noexcept { return voiceChains != nullptr ? voiceChains->size() : 0; }
 
 int AudioEngine::getNumActiveVoices() const noexcept
 {
@@ -353,7 +350,7 @@ void AudioEngine::voiceReleasing (int voice) noexcept
 void AudioEngine::voiceFinished (int voice) noexcept
 {
     auto* c = voice >= 0 ? getChain (voice) : nullptr;
-    if (c == nullptr || ! c->canRelease())
+    if (c == nullptr || !c->canRelease())
         return;
     if (voiceManager != nullptr)
         voiceManager->freeVoice (voice);
@@ -363,7 +360,7 @@ void AudioEngine::voiceFinished (int voice) noexcept
 //==============================================================================
 float* AudioEngine::acquireOutputBuffer (int moduleIndex, int port)
 {
-    if (! isUnshared (moduleIndex, port))
+    if (!isUnshared (moduleIndex, port))
     {
         for (auto& record : pool)
         {
@@ -405,7 +402,7 @@ bool AudioEngine::isUnshared (int moduleIndex, int port) const noexcept
 }
 
 //==============================================================================
-template <typename Function>
+template<typename Function>
 void AudioEngine::forEachAddressedChain (const EngineEvent& event, Function&& f) noexcept
 {
     switch (event.target)
@@ -429,7 +426,7 @@ void AudioEngine::forEachAddressedChain (const EngineEvent& event, Function&& f)
         {
             if (voiceManager == nullptr)
                 return;
-            int ids[VoiceManager::maxStarts] {};
+            int ids[VoiceManager::maxStarts]{};
             const int found = std::min (voiceManager->findVoices (event.key, ids), VoiceManager::maxStarts);
             for (int i = 0; i < found; ++i)
                 if (ids[i] >= event.firstVoice && ids[i] < event.endVoice)
@@ -471,7 +468,7 @@ void AudioEngine::applyEvent (const EngineEvent& event) noexcept
         {
             if (voiceManager == nullptr)
                 return;
-            VoiceStart starts[VoiceManager::maxStarts] {};
+            VoiceStart starts[VoiceManager::maxStarts]{};
             const int max = std::min (voiceLimit, voiceManager->getVoiceLimit());
             const int count = std::min (voiceManager->startVoices (event.getStartValue(), event.key, max, starts),
                                         VoiceManager::maxStarts);
@@ -511,8 +508,8 @@ void AudioEngine::applyConnectEvent (const EngineEvent& e) noexcept
 
     const int numVoices = getNumVoiceChains();
     for (int v = std::max (e.firstVoice, 0); v < e.endVoice && v < numVoices; ++v)
-        connectInput (e.srcChain == 0 ? v : e.srcChain, e.srcModule, e.srcPort,
-                      e.target == 0 ? v : e.target, e.module, e.input);
+        connectInput (e.srcChain == 0 ? v : e.srcChain, e.srcModule, e.srcPort, e.target == 0 ? v : e.target, e.module,
+                      e.input);
 }
 
 void AudioEngine::consumeEvents (std::vector<EngineEvent>& list, int n) noexcept
@@ -539,11 +536,11 @@ void AudioEngine::runReactivationPass() noexcept
     outputChain->clearActiveFlags();
 
     for (const auto& route : outputRoutes)
-        if (auto* m = outputChain->getModule (route.module); m != nullptr && ! m->isActive())
+        if (auto* m = outputChain->getModule (route.module); m != nullptr && !m->isActive())
             m->activate();
 
     for (const auto& ref : alwaysActiveList)
-        if (! ref.module->isActive())
+        if (!ref.module->isActive())
             ref.module->activate();
 
     inputChain->applyActivation();
@@ -552,15 +549,15 @@ void AudioEngine::runReactivationPass() noexcept
     outputChain->applyActivation();
 }
 
-void AudioEngine::process (const float* const* inputs, float* const* outputs, int n,
-                           const EngineEvent* newEvents, int numNewEvents, bool accumulate) noexcept
+void AudioEngine::process (const float* const* inputs, float* const* outputs, int n, const EngineEvent* newEvents,
+                           int numNewEvents, bool accumulate) noexcept
 {
     blockLength = n;
     for (int i = 0; i < numNewEvents; ++i)
         events.push_back (newEvents[i]);
     sortEvents (events.data(), events.data() + events.size());
 
-    if (! started)
+    if (!started)
         return;
 
     const int numVoices = getNumVoiceChains();
@@ -582,7 +579,7 @@ void AudioEngine::process (const float* const* inputs, float* const* outputs, in
         for (int v = 0; v < numVoices; ++v)
         {
             auto* c = voiceChains->get (v);
-            if (! c->isActive())
+            if (!c->isActive())
                 continue;
             if (voiceManager != nullptr)
                 voiceManager->freeVoice (v);
@@ -652,7 +649,7 @@ void AudioEngine::process (const float* const* inputs, float* const* outputs, in
 
         const auto runChain = [anyCycle, len] (Chain& c)
         {
-            if (! c.isActive())
+            if (!c.isActive())
                 return;
             if (anyCycle)
                 c.prepareTwoPass();
@@ -669,7 +666,7 @@ void AudioEngine::process (const float* const* inputs, float* const* outputs, in
         for (size_t i = 0; i < outputRoutes.size(); ++i)
         {
             const auto& route = outputRoutes[i];
-            if (! route.enabled || outputs == nullptr || outputs[i] == nullptr)
+            if (!route.enabled || outputs == nullptr || outputs[i] == nullptr)
                 continue;
 
             float* dst = outputs[i] + pos;
@@ -679,7 +676,7 @@ void AudioEngine::process (const float* const* inputs, float* const* outputs, in
 
             if (port == nullptr || port->zero)
             {
-                if (! accumulate)
+                if (!accumulate)
                     fillBuffer (dst, 0.0f, len);
             }
             else if (port->constant)

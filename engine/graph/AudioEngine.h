@@ -146,8 +146,8 @@ public:
     /** [audio thread] Processes n samples: one input pointer per input route, one output pointer
         per output route, the block's events (appended to the pending ones), and whether to add
         into the outputs instead of overwriting them. */
-    void process (const float* const* inputs, float* const* outputs, int n,
-                  const EngineEvent* newEvents, int numNewEvents, bool accumulate) noexcept;
+    void process (const float* const* inputs, float* const* outputs, int n, const EngineEvent* newEvents,
+                  int numNewEvents, bool accumulate) noexcept;
 
     /** [audio thread] Applies one event now. */
     void applyEvent (const EngineEvent& event) noexcept;
@@ -178,7 +178,7 @@ private:
         int port;
     };
 
-    template <typename Function>
+    template<typename Function>
     void forEachAddressedChain (const EngineEvent& event, Function&& f) noexcept;
     void runReactivationPass() noexcept;
     void forEachChain (void (Chain::*f)() noexcept) noexcept;

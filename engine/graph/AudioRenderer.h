@@ -13,13 +13,19 @@ public:
     AudioRenderer() = default;
 
     void setVoiceManager (VoiceManager* vm) { engine.setVoiceManager (vm); }
-    void registerModuleType (int id, ModuleFactory::CreateFunction create) { engine.registerModuleType (id, std::move (create)); }
+    void registerModuleType (int id, ModuleFactory::CreateFunction create)
+    {
+        engine.registerModuleType (id, std::move (create));
+    }
     int addModule (int type, int chainId, int index) { return engine.addModule (type, chainId, index); }
     void connect (int srcChain, int srcModule, int srcPort, int dstChain, int dstModule, int dstInput) noexcept
     {
         engine.connect (srcChain, srcModule, srcPort, dstChain, dstModule, dstInput);
     }
-    int applyModuleSetting (int chainId, int index, const ModuleSetting& setting) { return engine.applyModuleSetting (chainId, index, setting); }
+    int applyModuleSetting (int chainId, int index, const ModuleSetting& setting)
+    {
+        return engine.applyModuleSetting (chainId, index, setting);
+    }
     void addUnsharedOutput (int moduleIndex, int port) { engine.addUnsharedOutput (moduleIndex, port); }
     bool setNumInputs (int n) { return engine.setNumInputs (n); }
     bool setNumOutputs (int n) { return engine.setNumOutputs (n); }
@@ -33,22 +39,28 @@ public:
     void stop() noexcept { engine.stop(); }
 
     /** [audio thread] Once per core sub-block. */
-    void process (const float* const* inputs, float* const* outputs, int n,
-                  const EngineEvent* events, int numEvents, bool accumulate) noexcept
+    void process (const float* const* inputs, float* const* outputs, int n, const EngineEvent* events, int numEvents,
+                  bool accumulate) noexcept
     {
         engine.process (inputs, outputs, n, events, numEvents, accumulate);
     }
 
     void setSampleRate (float rate) { engine.setSampleRate (rate); }
     void setTempo (float bpm) noexcept { engine.setTempo (bpm); }
-    void setTimeSignature (int numerator, int denominator) noexcept { engine.setTimeSignature (numerator, denominator); }
+    void setTimeSignature (int numerator, int denominator) noexcept
+    {
+        engine.setTimeSignature (numerator, denominator);
+    }
     void setPlaying (bool playing, bool recording) noexcept { engine.setPlaying (playing, recording); }
     void setPpqPosition (double position) noexcept { engine.setPpqPosition (position); }
     void setLoop (bool looping, double start, double end) noexcept { engine.setLoop (looping, start, end); }
     void resetModules() noexcept { engine.requestReset(); }
     void releaseAllVoices() noexcept { engine.requestReleaseAll(); }
     Module* getModule (int chainId, int index) const noexcept { return engine.getModule (chainId, index); }
-    LevelMeterRecord* getModuleMeter (int chainId, int index) const noexcept { return engine.getModuleMeter (chainId, index); }
+    LevelMeterRecord* getModuleMeter (int chainId, int index) const noexcept
+    {
+        return engine.getModuleMeter (chainId, index);
+    }
     int getNumActiveVoices() const noexcept { return engine.getNumActiveVoices(); }
     void setSubBlockListener (SubBlockListener* listener) noexcept { engine.setSubBlockListener (listener); }
     void addLinkedChain (int chainId, int linkedId) { engine.addLinkedChain (chainId, linkedId); }

@@ -11,15 +11,9 @@ void* allocAligned (size_t bytes) noexcept
     return block;
 }
 
-void freeAligned (void* block) noexcept
-{
-    std::free (block);
-}
+void freeAligned (void* block) noexcept { std::free (block); }
 
-void copyBuffer (void* dst, const void* src, size_t bytes) noexcept
-{
-    std::memcpy (dst, src, bytes);
-}
+void copyBuffer (void* dst, const void* src, size_t bytes) noexcept { std::memcpy (dst, src, bytes); }
 
 void fillBuffer (float* dst, float value, int count) noexcept
 {

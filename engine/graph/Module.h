@@ -27,8 +27,8 @@ enum : int
 /** Peak and clip flag published by a level meter for the editor; written with full fences. */
 struct LevelMeterRecord
 {
-    std::atomic<float> peak { 0.0f };
-    std::atomic<uint8_t> clip { 0 };
+    std::atomic<float> peak{ 0.0f };
+    std::atomic<uint8_t> clip{ 0 };
 };
 
 /** One output of a module: a 256-float buffer (possibly shared through the engine's pool), the
@@ -204,7 +204,10 @@ public:
     const OutputPort& getOutput (int i) const noexcept { return outputs[i]; }
     const InputPort& getInput (int i) const noexcept { return inputs[i]; }
 
-    void setSource (int i, int srcChain, int srcModule, int srcPort) noexcept { inputs.setSource (i, srcChain, srcModule, srcPort); }
+    void setSource (int i, int srcChain, int srcModule, int srcPort) noexcept
+    {
+        inputs.setSource (i, srcChain, srcModule, srcPort);
+    }
     PortSource getSource (int i) const noexcept { return inputs.getSource (i); }
     int getNumInputs() const noexcept { return numInputs; }
     int getNumOutputs() const noexcept { return numOutputs; }

@@ -36,7 +36,7 @@ void VoiceManager::freeVoice (int i) noexcept
 {
     if (i < 0 || i >= numVoices)
         return;
-    slots[static_cast<size_t> (i)] = VoiceSlot {};
+    slots[static_cast<size_t> (i)] = VoiceSlot{};
 }
 
 void VoiceManager::applyMaxVoices (int limit) noexcept

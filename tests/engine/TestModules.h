@@ -85,7 +85,11 @@ public:
 class TestGain final : public Module
 {
 public:
-    TestGain() noexcept { numInputs = 1; numOutputs = 1; }
+    TestGain() noexcept
+    {
+        numInputs = 1;
+        numOutputs = 1;
+    }
 
     void bindPorts() override
     {
@@ -128,7 +132,11 @@ public:
 class TestAdder final : public Module
 {
 public:
-    TestAdder() noexcept { numInputs = 2; numOutputs = 1; }
+    TestAdder() noexcept
+    {
+        numInputs = 2;
+        numOutputs = 1;
+    }
 
     void bindPorts() override
     {
@@ -231,7 +239,7 @@ inline void registerTestModules (AudioEngine& engine)
     engine.registerModuleType (recorderType, [] { return std::unique_ptr<Module> (new TestRecorder()); });
 }
 
-template <typename M>
+template<typename M>
 M* moduleAt (AudioEngine& engine, int chainId, int index)
 {
     return dynamic_cast<M*> (engine.getModule (chainId, index));

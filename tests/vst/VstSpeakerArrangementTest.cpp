@@ -18,14 +18,14 @@ using namespace juce;
 TEST (VstSpeakerArrangement, HoldsEightSpeakersInline)
 {
     // JUCE allocates max(8, n) - 8 extra speakers beyond sizeof the arrangement.
-    EXPECT_GE (sizeof (Vst2::VstSpeakerArrangement),
-               2 * sizeof (int) + 8 * sizeof (Vst2::VstSpeakerProperties));
+    EXPECT_GE (sizeof (Vst2::VstSpeakerArrangement), 2 * sizeof (int) + 8 * sizeof (Vst2::VstSpeakerProperties));
     EXPECT_EQ (offsetof (Vst2::VstSpeakerArrangement, speakers), 2 * sizeof (int));
 }
 
 TEST (VstSpeakerArrangement, ConfigurationHolderCopiesStereoAndWideLayouts)
 {
-    for (const auto& set : { AudioChannelSet::stereo(), AudioChannelSet::create7point1(), AudioChannelSet::discreteChannels (12) })
+    for (const auto& set :
+         { AudioChannelSet::stereo(), AudioChannelSet::create7point1(), AudioChannelSet::discreteChannels (12) })
     {
         SCOPED_TRACE (set.size());
         const SpeakerMappings::VstSpeakerConfigurationHolder holder (set);

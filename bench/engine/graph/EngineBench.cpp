@@ -99,7 +99,7 @@ void engineBlock (benchmark::State& state)
 
     EngineGraph graph (sampleRate);
     std::vector<float> inL (static_cast<size_t> (blockSize)), inR (static_cast<size_t> (blockSize));
-    if (! silent)
+    if (!silent)
     {
         std::mt19937 rng (42);
         std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
@@ -120,9 +120,8 @@ void engineBlock (benchmark::State& state)
     state.counters["rtf"] = benchmark::Counter (blockSize / static_cast<double> (sampleRate),
                                                 benchmark::Counter::kIsIterationInvariantRate);
     // Seconds per sample; the table prints it with an SI prefix ("n" for nanoseconds).
-    state.counters["per_sample"] = benchmark::Counter (static_cast<double> (blockSize),
-                                                       benchmark::Counter::kIsIterationInvariantRate
-                                                           | benchmark::Counter::kInvert);
+    state.counters["per_sample"] = benchmark::Counter (
+        static_cast<double> (blockSize), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 } // namespace
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <new>
 
-std::atomic<long> allocation_counter::count { 0 };
+std::atomic<long> allocation_counter::count{ 0 };
 
 void* operator new (std::size_t size)
 {
@@ -13,27 +13,12 @@ void* operator new (std::size_t size)
     throw std::bad_alloc();
 }
 
-void* operator new[] (std::size_t size)
-{
-    return operator new (size);
-}
+void* operator new[] (std::size_t size) { return operator new (size); }
 
-void operator delete (void* p) noexcept
-{
-    std::free (p);
-}
+void operator delete (void* p) noexcept { std::free (p); }
 
-void operator delete[] (void* p) noexcept
-{
-    std::free (p);
-}
+void operator delete[] (void* p) noexcept { std::free (p); }
 
-void operator delete (void* p, std::size_t) noexcept
-{
-    std::free (p);
-}
+void operator delete (void* p, std::size_t) noexcept { std::free (p); }
 
-void operator delete[] (void* p, std::size_t) noexcept
-{
-    std::free (p);
-}
+void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }

@@ -1,5 +1,5 @@
-#include "engine/events/CompoundEvent.h"
 #include "engine/events/EngineEvent.h"
+#include "engine/events/CompoundEvent.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,5 @@
+#include "core/params/UsesParameters.h"
+
+void UsesParameters::parameterChanged (int, float)
+{
+}

@@ -1,0 +1,37 @@
+#include "core/params/UsesParametersRegistry.h"
+
+#include "core/params/UsesParameters.h"
+
+#include <algorithm>
+
+void UsesParametersRegistry::add (int index, UsesParameters* widget)
+{
+    widgets[index].push_back (widget);
+}
+
+void UsesParametersRegistry::remove (UsesParameters* widget)
+{
+    for (auto it = widgets.begin(); it != widgets.end();)
+    {
+        auto& list = it->second;
+        const auto found = std::find (list.begin(), list.end(), widget);
+        if (found != list.end())
+            list.erase (found);
+        it = list.empty() ? widgets.erase (it) : std::next (it);
+    }
+}
+
+void UsesParametersRegistry::parameterChanged (int index, float normalisedValue)
+{
+    const auto it = widgets.find (index);
+    if (it == widgets.end())
+        return;
+    for (auto* w : it->second)
+        w->parameterChanged (index, normalisedValue);
+}
+
+int UsesParametersRegistry::getNumBound (int index) const
+{
+    const auto it = widgets.find (index);
+    return it == widgets.end() ? 0 : static_cast<int> (it->second.size());
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <array>
+
+/**
+    Estimates the fundamental frequency of a mono signal with the cumulative-mean-normalised
+    difference function (the YIN method): squared differences between a sliding window and a
+    delayed copy of itself, normalised by their running mean, with parabolic refinement of the
+    chosen minimum.
+
+    Construction allocates the window; process() and reset() run on the audio thread and
+    allocate nothing.
+*/
+class PitchTracker
+{
+public:
+    static constexpr int maxHistoryLength = 64;
+
+    /** [not audio thread] windowSize is the analysis window in samples; at most hopSize new
+        samples are entered before each estimate. */
+    PitchTracker (float sampleRate, int windowSize, int hopSize, int historyLength);
+    ~PitchTracker();
+    PitchTracker (const PitchTracker&) = delete;
+    PitchTracker& operator= (const PitchTracker&) = delete;
+
+    /** [audio thread] Enters the samples and returns a frequency in hertz, or 0 (or less) when
+        there is no pitch: silence, or no convincing period. Samples that are not finite enter
+        the window as 0, so they cannot spoil the estimates that follow. */
+    float process (int numSamples, const float* samples) noexcept;
+
+    /** [audio thread] Empties the history and zeroes the window. */
+    void reset() noexcept;
+
+    /** [audio thread] Empties the history; n is clamped to 1..64. */
+    void setHistoryLength (int n) noexcept;
+
+    /** [audio thread] The rate of the signal given to process(), for the following estimates. */
+    void setSampleRate (float newRate) noexcept { sampleRate = newRate; }
+
+    float getSampleRate() const noexcept { return sampleRate; }
+    int getWindowSize() const noexcept { return windowSize; }
+    int getHopSize() const noexcept { return hopSize; }
+    int getHistoryLength() const noexcept { return historyLength; }
+    /** The window, oldest sample first. */
+    const float* getWindow() const noexcept { return window; }
+
+    /** [audio thread] The period search over the current window: a frequency or 0. */
+    float estimate() const noexcept;
+
+private:
+    void clearWindow() noexcept;
+    void emptyHistory() noexcept;
+    float choose (float estimate) noexcept;
+    float difference (int lag) const noexcept;
+
+    float sampleRate;
+    int windowSize;
+    int hopSize;
+    float silenceThreshold = 0.01f;
+    float* window = nullptr;
+    bool windowClear = true;
+    int historyLength;
+    std::array<float, maxHistoryLength> history{};
+    int numHeld = 0;
+};

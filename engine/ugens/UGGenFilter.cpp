@@ -1,0 +1,353 @@
+#include "engine/ugens/UGGenFilter.h"
+
+#include "engine/dsp/CutoffSmoothing.h"
+#include "engine/graph/AudioEngine.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr float twoPi = 6.2831855f;
+
+float depthStep (float r, float target) noexcept { return r + (target - r) * 0.0085f + 1e-8f; }
+} // namespace
+
+UGGenFilter::UGGenFilter() noexcept
+{
+    numInputs = 3;
+    numOutputs = 1;
+}
+
+void UGGenFilter::bindPorts()
+{
+    inputs.bind (0, in0);
+    inputs.bind (1, in1);
+    inputs.bind (2, in2);
+    outputs.bind (0, out0);
+}
+
+bool UGGenFilter::configure() noexcept
+{
+    // The recursion would carry a non-finite value forever; the state restarts from silence
+    // instead, at the latest one sub-block after the input is finite again.
+    if (!std::isfinite (x1) || !std::isfinite (y1))
+        x1 = y1 = 0.0f;
+    if (!std::isfinite (smoothedCutoff))
+        smoothedCutoff = 0.0f;
+    if (!std::isfinite (smoothedDepth))
+        smoothedDepth = 0.0f;
+
+    pitchFunction = engine->getPitchFunction();
+    sampleRate = engine->getSampleRate();
+    outputs.setChanging (0);
+    stride0 = inputs.stride (0);
+    stride1 = inputs.stride (1);
+    stride2 = inputs.stride (2);
+    countdown = 0;
+    controlInterval = engine->getControlInterval();
+
+    if (onCycle)
+    {
+        silentCount = 0;
+        if (inputs.isChanging (1))
+            tickKernel = perSampleTick;
+        else if (inputs.isConstant (1))
+            tickKernel = oneStepTick;
+        else
+            tickKernel = controlRateTick;
+        return true;
+    }
+
+    if (!inputs.isZero (0))
+        silentCount = 0;
+    else if (silentCount <= 128)
+        silentCount += engine->getSubBlockLength();
+    else
+        outputs.setZero (0);
+    return true;
+}
+
+void UGGenFilter::updateOnePole (float cutoffHz) noexcept
+{
+    float omega = 0.0f;
+    if (cutoffHz > 0.0f)
+        omega = cutoffHz < sampleRate / 2.0f ? twoPi * cutoffHz : 3.1415927f * sampleRate;
+
+    if (std::fabs (omega - lastOmega) <= 0.00004f)
+        return;
+
+    lastOmega = omega;
+    const float k = 2.0f * sampleRate;
+    const float o = 1.0f / (omega + k);
+    b1 = (k - omega) * o;
+    if (filterType == 0)
+    {
+        a0 = a1 = omega * o;
+    }
+    else
+    {
+        a0 = k * o;
+        a1 = -a0;
+    }
+}
+
+void UGGenFilter::updateNotch (float cutoffHz, float depth) noexcept
+{
+    float h = 0.0f, l = -0.0f;
+    if (depth > 0.0f)
+    {
+        if (depth < 1.0f)
+        {
+            h = depth * depth;
+            l = -2.0f * depth;
+        }
+        else
+        {
+            h = 1.0f;
+            l = -2.0f;
+        }
+    }
+
+    float omega = 125.66371f;
+    if (cutoffHz > 20.0f)
+        omega = cutoffHz < 0.49999f * sampleRate ? twoPi * cutoffHz : twoPi * 0.49999f * sampleRate;
+
+    // The larger of the gains at 0 Hz and at half the sample rate is scaled to 1.
+    const float m = std::cos (omega / sampleRate);
+    const float v = 1.0f / (std::fabs (m * l) + 1.0f + h);
+    a0 = v;
+    a1 = m * l * v;
+    b1 = h * v;
+}
+
+void UGGenFilter::onePoleStep() noexcept
+{
+    const float x = *in0 + 1e-8f;
+    in0 += stride0;
+    const float y = a0 * x + a1 * x1 + b1 * y1 + 1e-8f;
+    y1 = y;
+    x1 = x;
+    *out0++ = y;
+}
+
+void UGGenFilter::notchStep() noexcept
+{
+    const float x = *in0 + 1e-8f;
+    in0 += stride0;
+    const float y = a0 * x + a1 * x1 + b1 * y1 + 1e-8f;
+    y1 = x1;
+    x1 = x;
+    *out0++ = y;
+}
+
+void UGGenFilter::processOnePole (int n) noexcept
+{
+    if (outputs[0].zero)
+    {
+        outputs.skip (0);
+        return;
+    }
+
+    if (inputs.isChanging (1))
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            smoothedCutoff = cutoffSmoothingStep (smoothedCutoff, *in1);
+            updateOnePole (pitchFunction (smoothedCutoff));
+            in1 += stride1;
+            onePoleStep();
+        }
+        return;
+    }
+
+    if (inputs.isConstant (1))
+    {
+        smoothedCutoff = *in1;
+        updateOnePole (pitchFunction (*in1));
+        for (int i = 0; i < n; ++i)
+            onePoleStep();
+        return;
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        if (countdown == 0)
+        {
+            countdown = controlInterval;
+            updateOnePole (pitchFunction (*in1));
+            smoothedCutoff = *in1;
+            if (n - 1 - i >= controlInterval)
+                in1 += controlInterval * stride1;
+        }
+        else
+        {
+            --countdown;
+        }
+        onePoleStep();
+    }
+}
+
+void UGGenFilter::processNotch (int n) noexcept
+{
+    if (outputs[0].zero)
+    {
+        outputs.skip (0);
+        return;
+    }
+
+    if (inputs.isChanging (1) || inputs.isChanging (2))
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            smoothedDepth = depthStep (smoothedDepth, *in2);
+            smoothedCutoff = cutoffSmoothingStep (smoothedCutoff, *in1);
+            updateNotch (pitchFunction (smoothedCutoff), smoothedDepth);
+            in1 += stride1;
+            in2 += stride2;
+            notchStep();
+        }
+        return;
+    }
+
+    if (inputs.isConstant (1) && inputs.isConstant (2))
+    {
+        smoothedCutoff = *in1;
+        smoothedDepth = *in2;
+        updateNotch (pitchFunction (*in1), *in2);
+        for (int i = 0; i < n; ++i)
+            notchStep();
+        return;
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        if (countdown == 0)
+        {
+            countdown = controlInterval;
+            updateNotch (pitchFunction (*in1), *in2);
+            smoothedCutoff = *in1;
+            smoothedDepth = *in2;
+            if (n - 1 - i >= controlInterval)
+            {
+                in1 += controlInterval * stride1;
+                in2 += controlInterval * stride2;
+            }
+        }
+        else
+        {
+            --countdown;
+        }
+        notchStep();
+    }
+}
+
+void UGGenFilter::tickOnePolePerSample() noexcept
+{
+    smoothedCutoff = cutoffSmoothingStep (smoothedCutoff, *in1);
+    updateOnePole (pitchFunction (smoothedCutoff));
+    in1 += stride1;
+    onePoleStep();
+}
+
+void UGGenFilter::tickOnePoleOneStep() noexcept
+{
+    smoothedCutoff = cutoffSmoothingStep (smoothedCutoff, *in1);
+    updateOnePole (pitchFunction (smoothedCutoff));
+    onePoleStep();
+    tickKernel = plainTick;
+}
+
+void UGGenFilter::tickOnePolePlain() noexcept { onePoleStep(); }
+
+void UGGenFilter::tickOnePoleControlRate() noexcept
+{
+    if (countdown == 0)
+    {
+        countdown = controlInterval;
+        updateOnePole (pitchFunction (*in1));
+    }
+    else
+    {
+        --countdown;
+    }
+    smoothedCutoff = *in1;
+    in1 += stride1;
+    onePoleStep();
+}
+
+void UGGenFilter::tickNotchPerSample() noexcept
+{
+    smoothedDepth = depthStep (smoothedDepth, *in2);
+    smoothedCutoff = cutoffSmoothingStep (smoothedCutoff, *in1);
+    updateNotch (pitchFunction (smoothedCutoff), smoothedDepth);
+    in1 += stride1;
+    in2 += stride2;
+    notchStep();
+}
+
+void UGGenFilter::tickNotchOneStep() noexcept
+{
+    smoothedDepth = depthStep (smoothedDepth, *in2);
+    smoothedCutoff = cutoffSmoothingStep (smoothedCutoff, *in1);
+    updateNotch (pitchFunction (smoothedCutoff), smoothedDepth);
+    notchStep();
+    tickKernel = plainTick;
+}
+
+void UGGenFilter::tickNotchPlain() noexcept { notchStep(); }
+
+void UGGenFilter::tickNotchControlRate() noexcept
+{
+    if (countdown == 0)
+    {
+        countdown = controlInterval;
+        updateNotch (pitchFunction (*in1), *in2);
+    }
+    else
+    {
+        --countdown;
+    }
+    smoothedCutoff = *in1;
+    smoothedDepth = *in2;
+    in1 += stride1;
+    in2 += stride2;
+    notchStep();
+}
+
+void UGGenFilter::selectOnePole() noexcept
+{
+    processKernel = &UGGenFilter::processOnePole;
+    perSampleTick = &UGGenFilter::tickOnePolePerSample;
+    oneStepTick = &UGGenFilter::tickOnePoleOneStep;
+    plainTick = &UGGenFilter::tickOnePolePlain;
+    controlRateTick = &UGGenFilter::tickOnePoleControlRate;
+}
+
+void UGGenFilter::selectNotch() noexcept
+{
+    processKernel = &UGGenFilter::processNotch;
+    perSampleTick = &UGGenFilter::tickNotchPerSample;
+    oneStepTick = &UGGenFilter::tickNotchOneStep;
+    plainTick = &UGGenFilter::tickNotchPlain;
+    controlRateTick = &UGGenFilter::tickNotchControlRate;
+}
+
+void UGGenFilter::handleEvent (const EngineEvent& event) noexcept
+{
+    if (event.type != EngineEvent::filterType)
+        return;
+
+    filterType = event.getFilterType();
+    if (filterType == 0 || filterType == 1)
+        selectOnePole();
+    else if (filterType == 3)
+        selectNotch();
+    reset();
+}
+
+void UGGenFilter::reset() noexcept
+{
+    a0 = a1 = b1 = 0.0f;
+    x1 = y1 = 0.0f;
+    lastOmega = -1000.0f;
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "engine/graph/Module.h"
+#include "engine/graph/Pitch.h"
+
+/**
+    General small filter (type 34): a first-order low-pass (type 0) or high-pass (type 1) from the
+    bilinear transform of a one-pole filter, or a two-zero notch (type 3) whose depth is a signal.
+    Input 0 signal, input 1 cutoff as a pitch signal, input 2 notch depth 0 to 1.
+
+    Cutoff changes are slew-limited, depth changes smoothed. After more than 128 samples of silent
+    input the output is flagged silent and the filter does no work.
+*/
+class UGGenFilter final : public Module
+{
+public:
+    /** a0, a1 and b1; for the notch b1 is the second feed-forward coefficient a2. */
+    struct Coefficients
+    {
+        float a0;
+        float a1;
+        float b1;
+    };
+
+    UGGenFilter() noexcept;
+
+    void bindPorts() override;
+    /** [audio thread] Also zeroes signal state that became infinite or not a number. */
+    bool configure() noexcept override;
+    /** [audio thread] */
+    void process (int n) noexcept override { (this->*processKernel) (n); }
+    /** [audio thread] */
+    void tick() noexcept override { (this->*tickKernel)(); }
+    /** [audio thread] Type 15: 0 low-pass, 1 high-pass, 3 notch; clears coefficients and state. */
+    void handleEvent (const EngineEvent& event) noexcept override;
+    /** [audio thread] Clears coefficients and state; the next update recomputes. */
+    void reset() noexcept override;
+
+    Coefficients getCoefficients() const noexcept { return { a0, a1, b1 }; }
+    float getSmoothedCutoff() const noexcept { return smoothedCutoff; }
+    float getSmoothedDepth() const noexcept { return smoothedDepth; }
+    int getFilterType() const noexcept { return filterType; }
+    int getSilentCount() const noexcept { return silentCount; }
+
+    /** [audio thread] One-pole coefficients for a cutoff in hertz, kept while the angular
+        frequency moves by no more than 0.00004. */
+    void updateOnePole (float cutoffHz) noexcept;
+    /** [audio thread] Notch coefficients for a frequency in hertz and a depth. */
+    void updateNotch (float cutoffHz, float depth) noexcept;
+
+private:
+    using ProcessKernel = void (UGGenFilter::*) (int) noexcept;
+    using TickKernel = void (UGGenFilter::*)() noexcept;
+
+    void onePoleStep() noexcept;
+    void notchStep() noexcept;
+
+    void processOnePole (int n) noexcept;
+    void processNotch (int n) noexcept;
+
+    void tickOnePolePerSample() noexcept;
+    void tickOnePoleOneStep() noexcept;
+    void tickOnePolePlain() noexcept;
+    void tickOnePoleControlRate() noexcept;
+    void tickNotchPerSample() noexcept;
+    void tickNotchOneStep() noexcept;
+    void tickNotchPlain() noexcept;
+    void tickNotchControlRate() noexcept;
+
+    void selectOnePole() noexcept;
+    void selectNotch() noexcept;
+
+    const float* in0 = nullptr;
+    const float* in1 = nullptr;
+    const float* in2 = nullptr;
+    float* out0 = nullptr;
+    int stride0 = 1;
+    int stride1 = 1;
+    int stride2 = 1;
+    int silentCount = 0;
+    float smoothedCutoff = 0.0f;
+    float smoothedDepth = 0.0f;
+    PitchFunction pitchFunction = &pitchToFrequency;
+    int filterType = 0;
+    float a0 = 0.0f, a1 = 0.0f, b1 = 0.0f;
+    float x1 = 0.0f, y1 = 0.0f;
+    ProcessKernel processKernel = &UGGenFilter::processOnePole;
+    TickKernel tickKernel = &UGGenFilter::tickOnePolePlain;
+    TickKernel perSampleTick = &UGGenFilter::tickOnePolePerSample;
+    TickKernel oneStepTick = &UGGenFilter::tickOnePoleOneStep;
+    TickKernel plainTick = &UGGenFilter::tickOnePolePlain;
+    TickKernel controlRateTick = &UGGenFilter::tickOnePoleControlRate;
+    int countdown = 0;
+    int controlInterval = 0;
+    float lastOmega = 0.0f;
+    float sampleRate = 0.0f;
+};

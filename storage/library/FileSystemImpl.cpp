@@ -1,0 +1,183 @@
+#include "storage/library/FileSystemImpl.h"
+
+#include "storage/ProductInfo.h"
+#include "storage/library/LibraryUrl.h"
+
+#include <climits>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace filesystem
+{
+juce::File toFile (const juce::String& path)
+{
+    if (path.startsWithChar ('/') || path.startsWithChar ('~'))
+        return juce::File (path);
+
+    return juce::File::getCurrentWorkingDirectory().getChildFile (path);
+}
+
+std::unique_ptr<FileSystem> createFileSystem (const juce::String& libraryRootOverride)
+{
+    return std::make_unique<FileSystemImpl> (libraryRootOverride);
+}
+
+namespace
+{
+bool hasParentSegment (const juce::String& path)
+{
+    juce::StringArray segments;
+    segments.addTokens (path, "/", {});
+    return segments.contains ("..");
+}
+
+/** The canonical form of a path that may not exist yet: the deepest existing ancestor goes through
+    realpath (so links are followed), the missing rest is appended as written. */
+juce::String canonicalPath (const juce::File& file)
+{
+    juce::StringArray missing;
+    auto existing = file;
+
+    while (!existing.exists())
+    {
+        const auto parent = existing.getParentDirectory();
+
+        if (parent == existing)
+            break;
+
+        missing.insert (0, existing.getFileName());
+        existing = parent;
+    }
+
+    char buffer[PATH_MAX];
+
+    if (::realpath (existing.getFullPathName().toRawUTF8(), buffer) == nullptr)
+        return {};
+
+    auto result = juce::String::fromUTF8 (buffer);
+
+    for (const auto& segment : missing)
+        result = (result == "/" ? "" : result) + "/" + segment;
+
+    return result;
+}
+
+bool isInside (const juce::File& candidate, const juce::File& folder)
+{
+    const auto folderPath = canonicalPath (folder);
+    const auto candidatePath = canonicalPath (candidate);
+
+    if (folderPath.isEmpty() || candidatePath.isEmpty())
+        return false;
+
+    return candidatePath == folderPath || candidatePath.startsWith (folderPath == "/" ? "/" : folderPath + "/");
+}
+
+[[noreturn]] void refuse (const juce::String& what, const juce::String& folder)
+{
+    throw std::runtime_error ("\"" + what.toStdString() + "\" points outside the library folder \"" +
+                              folder.toStdString() +
+                              "\" and was refused. Choose a preset or partset inside the library.");
+}
+} // namespace
+
+FileSystemImpl::FileSystemImpl (juce::String libraryRootOverride) : rootOverride (std::move (libraryRootOverride)) {}
+
+juce::String FileSystemImpl::getDataFolder (const juce::String& subFolder) const
+{
+    if (subFolder.startsWithChar ('/') || hasParentSegment (subFolder))
+        refuse (subFolder, "data folder");
+
+    const auto below = juce::String (product::name) + "/" + subFolder;
+    juce::String folder;
+
+    if (rootOverride.isNotEmpty())
+    {
+        folder = rootOverride + "/" + below;
+    }
+    else
+    {
+        const auto legacy = "~/." + juce::String (product::vendor) + "/" + below;
+
+        if (juce::File (legacy).isDirectory())
+        {
+            folder = legacy;
+        }
+        else
+        {
+            auto dataHome = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
+
+            if (dataHome.isEmpty())
+                dataHome = ".local/share";
+
+            folder = dataHome + "/" + product::vendor + "/" + below;
+
+            if (!folder.startsWithChar ('/'))
+                folder = "~/" + folder;
+        }
+    }
+
+    const auto file = toFile (folder);
+
+    if (file.exists())
+        return folder;
+
+    // Another thread may create it at the same moment; a folder that exists afterwards is success.
+    if (file.createDirectory().wasOk() || file.isDirectory())
+        return folder;
+
+    return {};
+}
+
+bool FileSystemImpl::isDirectory (const juce::String& path) const
+{
+    return path.isNotEmpty() && toFile (path).isDirectory();
+}
+
+juce::String FileSystemImpl::resolveBelow (const juce::String& subFolder, const juce::String& url) const
+{
+    const auto folder = getDataFolder (subFolder);
+
+    if (folder.isEmpty())
+        return {};
+
+    const auto rest = url.substring (tags::length);
+
+    // The rest must be a path below the folder: "/" and segments, never "..", never glued onto the
+    // folder's own name (which would name a sibling folder).
+    if ((rest.isNotEmpty() && !rest.startsWithChar ('/')) || hasParentSegment (rest))
+        refuse (url, folder);
+
+    const auto path = folder + rest;
+
+    if (!isInside (toFile (path), toFile (folder)))
+        refuse (url, folder);
+
+    return path;
+}
+
+juce::String FileSystemImpl::resolve (const juce::String& url) const
+{
+    if (isUserPreset (url) || isUserBankPreset (url) || isUserFxpPreset (url) || isUserFxbPreset (url))
+        return resolveBelow ("Presets", url);
+
+    if (isUserPartset (url))
+        return resolveBelow ("Partsets", url);
+
+    return {};
+}
+
+juce::String FileSystemImpl::getPathWithoutExtension (const juce::String& url) const
+{
+    if (!url.endsWithIgnoreCase (".xml"))
+        return {};
+
+    const auto path = resolve (url);
+
+    if (path.isEmpty())
+        return {};
+
+    const auto file = toFile (path);
+    return file.getParentDirectory().getChildFile (file.getFileNameWithoutExtension()).getFullPathName();
+}
+} // namespace filesystem

@@ -1,0 +1,124 @@
+#include "engine/dsp/PitchTracker.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace
+{
+std::vector<float> sine (double hz, size_t n, double rate = 44100.0, double amplitude = 0.5, size_t offset = 0)
+{
+    std::vector<float> v (n);
+    for (size_t i = 0; i < n; ++i)
+        v[i] = static_cast<float> (amplitude * std::sin (2.0 * M_PI * hz * static_cast<double> (i + offset) / rate));
+    return v;
+}
+
+/** Feeds the signal in blocks of 256 like the product does; returns the last result. */
+float track (PitchTracker& t, const std::vector<float>& signal)
+{
+    float f = 0.0f;
+    for (size_t i = 0; i + 256 <= signal.size(); i += 256)
+        f = t.process (256, signal.data() + i);
+    return f;
+}
+} // namespace
+
+TEST (PitchTracker, A441HzSineTracksToItsPeriod)
+{
+    PitchTracker t (44100.0f, 1024, 1024, 14);
+    const auto s = sine (441.0, 1024);
+    const float f = t.process (1024, s.data());
+    EXPECT_NEAR (f, 440.998f, 0.01f);
+
+    // The same window reached in blocks of 256 gives the same estimate.
+    PitchTracker blocks (44100.0f, 1024, 1024, 14);
+    EXPECT_EQ (track (blocks, s), f);
+}
+
+TEST (PitchTracker, TracksAcrossItsRange)
+{
+    for (double hz : { 100.0, 220.0, 330.0, 880.0, 2000.0 })
+    {
+        SCOPED_TRACE (hz);
+        PitchTracker t (44100.0f, 1024, 1024, 14);
+        EXPECT_NEAR (track (t, sine (hz, 4096)), hz, hz * 0.002);
+    }
+}
+
+TEST (PitchTracker, PeriodsLongerThanHalfTheWindowAreNotReported)
+{
+    // With W = 1024 the longest period searched is about 510 samples (86 Hz).
+    PitchTracker t (44100.0f, 1024, 1024, 14);
+    const float f = track (t, sine (60.0, 4096));
+    EXPECT_GT (std::fabs (f - 60.0f), 3.0f);
+}
+
+TEST (PitchTracker, NearSilentBlockReturnsZeroAndClearsTheWindow)
+{
+    PitchTracker t (44100.0f, 1024, 1024, 14);
+    ASSERT_GT (track (t, sine (441.0, 1024)), 0.0f);
+
+    const auto quiet = sine (441.0, 256, 44100.0, 0.0099);
+    EXPECT_EQ (t.process (256, quiet.data()), 0.0f);
+    for (int i = 0; i < 1024; ++i)
+        ASSERT_EQ (t.getWindow()[i], 0.0f) << i;
+
+    EXPECT_EQ (t.process (0, quiet.data()), 0.0f);
+}
+
+TEST (PitchTracker, NoiselessNoPitchGivesZero)
+{
+    // A single step has no period at all.
+    PitchTracker t (44100.0f, 1024, 1024, 14);
+    std::vector<float> step (1024, 0.0f);
+    for (size_t i = 900; i < step.size(); ++i)
+        step[i] = 0.5f;
+    EXPECT_EQ (t.process (1024, step.data()), 0.0f);
+}
+
+TEST (PitchTracker, LongCallsAreEnteredInHopSizedChunks)
+{
+    // With hop 256 the first chunk already holds a pitch; the call returns it and the rest of
+    // the call's samples are not entered.
+    PitchTracker t (44100.0f, 1024, 256, 14);
+    const auto warmup = sine (441.0, 1024);
+    ASSERT_GT (t.process (1024, warmup.data()), 0.0f);
+
+    std::vector<float> call = sine (441.0, 1024, 44100.0, 0.5, 1024);
+    for (size_t i = 256; i < call.size(); ++i)
+        call[i] = 0.9f;
+    EXPECT_NEAR (t.process (1024, call.data()), 441.0f, 0.5f);
+    EXPECT_EQ (t.getWindow()[1023], call[255]);
+}
+
+TEST (PitchTracker, NonFiniteSamplesDoNotSpoilLaterEstimates)
+{
+    PitchTracker t (44100.0f, 1024, 1024, 14);
+    auto s = sine (441.0, 2048);
+    s[300] = std::numeric_limits<float>::quiet_NaN();
+    s[301] = std::numeric_limits<float>::infinity();
+    s[302] = -std::numeric_limits<float>::infinity();
+    track (t, std::vector<float> (s.begin(), s.begin() + 1024));
+    for (int i = 0; i < 1024; ++i)
+        ASSERT_TRUE (std::isfinite (t.getWindow()[i])) << i;
+
+    EXPECT_NEAR (track (t, std::vector<float> (s.begin() + 1024, s.end())), 441.0f, 0.5f);
+
+    t.reset();
+    for (int i = 0; i < 1024; ++i)
+        ASSERT_EQ (t.getWindow()[i], 0.0f) << i;
+}
+
+TEST (PitchTracker, AChangeOfPitchIsReportedAtOnce)
+{
+    // Each estimate is its own answer whatever the history length: tracking follows a new note
+    // in the next call.
+    PitchTracker t (44100.0f, 1024, 1024, 14);
+    t.setHistoryLength (14);
+    EXPECT_NEAR (track (t, sine (441.0, 2048)), 441.0f, 0.5f);
+    const auto high = sine (882.0, 1024);
+    EXPECT_NEAR (t.process (1024, high.data()), 882.0f, 1.0f);
+}

@@ -1,0 +1,227 @@
+#include "engine/ugens/UGDelay.h"
+
+#include "tests/engine/EngineHarness.h"
+#include "tests/engine/TestModules.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+using namespace testing_modules;
+
+namespace
+{
+constexpr int delayType = 19;
+
+std::vector<float> noise (size_t n, unsigned seed)
+{
+    std::mt19937 rng (seed);
+    std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
+    std::vector<float> v (n);
+    for (auto& x : v)
+        x = dist (rng);
+    return v;
+}
+
+/** A delay with a ring of maxDelayMs fed by a signal at index 1; the host hears the delay. */
+struct DelayFixture
+{
+    explicit DelayFixture (float rate, int maxDelayMs, std::vector<float> signal) : h (rate)
+    {
+        h.addSignal (1, std::move (signal));
+        delay = static_cast<UGDelay*> (h.add (delayType, 2));
+        h.engine.applyModuleSetting (chain::output, 2, { settingMaxDelayMs, maxDelayMs });
+        delay->setSampleRate (rate);
+        h.connect (1, 0, 2, 0);
+        h.listenTo (2, 0);
+    }
+
+    EngineHarness h;
+    UGDelay* delay = nullptr;
+};
+
+double hermite (double t, double ym1, double y0, double y1, double y2)
+{
+    const double m0 = 0.5 * (y1 - ym1), m1 = 0.5 * (y2 - y0);
+    const double t2 = t * t, t3 = t2 * t;
+    return (2 * t3 - 3 * t2 + 1) * y0 + (t3 - 2 * t2 + t) * m0 + (-2 * t3 + 3 * t2) * y1 + (t3 - t2) * m1;
+}
+} // namespace
+
+struct RingCase
+{
+    float rate;
+    int maxDelayMs;
+    int expectedLength;
+};
+
+class UGDelayRing : public ::testing::TestWithParam<RingCase>
+{
+};
+
+TEST_P (UGDelayRing, RingLengthFollowsMaximumDelayAndRate)
+{
+    const auto& c = GetParam();
+    DelayFixture f (c.rate, c.maxDelayMs, {});
+    EXPECT_EQ (f.delay->getLength(), c.expectedLength);
+}
+
+INSTANTIATE_TEST_SUITE_P (Rates, UGDelayRing,
+                          ::testing::Values (RingCase{ 44100.0f, 200, 8820 }, RingCase{ 48000.0f, 200, 9600 },
+                                             RingCase{ 96000.0f, 2000, 192000 }, RingCase{ 44100.0f, 0, 0 }));
+
+TEST (UGDelay, ARateChangeReplacesTheRingOnlyWhenItsLengthChanges)
+{
+    DelayFixture f (44100.0f, 200, noise (1000, 1));
+    f.h.render (1000);
+    const float* ring = f.delay->getRing();
+    const std::vector<float> before (ring, ring + 8820);
+    const int position = f.delay->getWritePosition();
+    ASSERT_EQ (position, 1000);
+
+    f.delay->setSampleRate (44100.0f);
+    EXPECT_EQ (f.delay->getWritePosition(), position);
+    EXPECT_EQ (std::vector<float> (f.delay->getRing(), f.delay->getRing() + 8820), before);
+
+    f.delay->setSampleRate (48000.0f);
+    EXPECT_EQ (f.delay->getLength(), 9600);
+    EXPECT_EQ (f.delay->getWritePosition(), 0);
+    for (int i = 0; i < 9600; ++i)
+        ASSERT_EQ (f.delay->getRing()[i], 0.0f) << i;
+}
+
+TEST (UGDelay, ZeroDelayPassesTheInputThrough)
+{
+    const auto input = noise (600, 2);
+    DelayFixture f (44100.0f, 200, input);
+    EXPECT_EQ (f.h.render (600, 128), input);
+}
+
+TEST (UGDelay, FractionalDelayInterpolatesBetweenWrittenSamples)
+{
+    // At 1 kHz one millisecond is one sample: 10.5 ms lies between the samples written 10 and
+    // 11 samples earlier.
+    const auto input = noise (300, 3);
+    DelayFixture f (1000.0f, 200, input);
+    f.h.send (makeValueEvent (10.5f).toOutputChain (2));
+    const auto out = f.h.render (300, 64);
+    for (size_t n = 12; n < out.size(); ++n)
+        ASSERT_NEAR (out[n], hermite (0.5, input[n - 12], input[n - 11], input[n - 10], input[n - 9]), 1e-5) << n;
+}
+
+TEST (UGDelay, DelaysBeyondTheRingWrapAroundIt)
+{
+    const auto input = noise (600, 4);
+    DelayFixture a (1000.0f, 200, input), b (1000.0f, 200, input);
+    a.h.send (makeValueEvent (5.0f).toOutputChain (2));
+    b.h.send (makeValueEvent (205.0f).toOutputChain (2));
+    EXPECT_EQ (a.h.render (600), b.h.render (600));
+}
+
+TEST (UGDelay, DelayTimeInputAddsToTheOffset)
+{
+    const auto input = noise (400, 5);
+    DelayFixture f (1000.0f, 200, input);
+    f.h.addSignal (3, { 3.0f }, TestSignal::Flags::constant);
+    f.h.connect (3, 0, 2, 1);
+    f.h.send (makeValueEvent (4.0f).toOutputChain (2));
+    const auto out = f.h.render (400);
+    for (size_t n = 7; n < out.size(); ++n)
+        ASSERT_EQ (out[n], input[n - 7]) << n;
+}
+
+TEST (UGDelay, NegativeOrNonNumericDelaysReadTheSampleJustWritten)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (float time : { -50.0f, -1e30f, nan, inf, -inf, 1e30f })
+    {
+        // A changing time input takes the per-sample path, a constant one the per-call path.
+        for (auto flags : { TestSignal::Flags::changing, TestSignal::Flags::constant })
+        {
+            SCOPED_TRACE (time);
+            SCOPED_TRACE (static_cast<int> (flags));
+            const auto input = noise (500, 6);
+            DelayFixture f (44100.0f, 200, input);
+            f.h.addSignal (3, { time, time }, flags);
+            f.h.connect (3, 0, 2, 1);
+            const auto out = f.h.render (500, 100);
+            for (size_t n = 0; n < out.size(); ++n)
+            {
+                ASSERT_TRUE (std::isfinite (out[n])) << n;
+                if (!(time > 0.0f))
+                {
+                    ASSERT_EQ (out[n], input[n]) << n;
+                }
+            }
+        }
+    }
+}
+
+TEST (UGDelay, WithoutARingTheOutputIsSilent)
+{
+    EngineHarness h;
+    h.addSignal (1, noise (100, 7));
+    auto* d = h.add (delayType, 2);
+    h.connect (1, 0, 2, 0);
+    h.listenTo (2, 0);
+    const auto out = h.render (100);
+    EXPECT_TRUE (d->getOutput (0).zero);
+    EXPECT_EQ (out, std::vector<float> (100, 0.0f));
+}
+
+TEST (UGDelay, ResetSilencesTheRingOnlyWhenItWasWritten)
+{
+    DelayFixture f (44100.0f, 200, std::vector<float> (300, 0.5f));
+    f.h.send (makeValueEvent (1.0f).toOutputChain (2));
+    f.h.render (300);
+    ASSERT_EQ (f.delay->getRing()[10], 0.5f);
+
+    f.delay->reset();
+    EXPECT_EQ (f.delay->getWritePosition(), 0);
+    EXPECT_EQ (f.delay->getRing()[10], 0.0f);
+
+    // Cleared and not run since: reset leaves the ring alone but still rewinds.
+    const_cast<float*> (f.delay->getRing())[5] = 7.0f;
+    f.delay->reset();
+    EXPECT_EQ (f.delay->getRing()[5], 7.0f);
+}
+
+TEST (UGDelay, TickAddsTheDenormalGuard)
+{
+    // signal -> adder -> delay -> gain 0 -> adder: a feedback cycle, so the delay ticks.
+    EngineHarness h;
+    registerTestModules (h.engine);
+    h.addSignal (1, std::vector<float> (64, 0.0f));
+    h.add (adderType, 2);
+    auto* d = static_cast<UGDelay*> (h.add (delayType, 3));
+    h.add (gainType, 4);
+    h.engine.applyModuleSetting (chain::output, 3, { settingMaxDelayMs, 200 });
+    d->setSampleRate (44100.0f);
+    h.connect (1, 0, 2, 0);
+    h.connect (4, 0, 2, 1);
+    h.connect (2, 0, 3, 0);
+    h.connect (3, 0, 4, 0);
+    h.send (makeValueEvent (0.0f).toOutputChain (4));
+    h.listenTo (3, 0);
+
+    const auto out = h.render (64);
+    ASSERT_TRUE (d->isOnCycle());
+    for (float v : out)
+        ASSERT_EQ (v, 1e-8f);
+}
+
+TEST (UGDelay, RegisteredUnderItsTypeId)
+{
+    AudioEngine engine;
+    const auto module = engine.getFactory().create (19);
+    ASSERT_NE (dynamic_cast<UGDelay*> (module.get()), nullptr);
+    EXPECT_EQ (module->getNumInputs(), 2);
+    EXPECT_EQ (module->getNumOutputs(), 1);
+    EXPECT_EQ (module->wantsBlockHooksFlag(), false);
+    EXPECT_EQ (module->wantsSampleRateFlag(), true);
+    EXPECT_FALSE (module->isAlwaysActive());
+}
