@@ -87,15 +87,13 @@ bool UGSuperOsc::configure() noexcept
         { { &UGSuperOsc::renderTriangleAudioFree, &UGSuperOsc::renderTriangleAudioSynced },
           { &UGSuperOsc::renderTriangleControlFree, &UGSuperOsc::renderTriangleControlSynced } }
     };
-    static constexpr TickKernel tickKernels[4][2] = {
-        { &UGSuperOsc::tickSawFree, &UGSuperOsc::tickSawSynced },
-        { &UGSuperOsc::tickSineFree, &UGSuperOsc::tickSineSynced },
-        { &UGSuperOsc::tickPulseFree, &UGSuperOsc::tickPulseSynced },
-        { &UGSuperOsc::tickTriangleFree, &UGSuperOsc::tickTriangleSynced }
-    };
-    static constexpr TickKernel startKernels[4] = {
-        &UGSuperOsc::startSaw, &UGSuperOsc::startSine, &UGSuperOsc::startPulse, &UGSuperOsc::startTriangle
-    };
+    static constexpr TickKernel tickKernels[4][2] = { { &UGSuperOsc::tickSawFree, &UGSuperOsc::tickSawSynced },
+                                                      { &UGSuperOsc::tickSineFree, &UGSuperOsc::tickSineSynced },
+                                                      { &UGSuperOsc::tickPulseFree, &UGSuperOsc::tickPulseSynced },
+                                                      { &UGSuperOsc::tickTriangleFree,
+                                                        &UGSuperOsc::tickTriangleSynced } };
+    static constexpr TickKernel startKernels[4] = { &UGSuperOsc::startSaw, &UGSuperOsc::startSine,
+                                                    &UGSuperOsc::startPulse, &UGSuperOsc::startTriangle };
 
     const int row = waveform == saw ? 0 : waveform == pulse ? 2 : waveform == triangle ? 3 : 1;
     // A constant sync input (an unconnected one reads silence) is ignored, whatever its value.
@@ -183,14 +181,14 @@ float UGSuperOsc::foldWidth (float width, float inc) noexcept
 {
     const float lo = inc;
     const float hi = 1.0f - inc;
-    if (! std::isfinite (width))
+    if (!std::isfinite (width))
         width = 0.5f;
     if (width >= lo && width <= hi)
         return width;
 
     // At the Nyquist increment the range is the single point 0.5: nothing to reflect within.
     const float range = hi - lo;
-    if (! (range > 0.0f))
+    if (!(range > 0.0f))
         return 0.5f;
 
     const float d = width - lo;
@@ -199,7 +197,7 @@ float UGSuperOsc::foldWidth (float width, float inc) noexcept
     if (range * d < 0.0f)
         r += range;
     const bool odd = std::fmod (q, 2.0f) != 0.0f;
-    const float folded = (odd && width < lo) || (! odd && width > hi) ? lo + r : hi - r;
+    const float folded = (odd && width < lo) || (!odd && width > hi) ? lo + r : hi - r;
     // Rounding (or a huge width) may leave the result just outside the range.
     return std::clamp (folded, lo, hi);
 }
@@ -207,8 +205,8 @@ float UGSuperOsc::foldWidth (float width, float inc) noexcept
 float UGSuperOsc::sinePolynomial (float h) noexcept
 {
     const float a = std::fabs (h);
-    return 60.2522f * h * (a - 0.5f) * (a - 0.924933f) * (a + 0.424933f) * (a * (a + 1.05802f) + 0.436501f)
-           * (a * (a - 2.05802f) + 1.21551f);
+    return 60.2522f * h * (a - 0.5f) * (a - 0.924933f) * (a + 0.424933f) * (a * (a + 1.05802f) + 0.436501f) *
+        (a * (a - 2.05802f) + 1.21551f);
 }
 
 void UGSuperOsc::updateIncrement (float pitch) noexcept
@@ -218,9 +216,9 @@ void UGSuperOsc::updateIncrement (float pitch) noexcept
 
     lastPitch = pitch;
     const float i = pitchFunction (pitch) / sampleRate;
-    if (! (i > minIncrement)) // a not-a-number too
+    if (!(i > minIncrement)) // a not-a-number too
         increment = minIncrement;
-    else if (! (i < maxIncrement))
+    else if (!(i < maxIncrement))
         increment = maxIncrement;
     else
         increment = i;
@@ -230,7 +228,7 @@ void UGSuperOsc::updateIncrement (float pitch) noexcept
 // Starts. Corrections go to the current writeIndex; the first sample after a start has the
 // phase given in the comments.
 
-template <int W>
+template<int W>
 void UGSuperOsc::startWaveform (bool perSample) noexcept
 {
     const float inc = increment;
@@ -269,7 +267,7 @@ void UGSuperOsc::startWaveform (bool perSample) noexcept
 // Free running: advance the phase by one sample and correct every edge passed. Returns the
 // sync-out value of the sample.
 
-template <int W>
+template<int W>
 float UGSuperOsc::runFree (float inc) noexcept
 {
     const float p = phase;
@@ -386,7 +384,7 @@ float UGSuperOsc::runFree (float inc) noexcept
 // event, v the phase reached at it. Edges up to the event are corrected first, then the jump at
 // the event, then the edges after it. The received value is passed on to sync out.
 
-template <int W>
+template<int W>
 float UGSuperOsc::runSynced (float inc, float syncValue) noexcept
 {
     // A sync value stands for at most one sample; larger (or infinite) values are clamped so
@@ -531,7 +529,7 @@ float UGSuperOsc::runSynced (float inc, float syncValue) noexcept
     return syncValue;
 }
 
-template <int W>
+template<int W>
 float UGSuperOsc::naiveValue() const noexcept
 {
     if constexpr (W == saw)
@@ -543,7 +541,7 @@ float UGSuperOsc::naiveValue() const noexcept
 }
 
 //==============================================================================
-template <int W, UGSuperOsc::SyncMode S>
+template<int W, UGSuperOsc::SyncMode S>
 void UGSuperOsc::step() noexcept
 {
     const float inc = increment;
@@ -596,7 +594,7 @@ void UGSuperOsc::step() noexcept
     *syncOut++ = syncOutValue;
 }
 
-template <int W, UGSuperOsc::PitchRate R, UGSuperOsc::SyncMode S>
+template<int W, UGSuperOsc::PitchRate R, UGSuperOsc::SyncMode S>
 void UGSuperOsc::render (int n) noexcept
 {
     if (restart)
@@ -630,7 +628,7 @@ void UGSuperOsc::render (int n) noexcept
     }
 }
 
-template <int W, UGSuperOsc::SyncMode S>
+template<int W, UGSuperOsc::SyncMode S>
 void UGSuperOsc::tickOne() noexcept
 {
     updateIncrement (*pitchIn);
@@ -638,7 +636,7 @@ void UGSuperOsc::tickOne() noexcept
     step<W, S>();
 }
 
-template <int W>
+template<int W>
 void UGSuperOsc::startTick() noexcept
 {
     restart = false;
@@ -674,9 +672,18 @@ void UGSuperOsc::tickPulseFree() noexcept { tickOne<pulse, SyncMode::free>(); }
 void UGSuperOsc::tickPulseSynced() noexcept { tickOne<pulse, SyncMode::synced>(); }
 
 void UGSuperOsc::renderTriangleAudioFree (int n) noexcept { render<triangle, PitchRate::audio, SyncMode::free> (n); }
-void UGSuperOsc::renderTriangleAudioSynced (int n) noexcept { render<triangle, PitchRate::audio, SyncMode::synced> (n); }
-void UGSuperOsc::renderTriangleControlFree (int n) noexcept { render<triangle, PitchRate::control, SyncMode::free> (n); }
-void UGSuperOsc::renderTriangleControlSynced (int n) noexcept { render<triangle, PitchRate::control, SyncMode::synced> (n); }
+void UGSuperOsc::renderTriangleAudioSynced (int n) noexcept
+{
+    render<triangle, PitchRate::audio, SyncMode::synced> (n);
+}
+void UGSuperOsc::renderTriangleControlFree (int n) noexcept
+{
+    render<triangle, PitchRate::control, SyncMode::free> (n);
+}
+void UGSuperOsc::renderTriangleControlSynced (int n) noexcept
+{
+    render<triangle, PitchRate::control, SyncMode::synced> (n);
+}
 void UGSuperOsc::startTriangle() noexcept { startTick<triangle>(); }
 void UGSuperOsc::tickTriangleFree() noexcept { tickOne<triangle, SyncMode::free>(); }
 void UGSuperOsc::tickTriangleSynced() noexcept { tickOne<triangle, SyncMode::synced>(); }

@@ -19,10 +19,7 @@ constexpr float sampleRate = 48000.0f;
 constexpr int blockSize = 256;
 constexpr int superOscType = 35;
 
-float pitchFor (double hz)
-{
-    return static_cast<float> ((12.0 * std::log2 (hz / 440.0) + 5.0) / 64.0);
-}
+float pitchFor (double hz) { return static_cast<float> ((12.0 * std::log2 (hz / 440.0) + 5.0) / 64.0); }
 
 /** Arguments: waveform, frequency in Hz, pitch changing (1) or constant (0). */
 void BM_SuperOsc (benchmark::State& state)
@@ -35,7 +32,8 @@ void BM_SuperOsc (benchmark::State& state)
     std::vector<float> pitch (1 << 16);
     for (size_t i = 0; i < pitch.size(); ++i)
     {
-        const double vibrato = changing ? 0.3 * std::sin (6.283185307179586 * 5.0 * static_cast<double> (i) / sampleRate) : 0.0;
+        const double vibrato =
+            changing ? 0.3 * std::sin (6.283185307179586 * 5.0 * static_cast<double> (i) / sampleRate) : 0.0;
         pitch[i] = pitchFor (hz * std::exp2 (vibrato / 12.0));
     }
     auto* pitchSignal = h.addSignal (1, pitch, changing ? TestSignal::Flags::changing : TestSignal::Flags::constant);

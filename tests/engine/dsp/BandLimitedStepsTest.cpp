@@ -6,10 +6,7 @@
 
 namespace
 {
-const BandLimitedSteps& tables()
-{
-    return BandLimitedSteps::get();
-}
+const BandLimitedSteps& tables() { return BandLimitedSteps::get(); }
 
 /** The band-limited step itself: the residual plus the naive step at point 256. */
 double stepAt (int p)
@@ -62,7 +59,7 @@ TEST (BandLimitedSteps, InterpolationFollowsTheSmoothStepAcrossTheNaiveJump)
 
 TEST (BandLimitedSteps, RampAtWholeSamplesIsTheIntegratedStepLessTheNaiveRamp)
 {
-    const double expected[] = { 0.0,      0.00000003, 0.000214, 0.013987,  0.179356,  -0.142989,
+    const double expected[] = { 0.0,      0.00000003, 0.000214,  0.013987, 0.179356,  -0.142989,
                                 0.022031, 0.034197,   -0.043486, 0.032520, -0.016176, 0.001946 };
     for (int k = 0; k < 12; ++k)
     {

@@ -23,20 +23,11 @@ constexpr float eventFloor = UGSuperOsc::syncEventFloor;
 using Flags = TestSignal::Flags;
 
 /** Pitch value for a frequency, through the inverse of the engine's pitch curve. */
-float pitchFor (double hz)
-{
-    return static_cast<float> ((12.0 * std::log2 (hz / 440.0) + 5.0) / 64.0);
-}
+float pitchFor (double hz) { return static_cast<float> ((12.0 * std::log2 (hz / 440.0) + 5.0) / 64.0); }
 
-float incrementFor (float pitch, float sampleRate)
-{
-    return pitchToFrequency (pitch) / sampleRate;
-}
+float incrementFor (float pitch, float sampleRate) { return pitchToFrequency (pitch) / sampleRate; }
 
-double frac (double x)
-{
-    return x - std::floor (x);
-}
+double frac (double x) { return x - std::floor (x); }
 
 double stepAt (double point)
 {
@@ -170,9 +161,18 @@ TEST (UGSuperOsc, PulseWidthIsReflectedIntoTheRangeThatKeepsBothEdges)
         float width, increment, expected;
     };
     const Case cases[] = {
-        { 0.5f, 0.01f, 0.5f },   { 0.3f, 0.01f, 0.3f },   { 1.2f, 0.01f, 0.78f }, { -0.3f, 0.01f, 0.32f },
-        { 0.0f, 0.01f, 0.02f },  { 1.0f, 0.01f, 0.98f },  { 3.7f, 0.01f, 0.24f }, { -2.5f, 0.1f, 0.7f },
-        { 0.3f, 0.5f, 0.5f },    { 0.9f, 0.5f, 0.5f },    { 0.5f, 0.5f, 0.5f },   { 1.0e30f, 0.01f, -1.0f },
+        { 0.5f, 0.01f, 0.5f },
+        { 0.3f, 0.01f, 0.3f },
+        { 1.2f, 0.01f, 0.78f },
+        { -0.3f, 0.01f, 0.32f },
+        { 0.0f, 0.01f, 0.02f },
+        { 1.0f, 0.01f, 0.98f },
+        { 3.7f, 0.01f, 0.24f },
+        { -2.5f, 0.1f, 0.7f },
+        { 0.3f, 0.5f, 0.5f },
+        { 0.9f, 0.5f, 0.5f },
+        { 0.5f, 0.5f, 0.5f },
+        { 1.0e30f, 0.01f, -1.0f },
         { std::numeric_limits<float>::quiet_NaN(), 0.01f, 0.5f },
         { std::numeric_limits<float>::infinity(), 0.01f, 0.5f },
     };
@@ -211,7 +211,8 @@ TEST (UGSuperOsc, PulseDutyCycleFollowsTheFoldedWidth)
 TEST (UGSuperOsc, PulseAtTheNyquistIncrementIsASquareWhateverTheWidth)
 {
     // At 0.5 cycle per sample the only width that keeps both edges is 0.5.
-    auto render = [] (float width) {
+    auto render = [] (float width)
+    {
         SingleOsc rig (44100.0f, 2.0f, UGSuperOsc::pulse, width);
         auto out = rig.render (1024)[0];
         EXPECT_EQ (rig.osc->getIncrement(), 0.5f);
@@ -317,11 +318,13 @@ TEST_P (SuperOscLatency, BandLimitedWaveformFollowsTheNaiveOneFourSamplesLate)
                 if (k >= 0)
                     settled[static_cast<size_t> (k)] = false;
 
-    auto maxError = [&] (int lag) {
+    auto maxError = [&] (int lag)
+    {
         double worst = 0.0;
         for (int n = 100; n < length; ++n)
             if (settled[static_cast<size_t> (n - lag)] && settled[static_cast<size_t> (n)])
-                worst = std::max (worst, std::fabs (out[static_cast<size_t> (n)] - naive[static_cast<size_t> (n - lag)]));
+                worst =
+                    std::max (worst, std::fabs (out[static_cast<size_t> (n)] - naive[static_cast<size_t> (n - lag)]));
         return worst;
     };
 
@@ -353,9 +356,8 @@ TEST_P (SuperOscLatency, BandLimitedWaveformFollowsTheNaiveOneFourSamplesLate)
 }
 
 INSTANTIATE_TEST_SUITE_P (Waveforms, SuperOscLatency,
-                          ::testing::Values (LatencyCase { UGSuperOsc::saw, 0.5 },
-                                             LatencyCase { UGSuperOsc::pulse, 0.0 },
-                                             LatencyCase { UGSuperOsc::triangle, 0.25 }));
+                          ::testing::Values (LatencyCase{ UGSuperOsc::saw, 0.5 }, LatencyCase{ UGSuperOsc::pulse, 0.0 },
+                                             LatencyCase{ UGSuperOsc::triangle, 0.25 }));
 
 TEST (UGSuperOsc, SineIsNotDelayedAndPeaksAtAQuarterCycle)
 {
@@ -395,7 +397,8 @@ TEST (UGSuperOsc, SyncEventPlacesTheResetJumpAtItsSubSamplePosition)
     // 0.01 cycle per sample. An event half a sample before sample 10 sets the phase to 0.005;
     // at sample 40 the phase before the sample is 0.295, and a second event half a sample back
     // catches the saw at phase 0.3: a reset jump of 0.3 naive units at point 32 of the tables.
-    auto run = [] (bool secondEvent) {
+    auto run = [] (bool secondEvent)
+    {
         OscRig rig (44000.0f);
         std::vector<float> sync (200, 0.0f);
         sync[10] = eventFloor + 0.5f;
@@ -531,7 +534,8 @@ TEST_P (SuperOscPerSample, OnAFeedbackCycleItMatchesBlockProcessing)
     const auto moving = ramp (length - 400, 0.5f, 0.05f);
     std::copy (moving.begin(), moving.end(), width.begin() + 400);
 
-    auto build = [&] (OscRig& rig, bool perSample) {
+    auto build = [&] (OscRig& rig, bool perSample)
+    {
         rig.h.addSignal (1, pitch, Flags::changing);
         rig.h.addSignal (3, width);
         auto* osc = rig.addOsc (5);
@@ -591,9 +595,8 @@ double nonHarmonicEnergy (const std::vector<double>& x, double increment)
     // A 4-term Blackman-Harris window: its leakage (below -92 dB) stays under the aliases.
     std::vector<double> windowed (n);
     for (size_t i = 0; i < n; ++i)
-        windowed[i] = x[i]
-                      * (0.35875 - 0.48829 * cosTable[i] + 0.14128 * cosTable[(2 * i) % n]
-                         - 0.01168 * cosTable[(3 * i) % n]);
+        windowed[i] = x[i] *
+            (0.35875 - 0.48829 * cosTable[i] + 0.14128 * cosTable[(2 * i) % n] - 0.01168 * cosTable[(3 * i) % n]);
 
     double energy = 0.0;
     for (size_t bin = 0; bin <= n / 2; ++bin)
