@@ -376,6 +376,31 @@ TEST (UGSuperOsc, SineIsNotDelayedAndPeaksAtAQuarterCycle)
     }
 }
 
+TEST (UGSuperOsc, PitchNotFlaggedChangingIsReadEvery24Samples)
+{
+    // The pitch jumps at sample 30 of a 40-sample block: a pitch flagged changing takes effect at
+    // once, another one only at the next read (sample 48, in the next block).
+    const float low = pitchFor (300.0), high = pitchFor (600.0);
+    std::vector<float> pitch (100, low);
+    std::fill (pitch.begin() + 30, pitch.end(), high);
+
+    for (const auto flags : { Flags::changing, Flags::perSample })
+    {
+        SCOPED_TRACE (flags == Flags::changing ? "changing" : "per sample");
+        OscRig rig;
+        rig.h.addSignal (1, pitch, flags);
+        auto* osc = rig.addOsc (5);
+        rig.h.connect (1, 0, 5, 0);
+        rig.h.listenTo (5, 0);
+
+        rig.render (40);
+        const float expected = flags == Flags::changing ? high : low;
+        EXPECT_EQ (osc->getIncrement(), incrementFor (expected, 44100.0f));
+        rig.render (24, 8);
+        EXPECT_EQ (osc->getIncrement(), incrementFor (high, 44100.0f));
+    }
+}
+
 TEST (UGSuperOsc, WaveformEventRestartsAtItsSample)
 {
     const float pitch = pitchFor (1000.0);
