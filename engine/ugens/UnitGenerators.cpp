@@ -33,6 +33,7 @@
 #include "engine/ugens/UGSmoother.h"
 #include "engine/ugens/UGState.h"
 #include "engine/ugens/UGStatic.h"
+#include "engine/ugens/UGSuperOsc.h"
 #include "engine/ugens/UGWidenStereo.h"
 #include "engine/ugens/UGWrap.h"
 
@@ -88,4 +89,7 @@ void registerUnitGenerators (ModuleFactory& factory)
     add<UGDLFilter> (factory, 24);
     add<UGWidenStereo> (factory, 28);
     add<UGGenFilter> (factory, 34);
+
+    // Band-limited oscillator.
+    add<UGSuperOsc> (factory, 35);
 }
