@@ -14,5 +14,5 @@ if [ -f "$build/vst/vstplugin.so" ]; then
   echo "Installed $HOME/.vst/Pellin2.so"
 else
   # Until the plug-in exists, the main job is the engine's real-time benchmark.
-  "$build/bench/engine/engine_bench" --benchmark_counters_tabular=true
+  "$build/bench/engine/engine_bench" --benchmark_filter=engineBlock --benchmark_counters_tabular=true
 fi

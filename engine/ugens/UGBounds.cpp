@@ -1,0 +1,66 @@
+#include "engine/ugens/UGBounds.h"
+
+#include "engine/ugens/UGHelpers.h"
+
+UGBounds::UGBounds() noexcept
+{
+    numInputs = 1;
+    numOutputs = 1;
+}
+
+void UGBounds::bindPorts()
+{
+    inputs.bind (0, in);
+    outputs.bind (0, out);
+}
+
+bool UGBounds::configure() noexcept
+{
+    stride = inputs.stride (0);
+    // Silence stays silence only where the clamp of 0 is 0; otherwise it becomes a constant bound.
+    if (inputs.isZero (0) && lowerBound <= 0.0f && 0.0f <= upperBound)
+        outputs.setZero (0);
+    else if (inputs.isConstant (0))
+        outputs.setConstant (0);
+    if (inputs.isChanging (0))
+        outputs.setChanging (0);
+    return true;
+}
+
+void UGBounds::process (int n) noexcept
+{
+    const auto& port = outputs[0];
+    if (port.zero)
+    {
+        outputs.skip (0);
+    }
+    else if (port.constant)
+    {
+        outputs.writeConstant (0, clamp (*in, lowerBound, upperBound));
+    }
+    else
+    {
+        const float lower = lowerBound;
+        const float upper = upperBound;
+        const float* x = in;
+        float* o = out;
+        for (int i = 0; i < n; ++i, x += stride)
+            o[i] = clamp (*x, lower, upper);
+        in = x;
+        out = o + n;
+    }
+}
+
+void UGBounds::tick() noexcept
+{
+    *out++ = clamp (*in, lowerBound, upperBound) + tickOffset;
+    in += stride;
+}
+
+void UGBounds::handleEvent (const EngineEvent& event) noexcept
+{
+    if (event.type == EngineEvent::upperBound)
+        upperBound = event.getUpperBound();
+    else if (event.type == EngineEvent::lowerBound)
+        lowerBound = event.getLowerBound();
+}

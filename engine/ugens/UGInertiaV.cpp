@@ -1,0 +1,111 @@
+#include "engine/ugens/UGInertiaV.h"
+
+#include "engine/graph/AudioEngine.h"
+#include "engine/ugens/UGHelpers.h"
+
+#include <cmath>
+
+bool UGInertiaV::configure() noexcept
+{
+    outputConstant = outputZero = false;
+    if (glide == atTarget || (restartPending && (jumpFirst || firstBlock)))
+    {
+        outputs.setConstant (0);
+        outputConstant = true;
+        current = target;
+        if (std::fabs (target) <= silenceThreshold)
+        {
+            outputs.setZero (0);
+            outputZero = true;
+        }
+    }
+
+    const float t = target > current ? riseMs : fallMs;
+    const float sampleRate = engine->getSampleRate();
+    if (std::fabs (t) <= silenceThreshold)
+        step = distance;
+    else if (timeMode == 0)
+        step = distance / (sampleRate / 1000.0f * t);
+    else
+        step = 1.0f / (t * distance / 1000.0f) / sampleRate;
+    return true;
+}
+
+void UGInertiaV::process (int n) noexcept
+{
+    if (restartPending)
+    {
+        if (jumpFirst || firstBlock)
+        {
+            current = target;
+            glide = atTarget;
+        }
+        firstBlock = false;
+        restartPending = false;
+    }
+
+    if (outputZero)
+    {
+        outputs.skip (0);
+        return;
+    }
+    if (outputConstant)
+    {
+        outputs.writeConstant (0, current);
+        return;
+    }
+
+    // Each sample carries the value before its step, so the first sample after an event still
+    // carries the old value.
+    float v = current;
+    float* o = out;
+    for (int i = 0; i < n; ++i)
+    {
+        o[i] = v;
+        if (glide == atTarget)
+            continue;
+        v += step;
+        if ((glide == rising && v >= target) || (glide == falling && v <= target))
+        {
+            v = target;
+            glide = atTarget;
+            step = 0.0f;
+        }
+    }
+    current = v;
+    out = o + n;
+}
+
+void UGInertiaV::reAim() noexcept
+{
+    glide = target > current ? rising : target < current ? falling : atTarget;
+    distance = target - current;
+}
+
+void UGInertiaV::handleEvent (const EngineEvent& event) noexcept
+{
+    switch (event.type)
+    {
+        case EngineEvent::value:
+            target = event.floatValue;
+            reAim();
+            break;
+        case EngineEvent::riseTime:
+            riseMs = event.getRiseFallTime();
+            reAim();
+            break;
+        case EngineEvent::fallTime:
+            fallMs = event.getRiseFallTime();
+            reAim();
+            break;
+        case EngineEvent::timeMode:
+            timeMode = event.getTimeMode();
+            reAim();
+            break;
+        case EngineEvent::jumpFirst:
+            jumpFirst = event.getJumpFirst();
+            break;
+        default:
+            break;
+    }
+}

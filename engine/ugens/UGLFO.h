@@ -1,0 +1,77 @@
+#pragma once
+
+#include "engine/graph/Module.h"
+
+/**
+    Shapes a phase (input 0, from 0 to 1) into a waveform between -1 and 1: saw (0), sine (1),
+    triangle (3, the default) or square (4). The saw and square are one-pole smoothed towards their
+    ideal shape so that they never jump.
+*/
+class UGLFO final : public Module
+{
+public:
+    enum Shape : int
+    {
+        saw = 0,
+        sine = 1,
+        triangle = 3,
+        square = 4
+    };
+
+    UGLFO() noexcept;
+
+    void bindPorts() override;
+    /** [audio thread] */
+    bool configure() noexcept override;
+    /** [audio thread] Runs the shape over n samples whatever the output flags. */
+    void process (int n) noexcept override { (this->*processKernel) (n); }
+    /** [audio thread] */
+    void tick() noexcept override { (this->*tickKernel)(); }
+    /** [audio thread] Type 29 picks the shape; other codes leave it unchanged. */
+    void handleEvent (const EngineEvent& event) noexcept override;
+
+    /** One sample of the shape for phase x, y being the last sample written. */
+    template<int shape>
+    static float shapeSample (float x, float y) noexcept;
+
+private:
+    using ProcessKernel = void (UGLFO::*) (int) noexcept;
+    using TickKernel = void (UGLFO::*)() noexcept;
+
+    template<int shape>
+    void processShape (int n) noexcept;
+    template<int shape>
+    void tickShape() noexcept;
+    void setShape (int shape) noexcept;
+
+    ProcessKernel processKernel = nullptr;
+    TickKernel tickKernel = nullptr;
+    const float* in = nullptr;
+    float* out = nullptr;
+    int stride = 1;
+    float lastValue = 0.0f;
+};
+
+template<int shape>
+float UGLFO::shapeSample (float x, float y) noexcept
+{
+    if constexpr (shape == saw)
+    {
+        return y + ((2.0f * x - 1.0f) - y) * 0.25f;
+    }
+    else if constexpr (shape == sine)
+    {
+        // Parabolic approximation of sin (2 pi x): 2 pi, 4 / pi and 4 / pi^2 as floats.
+        const float b = (x - 0.5f) * 6.2831855f;
+        return -(1.2732395f * b - 0.4052847f * b * (b < 0.0f ? -b : b));
+    }
+    else if constexpr (shape == square)
+    {
+        const float t = x < 0.5f ? -1.0f : 1.0f;
+        return y + (t - y) * 0.2f;
+    }
+    else
+    {
+        return x < 0.5f ? 4.0f * x - 1.0f : 3.0f - 4.0f * x;
+    }
+}

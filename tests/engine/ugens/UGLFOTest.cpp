@@ -1,0 +1,88 @@
+#include "engine/ugens/UGLFO.h"
+
+#include "tests/engine/ugens/UGTestSupport.h"
+
+using namespace ugtest;
+using testing_modules::EngineHarness;
+
+namespace
+{
+std::vector<float> shape (int waveform, std::vector<float> phase)
+{
+    EngineHarness h;
+    const int n = static_cast<int> (phase.size());
+    h.addSignal (1, std::move (phase));
+    addUG<UGLFO> (h, 27, 2);
+    h.connect (1, 0, 2, 0);
+    h.listenTo (2, 0);
+    if (waveform >= 0)
+        h.send (makeWaveformEvent (waveform).toOutputChain (2));
+    return h.render (n);
+}
+} // namespace
+
+TEST (UGLFO, TriangleIsTheDefaultShape)
+{
+    EXPECT_EQ (shape (-1, { 0.0f, 0.25f, 0.5f, 0.75f }), (std::vector<float>{ -1.0f, 0.0f, 1.0f, 0.0f }));
+}
+
+TEST (UGLFO, SineIsAParabolicApproximation)
+{
+    const auto out = shape (UGLFO::sine, { 0.25f, 0.0f, 0.5f, 0.75f, 0.125f });
+    EXPECT_NEAR (out[0], 1.0f, 1e-6f);
+    EXPECT_NEAR (out[1], 0.0f, 1e-6f);
+    EXPECT_NEAR (out[2], 0.0f, 1e-6f);
+    EXPECT_NEAR (out[3], -1.0f, 1e-6f);
+    // Parabolic: 0.75 at an eighth of the cycle where the true sine has 0.7071.
+    EXPECT_NEAR (out[4], 0.75f, 1e-6f);
+}
+
+TEST (UGLFO, SawAndSquareAreSmoothedTowardsTheirIdealShape)
+{
+    const auto saw = shape (UGLFO::saw, { 1.0f, 1.0f, 0.0f });
+    EXPECT_FLOAT_EQ (saw[0], 0.25f);
+    EXPECT_FLOAT_EQ (saw[1], 0.25f + 0.75f * 0.25f);
+    EXPECT_FLOAT_EQ (saw[2], saw[1] + (-1.0f - saw[1]) * 0.25f);
+
+    const auto square = shape (UGLFO::square, { 0.7f, 0.7f, 0.2f });
+    EXPECT_FLOAT_EQ (square[0], 0.2f);
+    EXPECT_FLOAT_EQ (square[1], 0.2f + 0.8f * 0.2f);
+    EXPECT_FLOAT_EQ (square[2], square[1] + (-1.0f - square[1]) * 0.2f);
+}
+
+TEST (UGLFO, UnknownWaveformCodesKeepTheShape)
+{
+    for (const int code : { 2, 5, -1, 99 })
+    {
+        SCOPED_TRACE (code);
+        EXPECT_EQ (shape (code, { 0.0f, 0.25f, 0.5f }), (std::vector<float>{ -1.0f, 0.0f, 1.0f }));
+    }
+}
+
+TEST (UGLFO, InputStatesSetTheOutputFlags)
+{
+    struct Case
+    {
+        Flags in;
+        PortFlags expected;
+    };
+    const Case cases[] = { { Flags::zero, zeroFlags },
+                           { Flags::constant, constantFlags },
+                           { Flags::changing, noFlags } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (static_cast<int> (c.in));
+        EngineHarness h;
+        h.addSignal (1, { 0.25f, 0.5f }, c.in);
+        auto* lfo = addUG<UGLFO> (h, 27, 2);
+        h.connect (1, 0, 2, 0);
+        h.listenTo (2, 0);
+        h.send (makeWaveformEvent (UGLFO::sine).toOutputChain (2));
+        const auto out = h.render (2);
+        EXPECT_EQ (flagsOf (lfo), c.expected);
+        if (c.in == Flags::zero)
+        {
+            EXPECT_EQ (out, (std::vector<float>{ 0.0f, 0.0f }));
+        }
+    }
+}

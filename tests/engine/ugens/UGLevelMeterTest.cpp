@@ -1,0 +1,122 @@
+#include "engine/ugens/UGLevelMeter.h"
+
+#include "tests/engine/ugens/UGTestSupport.h"
+
+#include <cmath>
+
+using namespace ugtest;
+using testing_modules::EngineHarness;
+using testing_modules::TestSignal;
+
+namespace
+{
+struct MeterRig
+{
+    EngineHarness h;
+    TestSignal* source = nullptr;
+    LevelMeterRecord* meter = nullptr;
+
+    explicit MeterRig (float sampleRate, std::vector<float> signal) : h (sampleRate)
+    {
+        source = h.addSignal (1, std::move (signal));
+        addUG<UGLevelMeter> (h, 33, 2);
+        h.connect (1, 0, 2, 0);
+        meter = h.engine.getModuleMeter (chain::output, 2);
+    }
+
+    void play (std::vector<float> signal)
+    {
+        source->signal = std::move (signal);
+        source->position = 0;
+    }
+};
+} // namespace
+
+TEST (UGLevelMeter, PeakDecaysByTheSameFactorEverySample)
+{
+    std::vector<float> signal (44101, 0.0f);
+    signal[0] = 0.5f;
+    MeterRig r (44100.0f, signal);
+    ASSERT_NE (r.meter, nullptr);
+
+    r.h.renderAll (1);
+    EXPECT_EQ (r.meter->peak.load(), 0.5f);
+
+    float expected = 0.5f;
+    for (int i = 0; i < 255; ++i)
+        expected *= 0.9999f;
+    r.h.renderAll (255);
+    EXPECT_EQ (r.meter->peak.load(), expected);
+
+    for (int done = 256; done < 44101; done += 256)
+        r.h.renderAll (std::min (256, 44101 - done));
+    EXPECT_NEAR (r.meter->peak.load(), 0.5f * std::pow (0.9999f, 44100.0f), 1e-4f);
+    EXPECT_NEAR (r.meter->peak.load(), 0.006f, 0.0005f);
+    EXPECT_EQ (r.meter->clip.load(), 0);
+}
+
+TEST (UGLevelMeter, ClipsOnlyAboveOne)
+{
+    struct Case
+    {
+        float sample;
+        float peak;
+        uint8_t clip;
+    };
+    const Case cases[] = { { 1.0f, 1.0f, 0 }, { 1.0000001f, 1.0000001f, 1 }, { -2.0f, 2.0f, 1 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.sample);
+        MeterRig r (44100.0f, { c.sample });
+        r.h.renderAll (1);
+        EXPECT_EQ (r.meter->peak.load(), c.peak);
+        EXPECT_EQ (r.meter->clip.load(), c.clip);
+    }
+}
+
+TEST (UGLevelMeter, ClipFlagHoldsForOneSecondOfProcessedSamples)
+{
+    MeterRig r (48000.0f, { 3.0f, 0.0f });
+    r.h.renderAll (256);
+    EXPECT_EQ (r.meter->clip.load(), 1);
+
+    // The hold shrinks by a whole sub-block at the start of each call: 187 calls leave 128
+    // samples of hold, the 188th reaches 48000.
+    for (int call = 1; call <= 187; ++call)
+    {
+        r.h.renderAll (256);
+        ASSERT_EQ (r.meter->clip.load(), 1) << "call " << call;
+    }
+    r.h.renderAll (256);
+    EXPECT_EQ (r.meter->clip.load(), 0);
+}
+
+TEST (UGLevelMeter, AnAcknowledgedClipStaysClearedWhileNoNewClipArrives)
+{
+    MeterRig r (48000.0f, { 3.0f, 0.0f });
+    r.h.renderAll (64);
+    ASSERT_EQ (r.meter->clip.load(), 1);
+    r.meter->clip.store (0);
+    r.h.renderAll (64);
+    EXPECT_EQ (r.meter->clip.load(), 0);
+
+    r.play ({ 1.5f, 0.0f });
+    r.h.renderAll (64);
+    EXPECT_EQ (r.meter->clip.load(), 1);
+}
+
+TEST (UGLevelMeter, ResetStartsFromTheNextSample)
+{
+    MeterRig r (48000.0f, { 3.0f, 0.0f });
+    r.h.renderAll (8);
+    r.h.engine.requestReset();
+    r.play ({ 0.25f, 0.0f });
+    r.h.renderAll (1);
+    EXPECT_EQ (r.meter->peak.load(), 0.25f);
+    EXPECT_EQ (r.meter->clip.load(), 0);
+
+    r.h.engine.requestReset();
+    r.play ({ 0.0f });
+    r.h.renderAll (4);
+    EXPECT_EQ (r.meter->peak.load(), 0.0f);
+}

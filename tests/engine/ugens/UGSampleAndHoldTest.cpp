@@ -1,0 +1,88 @@
+#include "engine/ugens/UGSampleAndHold.h"
+
+#include "tests/engine/ugens/UGTestSupport.h"
+
+using namespace ugtest;
+using testing_modules::EngineHarness;
+using testing_modules::TestSignal;
+
+namespace
+{
+struct HoldRig
+{
+    EngineHarness h;
+    TestSignal* signal = nullptr;
+    TestSignal* trigger = nullptr;
+    UGSampleAndHold* hold = nullptr;
+
+    explicit HoldRig (float threshold)
+    {
+        signal = h.addSignal (1, {});
+        trigger = h.addSignal (3, {});
+        hold = addUG<UGSampleAndHold> (h, 25, 2);
+        h.connect (1, 0, 2, 0);
+        h.connect (3, 0, 2, 1);
+        h.listenTo (2, 0);
+        h.send (makeValueEvent (threshold).toOutputChain (2));
+    }
+
+    void feed (std::vector<float> s, Flags sf, std::vector<float> t, Flags tf)
+    {
+        signal->signal = std::move (s);
+        signal->flags = sf;
+        signal->position = 0;
+        trigger->signal = std::move (t);
+        trigger->flags = tf;
+        trigger->position = 0;
+    }
+};
+} // namespace
+
+TEST (UGSampleAndHold, SamplesOnlyWhenTheTriggerRisesThroughTheThreshold)
+{
+    HoldRig r (0.5f);
+    r.feed ({ 10, 11, 12, 13, 14, 15 }, Flags::perSample, { 0.2f, 0.5f, 0.7f, 0.9f, 0.3f, 0.6f }, Flags::changing);
+    EXPECT_EQ (r.h.render (6), (std::vector<float>{ 0, 0, 12, 12, 12, 15 }));
+    EXPECT_EQ (flagsOf (r.hold), changingFlags);
+}
+
+TEST (UGSampleAndHold, AConstantTriggerHoldsEvenAcrossTheThreshold)
+{
+    HoldRig r (0.5f);
+    r.feed ({ 1, 2, 3, 4 }, Flags::perSample, { 0.9f, 0.1f, 0.1f, 0.1f }, Flags::perSample);
+    EXPECT_EQ (r.h.render (4), (std::vector<float>{ 1, 1, 1, 1 }));
+
+    // The trigger now lies above the threshold and lay below it: still no sampling.
+    r.feed ({ 7, 8 }, Flags::perSample, { 0.9f }, Flags::constant);
+    EXPECT_EQ (r.h.render (4), std::vector<float> (4, 1.0f));
+    EXPECT_EQ (flagsOf (r.hold), constantFlags);
+}
+
+TEST (UGSampleAndHold, ResetKeepsTheHeldValueAndDeactivationClearsIt)
+{
+    HoldRig r (0.2f);
+    r.feed ({ 5, 5, 5, 5 }, Flags::perSample, { 0.9f, 0.9f, 0.9f, 0.9f }, Flags::perSample);
+    EXPECT_EQ (r.h.render (4), std::vector<float> (4, 5.0f));
+
+    r.feed ({ 7, 7, 7, 7 }, Flags::perSample, { 0.9f, 0.9f, 0.9f, 0.9f }, Flags::perSample);
+    r.h.engine.requestReset();
+    EXPECT_EQ (r.h.render (4), std::vector<float> (4, 5.0f));
+
+    // With the previous trigger back at 0 a trigger above a threshold of at least 0 samples at once.
+    r.hold->deactivate();
+    r.feed ({ 8, 8, 8, 8 }, Flags::perSample, { 0.9f, 0.9f, 0.9f, 0.9f }, Flags::perSample);
+    EXPECT_EQ (r.h.render (4), std::vector<float> (4, 8.0f));
+}
+
+TEST (UGSampleAndHold, SilentSignalAndNothingHeldIsZero)
+{
+    HoldRig r (0.5f);
+    r.feed ({}, Flags::zero, { 0.9f, 0.1f }, Flags::changing);
+    r.h.render (2);
+    EXPECT_EQ (flagsOf (r.hold), zeroFlags);
+    // A tick samples whatever the flags.
+    r.feed ({ 3.0f }, Flags::constant, { 0.9f }, Flags::constant);
+    r.h.render (1);
+    r.hold->deactivate();
+    EXPECT_EQ (tickSamples (r.hold, 1)[0], 3.0f);
+}

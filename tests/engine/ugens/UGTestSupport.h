@@ -1,0 +1,78 @@
+#pragma once
+
+// Helpers for the unit-generator tests: run a module in a real engine through EngineHarness, read
+// its output flags, and drive its per-sample (tick) kernel the way a feedback cycle does.
+
+#include "engine/graph/Module.h"
+#include "tests/engine/EngineHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace ugtest
+{
+using Flags = testing_modules::TestSignal::Flags;
+
+/** The three output flags of port i after the last sub-block. */
+struct PortFlags
+{
+    bool zero;
+    bool constant;
+    bool changing;
+
+    bool operator== (const PortFlags& o) const
+    {
+        return zero == o.zero && constant == o.constant && changing == o.changing;
+    }
+};
+
+inline PortFlags flagsOf (const Module* m, int port = 0)
+{
+    const auto& p = m->getOutput (port);
+    return { p.zero, p.constant, p.changing };
+}
+
+inline std::ostream& operator<< (std::ostream& os, const PortFlags& f)
+{
+    return os << "{zero " << f.zero << ", constant " << f.constant << ", changing " << f.changing << "}";
+}
+
+constexpr PortFlags zeroFlags{ true, true, false };
+constexpr PortFlags constantFlags{ false, true, false };
+constexpr PortFlags changingFlags{ false, false, true };
+constexpr PortFlags noFlags{ false, false, false };
+
+/** Adds a module of the type at the index and returns it as the unit generator's class. */
+template<typename UG>
+UG* addUG (testing_modules::EngineHarness& h, int type, int index)
+{
+    auto* m = dynamic_cast<UG*> (h.add (type, index));
+    EXPECT_NE (m, nullptr) << "type " << type << " did not create the expected class";
+    return m;
+}
+
+/** Runs the module's tick kernel k times over the sources' current buffers, as a feedback run
+    does, and returns the k samples written to output port. The module must have been configured
+    by a render first; its inputs are re-resolved so that they read from the buffer starts. */
+inline std::vector<float> tickSamples (Module* m, int k, int port = 0)
+{
+    m->resetOutputs();
+    m->bindAndConfigure();
+    for (int i = 0; i < k; ++i)
+        m->tick();
+    const float* b = m->getOutputBuffer (port);
+    return std::vector<float> (b, b + k);
+}
+
+/** A signal of n samples from f (i). */
+template<typename F>
+std::vector<float> makeSignal (int n, F f)
+{
+    std::vector<float> v (static_cast<size_t> (n));
+    for (int i = 0; i < n; ++i)
+        v[static_cast<size_t> (i)] = f (i);
+    return v;
+}
+} // namespace ugtest
