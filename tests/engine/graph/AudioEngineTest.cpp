@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 using namespace testing_modules;
@@ -340,6 +341,78 @@ TEST (AudioEngine, UnmanagedVoiceStartsNothingAndKeySearchReachesNothing)
         EXPECT_FALSE (engine.getChain (v)->isActive());
     engine.applyEvent (makeValueEvent (1.0f).toVoicesOfKey (60, 4));
     EXPECT_TRUE (moduleAt<TestRecorder> (engine, 1, 4)->received.empty());
+}
+
+namespace
+{
+/** Starts voices 0, 1, 2 ... (value + voice) up to the limit it is given; finds the voices it is told. */
+class CountingVoiceManager final : public VoiceManager
+{
+public:
+    explicit CountingVoiceManager (int voices) : VoiceManager (voices) {}
+
+    int startVoices (int value, int, int maxVoices, VoiceStart* out) noexcept override
+    {
+        const int n = std::min ({ maxVoices, numVoices, maxStarts });
+        for (int i = 0; i < n; ++i)
+            out[i] = { i, value + i };
+        return n;
+    }
+
+    int findVoices (int, int* out) noexcept override
+    {
+        std::copy (found.begin(), found.end(), out);
+        return static_cast<int> (found.size());
+    }
+
+    std::vector<int> found;
+};
+} // namespace
+
+TEST (AudioEngine, VoiceStartsHonourTheSmallerOfBothLimits)
+{
+    struct Case
+    {
+        int engineLimit; // 0: no type-4 event, the engine's limit stays 1
+        int managerLimit;
+        int started;
+    };
+    const Case cases[] = { { 0, 5, 1 }, { 3, 5, 3 }, { 5, 2, 2 }, { 9, 9, 5 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.engineLimit << " / " << c.managerLimit);
+        CountingVoiceManager vm (5);
+        AudioEngine engine;
+        engine.setVoiceManager (&vm);
+        if (c.engineLimit != 0)
+            engine.applyEvent (makeMaxVoicesEvent (c.engineLimit));
+        engine.applyEvent (makeVoiceLimitEvent (c.managerLimit));
+        engine.applyEvent (makeStartVoicesEvent (10, 60));
+
+        for (int v = 0; v < 5; ++v)
+        {
+            EXPECT_EQ (engine.getChain (v)->isActive(), v < c.started) << v;
+            EXPECT_EQ (engine.getChain (v)->getVoiceValue(), v < c.started ? 10 + v : 0) << v;
+        }
+    }
+}
+
+TEST (AudioEngine, KeyTargetReachesTheFoundVoicesInsideTheRange)
+{
+    CountingVoiceManager vm (5);
+    vm.found = { 3, 1, 4, 0 };
+    AudioEngine engine;
+    engine.setVoiceManager (&vm);
+    registerTestModules (engine);
+    for (int v = 0; v < 5; ++v)
+        engine.addModule (recorderType, v, 4);
+
+    engine.applyEvent (makeValueEvent (1.0f).toVoicesOfKeyInRange (60, 1, 4, 4));
+    std::vector<size_t> received;
+    for (int v = 0; v < 5; ++v)
+        received.push_back (moduleAt<TestRecorder> (engine, v, 4)->received.size());
+    EXPECT_EQ (received, (std::vector<size_t>{ 0, 1, 0, 1, 0 }));
 }
 
 TEST (AudioEngine, ConnectEventsToTheEngineOrAKeySearchAreIgnored)

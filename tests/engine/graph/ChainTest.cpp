@@ -55,6 +55,35 @@ TEST (Chain, FeedbackLoopReadsTheLaterModuleOneSampleLate)
     EXPECT_FALSE (h.engine.getModule (chain::output, 4)->isOnCycle());
 }
 
+TEST (Chain, FeedbackStaysExactAcrossFullLengthSubBlocks)
+{
+    // A(2) = signal + B, B(3) = A / 2, A added first. Blocks of 600 give sub-blocks of 256, 256
+    // and 88: the previous sub-block's last sample of B, parked in the buffer's last slot, must
+    // not be confused with the sample B writes there at the end of a full sub-block.
+    EngineHarness h;
+    registerTestModules (h.engine);
+    h.add (adderType, 2);
+    h.add (gainType, 3);
+    std::vector<float> signal (900);
+    for (size_t i = 0; i < signal.size(); ++i)
+        signal[i] = static_cast<float> ((i * 7) % 13) - 6.0f;
+    h.addSignal (4, signal);
+    h.connect (4, 0, 2, 0);
+    h.connect (3, 0, 2, 1);
+    h.connect (2, 0, 3, 0);
+    h.listenTo (3, 0);
+    h.send (makeValueEvent (0.5f).toOutputChain (3));
+
+    std::vector<float> expected;
+    float b = 0.0f;
+    for (const float x : signal)
+    {
+        b = 0.5f * (x + b);
+        expected.push_back (b);
+    }
+    EXPECT_EQ (h.render (900, 600), expected);
+}
+
 TEST (Chain, SelfConnectionPutsTheModuleOnACycle)
 {
     EngineHarness h;
