@@ -12,7 +12,9 @@ void DelayLineModule::setSampleRate (float rate)
     if (!(maxDelayMs > 0.0f))
         return;
 
-    const float samples = maxDelayMs * rate / 1000.0f;
+    // The product is formed in double: in float a long delay such as 3050 ms at 44100 Hz
+    // rounds just below the whole number and the ring comes out one sample short.
+    const auto samples = static_cast<float> (static_cast<double> (maxDelayMs) * static_cast<double> (rate) / 1000.0);
     const int n = static_cast<int> (samples);
     if (std::fabs (length - static_cast<float> (n)) <= 1e-6f)
         return;

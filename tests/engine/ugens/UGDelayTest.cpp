@@ -71,7 +71,9 @@ TEST_P (UGDelayRing, RingLengthFollowsMaximumDelayAndRate)
 
 INSTANTIATE_TEST_SUITE_P (Rates, UGDelayRing,
                           ::testing::Values (RingCase{ 44100.0f, 200, 8820 }, RingCase{ 48000.0f, 200, 9600 },
-                                             RingCase{ 96000.0f, 2000, 192000 }, RingCase{ 44100.0f, 0, 0 }));
+                                             RingCase{ 96000.0f, 2000, 192000 }, RingCase{ 44100.0f, 0, 0 },
+                                             // The product 3050 x 44100 is not exact in single precision.
+                                             RingCase{ 44100.0f, 3050, 134505 }));
 
 TEST (UGDelay, ARateChangeReplacesTheRingOnlyWhenItsLengthChanges)
 {
