@@ -313,17 +313,13 @@ void saveTreeOpenness (juce::PropertySet* settings, const juce::TreeView& tree, 
 
 void restoreTreeOpenness (const juce::PropertySet* settings, juce::TreeView& tree, const juce::String& key)
 {
-    if (settings == nullptr)
-        return;
+    const auto text = settings == nullptr ? juce::String() : settings->getValue (key);
 
-    const auto text = settings->getValue (key);
+    if (text.isNotEmpty())
+        if (auto state = juce::parseXML (text))
+            tree.restoreOpennessState (*state, true);
 
-    if (text.isEmpty())
-        return;
-
-    if (auto state = juce::parseXML (text))
-        tree.restoreOpennessState (*state, true);
-
+    // A hidden root that stays closed would show an empty tree, with or without a stored state.
     if (!tree.isRootItemVisible())
         if (auto* root = tree.getRootItem())
             root->setOpen (true);

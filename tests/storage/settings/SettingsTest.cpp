@@ -261,5 +261,17 @@ TEST_F (SettingsTest, TreeOpennessIsKeptUnderTheCallersKey)
     settings::restoreTreeOpenness (file.get(), tree, "PresetBrowserFolders");
     EXPECT_TRUE (child->isOpen());
     EXPECT_TRUE (root->isOpen());
+
+    // Nothing stored yet (or no settings object): a hidden root is still opened, else the tree
+    // would show nothing at all.
+    for (const juce::PropertySet* source :
+         { static_cast<const juce::PropertySet*> (file.get()), static_cast<const juce::PropertySet*> (nullptr) })
+    {
+        SCOPED_TRACE (source == nullptr ? "no settings" : "empty key");
+        root->setOpen (false);
+        settings::restoreTreeOpenness (source, tree, "NothingStoredHere");
+        EXPECT_TRUE (root->isOpen());
+    }
+
     tree.setRootItem (nullptr);
 }
