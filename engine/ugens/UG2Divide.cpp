@@ -105,12 +105,12 @@ void UG2Divide::handleEvent (const EngineEvent& event) noexcept
 
 float UG2Divide::guardedOnce (float numerator, float denominator) noexcept
 {
-    return std::fabs (denominator) > silenceThreshold ? numerator / denominator : 0.0f;
+    return std::fabs (denominator) <= silenceThreshold ? 0.0f : numerator / denominator;
 }
 
 float UG2Divide::guardedTick (float numerator, float denominator) noexcept
 {
-    return std::fabs (denominator) > silenceThreshold ? numerator / denominator + tickOffset : 0.0f;
+    return std::fabs (denominator) <= silenceThreshold ? 0.0f : numerator / denominator + tickOffset;
 }
 
 void UG2Divide::processNothing (int) noexcept { outputs.skip (0); }

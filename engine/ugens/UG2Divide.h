@@ -28,7 +28,7 @@ public:
         operands, so its sign may be negative. */
     static float quotient (float numerator, float denominator) noexcept
     {
-        return std::abs (denominator) > 1e-6f ? numerator / denominator : 0.0f * numerator * denominator;
+        return std::abs (denominator) <= 1e-6f ? 0.0f * numerator * denominator : numerator / denominator;
     }
 
 private:

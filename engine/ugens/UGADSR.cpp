@@ -10,7 +10,13 @@ namespace
 {
 constexpr float sustainChangeMs = 25.0f;
 
-int lengthInSamples (float sampleRate, float ms) noexcept { return truncateSaturating (sampleRate * ms * 0.001f); }
+// The whole product is rounded to float once; two float roundings and a float 0.001 land one
+// sample long for some rates and times (22050 Hz and 248.39 ms).
+int lengthInSamples (float sampleRate, float ms) noexcept
+{
+    return truncateSaturating (
+        static_cast<float> (static_cast<double> (sampleRate) * static_cast<double> (ms) * 0.001));
+}
 } // namespace
 
 void UGADSR::updateCoefficient() noexcept

@@ -82,7 +82,7 @@ bool UGDbgDump::configure() noexcept
 
 int16_t UGDbgDump::toSample (float x, float g) noexcept
 {
-    const float scaled = 32767.0f * x * g;
+    const auto scaled = static_cast<float> (32767.0 * static_cast<double> (x) * static_cast<double> (g));
     const auto wide = static_cast<uint32_t> (truncateSaturating (scaled));
     return static_cast<int16_t> (static_cast<uint16_t> (wide & 0xffffu));
 }

@@ -61,9 +61,13 @@ float UGLFO::shapeSample (float x, float y) noexcept
     }
     else if constexpr (shape == sine)
     {
-        // Parabolic approximation of sin (2 pi x): 2 pi, 4 / pi and 4 / pi^2 as floats.
-        const float b = (x - 0.5f) * 6.2831855f;
-        return -(1.2732395f * b - 0.4052847f * b * (b < 0.0f ? -b : b));
+        // Parabolic approximation of sin (2 pi x): 2 pi, 4 / pi and 4 / pi^2 as floats. b is kept
+        // wide except inside abs, which takes it rounded to float; the result is rounded once.
+        const double b = (static_cast<double> (x) - 0.5) * static_cast<double> (6.2831855f);
+        const float bf = static_cast<float> (b);
+        const double absB = static_cast<double> (bf < 0.0f ? -bf : bf);
+        return static_cast<float> (
+            -(static_cast<double> (1.2732395f) * b - static_cast<double> (0.4052847f) * b * absB));
     }
     else if constexpr (shape == square)
     {

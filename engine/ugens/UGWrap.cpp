@@ -16,9 +16,12 @@ void UGWrap::bindPorts()
 
 float UGWrap::fold (float x, float m) noexcept
 {
+    // Only the quotient is rounded to float; the remainder is formed in double (m times a 32-bit
+    // quotient is exact there) and rounded once, so large quotients keep the remainder's digits.
     const int32_t q = truncateSaturating (x / m);
-    const float r = x - m * static_cast<float> (q);
-    return m * x >= 0.0f ? r : r + m;
+    const double r = static_cast<double> (x) - static_cast<double> (m) * static_cast<double> (q);
+    const double mx = static_cast<double> (m) * static_cast<double> (x);
+    return static_cast<float> (mx >= 0.0 ? r : r + static_cast<double> (m));
 }
 
 bool UGWrap::configure() noexcept

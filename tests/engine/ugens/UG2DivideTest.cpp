@@ -2,6 +2,8 @@
 
 #include "tests/engine/ugens/UGTestSupport.h"
 
+#include <limits>
+
 using namespace ugtest;
 using testing_modules::EngineHarness;
 
@@ -48,6 +50,26 @@ TEST (UG2Divide, DenominatorsAtOrBelowOneMillionthGiveZero)
                 EXPECT_FLOAT_EQ (ticked, c.expected + 1e-8f);
             }
         }
+    }
+}
+
+TEST (UG2Divide, NotANumberDenominatorsPropagate)
+{
+    // Only a magnitude at or below one millionth is guarded; a NaN is not such a magnitude, so it
+    // reaches the quotient in every kernel instead of becoming 0 in some of them.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const Flags flags : { Flags::perSample, Flags::constant })
+    {
+        SCOPED_TRACE (flags == Flags::constant ? "constant" : "per sample");
+        EngineHarness h;
+        h.addSignal (1, { 2.0f }, Flags::constant);
+        h.addSignal (3, { nan }, flags);
+        auto* div = addUG<UG2Divide> (h, divideType, 2);
+        h.connect (1, 0, 2, 0);
+        h.connect (3, 0, 2, 1);
+        h.listenTo (2, 0);
+        EXPECT_TRUE (std::isnan (h.render (3)[0]));
+        EXPECT_TRUE (std::isnan (tickSamples (div, 1)[0]));
     }
 }
 

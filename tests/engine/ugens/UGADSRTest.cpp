@@ -15,10 +15,11 @@ constexpr float rate = 48000.0f;
 struct EnvelopeRig
 {
     VoiceManager_Unmanaged voices{ 2 };
-    EngineHarness h{ rate };
+    EngineHarness h;
     UGADSR* adsr = nullptr;
 
-    EnvelopeRig (float attackMs, float decayMs, float sustain, float releaseMs)
+    EnvelopeRig (float attackMs, float decayMs, float sustain, float releaseMs, float sampleRate = rate)
+        : h (sampleRate)
     {
         h.engine.setVoiceManager (&voices);
         h.engine.addModule (2, 0, 5);
@@ -55,6 +56,17 @@ TEST (UGADSR, AttackLastsItsTimeAndEndsBelowOne)
     EXPECT_LT (out[480], out[479]);
     EXPECT_GT (out[480], 0.98f);
     EXPECT_EQ (r.adsr->getStage(), UGADSR::decay);
+}
+
+TEST (UGADSR, StageLengthRoundsTheWholeProductOnce)
+{
+    // 44100 Hz times 248.39 ms is just under 10954 samples, so 10953; rounding the rate times
+    // the time first and then multiplying by a float 0.001 made it 10954.
+    EnvelopeRig r (0.0f, 248.39f, 0.5f, 50.0f, 44100.0f);
+    r.send (makeGateEvent (true));
+    const auto out = r.render (11008);
+    EXPECT_LT (out[10952], 0.5f) << "the decay is still under way";
+    EXPECT_EQ (out[10953], 0.5f) << "the decay lasts 10953 samples";
 }
 
 TEST (UGADSR, ZeroAttackGoesStraightIntoTheDecay)

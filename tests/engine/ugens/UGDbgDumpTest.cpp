@@ -83,6 +83,9 @@ TEST (UGDbgDumpSample, ScalesTruncatesAndWrapsToSixteenBits)
     EXPECT_EQ (UGDbgDump::toSample (1e10f, 1.0f), -1);
     EXPECT_EQ (UGDbgDump::toSample (-1e10f, 1.0f), 0);
     EXPECT_EQ (UGDbgDump::toSample (nan, 1.0f), 0);
+    // The scaled value is rounded to float once, not after each product: 32767 times x, rounded,
+    // times the gain truncated to -22418 here.
+    EXPECT_EQ (UGDbgDump::toSample (-0.971831739f, 0.704025626f), -22419);
 }
 
 TEST_F (UGDbgDumpTest, WritesTheInputAndCompletesTheHeader)

@@ -2,6 +2,8 @@
 
 #include "tests/engine/ugens/UGTestSupport.h"
 
+#include <cmath>
+
 using namespace ugtest;
 using testing_modules::EngineHarness;
 
@@ -35,6 +37,27 @@ TEST (UGLFO, SineIsAParabolicApproximation)
     EXPECT_NEAR (out[3], -1.0f, 1e-6f);
     // Parabolic: 0.75 at an eighth of the cycle where the true sine has 0.7071.
     EXPECT_NEAR (out[4], 0.75f, 1e-6f);
+}
+
+TEST (UGLFO, SineRoundsOnlyTheAbsoluteValueAndTheResult)
+{
+    // Reference in long double: b stays wide except where its magnitude is taken, and the result
+    // is rounded to float once. Rounding b and every product to float moves the output by a few
+    // ulps (0.1 gave 0.63999987 instead of 0.64000005).
+    const auto reference = [] (float x)
+    {
+        const long double b = (static_cast<long double> (x) - 0.5L) * static_cast<long double> (6.2831855f);
+        const long double absB = std::fabs (static_cast<long double> (static_cast<float> (b)));
+        return static_cast<float> (
+            -(static_cast<long double> (1.2732395f) * b - static_cast<long double> (0.4052847f) * b * absB));
+    };
+    const std::vector<float> phases{ 0.05f, 0.1f, 0.125f, 0.2f, 0.3f, 0.4f, 0.7f, 0.9f, 0.95f };
+    const auto out = shape (UGLFO::sine, phases);
+    for (size_t i = 0; i < phases.size(); ++i)
+    {
+        SCOPED_TRACE (testing::Message() << "phase " << phases[i]);
+        EXPECT_EQ (out[i], reference (phases[i]));
+    }
 }
 
 TEST (UGLFO, SawAndSquareAreSmoothedTowardsTheirIdealShape)

@@ -3,6 +3,7 @@
 #include "tests/engine/ugens/UGTestSupport.h"
 
 #include <climits>
+#include <cmath>
 #include <limits>
 
 using namespace ugtest;
@@ -32,6 +33,27 @@ TEST (UGWrap, FoldsIntoOnePeriod)
         h.send (makeValueEvent (c.modulus).toOutputChain (2));
         EXPECT_NEAR (h.render (1)[0], c.expected, 1e-6f);
         EXPECT_NEAR (tickSamples (wrap, 1)[0], c.expected, 1e-6f) << "the tick adds no offset";
+    }
+}
+
+TEST (UGWrap, LargeQuotientsKeepTheRemaindersDigits)
+{
+    // With many periods folded away, m times the quotient no longer fits a float: rounding it
+    // before the subtraction loses most of the remainder (1000.3 mod 0.7 came out as 0).
+    struct Case
+    {
+        float modulus;
+        float x;
+    };
+    const Case cases[] = {
+        { 0.7f, 1000.3f }, { 0.7f, 5000.1f }, { 1.1f, 5000.1f }, { 0.3f, 123.456f }, { 0.7f, 2.25f }
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "modulus " << c.modulus << " x " << c.x);
+        const double exact = std::fmod (static_cast<double> (c.x), static_cast<double> (c.modulus));
+        const float folded = UGWrap::fold (c.x, c.modulus);
+        EXPECT_NEAR (folded, exact, 1e-6 * std::fabs (exact) + 1e-12);
     }
 }
 
