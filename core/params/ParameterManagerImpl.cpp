@@ -239,13 +239,21 @@ void ParameterManagerImpl::setDisplayValue (int samplePosition, int index, float
 
     const auto& r = at (index);
     const auto y = clampUnit (static_cast<float> (normalise (realValue, r.displayMin, r.displayMax)));
+    // Powers are taken as the curve functions take them, so that a typed number and the same display
+    // value set directly give the same normalised value.
     float x = y;
     switch (r.displayCurve)
     {
         case ParameterCurve::squared: x = std::sqrt (y); break;
-        case ParameterCurve::squareRoot: x = y * y; break;
-        case ParameterCurve::cubed: x = std::pow (y, 0.33333334f); break;
-        case ParameterCurve::cubeRoot: x = y * y * y; break;
+        case ParameterCurve::squareRoot:
+            x = squareRootToNormalised (y, 0.0f, 1.0f);
+            break;
+        case ParameterCurve::cubed:
+            x = cubedToNormalised (y, 0.0f, 1.0f);
+            break;
+        case ParameterCurve::cubeRoot:
+            x = cubeRootToNormalised (y, 0.0f, 1.0f);
+            break;
         case ParameterCurve::null:
         case ParameterCurve::linear:
         case ParameterCurve::choice:

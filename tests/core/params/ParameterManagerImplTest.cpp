@@ -272,6 +272,35 @@ TEST_F (ParameterManagerTest, DisplayValuesRoundTripThroughTheDisplayCurve)
     EXPECT_TRUE (manager.isAtDefault (filterType));
 }
 
+TEST_F (ParameterManagerTest, DisplayValueAndTypedNumberGiveTheSameNormalisedValue)
+{
+    // Over the range 0..1 the display value is already the curve's input, so setting it must store
+    // exactly what the curve's real-to-normalised function gives for the same number.
+    struct Curve
+    {
+        ParameterCurve curve;
+        float (*toNormalised) (float, float, float);
+    };
+    const Curve curves[] = { { ParameterCurve::linear, linearToNormalised },
+                             { ParameterCurve::squareRoot, squareRootToNormalised },
+                             { ParameterCurve::cubed, cubedToNormalised },
+                             { ParameterCurve::cubeRoot, cubeRootToNormalised } };
+    const float values[] = { 0.11969094f, 0.3f, 0.7071f, 0.9f, 0.123456f, 0.987654f };
+    for (const auto& c : curves)
+    {
+        manager.setDisplayCurve (linkA, c.curve, 0.0f, 1.0f, 2, "");
+        for (auto v : values)
+        {
+            SCOPED_TRACE (testing::Message() << getCurveName (c.curve) << " " << v);
+            manager.setValue (0, linkA, 0.0f);
+            manager.setValue (0, linkA, 1.0f);
+            manager.setDisplayValue (0, linkA, v);
+            EXPECT_EQ (manager.getValue (linkA), c.toNormalised (v, 0.0f, 1.0f));
+            EXPECT_EQ (manager.getValueForText (linkA, juce::String (v, 9)), c.toNormalised (v, 0.0f, 1.0f));
+        }
+    }
+}
+
 TEST_F (ParameterManagerTest, StepsOnlyForChoices)
 {
     EXPECT_EQ (manager.getNumSteps (filterType), 4);
