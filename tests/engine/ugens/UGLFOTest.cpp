@@ -1,5 +1,6 @@
 #include "engine/ugens/UGLFO.h"
 
+#include "tests/engine/TestModules.h"
 #include "tests/engine/ugens/UGTestSupport.h"
 
 #include <cmath>
@@ -107,5 +108,56 @@ TEST (UGLFO, InputStatesSetTheOutputFlags)
         {
             EXPECT_EQ (out, (std::vector<float>{ 0.0f, 0.0f }));
         }
+    }
+}
+
+TEST (UGLFO, OnAFeedbackCycleTicksMatchBlockProcessingOfTheSamplesRead)
+{
+    // The LFO reads a phase plus a twentieth of its own output (through a gain and an adder), so
+    // its input depends on what it wrote. The same LFO out of any cycle, fed with what it read on
+    // the cycle, must write the same samples: the tick kernels follow the block rules, keep the
+    // smoothing memory across sub-blocks and add nothing. Blocks of 300 give sub-blocks of 256
+    // and 44.
+    const int length = 2000;
+    const int blockSize = 300;
+    const auto phase = makeSignal (length,
+                                   [] (int i)
+                                   {
+                                       const float p = static_cast<float> (i) * 0.0137f;
+                                       return p - std::floor (p);
+                                   });
+    for (const int waveform : { UGLFO::saw, UGLFO::sine, UGLFO::triangle, UGLFO::square })
+    {
+        SCOPED_TRACE (testing::Message() << "waveform " << waveform);
+        EngineHarness cycle;
+        testing_modules::registerTestModules (cycle.engine);
+        auto* lfo = addUG<UGLFO> (cycle, 27, 2);
+        cycle.addSignal (1, phase, Flags::changing);
+        cycle.add (testing_modules::adderType, 3);
+        cycle.add (testing_modules::gainType, 4);
+        cycle.connect (1, 0, 3, 0);
+        cycle.connect (4, 0, 3, 1);
+        cycle.connect (3, 0, 2, 0);
+        cycle.connect (2, 0, 4, 0);
+        cycle.listenTo (2, 0);
+        cycle.listenTo (3, 0);
+        cycle.send (makeValueEvent (0.05f).toOutputChain (4));
+        cycle.send (makeWaveformEvent (waveform).toOutputChain (2));
+        const auto onCycle = renderChannels (cycle, length, blockSize);
+        ASSERT_TRUE (lfo->isOnCycle());
+        const auto read = asReadOnCycle (lfo, cycle.engine.getModule (chain::output, 3), onCycle[1]);
+        ASSERT_NE (read, phase) << "the output never reached the input";
+
+        EngineHarness block;
+        auto* reference = addUG<UGLFO> (block, 27, 2);
+        block.addSignal (1, read, Flags::changing);
+        block.connect (1, 0, 2, 0);
+        block.listenTo (2, 0);
+        block.send (makeWaveformEvent (waveform).toOutputChain (2));
+        const auto expected = renderChannels (block, length, blockSize);
+        ASSERT_FALSE (reference->isOnCycle());
+
+        for (size_t i = 0; i < static_cast<size_t> (length); ++i)
+            ASSERT_EQ (onCycle[0][i], expected[0][i]) << "sample " << i;
     }
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -64,6 +65,33 @@ inline std::vector<float> tickSamples (Module* m, int k, int port = 0)
         m->tick();
     const float* b = m->getOutputBuffer (port);
     return std::vector<float> (b, b + k);
+}
+
+/** Renders n samples in blocks of blockSize and returns every host output channel, joined. */
+inline std::vector<std::vector<float>> renderChannels (testing_modules::EngineHarness& h, int n, int blockSize)
+{
+    std::vector<std::vector<float>> result;
+    for (int done = 0; done < n; done += blockSize)
+    {
+        const auto block = h.renderAll (std::min (blockSize, n - done));
+        result.resize (block.size());
+        for (size_t c = 0; c < block.size(); ++c)
+            result[c].insert (result[c].end(), block[c].begin(), block[c].end());
+    }
+    return result;
+}
+
+/** What an input of a module on a feedback cycle read from a source whose output was `source`:
+    the same samples when the source runs earlier in the order, else each sample one late (the
+    source's last sample before the first render being 0). */
+inline std::vector<float> asReadOnCycle (const Module* reader, const Module* source, std::vector<float> samples)
+{
+    if (source->getOrderRank() >= reader->getOrderRank())
+    {
+        samples.insert (samples.begin(), 0.0f);
+        samples.pop_back();
+    }
+    return samples;
 }
 
 /** A signal of n samples from f (i). */
