@@ -22,11 +22,12 @@ constexpr int shiftIndex = 7;
 /** A shift module at output-chain index 7 fed by signals at 1 to 6. */
 struct ShiftRig
 {
-    EngineHarness harness{ static_cast<float> (rate) };
+    EngineHarness harness;
     ShiftModule* shift = nullptr;
 
     ShiftRig (std::vector<float> input, float delayMs, float shiftCents, float feedback, int mode,
-              std::vector<float> modulation = { 0.0f })
+              std::vector<float> modulation = { 0.0f }, double sampleRate = rate)
+        : harness (static_cast<float> (sampleRate))
     {
         juce::Random::getSystemRandom().setSeed (1234);
         registerProductModules (harness.engine);
@@ -415,6 +416,70 @@ INSTANTIATE_TEST_SUITE_P (
                        PitchCase{ 1, -1200.0f, 0.0f, 220.0 }, PitchCase{ 2, 1200.0f, 0.0f, 880.0 },
                        PitchCase{ 2, -1200.0f, 0.0f, 220.0 },
                        PitchCase{ 0, 0.0f, 1200.0f, 880.0 })); // the modulation path sets the ratio
+
+//==============================================================================
+struct LowPassCase
+{
+    double sampleRate;
+    double fc;       // the corner the coefficients are built from
+    double cornerHz; // where the section is 3 dB down
+};
+
+void PrintTo (const LowPassCase& c, std::ostream* os) { *os << c.sampleRate << " Hz"; }
+
+class ShiftModuleLowPassTest : public ::testing::TestWithParam<LowPassCase>
+{
+};
+
+// In mode 1 an upward shift of at least a cent passes the feedback through the low-pass before
+// it enters the grain line; below a cent it goes in unfiltered. With no feedback, the grain line
+// holds the filtered input, so the ratio of a tone's level at 1 cent to its level at 0.99 cent
+// (the grains all but identical) is the section's response at that frequency. Levels are
+// measured as RMS: grains restarted over a tone shifted this little spread it over lines around
+// the tone, and a phase shift of the tone does not change how they interfere.
+TEST_P (ShiftModuleLowPassTest, UpwardFeedbackIsLowPassedAtTheRateCorner)
+{
+    const auto c = GetParam();
+    const double p = twoPi * c.sampleRate;
+    const double w = twoPi * c.fc;
+    const double a0 = w / (p + w);
+    const double b1 = (p - w) / (p + w);
+    const auto response = [&] (double hz)
+    {
+        const double omega = twoPi * hz / c.sampleRate;
+        const double numRe = a0 * (1.0 + std::cos (omega)), numIm = -a0 * std::sin (omega);
+        const double denRe = 1.0 - b1 * std::cos (omega), denIm = b1 * std::sin (omega);
+        return std::sqrt ((numRe * numRe + numIm * numIm) / (denRe * denRe + denIm * denIm));
+    };
+    ASSERT_NEAR (response (c.cornerHz), std::sqrt (0.5), 0.001);
+
+    const int n = 40960;
+    const auto level = [&] (double hz, float cents)
+    {
+        ShiftRig rig (sine (hz, c.sampleRate, n, 0.5f), 30.0f, cents, 0.0f, 1, { 0.0f }, c.sampleRate);
+        rig.send (productMessage::grainSize, 62.5f);
+        const auto out = rig.render (n);
+        double energy = 0.0;
+        for (size_t i = 8192; i < out[0].size(); ++i)
+            energy += static_cast<double> (out[0][i]) * static_cast<double> (out[0][i]);
+        return std::sqrt (energy / static_cast<double> (out[0].size() - 8192));
+    };
+    for (const double hz : { c.cornerHz / 4.0, c.cornerHz, c.cornerHz * 1.6 })
+    {
+        SCOPED_TRACE (testing::Message() << hz << " Hz");
+        const double unfiltered = level (hz, 0.99f);
+        ASSERT_GT (unfiltered, 0.2); // about the input's 0.35
+        EXPECT_NEAR (level (hz, 1.0f) / unfiltered, response (hz), 0.002);
+    }
+}
+
+// fc is the rate / 2.1, at most 21000; both P and W carry 2 pi, which puts the -3 dB point at
+// rate / pi x atan (fc / rate).
+INSTANTIATE_TEST_SUITE_P (Rates, ShiftModuleLowPassTest,
+                          ::testing::Values (LowPassCase{ 22050.0, 10500.0, 3119.26 },
+                                             LowPassCase{ 44100.0, 21000.0, 6238.52 },
+                                             LowPassCase{ 48000.0, 21000.0, 6301.17 },
+                                             LowPassCase{ 96000.0, 21000.0, 6580.85 }));
 
 /** Energy of s from begin over count samples in the band centre +- halfWidth Hz. */
 double bandEnergy (const std::vector<float>& s, size_t begin, size_t count, double centre, double halfWidth)
