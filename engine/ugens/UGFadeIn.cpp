@@ -1,6 +1,7 @@
 #include "engine/ugens/UGFadeIn.h"
 
 #include "engine/graph/AudioEngine.h"
+#include "engine/ugens/UGHelpers.h"
 
 UGFadeIn::UGFadeIn() noexcept
 {
@@ -34,12 +35,7 @@ void UGFadeIn::process (int n) noexcept
 
     if (state == open)
     {
-        if (stride == 0)
-            fillBuffer (out, *in, n);
-        else
-            copyBuffer (out, in, static_cast<size_t> (n) * sizeof (float));
-        in += n * stride;
-        out += n;
+        passThrough (in, out, stride, n);
         return;
     }
 

@@ -1,6 +1,7 @@
 #include "engine/ugens/UGFadeOut.h"
 
 #include "engine/graph/AudioEngine.h"
+#include "engine/ugens/UGHelpers.h"
 
 UGFadeOut::UGFadeOut() noexcept
 {
@@ -46,12 +47,7 @@ void UGFadeOut::process (int n) noexcept
 
     if (state == open)
     {
-        if (stride == 0)
-            fillBuffer (out, *in, n);
-        else
-            copyBuffer (out, in, static_cast<size_t> (n) * sizeof (float));
-        in += n * stride;
-        out += n;
+        passThrough (in, out, stride, n);
         return;
     }
 

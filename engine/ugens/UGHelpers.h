@@ -1,6 +1,9 @@
 #pragma once
 
+#include "engine/graph/Buffers.h"
+
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 
 /** Added by the per-sample kernels of several unit generators so that feedback loops and decaying
@@ -31,4 +34,16 @@ inline int32_t truncateOrIndefinite (float x) noexcept
     if (!(x >= -2147483648.0f && x < 2147483648.0f))
         return INT32_MIN;
     return static_cast<int32_t> (x);
+}
+
+/** [audio thread] Writes n samples of an input read with the given stride (0: one value held for
+    the sub-block) to the output, and advances both cursors past them. */
+inline void passThrough (const float*& in, float*& out, int stride, int n) noexcept
+{
+    if (stride == 0)
+        fillBuffer (out, *in, n);
+    else
+        copyBuffer (out, in, static_cast<size_t> (n) * sizeof (float));
+    in += n * stride;
+    out += n;
 }
