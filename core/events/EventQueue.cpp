@@ -5,7 +5,7 @@
 #include <thread>
 
 #if defined(__x86_64__) || defined(__i386__)
- #include <immintrin.h>
+# include <immintrin.h>
 #endif
 
 namespace
@@ -81,10 +81,7 @@ void EventQueue::lock() noexcept
     }
 }
 
-void EventQueue::unlock() noexcept
-{
-    spinLock.store (0, std::memory_order_release);
-}
+void EventQueue::unlock() noexcept { spinLock.store (0, std::memory_order_release); }
 
 void EventQueue::pushToOverflow (const EngineEvent& e)
 {

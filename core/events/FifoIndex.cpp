@@ -3,7 +3,7 @@
 #include <thread>
 
 #if defined(__x86_64__) || defined(__i386__)
- #include <immintrin.h>
+# include <immintrin.h>
 #endif
 
 namespace
@@ -18,9 +18,7 @@ inline void pauseHint() noexcept
 }
 } // namespace
 
-FifoIndex::FifoIndex (int capacityToUse) noexcept : capacity (capacityToUse)
-{
-}
+FifoIndex::FifoIndex (int capacityToUse) noexcept : capacity (capacityToUse) {}
 
 FifoIndex::Position FifoIndex::tryReserve (int n) noexcept
 {

@@ -8,8 +8,7 @@ public:
     MapMidiAction (MidiMappings& mappingsToUse, int parameterIndex, MidiMappings::Mapping newMapping,
                    std::optional<MidiMappings::Mapping> previousMapping)
         : mappings (mappingsToUse), index (parameterIndex), mapping (newMapping), previous (previousMapping)
-    {
-    }
+    {}
 
     bool perform() override
     {

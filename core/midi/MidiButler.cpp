@@ -11,8 +11,7 @@ constexpr int timerIntervalMs = 30;
 
 MidiButler::MidiButler (MidiMappings& mappingsToUse, ActionHandler& actionHandler)
     : AsyncCallback (timerIntervalMs), mappings (mappingsToUse), actions (actionHandler)
-{
-}
+{}
 
 void MidiButler::captureController (int controller, int channel) noexcept
 {

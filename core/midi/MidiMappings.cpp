@@ -43,10 +43,7 @@ void MidiMappings::notify (Call&& call)
     }
 }
 
-void MidiMappings::addListener (Listener* listener)
-{
-    listeners.push_back (listener);
-}
+void MidiMappings::addListener (Listener* listener) { listeners.push_back (listener); }
 
 void MidiMappings::removeListener (Listener* listener)
 {
@@ -78,10 +75,7 @@ void MidiMappings::setLearnTarget (int index)
     notify ([index] (Listener& l) { l.learnTargetChanged (index); });
 }
 
-void MidiMappings::setPerChannel (bool perChannelMode)
-{
-    perChannel.store (perChannelMode);
-}
+void MidiMappings::setPerChannel (bool perChannelMode) { perChannel.store (perChannelMode); }
 
 std::optional<MidiMappings::Mapping> MidiMappings::getMapping (int index) const
 {
@@ -91,10 +85,7 @@ std::optional<MidiMappings::Mapping> MidiMappings::getMapping (int index) const
     return it->second;
 }
 
-bool MidiMappings::isMapped (int index) const
-{
-    return table.count (index) != 0;
-}
+bool MidiMappings::isMapped (int index) const { return table.count (index) != 0; }
 
 std::pair<int, MidiMappings::Mapping> MidiMappings::getEntry (int position) const
 {

@@ -27,7 +27,10 @@ public:
         std::uint8_t controller = 0;
         std::uint8_t channel = 0;
 
-        bool operator== (const Mapping& other) const noexcept { return controller == other.controller && channel == other.channel; }
+        bool operator== (const Mapping& other) const noexcept
+        {
+            return controller == other.controller && channel == other.channel;
+        }
         bool operator!= (const Mapping& other) const noexcept { return ! operator== (other); }
     };
 
@@ -131,5 +134,5 @@ private:
     Node* first = nullptr;
     std::atomic<Node*> divider { nullptr };
     std::atomic<Node*> last { nullptr };
-    const Snapshot* current = nullptr;   // audio thread only
+    const Snapshot* current = nullptr; // audio thread only
 };

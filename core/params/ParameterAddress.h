@@ -7,7 +7,7 @@ struct ParameterAddress
     int group = 0;
     int kind = 0;
 
-    bool operator< (const ParameterAddress& other) const noexcept
+    bool operator<(const ParameterAddress& other) const noexcept
     {
         return group != other.group ? group < other.group : kind < other.kind;
     }

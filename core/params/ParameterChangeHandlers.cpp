@@ -1,9 +1,6 @@
 #include "core/params/ParameterChangeHandlers.h"
 
-void ParameterChangeHandlers::add (int index, Handler handler)
-{
-    handlers.emplace (index, std::move (handler));
-}
+void ParameterChangeHandlers::add (int index, Handler handler) { handlers.emplace (index, std::move (handler)); }
 
 void ParameterChangeHandlers::call (int index, int samplePosition, float dspValue) const
 {

@@ -8,10 +8,7 @@ namespace
 // The float nearest to one third; cube roots are taken as single-precision powers of it.
 constexpr float oneThird = 0.33333334f;
 
-inline double span (float min, float max) noexcept
-{
-    return static_cast<double> (max) - static_cast<double> (min);
-}
+inline double span (float min, float max) noexcept { return static_cast<double> (max) - static_cast<double> (min); }
 
 inline float fromUnit (double unit, float min, float max) noexcept
 {
@@ -28,13 +25,20 @@ const char* getCurveName (ParameterCurve curve) noexcept
 {
     switch (curve)
     {
-        case ParameterCurve::null: return "null";
-        case ParameterCurve::linear: return "linear";
-        case ParameterCurve::squared: return "squared";
-        case ParameterCurve::squareRoot: return "squareroot";
-        case ParameterCurve::cubed: return "cubed";
-        case ParameterCurve::cubeRoot: return "cuberoot";
-        case ParameterCurve::choice: return "enum";
+        case ParameterCurve::null:
+            return "null";
+        case ParameterCurve::linear:
+            return "linear";
+        case ParameterCurve::squared:
+            return "squared";
+        case ParameterCurve::squareRoot:
+            return "squareroot";
+        case ParameterCurve::cubed:
+            return "cubed";
+        case ParameterCurve::cubeRoot:
+            return "cuberoot";
+        case ParameterCurve::choice:
+            return "enum";
     }
     return "";
 }
@@ -44,10 +48,7 @@ float normalisedToLinear (float x, float min, float max) noexcept
     return fromUnit (static_cast<double> (x), min, max);
 }
 
-float linearToNormalised (float v, float min, float max) noexcept
-{
-    return static_cast<float> (toUnit (v, min, max));
-}
+float linearToNormalised (float v, float min, float max) noexcept { return static_cast<float> (toUnit (v, min, max)); }
 
 float normalisedToSquared (float x, float min, float max) noexcept
 {
@@ -107,22 +108,26 @@ float indexToNormalised (int k, int maxIndex) noexcept
     return static_cast<float> (k) / static_cast<float> (maxIndex);
 }
 
-bool normalisedToBool (float x, int maxIndex) noexcept
-{
-    return normalisedToIndex (x, maxIndex) > 0;
-}
+bool normalisedToBool (float x, int maxIndex) noexcept { return normalisedToIndex (x, maxIndex) > 0; }
 
 float normalisedToReal (ParameterCurve curve, float x, float min, float max) noexcept
 {
     switch (curve)
     {
-        case ParameterCurve::linear: return normalisedToLinear (x, min, max);
-        case ParameterCurve::squared: return normalisedToSquared (x, min, max);
-        case ParameterCurve::squareRoot: return normalisedToSquareRoot (x, min, max);
-        case ParameterCurve::cubed: return normalisedToCubed (x, min, max);
-        case ParameterCurve::cubeRoot: return normalisedToCubeRoot (x, min, max);
-        case ParameterCurve::choice: return static_cast<float> (normalisedToIndex (x, static_cast<int> (max)));
-        case ParameterCurve::null: break;
+        case ParameterCurve::linear:
+            return normalisedToLinear (x, min, max);
+        case ParameterCurve::squared:
+            return normalisedToSquared (x, min, max);
+        case ParameterCurve::squareRoot:
+            return normalisedToSquareRoot (x, min, max);
+        case ParameterCurve::cubed:
+            return normalisedToCubed (x, min, max);
+        case ParameterCurve::cubeRoot:
+            return normalisedToCubeRoot (x, min, max);
+        case ParameterCurve::choice:
+            return static_cast<float> (normalisedToIndex (x, static_cast<int> (max)));
+        case ParameterCurve::null:
+            break;
     }
     return 0.0f;
 }

@@ -3,13 +3,13 @@
 /** The curves that map a normalised parameter value to real units. The codes are stable. */
 enum class ParameterCurve : int
 {
-    null = 0,       ///< maps to 0; a real value cannot be turned back into a normalised one
+    null = 0, ///< maps to 0; a real value cannot be turned back into a normalised one
     linear = 1,
     squared = 2,
     squareRoot = 3,
     cubed = 4,
     cubeRoot = 5,
-    choice = 6      ///< "enum": a choice index from 0 to truncate(max)
+    choice = 6 ///< "enum": a choice index from 0 to truncate(max)
 };
 
 /** The curve's name ("null", "linear", "squared", "squareroot", "cubed", "cuberoot", "enum"), or

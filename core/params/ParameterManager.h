@@ -22,9 +22,9 @@ public:
     /** How getValueText turns a non-choice value into text. */
     enum TextMode : int
     {
-        numberWithUnits = 0,   ///< the display value with its decimals, followed directly by the units
-        choiceOfValue = 1,     ///< the choice text of the display value truncated to an integer
-        productText = 2        ///< the product's own value text
+        numberWithUnits = 0, ///< the display value with its decimals, followed directly by the units
+        choiceOfValue = 1,   ///< the choice text of the display value truncated to an integer
+        productText = 2      ///< the product's own value text
     };
 
     virtual ~ParameterManager() = default;
@@ -36,7 +36,8 @@ public:
     virtual void setName (int index, const juce::String& base, int number) = 0;
     virtual void setAlternateName (int index, const juce::String& name) = 0;
     virtual void setDspCurve (int index, ParameterCurve curve, float min, float max) = 0;
-    virtual void setDisplayCurve (int index, ParameterCurve curve, float min, float max, int decimals, const juce::String& units) = 0;
+    virtual void setDisplayCurve (int index, ParameterCurve curve, float min, float max, int decimals,
+                                  const juce::String& units) = 0;
     virtual void setTextMode (int index, int mode) = 0;
     virtual bool exists (int index) const = 0;
     /** Load pass: class-0 parameters are applied before class-1 parameters. */

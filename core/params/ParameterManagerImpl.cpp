@@ -12,20 +12,11 @@
 
 namespace
 {
-float clampUnit (float x) noexcept
-{
-    return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x);
-}
+float clampUnit (float x) noexcept { return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x); }
 
-int maxIndexOf (float max) noexcept
-{
-    return static_cast<int> (max);
-}
+int maxIndexOf (float max) noexcept { return static_cast<int> (max); }
 
-bool isChoice (ParameterCurve c) noexcept
-{
-    return c == ParameterCurve::choice;
-}
+bool isChoice (ParameterCurve c) noexcept { return c == ParameterCurve::choice; }
 
 /** The leading decimal number of text (white space first skipped, anything after it ignored),
     or 0 when it starts with none. Only plain decimal notation counts: no "inf", "nan" or hex. */
@@ -65,30 +56,24 @@ double readLeadingNumber (const juce::String& text)
 }
 } // namespace
 
-ParameterManagerImpl::ParameterManagerImpl (AsyncBroadcaster& parameterBroadcaster, ParameterHooks& hooksToUse, ModifiedFlag& modifiedFlag)
+ParameterManagerImpl::ParameterManagerImpl (AsyncBroadcaster& parameterBroadcaster, ParameterHooks& hooksToUse,
+                                            ModifiedFlag& modifiedFlag)
     : broadcaster (parameterBroadcaster), hooks (hooksToUse), modified (modifiedFlag)
-{
-}
+{}
 
 void ParameterManagerImpl::setNumParameters (int count)
 {
     records = std::vector<Record> (static_cast<size_t> (std::max (count, 0)));
 }
 
-int ParameterManagerImpl::getNumParameters() const
-{
-    return static_cast<int> (records.size());
-}
+int ParameterManagerImpl::getNumParameters() const { return static_cast<int> (records.size()); }
 
 void ParameterManagerImpl::setName (int index, const juce::String& base, int number)
 {
     at (index).name = number < 0 ? base : base + juce::String (number);
 }
 
-void ParameterManagerImpl::setAlternateName (int index, const juce::String& name)
-{
-    at (index).alternateName = name;
-}
+void ParameterManagerImpl::setAlternateName (int index, const juce::String& name) { at (index).alternateName = name; }
 
 void ParameterManagerImpl::setDspCurve (int index, ParameterCurve curve, float min, float max)
 {
@@ -98,7 +83,8 @@ void ParameterManagerImpl::setDspCurve (int index, ParameterCurve curve, float m
     r.dspMax = max;
 }
 
-void ParameterManagerImpl::setDisplayCurve (int index, ParameterCurve curve, float min, float max, int decimals, const juce::String& units)
+void ParameterManagerImpl::setDisplayCurve (int index, ParameterCurve curve, float min, float max, int decimals,
+                                            const juce::String& units)
 {
     auto& r = at (index);
     r.displayCurve = curve;
@@ -108,20 +94,11 @@ void ParameterManagerImpl::setDisplayCurve (int index, ParameterCurve curve, flo
     r.units = units;
 }
 
-void ParameterManagerImpl::setTextMode (int index, int mode)
-{
-    at (index).textMode = mode;
-}
+void ParameterManagerImpl::setTextMode (int index, int mode) { at (index).textMode = mode; }
 
-bool ParameterManagerImpl::exists (int) const
-{
-    return true;
-}
+bool ParameterManagerImpl::exists (int) const { return true; }
 
-int ParameterManagerImpl::getParameterClass (int index) const
-{
-    return at (index).parameterClass;
-}
+int ParameterManagerImpl::getParameterClass (int index) const { return at (index).parameterClass; }
 
 void ParameterManagerImpl::setParameterClass (int index, int parameterClass)
 {
@@ -141,15 +118,9 @@ void ParameterManagerImpl::addGroup (bool syncOnLink, const std::vector<int>& me
         at (m).group = number;
 }
 
-juce::String ParameterManagerImpl::getName (int index) const
-{
-    return at (index).name;
-}
+juce::String ParameterManagerImpl::getName (int index) const { return at (index).name; }
 
-juce::String ParameterManagerImpl::getAlternateName (int index) const
-{
-    return at (index).alternateName;
-}
+juce::String ParameterManagerImpl::getAlternateName (int index) const { return at (index).alternateName; }
 
 juce::String ParameterManagerImpl::getValueText (int index) const
 {
@@ -161,10 +132,14 @@ juce::String ParameterManagerImpl::getValueText (int index) const
     const auto d = normalisedToReal (r.displayCurve, x, r.displayMin, r.displayMax);
     switch (r.textMode)
     {
-        case numberWithUnits: return formatNumber (d, r.decimals) + r.units;
-        case choiceOfValue: return hooks.getChoiceText (index, static_cast<int> (d));
-        case productText: return hooks.getValueText (index, d);
-        default: return {};
+        case numberWithUnits:
+            return formatNumber (d, r.decimals) + r.units;
+        case choiceOfValue:
+            return hooks.getChoiceText (index, static_cast<int> (d));
+        case productText:
+            return hooks.getValueText (index, d);
+        default:
+            return {};
     }
 }
 
@@ -176,15 +151,9 @@ int ParameterManagerImpl::getNumSteps (int index) const
     return static_cast<int> (r.displayMax - r.displayMin) + 1;
 }
 
-float ParameterManagerImpl::getValue (int index) const
-{
-    return at (index).value.load();
-}
+float ParameterManagerImpl::getValue (int index) const { return at (index).value.load(); }
 
-float ParameterManagerImpl::getDefaultValue (int index) const
-{
-    return at (index).defaultValue;
-}
+float ParameterManagerImpl::getDefaultValue (int index) const { return at (index).defaultValue; }
 
 int ParameterManagerImpl::findParameter (ParameterAddress address) const
 {
@@ -200,15 +169,9 @@ ParameterAddress ParameterManagerImpl::getParameterAddress (int index) const
     return {};
 }
 
-float ParameterManagerImpl::getDisplayMinimum (int index) const
-{
-    return at (index).displayMin;
-}
+float ParameterManagerImpl::getDisplayMinimum (int index) const { return at (index).displayMin; }
 
-float ParameterManagerImpl::getDisplayMaximum (int index) const
-{
-    return at (index).displayMax;
-}
+float ParameterManagerImpl::getDisplayMaximum (int index) const { return at (index).displayMax; }
 
 float ParameterManagerImpl::getDisplayDefault (int index) const
 {
@@ -216,15 +179,9 @@ float ParameterManagerImpl::getDisplayDefault (int index) const
     return normalisedToReal (r.displayCurve, r.defaultValue, r.displayMin, r.displayMax);
 }
 
-juce::String ParameterManagerImpl::getUnits (int index) const
-{
-    return at (index).units;
-}
+juce::String ParameterManagerImpl::getUnits (int index) const { return at (index).units; }
 
-juce::String ParameterManagerImpl::getCurveName (int index) const
-{
-    return ::getCurveName (at (index).displayCurve);
-}
+juce::String ParameterManagerImpl::getCurveName (int index) const { return ::getCurveName (at (index).displayCurve); }
 
 float ParameterManagerImpl::getDisplayValue (int index) const
 {
@@ -244,7 +201,9 @@ void ParameterManagerImpl::setDisplayValue (int samplePosition, int index, float
     float x = y;
     switch (r.displayCurve)
     {
-        case ParameterCurve::squared: x = std::sqrt (y); break;
+        case ParameterCurve::squared:
+            x = std::sqrt (y);
+            break;
         case ParameterCurve::squareRoot:
             x = squareRootToNormalised (y, 0.0f, 1.0f);
             break;
@@ -262,10 +221,7 @@ void ParameterManagerImpl::setDisplayValue (int samplePosition, int index, float
     setValue (samplePosition, index, x);
 }
 
-void ParameterManagerImpl::setDefaultValue (int index, float normalised)
-{
-    at (index).defaultValue = normalised;
-}
+void ParameterManagerImpl::setDefaultValue (int index, float normalised) { at (index).defaultValue = normalised; }
 
 void ParameterManagerImpl::setDefaultChoice (int index, int choice)
 {
@@ -294,11 +250,21 @@ float ParameterManagerImpl::getValueForText (int index, const juce::String& text
     float result = r.value.load();
     switch (r.displayCurve)
     {
-        case ParameterCurve::linear: result = linearToNormalised (real, r.displayMin, r.displayMax); break;
-        case ParameterCurve::squared: result = squaredToNormalised (real, r.displayMin, r.displayMax); break;
-        case ParameterCurve::squareRoot: result = squareRootToNormalised (real, r.displayMin, r.displayMax); break;
-        case ParameterCurve::cubed: result = cubedToNormalised (real, r.displayMin, r.displayMax); break;
-        case ParameterCurve::cubeRoot: result = cubeRootToNormalised (real, r.displayMin, r.displayMax); break;
+        case ParameterCurve::linear:
+            result = linearToNormalised (real, r.displayMin, r.displayMax);
+            break;
+        case ParameterCurve::squared:
+            result = squaredToNormalised (real, r.displayMin, r.displayMax);
+            break;
+        case ParameterCurve::squareRoot:
+            result = squareRootToNormalised (real, r.displayMin, r.displayMax);
+            break;
+        case ParameterCurve::cubed:
+            result = cubedToNormalised (real, r.displayMin, r.displayMax);
+            break;
+        case ParameterCurve::cubeRoot:
+            result = cubeRootToNormalised (real, r.displayMin, r.displayMax);
+            break;
         case ParameterCurve::choice:
         {
             const auto choice = parseChoiceText (index, text);
@@ -344,10 +310,7 @@ void ParameterManagerImpl::addParameterAddress (int index, ParameterAddress addr
     addresses.emplace (address, index);
 }
 
-bool ParameterManagerImpl::checkNames() const
-{
-    return true;
-}
+bool ParameterManagerImpl::checkNames() const { return true; }
 
 void ParameterManagerImpl::linkGroup (int group)
 {
@@ -402,7 +365,8 @@ void ParameterManagerImpl::setValue (int samplePosition, int index, float normal
         const auto old = r.value.load();
         if (approximatelyEqual (old, x))
             return;
-        if (isChoice (r.dspCurve) && normalisedToIndex (old, maxIndexOf (r.dspMax)) == normalisedToIndex (x, maxIndexOf (r.dspMax)))
+        if (isChoice (r.dspCurve) &&
+            normalisedToIndex (old, maxIndexOf (r.dspMax)) == normalisedToIndex (x, maxIndexOf (r.dspMax)))
         {
             store (r, x);
             return;
@@ -425,8 +389,8 @@ void ParameterManagerImpl::propagate (int samplePosition, const LinkGroup& group
             continue;
 
         const auto old = member.value.load();
-        const bool sameChoice = isChoice (member.dspCurve)
-                                && normalisedToIndex (old, maxIndexOf (member.dspMax)) == normalisedToIndex (x, maxIndexOf (member.dspMax));
+        const bool sameChoice = isChoice (member.dspCurve) &&
+            normalisedToIndex (old, maxIndexOf (member.dspMax)) == normalisedToIndex (x, maxIndexOf (member.dspMax));
         if (member.set.load() && (approximatelyEqual (old, x) || sameChoice))
             continue;
 
@@ -440,7 +404,8 @@ void ParameterManagerImpl::notifyChanged (int samplePosition, int index)
 {
     const auto& r = at (index);
     if (r.dspCurve != ParameterCurve::null)
-        hooks.parameterChanged (samplePosition, index, normalisedToReal (r.dspCurve, r.value.load(), r.dspMin, r.dspMax));
+        hooks.parameterChanged (samplePosition, index,
+                                normalisedToReal (r.dspCurve, r.value.load(), r.dspMin, r.dspMax));
     if (! modified.isModified())
         modified.setModified (true);
     broadcaster.trigger();
@@ -454,7 +419,4 @@ void ParameterManagerImpl::setLocked (int index, bool locked)
     notifyChanged (0, index);
 }
 
-bool ParameterManagerImpl::isLocked (int index) const
-{
-    return at (index).locked.load();
-}
+bool ParameterManagerImpl::isLocked (int index) const { return at (index).locked.load(); }

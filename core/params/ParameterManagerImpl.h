@@ -27,7 +27,8 @@ public:
     void setName (int index, const juce::String& base, int number) override;
     void setAlternateName (int index, const juce::String& name) override;
     void setDspCurve (int index, ParameterCurve curve, float min, float max) override;
-    void setDisplayCurve (int index, ParameterCurve curve, float min, float max, int decimals, const juce::String& units) override;
+    void setDisplayCurve (int index, ParameterCurve curve, float min, float max, int decimals,
+                          const juce::String& units) override;
     void setTextMode (int index, int mode) override;
     bool exists (int index) const override;
     int getParameterClass (int index) const override;

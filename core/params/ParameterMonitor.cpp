@@ -5,17 +5,15 @@
 
 #include <algorithm>
 
-ParameterMonitor::ParameterMonitor (ParameterReader& readerToPoll) : reader (readerToPoll), count (readerToPoll.getNumParameters())
+ParameterMonitor::ParameterMonitor (ParameterReader& readerToPoll)
+    : reader (readerToPoll), count (readerToPoll.getNumParameters())
 {
     lastSeen.reserve (static_cast<size_t> (std::max (count, 0)));
     for (int i = 0; i < count; ++i)
         lastSeen.push_back (reader.getValue (i));
 }
 
-void ParameterMonitor::addListener (Listener* listener)
-{
-    entries.push_back ({ listener, true, {} });
-}
+void ParameterMonitor::addListener (Listener* listener) { entries.push_back ({ listener, true, {} }); }
 
 void ParameterMonitor::addListener (Listener* listener, int index)
 {
@@ -29,8 +27,9 @@ void ParameterMonitor::addListener (Listener* listener, const std::set<int>& ind
 
 void ParameterMonitor::removeListener (Listener* listener)
 {
-    entries.erase (std::remove_if (entries.begin(), entries.end(), [listener] (const Entry& e) { return e.listener == listener; }),
-                   entries.end());
+    entries.erase (
+        std::remove_if (entries.begin(), entries.end(), [listener] (const Entry& e) { return e.listener == listener; }),
+        entries.end());
 }
 
 bool ParameterMonitor::update()

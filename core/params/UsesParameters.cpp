@@ -1,5 +1,3 @@
 #include "core/params/UsesParameters.h"
 
-void UsesParameters::parameterChanged (int, float)
-{
-}
+void UsesParameters::parameterChanged (int, float) {}

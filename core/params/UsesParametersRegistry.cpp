@@ -4,10 +4,7 @@
 
 #include <algorithm>
 
-void UsesParametersRegistry::add (int index, UsesParameters* widget)
-{
-    widgets[index].push_back (widget);
-}
+void UsesParametersRegistry::add (int index, UsesParameters* widget) { widgets[index].push_back (widget); }
 
 void UsesParametersRegistry::remove (UsesParameters* widget)
 {

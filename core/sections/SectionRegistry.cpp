@@ -2,10 +2,7 @@
 
 #include "core/sections/Section.h"
 
-void SectionRegistry::add (const juce::String& name, Section* section)
-{
-    sections.emplace_back (name, section);
-}
+void SectionRegistry::add (const juce::String& name, Section* section) { sections.emplace_back (name, section); }
 
 void SectionRegistry::writeTo (juce::XmlElement& preset) const
 {

@@ -1,9 +1,6 @@
 #include "core/undo/CompoundAction.h"
 
-void CompoundAction::add (std::shared_ptr<AbstractAction> action)
-{
-    children.push_back (std::move (action));
-}
+void CompoundAction::add (std::shared_ptr<AbstractAction> action) { children.push_back (std::move (action)); }
 
 bool CompoundAction::perform()
 {

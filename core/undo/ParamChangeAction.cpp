@@ -10,8 +10,7 @@ class ParamChangeAction final : public MeldableAction
 public:
     ParamChangeAction (ParameterChanger& changerToUse, int parameterIndex, float oldNormalised, float newNormalised)
         : changer (changerToUse), index (parameterIndex), oldValue (oldNormalised), newValue (newNormalised)
-    {
-    }
+    {}
 
     bool perform() override
     {
@@ -51,7 +50,8 @@ private:
 };
 } // namespace
 
-std::unique_ptr<AbstractAction> makeParamChangeAction (ParameterChanger& changer, int index, float oldValue, float newValue)
+std::unique_ptr<AbstractAction> makeParamChangeAction (ParameterChanger& changer, int index, float oldValue,
+                                                       float newValue)
 {
     return std::make_unique<ParamChangeAction> (changer, index, oldValue, newValue);
 }

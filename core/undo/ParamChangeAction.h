@@ -11,4 +11,5 @@ class ParameterChanger;
     host gesture. Quick successive changes of the same parameter meld into one, from the first old
     value to the last new value. The changer is not owned and must outlive the action.
 */
-std::unique_ptr<AbstractAction> makeParamChangeAction (ParameterChanger& changer, int index, float oldValue, float newValue);
+std::unique_ptr<AbstractAction> makeParamChangeAction (ParameterChanger& changer, int index, float oldValue,
+                                                       float newValue);

@@ -6,9 +6,9 @@
 #include <juce_core/juce_core.h>
 
 UndoHistory::UndoHistory (ModifiedFlag& modifiedFlag, Clock clockToUse)
-    : modified (modifiedFlag), clock (clockToUse ? std::move (clockToUse) : Clock ([] { return juce::Time::getMillisecondCounter(); }))
-{
-}
+    : modified (modifiedFlag),
+      clock (clockToUse ? std::move (clockToUse) : Clock ([] { return juce::Time::getMillisecondCounter(); }))
+{}
 
 void UndoHistory::updateFlags() noexcept
 {
@@ -129,10 +129,7 @@ void UndoHistory::restoreSnapshot()
     updateFlags();
 }
 
-int UndoHistory::countSinceSnapshot() const noexcept
-{
-    return static_cast<int> (actions.size()) - snapshotPosition;
-}
+int UndoHistory::countSinceSnapshot() const noexcept { return static_cast<int> (actions.size()) - snapshotPosition; }
 
 void UndoHistory::setComparePosition (int mode)
 {

@@ -2,14 +2,9 @@
 
 #include <algorithm>
 
-AsyncBroadcaster::AsyncBroadcaster (int intervalMs) : AsyncCallback (intervalMs)
-{
-}
+AsyncBroadcaster::AsyncBroadcaster (int intervalMs) : AsyncCallback (intervalMs) {}
 
-void AsyncBroadcaster::addListener (Listener* listener)
-{
-    listeners.push_back (listener);
-}
+void AsyncBroadcaster::addListener (Listener* listener) { listeners.push_back (listener); }
 
 void AsyncBroadcaster::removeListener (Listener* listener)
 {

@@ -1,14 +1,8 @@
 #include "core/util/AsyncCallback.h"
 
-AsyncCallback::AsyncCallback (int intervalMs)
-{
-    startTimer (intervalMs > 0 ? intervalMs : 1);
-}
+AsyncCallback::AsyncCallback (int intervalMs) { startTimer (intervalMs > 0 ? intervalMs : 1); }
 
-AsyncCallback::~AsyncCallback()
-{
-    stopTimer();
-}
+AsyncCallback::~AsyncCallback() { stopTimer(); }
 
 void AsyncCallback::timerCallback()
 {

@@ -2,10 +2,7 @@
 
 #include <algorithm>
 
-void Broadcaster::addListener (Listener* listener)
-{
-    listeners.push_back (listener);
-}
+void Broadcaster::addListener (Listener* listener) { listeners.push_back (listener); }
 
 void Broadcaster::removeListener (Listener* listener)
 {

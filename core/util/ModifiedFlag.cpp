@@ -2,9 +2,7 @@
 
 #include "core/util/AsyncBroadcaster.h"
 
-ModifiedFlag::ModifiedFlag (AsyncBroadcaster& statusBroadcaster) noexcept : broadcaster (statusBroadcaster)
-{
-}
+ModifiedFlag::ModifiedFlag (AsyncBroadcaster& statusBroadcaster) noexcept : broadcaster (statusBroadcaster) {}
 
 void ModifiedFlag::setModified (bool isNowModified) noexcept
 {

@@ -5,10 +5,7 @@
 
 namespace
 {
-double roundHalfAway (double v) noexcept
-{
-    return v >= 0.0 ? std::floor (v + 0.5) : std::ceil (v - 0.5);
-}
+double roundHalfAway (double v) noexcept { return v >= 0.0 ? std::floor (v + 0.5) : std::ceil (v - 0.5); }
 } // namespace
 
 bool approximatelyEqual (float a, float b) noexcept
@@ -18,10 +15,7 @@ bool approximatelyEqual (float a, float b) noexcept
     return std::abs (static_cast<double> (a) - static_cast<double> (b)) < static_cast<double> (1e-6f);
 }
 
-bool approximatelyEqual (double a, double b) noexcept
-{
-    return std::abs (a - b) < 1e-6;
-}
+bool approximatelyEqual (double a, double b) noexcept { return std::abs (a - b) < 1e-6; }
 
 double normalise (double value, double min, double max) noexcept
 {
@@ -30,10 +24,7 @@ double normalise (double value, double min, double max) noexcept
     return (value - min) / (max - min);
 }
 
-double denormalise (double t, double min, double max) noexcept
-{
-    return min + (max - min) * t;
-}
+double denormalise (double t, double min, double max) noexcept { return min + (max - min) * t; }
 
 double denormaliseClamped (double t, double min, double max) noexcept
 {

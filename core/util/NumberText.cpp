@@ -46,10 +46,7 @@ juce::String formatNumber (float x, int decimals)
     return juce::String (printFixed (roundToDecimals (x, decimals), decimals));
 }
 
-juce::String formatFiveDecimals (float x)
-{
-    return trimTrailingZeros (printFixed (roundToDecimals (x, 5), 5));
-}
+juce::String formatFiveDecimals (float x) { return trimTrailingZeros (printFixed (roundToDecimals (x, 5), 5)); }
 
 juce::String formatFixed (double x, int decimals)
 {

@@ -6,14 +6,18 @@ float place (float start, float room, float size, int where) noexcept
 {
     switch (where)
     {
-        case 1: return start + (room - size) / 2.0f;
-        case 2: return start + room - size;
-        default: return start;
+        case 1:
+            return start + (room - size) / 2.0f;
+        case 2:
+            return start + room - size;
+        default:
+            return start;
     }
 }
 } // namespace
 
-juce::Rectangle<float> fitRectangle (juce::Rectangle<float> source, juce::Rectangle<float> target, int justification) noexcept
+juce::Rectangle<float> fitRectangle (juce::Rectangle<float> source, juce::Rectangle<float> target,
+                                     int justification) noexcept
 {
     const auto aspect = source.getWidth() / source.getHeight();
     float width, height;

@@ -7,4 +7,5 @@
     j = row * 3 + column (row and column 0 top/left, 1 centred, 2 bottom/right). For j above 8 the
     size is fitted and the position is (0, 0).
 */
-juce::Rectangle<float> fitRectangle (juce::Rectangle<float> source, juce::Rectangle<float> target, int justification) noexcept;
+juce::Rectangle<float> fitRectangle (juce::Rectangle<float> source, juce::Rectangle<float> target,
+                                     int justification) noexcept;

@@ -2,13 +2,13 @@
 
 #include <initializer_list>
 
-template<typename Interp>
+template <typename Interp>
 AutoInterpolator<Interp>::AutoInterpolator() noexcept
 {
     restartFilling();
 }
 
-template<typename Interp>
+template <typename Interp>
 void AutoInterpolator<Interp>::setBuffers (int numSlots, float* leftBuffer, float* rightBuffer) noexcept
 {
     writeIndex = 0;
@@ -20,7 +20,7 @@ void AutoInterpolator<Interp>::setBuffers (int numSlots, float* leftBuffer, floa
     interpolator.setTable (capacity, left, right);
 }
 
-template<typename Interp>
+template <typename Interp>
 void AutoInterpolator<Interp>::clear() noexcept
 {
     writeIndex = 0;
@@ -39,7 +39,7 @@ void AutoInterpolator<Interp>::clear() noexcept
     }
 }
 
-template<typename Interp>
+template <typename Interp>
 void AutoInterpolator<Interp>::restartFilling() noexcept
 {
     readWrappedSlot = &AutoInterpolator::guardedReadWrapped;
@@ -50,7 +50,7 @@ void AutoInterpolator<Interp>::restartFilling() noexcept
     writeStereoSlot = &AutoInterpolator::fillingWriteStereo;
 }
 
-template<typename Interp>
+template <typename Interp>
 void AutoInterpolator<Interp>::becomeFull() noexcept
 {
     readWrappedSlot = &AutoInterpolator::directReadWrapped;
@@ -63,19 +63,19 @@ void AutoInterpolator<Interp>::becomeFull() noexcept
 
 // The guard compares the position strictly with the slot written last: a read needs the samples
 // at i and i + 1 both written. A position that is not a number fails the test and reads 0.
-template<typename Interp>
+template <typename Interp>
 float AutoInterpolator<Interp>::guardedReadWrapped (float x) noexcept
 {
     return x < static_cast<float> (lastWritten) ? interpolator.readWrapped (x) : 0.0f;
 }
 
-template<typename Interp>
+template <typename Interp>
 float AutoInterpolator<Interp>::guardedRead (float x) noexcept
 {
     return x < static_cast<float> (lastWritten) ? interpolator.read (x) : 0.0f;
 }
 
-template<typename Interp>
+template <typename Interp>
 void AutoInterpolator<Interp>::guardedReadStereoWrapped (float x, float& l, float& r) noexcept
 {
     if (x < static_cast<float> (lastWritten))
@@ -84,7 +84,7 @@ void AutoInterpolator<Interp>::guardedReadStereoWrapped (float x, float& l, floa
         l = r = 0.0f;
 }
 
-template<typename Interp>
+template <typename Interp>
 void AutoInterpolator<Interp>::guardedReadStereo (float x, float& l, float& r) noexcept
 {
     if (x < static_cast<float> (lastWritten))
@@ -93,25 +93,25 @@ void AutoInterpolator<Interp>::guardedReadStereo (float x, float& l, float& r) n
         l = r = 0.0f;
 }
 
-template<typename Interp>
+template <typename Interp>
 float AutoInterpolator<Interp>::directReadWrapped (float x) noexcept
 {
     return interpolator.readWrapped (x);
 }
 
-template<typename Interp>
+template <typename Interp>
 float AutoInterpolator<Interp>::directRead (float x) noexcept
 {
     return interpolator.read (x);
 }
 
-template<typename Interp>
+template <typename Interp>
 void AutoInterpolator<Interp>::directReadStereoWrapped (float x, float& l, float& r) noexcept
 {
     interpolator.readStereoWrapped (x, l, r);
 }
 
-template<typename Interp>
+template <typename Interp>
 void AutoInterpolator<Interp>::directReadStereo (float x, float& l, float& r) noexcept
 {
     interpolator.readStereo (x, l, r);
@@ -119,7 +119,7 @@ void AutoInterpolator<Interp>::directReadStereo (float x, float& l, float& r) no
 
 // Clearing the slot four ahead keeps the invariant of the filling phase: every slot from
 // lastWritten + 1 to lastWritten + 4 that exists holds 0.
-template<typename Interp>
+template <typename Interp>
 void AutoInterpolator<Interp>::fillingWrite (float v) noexcept
 {
     left[writeIndex] = v;
@@ -133,7 +133,7 @@ void AutoInterpolator<Interp>::fillingWrite (float v) noexcept
     }
 }
 
-template<typename Interp>
+template <typename Interp>
 void AutoInterpolator<Interp>::fillingWriteStereo (float l, float r) noexcept
 {
     left[writeIndex] = l;
@@ -151,7 +151,7 @@ void AutoInterpolator<Interp>::fillingWriteStereo (float l, float r) noexcept
     }
 }
 
-template<typename Interp>
+template <typename Interp>
 void AutoInterpolator<Interp>::ringWrite (float v) noexcept
 {
     left[writeIndex] = v;
@@ -159,7 +159,7 @@ void AutoInterpolator<Interp>::ringWrite (float v) noexcept
         writeIndex -= capacity;
 }
 
-template<typename Interp>
+template <typename Interp>
 void AutoInterpolator<Interp>::ringWriteStereo (float l, float r) noexcept
 {
     left[writeIndex] = l;

@@ -14,7 +14,7 @@
     The owner allocates the buffers, hands them over with setBuffers() and frees them. One thread
     uses the object at a time.
 */
-template<typename Interp>
+template <typename Interp>
 class AutoInterpolator
 {
 public:

@@ -21,7 +21,7 @@ constexpr double cutoff = 0.46; // of the sample rate
 // The minimum-phase conversion works on the log magnitude. The prototype has zeros on the unit
 // circle, where the log is unbounded and the result would hinge on rounding; a floor 200 dB under
 // the passband keeps it well defined. 2^18 points make the cepstrum's time aliasing negligible.
-constexpr size_t transformSize = size_t{ 1 } << 18;
+constexpr size_t transformSize = size_t { 1 } << 18;
 constexpr double magnitudeFloor = 1.0e-10;
 
 /** In-place radix-2 FFT; `inverse` also divides by the size. */

@@ -26,7 +26,7 @@ PitchTracker::~PitchTracker() { freeAligned (window); }
 
 void PitchTracker::clearWindow() noexcept
 {
-    if (!windowClear && window != nullptr)
+    if (! windowClear && window != nullptr)
         std::memset (window, 0, static_cast<size_t> (windowSize) * sizeof (float));
     windowClear = true;
 }
@@ -52,10 +52,10 @@ void PitchTracker::setHistoryLength (int n) noexcept
 float PitchTracker::process (int numSamples, const float* samples) noexcept
 {
     bool audible = false;
-    for (int i = 0; i < numSamples && !audible; ++i)
+    for (int i = 0; i < numSamples && ! audible; ++i)
         audible = samples[i] > silenceThreshold || samples[i] < -silenceThreshold;
 
-    if (!audible || windowSize == 0)
+    if (! audible || windowSize == 0)
     {
         clearWindow();
         emptyHistory();

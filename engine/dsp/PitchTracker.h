@@ -60,6 +60,6 @@ private:
     float* window = nullptr;
     bool windowClear = true;
     int historyLength;
-    std::array<float, maxHistoryLength> history{};
+    std::array<float, maxHistoryLength> history {};
     int numHeld = 0;
 };

@@ -2,7 +2,7 @@
 
 // "Melodic Minor" carries the intervals of "Aeolian" on purpose: existing presets were voiced
 // with this table, so it stays as it is.
-const std::array<std::array<int, 7>, ScaleDegrees::numModes> ScaleDegrees::modeIntervals{ {
+const std::array<std::array<int, 7>, ScaleDegrees::numModes> ScaleDegrees::modeIntervals { {
     { 2, 2, 1, 2, 2, 2, 1 }, // Major
     { 2, 1, 2, 2, 2, 1, 2 }, // Dorian
     { 1, 2, 2, 2, 1, 2, 2 }, // Phrygian
@@ -17,11 +17,11 @@ const std::array<std::array<int, 7>, ScaleDegrees::numModes> ScaleDegrees::modeI
 
 namespace
 {
-const char* const keyNames[ScaleDegrees::numKeys]{ "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
+const char* const keyNames[ScaleDegrees::numKeys] { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
 
-const char* const modeNames[ScaleDegrees::numModes]{ "Major",         "Dorian",   "Phrygian", "Lydian",
-                                                     "Mixolydian",    "Aeolian",  "Locrian",  "Harmonic Minor",
-                                                     "Melodic Minor", "Enigmatic" };
+const char* const modeNames[ScaleDegrees::numModes] { "Major",         "Dorian",   "Phrygian", "Lydian",
+                                                      "Mixolydian",    "Aeolian",  "Locrian",  "Harmonic Minor",
+                                                      "Melodic Minor", "Enigmatic" };
 
 int positiveModulo (int value, int divisor) noexcept
 {

@@ -44,5 +44,5 @@ public:
 protected:
     int key = 0;
     int mode = 0;
-    std::array<int, 8> degrees{};
+    std::array<int, 8> degrees {};
 };

@@ -31,7 +31,7 @@ bool ScaleTransposer::isInScaleOffset (int offset) const noexcept
 
 void ScaleTransposer::rebuild() noexcept
 {
-    std::array<bool, 12> isSet{};
+    std::array<bool, 12> isSet {};
 
     for (int pc = 0; pc < 12; ++pc)
         for (int i = 0; i < 7; ++i)
@@ -60,14 +60,14 @@ void ScaleTransposer::rebuild() noexcept
         {
             lower = (lower + 11) % 12;
             ++k;
-        } while (!isSet[static_cast<std::size_t> (lower)]);
+        } while (! isSet[static_cast<std::size_t> (lower)]);
 
         int upper = pc, m = 0;
         do
         {
             upper = (upper + 1) % 12;
             ++m;
-        } while (!isSet[static_cast<std::size_t> (upper)]);
+        } while (! isSet[static_cast<std::size_t> (upper)]);
 
         const int low = semitones[static_cast<std::size_t> (lower)] - k;
         const int high = semitones[static_cast<std::size_t> (upper)] + m;

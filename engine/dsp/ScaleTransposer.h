@@ -35,9 +35,9 @@ private:
 
     int below = 0;
     int steps = 0;
-    std::array<int, 12> semitones{};
+    std::array<int, 12> semitones {};
     // The offsets of the in-scale pitch classes, repeats included; fixed storage so that a
     // rebuild never allocates.
-    std::array<int, 12> inScaleOffsets{};
+    std::array<int, 12> inScaleOffsets {};
     int numInScaleOffsets = 0;
 };

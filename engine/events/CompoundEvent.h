@@ -14,7 +14,7 @@ public:
 };
 
 /** A fixed set of up to N events built on the producer's stack; owns nothing. */
-template<int N>
+template <int N>
 class CompoundEvent final : public EventsCollection
 {
 public:
@@ -31,6 +31,6 @@ public:
     const EngineEvent* at (int i) const noexcept override { return &slots[static_cast<size_t> (i)]; }
 
 private:
-    EngineEvent slots[static_cast<size_t> (N)]{};
+    EngineEvent slots[static_cast<size_t> (N)] {};
     int32_t count = 0;
 };

@@ -50,7 +50,7 @@ Index upperBound (const EngineEvent* a, const EngineEvent& value, Range r) noexc
 
 Index skipOf (Range r, Index unique) noexcept
 {
-    return std::max (r.length() / std::max (unique, Index{ 1 }), Index{ 1 });
+    return std::max (r.length() / std::max (unique, Index { 1 }), Index { 1 });
 }
 
 Index findFirstForward (const EngineEvent* a, const EngineEvent& value, Range r, Index unique) noexcept
@@ -76,7 +76,7 @@ Index findLastForward (const EngineEvent* a, const EngineEvent& value, Range r, 
     const auto skip = skipOf (r, unique);
     auto i = r.start + skip;
 
-    for (; !isEarlier (value, a[i - 1]); i += skip)
+    for (; ! isEarlier (value, a[i - 1]); i += skip)
         if (i >= r.end - skip)
             return upperBound (a, value, { i, r.end });
 
@@ -91,7 +91,7 @@ Index findFirstBackward (const EngineEvent* a, const EngineEvent& value, Range r
     const auto skip = skipOf (r, unique);
     auto i = r.end - skip;
 
-    for (; i > r.start && !isEarlier (a[i - 1], value); i -= skip)
+    for (; i > r.start && ! isEarlier (a[i - 1], value); i -= skip)
         if (i < r.start + skip)
             return lowerBound (a, value, { r.start, i });
 
@@ -181,7 +181,7 @@ void mergeInto (const EngineEvent* from, Range A, Range B, EngineEvent* into) no
 
     for (;;)
     {
-        if (!isEarlier (*bi, *ai))
+        if (! isEarlier (*bi, *ai))
         {
             *into++ = *ai++;
             if (ai == aEnd)
@@ -215,7 +215,7 @@ void mergeExternal (EngineEvent* a, Range A, Range B, const EngineEvent* cache) 
     {
         for (;;)
         {
-            if (!isEarlier (*bi, *ai))
+            if (! isEarlier (*bi, *ai))
             {
                 *insert++ = *ai++;
                 if (ai == aEnd)
@@ -247,7 +247,7 @@ void mergeInternal (EngineEvent* a, Range A, Range B, Range buffer) noexcept
     {
         for (;;)
         {
-            if (!isEarlier (*bi, *ai))
+            if (! isEarlier (*bi, *ai))
             {
                 std::swap (*insert++, *ai++);
                 if (ai == aEnd)
@@ -387,15 +387,14 @@ void sortFirstLevel (EngineEvent* a, LevelIterator& it) noexcept
 {
     it.begin();
 
-    while (!it.finished())
+    while (! it.finished())
     {
         const auto r = it.nextRange();
         auto* e = a + r.start;
         uint8_t order[] = { 0, 1, 2, 3, 4, 5, 6, 7 };
 
-        const auto sortPair = [e, &order] (int x, int y) noexcept
-        {
-            if (isEarlier (e[y], e[x]) || (order[x] > order[y] && !isEarlier (e[x], e[y])))
+        const auto sortPair = [e, &order] (int x, int y) noexcept {
+            if (isEarlier (e[y], e[x]) || (order[x] > order[y] && ! isEarlier (e[x], e[y])))
             {
                 std::swap (e[x], e[y]);
                 std::swap (order[x], order[y]);
@@ -510,7 +509,7 @@ void mergeTwoLevelsThroughCache (EngineEvent* a, LevelIterator& it, EngineEvent*
 {
     it.begin();
 
-    while (!it.finished())
+    while (! it.finished())
     {
         const auto A1 = it.nextRange();
         const auto B1 = it.nextRange();
@@ -528,7 +527,7 @@ void mergeTwoLevelsThroughCache (EngineEvent* a, LevelIterator& it, EngineEvent*
         }
         else
         {
-            if (!isEarlier (a[B2.start], a[A2.end - 1]) && !isEarlier (a[A2.start], a[B1.end - 1]))
+            if (! isEarlier (a[B2.start], a[A2.end - 1]) && ! isEarlier (a[A2.start], a[B1.end - 1]))
                 continue; // all four runs are already in order
 
             std::copy (a + A1.start, a + A1.end, cache);
@@ -547,7 +546,7 @@ void mergeLevelThroughCache (EngineEvent* a, LevelIterator& it, EngineEvent* cac
 {
     it.begin();
 
-    while (!it.finished())
+    while (! it.finished())
     {
         const auto A = it.nextRange();
         const auto B = it.nextRange();
@@ -610,7 +609,7 @@ InternalBuffers findBuffers (const EngineEvent* a, LevelIterator& it, Index bloc
 
     it.begin();
 
-    while (!it.finished())
+    while (! it.finished())
     {
         const auto A = it.nextRange();
         const auto B = it.nextRange();
@@ -742,7 +741,7 @@ void pullOut (EngineEvent* a, Pull& p, EngineEvent* cache) noexcept
         for (Index count = 1; count < length; ++count)
         {
             index = findFirstBackward (a, a[index - 1], { p.to, p.from - (count - 1) }, length - count);
-            const Range r{ index + 1, p.from + 1 };
+            const Range r { index + 1, p.from + 1 };
             rotate (a, r.length() - count, r, cache, cacheSize);
             p.from = index + count;
         }
@@ -753,7 +752,7 @@ void pullOut (EngineEvent* a, Pull& p, EngineEvent* cache) noexcept
         for (Index count = 1; count < length; ++count)
         {
             index = findLastForward (a, a[index], { index, p.to }, length - count);
-            const Range r{ p.from, index - 1 };
+            const Range r { p.from, index - 1 };
             rotate (a, count, r, cache, cacheSize);
             p.from = index - 1 - count;
         }
@@ -768,7 +767,7 @@ void redistribute (EngineEvent* a, const Pull& p, EngineEvent* cache) noexcept
 
     if (p.from > p.to)
     {
-        Range buffer{ p.range.start, p.range.start + p.count };
+        Range buffer { p.range.start, p.range.start + p.count };
         while (buffer.length() > 0)
         {
             const auto index = findFirstForward (a, a[buffer.start], { buffer.end, p.range.end }, unique);
@@ -781,7 +780,7 @@ void redistribute (EngineEvent* a, const Pull& p, EngineEvent* cache) noexcept
     }
     else if (p.from < p.to)
     {
-        Range buffer{ p.range.end - p.count, p.range.end };
+        Range buffer { p.range.end - p.count, p.range.end };
         while (buffer.length() > 0)
         {
             const auto index = findLastBackward (a, a[buffer.end - 1], { p.range.start, buffer.start }, unique);
@@ -815,7 +814,7 @@ void mergeBlocks (EngineEvent* a, Range A, Range B, Index blockSize, const Inter
     const auto buffer2 = buffers.buffer2;
 
     auto blockA = A;
-    const Range firstA{ A.start, A.start + blockA.length() % blockSize };
+    const Range firstA { A.start, A.start + blockA.length() % blockSize };
 
     // Tag each whole A block by swapping its first event with the next event of buffer1; the
     // tags are distinct and ascending, so the smallest tag marks the A block due next.
@@ -823,8 +822,8 @@ void mergeBlocks (EngineEvent* a, Range A, Range B, Index blockSize, const Inter
         std::swap (a[indexA], a[index]);
 
     auto lastA = firstA;
-    Range lastB{ 0, 0 };
-    Range blockB{ B.start, B.start + std::min (blockSize, B.length()) };
+    Range lastB { 0, 0 };
+    Range blockB { B.start, B.start + std::min (blockSize, B.length()) };
     blockA.start += firstA.length();
     auto indexA = buffer1.start;
 
@@ -838,7 +837,7 @@ void mergeBlocks (EngineEvent* a, Range A, Range B, Index blockSize, const Inter
         for (;;)
         {
             // a[indexA] holds the true first event of the A block due next.
-            if ((lastB.length() > 0 && !isEarlier (a[lastB.end - 1], a[indexA])) || blockB.length() == 0)
+            if ((lastB.length() > 0 && ! isEarlier (a[lastB.end - 1], a[indexA])) || blockB.length() == 0)
             {
                 const auto bSplit = lowerBound (a, a[indexA], lastB);
                 const auto bRemaining = lastB.end - bSplit;
@@ -923,7 +922,7 @@ void mergeLevelInPlace (EngineEvent* a, LevelIterator& it, EngineEvent* cache) n
 
     it.begin();
 
-    while (!it.finished())
+    while (! it.finished())
     {
         auto A = it.nextRange();
         auto B = it.nextRange();
@@ -1003,7 +1002,7 @@ void sortEvents (EngineEvent* first, EngineEvent* last) noexcept
             mergeLevelInPlace (first, it, cache);
         }
 
-        if (!it.nextLevel())
+        if (! it.nextLevel())
             break;
     }
 }

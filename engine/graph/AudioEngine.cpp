@@ -63,7 +63,7 @@ int AudioEngine::addModule (int type, int chainId, int index)
         return -1;
     }
 
-    if (!factory.isRegistered (type))
+    if (! factory.isRegistered (type))
     {
         lastError = "Module type " + std::to_string (type) + " is not registered.";
         return -1;
@@ -97,7 +97,7 @@ bool AudioEngine::createModule (int type, int chainId, int index)
 
     auto* m = module.get();
     m->init (this, target, chainId, index);
-    if (!target->addModule (module, index))
+    if (! target->addModule (module, index))
     {
         lastError =
             "Chain " + std::to_string (chainId) + " cannot take a module at index " + std::to_string (index) + ".";
@@ -130,7 +130,7 @@ void AudioEngine::connectInput (int srcChain, int srcModule, int srcPort, int ds
 
     destination->setSource (dstInput, srcChain, srcModule, srcPort);
 
-    if (reactivationRequested || !destination->isActive())
+    if (reactivationRequested || ! destination->isActive())
         return;
 
     auto* newSource = srcChain == chain::none ? nullptr : getModule (srcChain, srcModule);
@@ -138,8 +138,7 @@ void AudioEngine::connectInput (int srcChain, int srcModule, int srcPort, int ds
     auto* newSourceChain = srcChain == chain::none ? nullptr : getChain (srcChain);
     auto* destinationChain = getChain (dstChain);
 
-    const auto markDirty = [&]
-    {
+    const auto markDirty = [&] {
         if (newSourceChain != nullptr)
             newSourceChain->markOrderDirty();
         if (destinationChain != nullptr)
@@ -198,7 +197,7 @@ bool AudioEngine::setNumInputs (int n)
 {
     if (n < 0)
         return false;
-    inputRoutes.assign (static_cast<size_t> (n), HostRoute{});
+    inputRoutes.assign (static_cast<size_t> (n), HostRoute {});
     return true;
 }
 
@@ -206,7 +205,7 @@ bool AudioEngine::setNumOutputs (int n)
 {
     if (n < 0)
         return false;
-    outputRoutes.assign (static_cast<size_t> (n), HostRoute{});
+    outputRoutes.assign (static_cast<size_t> (n), HostRoute {});
     return true;
 }
 
@@ -275,7 +274,7 @@ void AudioEngine::requestOutputRebind() noexcept
 
 void AudioEngine::setSampleRate (float rate)
 {
-    if (!(rate > 0.0f) || std::fabs (sampleRate - rate) <= 0.00004f)
+    if (! (rate > 0.0f) || std::fabs (sampleRate - rate) <= 0.00004f)
         return;
 
     sampleRate = rate;
@@ -350,7 +349,7 @@ void AudioEngine::voiceReleasing (int voice) noexcept
 void AudioEngine::voiceFinished (int voice) noexcept
 {
     auto* c = voice >= 0 ? getChain (voice) : nullptr;
-    if (c == nullptr || !c->canRelease())
+    if (c == nullptr || ! c->canRelease())
         return;
     if (voiceManager != nullptr)
         voiceManager->freeVoice (voice);
@@ -360,7 +359,7 @@ void AudioEngine::voiceFinished (int voice) noexcept
 //==============================================================================
 float* AudioEngine::acquireOutputBuffer (int moduleIndex, int port)
 {
-    if (!isUnshared (moduleIndex, port))
+    if (! isUnshared (moduleIndex, port))
     {
         for (auto& record : pool)
         {
@@ -402,7 +401,7 @@ bool AudioEngine::isUnshared (int moduleIndex, int port) const noexcept
 }
 
 //==============================================================================
-template<typename Function>
+template <typename Function>
 void AudioEngine::forEachAddressedChain (const EngineEvent& event, Function&& f) noexcept
 {
     switch (event.target)
@@ -426,7 +425,7 @@ void AudioEngine::forEachAddressedChain (const EngineEvent& event, Function&& f)
         {
             if (voiceManager == nullptr)
                 return;
-            int ids[VoiceManager::maxStarts]{};
+            int ids[VoiceManager::maxStarts] {};
             const int found = std::min (voiceManager->findVoices (event.key, ids), VoiceManager::maxStarts);
             for (int i = 0; i < found; ++i)
                 if (ids[i] >= event.firstVoice && ids[i] < event.endVoice)
@@ -468,7 +467,7 @@ void AudioEngine::applyEvent (const EngineEvent& event) noexcept
         {
             if (voiceManager == nullptr)
                 return;
-            VoiceStart starts[VoiceManager::maxStarts]{};
+            VoiceStart starts[VoiceManager::maxStarts] {};
             const int max = std::min (voiceLimit, voiceManager->getVoiceLimit());
             const int count = std::min (voiceManager->startVoices (event.getStartValue(), event.key, max, starts),
                                         VoiceManager::maxStarts);
@@ -536,11 +535,11 @@ void AudioEngine::runReactivationPass() noexcept
     outputChain->clearActiveFlags();
 
     for (const auto& route : outputRoutes)
-        if (auto* m = outputChain->getModule (route.module); m != nullptr && !m->isActive())
+        if (auto* m = outputChain->getModule (route.module); m != nullptr && ! m->isActive())
             m->activate();
 
     for (const auto& ref : alwaysActiveList)
-        if (!ref.module->isActive())
+        if (! ref.module->isActive())
             ref.module->activate();
 
     inputChain->applyActivation();
@@ -557,7 +556,7 @@ void AudioEngine::process (const float* const* inputs, float* const* outputs, in
         events.push_back (newEvents[i]);
     sortEvents (events.data(), events.data() + events.size());
 
-    if (!started)
+    if (! started)
         return;
 
     const int numVoices = getNumVoiceChains();
@@ -579,7 +578,7 @@ void AudioEngine::process (const float* const* inputs, float* const* outputs, in
         for (int v = 0; v < numVoices; ++v)
         {
             auto* c = voiceChains->get (v);
-            if (!c->isActive())
+            if (! c->isActive())
                 continue;
             if (voiceManager != nullptr)
                 voiceManager->freeVoice (v);
@@ -647,9 +646,8 @@ void AudioEngine::process (const float* const* inputs, float* const* outputs, in
         if (subBlockListener != nullptr)
             subBlockListener->onSubBlock (pos, len);
 
-        const auto runChain = [anyCycle, len] (Chain& c)
-        {
-            if (!c.isActive())
+        const auto runChain = [anyCycle, len] (Chain& c) {
+            if (! c.isActive())
                 return;
             if (anyCycle)
                 c.prepareTwoPass();
@@ -666,7 +664,7 @@ void AudioEngine::process (const float* const* inputs, float* const* outputs, in
         for (size_t i = 0; i < outputRoutes.size(); ++i)
         {
             const auto& route = outputRoutes[i];
-            if (!route.enabled || outputs == nullptr || outputs[i] == nullptr)
+            if (! route.enabled || outputs == nullptr || outputs[i] == nullptr)
                 continue;
 
             float* dst = outputs[i] + pos;
@@ -676,7 +674,7 @@ void AudioEngine::process (const float* const* inputs, float* const* outputs, in
 
             if (port == nullptr || port->zero)
             {
-                if (!accumulate)
+                if (! accumulate)
                     fillBuffer (dst, 0.0f, len);
             }
             else if (port->constant)

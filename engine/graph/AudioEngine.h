@@ -178,7 +178,7 @@ private:
         int port;
     };
 
-    template<typename Function>
+    template <typename Function>
     void forEachAddressedChain (const EngineEvent& event, Function&& f) noexcept;
     void runReactivationPass() noexcept;
     void forEachChain (void (Chain::*f)() noexcept) noexcept;

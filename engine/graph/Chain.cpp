@@ -75,7 +75,7 @@ void Chain::setActive (bool on) noexcept
         return;
 
     active = on;
-    if (!on)
+    if (! on)
     {
         for (auto& entry : modules)
         {
@@ -110,7 +110,7 @@ bool Chain::canRelease() const noexcept
     for (const auto& entry : modules)
     {
         const auto& m = *entry.module;
-        if (m.isActive() && m.isOwningVoice() && !m.isVoiceFinished())
+        if (m.isActive() && m.isOwningVoice() && ! m.isVoiceFinished())
             return false;
     }
     return true;
@@ -174,7 +174,7 @@ bool Chain::searchCycle (Module* current, const Module* start) noexcept
             return true;
 
         auto* next = getModule (source.module);
-        if (next != nullptr && !next->visited && searchCycle (next, start))
+        if (next != nullptr && ! next->visited && searchCycle (next, start))
             return true;
     }
     return false;
@@ -198,7 +198,7 @@ bool Chain::copyLinkedOrder() noexcept
     for (const int linkedId : linkedChains)
     {
         const auto* linked = engine->getChain (linkedId);
-        if (linked == nullptr || !linked->isOrderClean())
+        if (linked == nullptr || ! linked->isOrderClean())
             continue;
 
         const int numModules = static_cast<int> (modules.size());
@@ -226,22 +226,22 @@ bool Chain::copyLinkedOrder() noexcept
 
 bool Chain::updateOrder() noexcept
 {
-    if (!orderDirty)
+    if (! orderDirty)
         return false;
 
     // A switched-off chain keeps its old order until it is next switched on; in the very first
     // sub-block every dirty chain is ordered so that voices start without a rebuild.
-    if (!active && !engine->isFirstSubBlock())
+    if (! active && ! engine->isFirstSubBlock())
         return false;
 
-    if (!copyLinkedOrder())
+    if (! copyLinkedOrder())
     {
         work.clear();
         const int numModules = static_cast<int> (modules.size());
         for (int p = 0; p < numModules; ++p)
         {
             auto* m = modules[static_cast<size_t> (p)].module.get();
-            if (!m->isActive())
+            if (! m->isActive())
                 continue;
 
             m->requestRebind();
@@ -317,7 +317,7 @@ void Chain::run (int n) noexcept
     while (i < orderCount)
     {
         auto& entry = order[static_cast<size_t> (i)];
-        if (!entry.module->isOnCycle() || !entry.configured)
+        if (! entry.module->isOnCycle() || ! entry.configured)
         {
             if (entry.configured)
                 entry.module->process (n);
@@ -331,7 +331,7 @@ void Chain::run (int n) noexcept
         while (end < orderCount)
         {
             const auto& next = order[static_cast<size_t> (end)];
-            if (!next.configured || !next.module->isOnCycle())
+            if (! next.configured || ! next.module->isOnCycle())
                 break;
             ++end;
         }

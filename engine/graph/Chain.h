@@ -52,7 +52,7 @@ public:
     void requestRebindAll() noexcept;
 
     void markOrderDirty() noexcept { orderDirty = true; }
-    bool isOrderClean() const noexcept { return !orderDirty; }
+    bool isOrderClean() const noexcept { return ! orderDirty; }
     bool updateOrder() noexcept;
     bool hasCycle() const noexcept { return cycle; }
     void prepare() noexcept;
@@ -89,7 +89,7 @@ private:
     int id;
     AudioEngine* engine;
     int orderCount = 0;
-    std::array<OrderEntry, maxModules> order{};
+    std::array<OrderEntry, maxModules> order {};
     bool active = false;
     int voiceValue = 0;
     bool orderDirty = false;
@@ -98,6 +98,6 @@ private:
     std::vector<Module*> upstream;
     std::vector<int> linkedChains;
     std::vector<int> work;
-    std::array<Module*, maxModules> table{};
+    std::array<Module*, maxModules> table {};
     bool cycle = false;
 };

@@ -120,7 +120,7 @@ void InputPorts::chooseReadModes (bool onCycle, int orderRank, int chainId) noex
             continue;
 
         auto* source = engine->getChain (port.srcChain);
-        if (source == nullptr || !source->isActive())
+        if (source == nullptr || ! source->isActive())
             continue;
 
         // A source chain that holds no module at the index reads silence too.
@@ -244,14 +244,14 @@ void Module::activate() noexcept
             continue;
 
         auto* sourceModule = sourceChain->getModule (source.module);
-        if (sourceModule != nullptr && !sourceModule->active)
+        if (sourceModule != nullptr && ! sourceModule->active)
             sourceModule->activate();
     }
 }
 
 void Module::clearActive() noexcept
 {
-    if (!active)
+    if (! active)
         return;
     active = false;
     if (ownChain != nullptr)
@@ -277,7 +277,7 @@ void Module::applyActivation() noexcept
 
 bool Module::prepareBlock() noexcept
 {
-    if (ownChain != nullptr && !ownChain->isActive())
+    if (ownChain != nullptr && ! ownChain->isActive())
         return true;
     resetOutputs();
     inputs.resolve (false, orderRank, chainId);
@@ -286,7 +286,7 @@ bool Module::prepareBlock() noexcept
 
 bool Module::bindAndConfigure() noexcept
 {
-    if (ownChain != nullptr && !ownChain->isActive())
+    if (ownChain != nullptr && ! ownChain->isActive())
         return true;
     inputs.resolve (onCycle, orderRank, chainId);
     return configure();

@@ -27,8 +27,8 @@ enum : int
 /** Peak and clip flag published by a level meter for the editor; written with full fences. */
 struct LevelMeterRecord
 {
-    std::atomic<float> peak{ 0.0f };
-    std::atomic<uint8_t> clip{ 0 };
+    std::atomic<float> peak { 0.0f };
+    std::atomic<uint8_t> clip { 0 };
 };
 
 /** One output of a module: a 256-float buffer (possibly shared through the engine's pool), the

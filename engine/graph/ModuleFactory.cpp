@@ -7,7 +7,7 @@ void ModuleFactory::registerType (int id, CreateFunction create) { functions.emp
 std::unique_ptr<Module> ModuleFactory::create (int id) const
 {
     const auto it = functions.find (id);
-    if (it == functions.end() || !it->second)
+    if (it == functions.end() || ! it->second)
         return nullptr;
     return it->second();
 }

@@ -4,8 +4,7 @@
 
 VoiceManager::VoiceManager (int voices)
     : numVoices (voices), voiceLimit (voices), slots (static_cast<size_t> (voices > 0 ? voices : 0))
-{
-}
+{}
 
 int VoiceManager::getNumActiveVoices() const noexcept
 {
@@ -36,7 +35,7 @@ void VoiceManager::freeVoice (int i) noexcept
 {
     if (i < 0 || i >= numVoices)
         return;
-    slots[static_cast<size_t> (i)] = VoiceSlot{};
+    slots[static_cast<size_t> (i)] = VoiceSlot {};
 }
 
 void VoiceManager::applyMaxVoices (int limit) noexcept

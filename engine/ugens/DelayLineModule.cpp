@@ -9,7 +9,7 @@ DelayLineModule::~DelayLineModule() { freeAligned (buffer); }
 void DelayLineModule::setSampleRate (float rate)
 {
     samplesPerMs = rate / 1000.0f;
-    if (!(maxDelayMs > 0.0f))
+    if (! (maxDelayMs > 0.0f))
         return;
 
     // The product is formed in double: in float a long delay such as 3050 ms at 44100 Hz
@@ -50,7 +50,7 @@ void DelayLineModule::handleEvent (const EngineEvent& event) noexcept
 
 void DelayLineModule::reset() noexcept
 {
-    if (buffer != nullptr && !bufferClear)
+    if (buffer != nullptr && ! bufferClear)
         fillBuffer (buffer, 0.0f, static_cast<int> (length));
     bufferClear = true;
     writePosition = 0.0f;

@@ -45,9 +45,9 @@ public:
         }
         // Rounding in the fold above can land a huge delay just outside the ring, and a delay
         // that is not a number gives no position at all; neither may read outside the buffer.
-        if (!(r < ringLength))
+        if (! (r < ringLength))
             r -= ringLength;
-        if (!(r >= 0.0f && r < ringLength))
+        if (! (r >= 0.0f && r < ringLength))
             r = 0.0f;
         return r;
     }

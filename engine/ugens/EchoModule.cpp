@@ -22,7 +22,7 @@ bool EchoModule::configure() noexcept
     stride2 = inputs.stride (2);
     interpolator.setTable (static_cast<int> (length), buffer, nullptr);
     outputs.setChanging (0);
-    if (!inputs.isZero (0))
+    if (! inputs.isZero (0))
         bufferClear = false;
     else if (bufferClear)
         outputs.setZero (0);

@@ -22,7 +22,7 @@ bool UG2Divide::configure() noexcept
     stride0 = inputs.stride (0);
     stride1 = inputs.stride (1);
 
-    if (!inputs.isConnected (0))
+    if (! inputs.isConnected (0))
     {
         if (inputs.isZero (1))
         {
@@ -46,7 +46,7 @@ bool UG2Divide::configure() noexcept
         if (inputs.isChanging (1))
             outputs.setChanging (0);
     }
-    else if (!inputs.isConnected (1))
+    else if (! inputs.isConnected (1))
     {
         if (std::fabs (constant) <= silenceThreshold || inputs.isZero (0))
         {

@@ -98,7 +98,7 @@ bool UG2Multiply::configure() noexcept
             processKernel = isUnity (constant) ? &UG2Multiply::processCopy0 : &UG2Multiply::processTimesConstant;
             tickKernel = &UG2Multiply::tickTimesConstant;
         }
-        if (inputs.isChanging (0) && !constantIsZero)
+        if (inputs.isChanging (0) && ! constantIsZero)
             outputs.setChanging (0);
     }
     return true;

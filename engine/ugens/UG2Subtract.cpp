@@ -23,7 +23,7 @@ bool UG2Subtract::configure() noexcept
     stride1 = inputs.stride (1);
     const bool constantIsZero = std::fabs (constant) <= silenceThreshold;
 
-    if (!inputs.isConnected (0))
+    if (! inputs.isConnected (0))
     {
         // With both inputs unconnected this rule still applies: c minus silence.
         tickKernel = &UG2Subtract::tickConstantMinus;
@@ -45,7 +45,7 @@ bool UG2Subtract::configure() noexcept
         if (inputs.isChanging (1))
             outputs.setChanging (0);
     }
-    else if (!inputs.isConnected (1))
+    else if (! inputs.isConnected (1))
     {
         tickKernel = &UG2Subtract::tickMinusConstant;
         if (inputs.isZero (0) && constantIsZero)

@@ -60,7 +60,7 @@ void UG4Add::processNothing (int) noexcept { outputs.skip (0); }
 
 void UG4Add::processSumOnce (int) noexcept { outputs.writeConstant (0, *in[0] + *in[1] + *in[2] + *in[3]); }
 
-template<int constantMask>
+template <int constantMask>
 void UG4Add::processBlock (int n) noexcept
 {
     constexpr auto isConstant = [] (int i) { return (constantMask & (1 << i)) != 0; };
@@ -73,7 +73,7 @@ void UG4Add::processBlock (int n) noexcept
     bool first = true;
     for (int i = 0; i < 4; ++i)
     {
-        if (!isConstant (i))
+        if (! isConstant (i))
             continue;
         constantSum = first ? *in[i] : constantSum + *in[i];
         first = false;
@@ -89,8 +89,7 @@ void UG4Add::processBlock (int n) noexcept
     {
         float sum = 0.0f;
         bool firstTerm = true;
-        const auto addTerm = [&] (const float*& p, int i)
-        {
+        const auto addTerm = [&] (const float*& p, int i) {
             if (isConstant (i))
                 return;
             sum = firstTerm ? *p : sum + *p;

@@ -26,7 +26,7 @@ private:
 
     void processNothing (int n) noexcept;
     void processSumOnce (int n) noexcept;
-    template<int constantMask>
+    template <int constantMask>
     void processBlock (int n) noexcept;
 
     const float* in[4] = {};

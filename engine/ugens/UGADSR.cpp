@@ -207,7 +207,7 @@ void UGADSR::process (int n) noexcept
 void UGADSR::gate (bool on) noexcept
 {
     previousStage = stage;
-    if (!on)
+    if (! on)
     {
         released = true;
         stageCounter = 0;
@@ -216,7 +216,7 @@ void UGADSR::gate (bool on) noexcept
     }
 
     voiceFinished = false;
-    if (!gateOptionB || released)
+    if (! gateOptionB || released)
     {
         // With option B a gate-on without a gate-off in between is legato: the stage runs on.
         stageCounter = 0;

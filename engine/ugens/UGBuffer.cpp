@@ -4,14 +4,14 @@
 
 bool UGBuffer::configure() noexcept
 {
-    if (!silenceCheck)
+    if (! silenceCheck)
         return true;
 
     // Compared with == so that -0.0 counts as silence and NaN does not.
     const float* buffer = outputs[0].buffer;
     const int n = engine->getSubBlockLength();
     for (int i = 0; i < n; ++i)
-        if (!(buffer[i] == 0.0f))
+        if (! (buffer[i] == 0.0f))
             return true;
 
     outputs.setZero (0);

@@ -14,7 +14,7 @@ void UGCompare::bindPorts()
     outputs.bind (0, out);
 }
 
-template<int opCode>
+template <int opCode>
 UGCompare::ProcessKernel UGCompare::chooseKernel (bool referenceIsInput, bool once) const noexcept
 {
     if (referenceIsInput)
@@ -67,13 +67,13 @@ void UGCompare::handleEvent (const EngineEvent& event) noexcept
         reference = event.floatValue;
 }
 
-template<int opCode, bool referenceIsInput>
+template <int opCode, bool referenceIsInput>
 void UGCompare::processOnce (int) noexcept
 {
     outputs.writeConstant (0, compare<opCode> (*in0, referenceIsInput ? *in1 : reference));
 }
 
-template<int opCode, bool referenceIsInput>
+template <int opCode, bool referenceIsInput>
 void UGCompare::processBlock (int n) noexcept
 {
     const float* a = in0;

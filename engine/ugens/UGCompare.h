@@ -23,17 +23,17 @@ public:
     void handleEvent (const EngineEvent& event) noexcept override;
 
     /** The result of operator opCode for a and b; NaN compares false except under "not equal". */
-    template<int opCode>
+    template <int opCode>
     static float compare (float a, float b) noexcept;
 
 private:
     using ProcessKernel = void (UGCompare::*) (int) noexcept;
 
-    template<int opCode, bool referenceIsInput>
+    template <int opCode, bool referenceIsInput>
     void processOnce (int n) noexcept;
-    template<int opCode, bool referenceIsInput>
+    template <int opCode, bool referenceIsInput>
     void processBlock (int n) noexcept;
-    template<int opCode>
+    template <int opCode>
     ProcessKernel chooseKernel (bool referenceIsInput, bool once) const noexcept;
 
     const float* in0 = nullptr;
@@ -46,12 +46,12 @@ private:
     int operatorCode = 0;
 };
 
-template<int opCode>
+template <int opCode>
 float UGCompare::compare (float a, float b) noexcept
 {
     bool result = false;
     if constexpr (opCode == 1)
-        result = !(std::abs (a - b) <= 1e-6f);
+        result = ! (std::abs (a - b) <= 1e-6f);
     else if constexpr (opCode == 2)
         result = a < b;
     else if constexpr (opCode == 3)

@@ -160,9 +160,9 @@ bool UGDLFilter::configure() noexcept
     stride1 = inputs.stride (1);
     stride2 = inputs.stride (2);
 
-    if (!onCycle)
+    if (! onCycle)
     {
-        if (!inputs.isZero (0))
+        if (! inputs.isZero (0))
             silentCount = 0;
         else if (silentCount > 256)
             outputs.setZero (0);
@@ -186,13 +186,13 @@ bool UGDLFilter::configure() noexcept
 void UGDLFilter::updateCoefficients (float cutoffHz, float resonance) noexcept
 {
     float d = 2.0f * cutoffHz / sampleRate;
-    if (!(d > 0.0f))
+    if (! (d > 0.0f))
         d = 0.0f;
     else if (d > 1.0f)
         d = 1.0f;
 
     float r = resonance;
-    if (!(r > 0.00001f))
+    if (! (r > 0.00001f))
         r = 0.00001f;
     else if (r > 0.98f)
         r = 0.98f;

@@ -59,5 +59,5 @@ private:
     bool markerPending = true;
     std::string folder;
     std::string filePath;
-    std::atomic<bool> openFailed{ false };
+    std::atomic<bool> openFailed { false };
 };

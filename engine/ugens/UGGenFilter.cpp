@@ -30,11 +30,11 @@ bool UGGenFilter::configure() noexcept
 {
     // The recursion would carry a non-finite value forever; the state restarts from silence
     // instead, at the latest one sub-block after the input is finite again.
-    if (!std::isfinite (x1) || !std::isfinite (y1))
+    if (! std::isfinite (x1) || ! std::isfinite (y1))
         x1 = y1 = 0.0f;
-    if (!std::isfinite (smoothedCutoff))
+    if (! std::isfinite (smoothedCutoff))
         smoothedCutoff = 0.0f;
-    if (!std::isfinite (smoothedDepth))
+    if (! std::isfinite (smoothedDepth))
         smoothedDepth = 0.0f;
 
     pitchFunction = engine->getPitchFunction();
@@ -58,7 +58,7 @@ bool UGGenFilter::configure() noexcept
         return true;
     }
 
-    if (!inputs.isZero (0))
+    if (! inputs.isZero (0))
         silentCount = 0;
     else if (silentCount <= 128)
         silentCount += engine->getSubBlockLength();

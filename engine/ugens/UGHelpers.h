@@ -18,7 +18,7 @@ constexpr float silenceThreshold = 1e-6f;
     leaving them undefined; NaN gives 0. */
 inline int32_t truncateSaturating (float x) noexcept
 {
-    if (!(x == x))
+    if (! (x == x))
         return 0;
     if (x >= 2147483648.0f)
         return INT32_MAX;
@@ -31,7 +31,7 @@ inline int32_t truncateSaturating (float x) noexcept
     32-bit integer, the "integer indefinite" that x86 conversions produce. */
 inline int32_t truncateOrIndefinite (float x) noexcept
 {
-    if (!(x >= -2147483648.0f && x < 2147483648.0f))
+    if (! (x >= -2147483648.0f && x < 2147483648.0f))
         return INT32_MIN;
     return static_cast<int32_t> (x);
 }

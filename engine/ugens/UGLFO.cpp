@@ -55,7 +55,7 @@ void UGLFO::handleEvent (const EngineEvent& event) noexcept
         setShape (event.getWaveform());
 }
 
-template<int shape>
+template <int shape>
 void UGLFO::processShape (int n) noexcept
 {
     float y = lastValue;
@@ -71,7 +71,7 @@ void UGLFO::processShape (int n) noexcept
     out = o + n;
 }
 
-template<int shape>
+template <int shape>
 void UGLFO::tickShape() noexcept
 {
     lastValue = shapeSample<shape> (*in, lastValue);

@@ -31,16 +31,16 @@ public:
     void handleEvent (const EngineEvent& event) noexcept override;
 
     /** One sample of the shape for phase x, y being the last sample written. */
-    template<int shape>
+    template <int shape>
     static float shapeSample (float x, float y) noexcept;
 
 private:
     using ProcessKernel = void (UGLFO::*) (int) noexcept;
     using TickKernel = void (UGLFO::*)() noexcept;
 
-    template<int shape>
+    template <int shape>
     void processShape (int n) noexcept;
-    template<int shape>
+    template <int shape>
     void tickShape() noexcept;
     void setShape (int shape) noexcept;
 
@@ -52,7 +52,7 @@ private:
     float lastValue = 0.0f;
 };
 
-template<int shape>
+template <int shape>
 float UGLFO::shapeSample (float x, float y) noexcept
 {
     if constexpr (shape == saw)

@@ -47,7 +47,7 @@ void UGLevelMeter::process (int n) noexcept
 
     meter.peak.store (peak);
     std::atomic_thread_fence (std::memory_order_seq_cst);
-    meter.clip.store (clipHold > 0 ? clip : uint8_t{ 0 });
+    meter.clip.store (clipHold > 0 ? clip : uint8_t { 0 });
     std::atomic_thread_fence (std::memory_order_seq_cst);
 }
 

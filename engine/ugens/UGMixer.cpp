@@ -45,10 +45,10 @@ void UGMixer::bindPorts()
     outputs.bind (0, out);
 }
 
-template<size_t... counts>
+template <size_t... counts>
 constexpr auto UGMixer::makeRoutines (std::index_sequence<counts...>) noexcept
 {
-    return std::array<SumRoutine, sizeof...(counts)>{ &UGMixer::processSum<static_cast<int> (counts) + 1>... };
+    return std::array<SumRoutine, sizeof...(counts)> { &UGMixer::processSum<static_cast<int> (counts) + 1>... };
 }
 
 bool UGMixer::configure() noexcept
@@ -63,7 +63,7 @@ bool UGMixer::configure() noexcept
         ++activeCount;
     }
 
-    static constexpr auto routines = makeRoutines (std::make_index_sequence<maxInputs>{});
+    static constexpr auto routines = makeRoutines (std::make_index_sequence<maxInputs> {});
     if (activeCount == 0)
     {
         outputs.setZero (0);
@@ -80,7 +80,7 @@ bool UGMixer::configure() noexcept
 
 void UGMixer::processSilent (int) noexcept { outputs.skip (0); }
 
-template<int count>
+template <int count>
 void UGMixer::processSum (int n) noexcept
 {
     // Summing input by input over the sub-block adds each sample's terms in input order, exactly

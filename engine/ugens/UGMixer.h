@@ -34,9 +34,9 @@ private:
     };
 
     void processSilent (int n) noexcept;
-    template<int count>
+    template <int count>
     void processSum (int n) noexcept;
-    template<size_t... counts>
+    template <size_t... counts>
     static constexpr auto makeRoutines (std::index_sequence<counts...>) noexcept;
 
     const float* in[maxInputs] = {};

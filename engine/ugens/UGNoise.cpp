@@ -6,7 +6,7 @@ namespace
 {
 // Modules are built while the graph is built, before the engine starts; the atomic only keeps two
 // engines built on different threads from handing out the same seed.
-std::atomic<uint32_t> seedCounter{ UGNoise::firstSeed };
+std::atomic<uint32_t> seedCounter { UGNoise::firstSeed };
 } // namespace
 
 UGNoise::UGNoise() noexcept : state (seedCounter.fetch_add (1u)) { numOutputs = 1; }

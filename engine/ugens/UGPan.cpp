@@ -25,7 +25,7 @@ bool UGPan::configure() noexcept
         outputs.setZero (0);
         outputs.setZero (1);
     }
-    if ((inputs.isChanging (0) || inputs.isChanging (1)) && !outputs[0].zero)
+    if ((inputs.isChanging (0) || inputs.isChanging (1)) && ! outputs[0].zero)
     {
         outputs.setChanging (0);
         outputs.setChanging (1);
@@ -47,7 +47,7 @@ void UGPan::process (int n) noexcept
     float* right = out1;
     int i = 0;
 
-    if (!inputs.isConstant (1))
+    if (! inputs.isConstant (1))
     {
         const float* pan = in1;
         for (; i < n; ++i)

@@ -30,7 +30,7 @@ private:
     float target (float panInput) const noexcept
     {
         const float c = panInput + panOffset;
-        if (!(c > 0.0f))
+        if (! (c > 0.0f))
             return 0.0f;
         return c > 1.0f ? 1.0f : c;
     }

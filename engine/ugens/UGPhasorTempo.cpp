@@ -37,7 +37,7 @@ bool UGPhasorTempo::configure() noexcept
     if (numerator <= 0 || denominator <= 0)
     {
         increment = 0.0;
-        if (transport.playing && !previousPlaying)
+        if (transport.playing && ! previousPlaying)
             resyncRequested = true;
     }
     else
@@ -45,7 +45,7 @@ bool UGPhasorTempo::configure() noexcept
         const double cycleQuarters = static_cast<double> (numerator) * 4.0 / static_cast<double> (denominator);
         increment = std::min (1.0 / (cycleQuarters * (sampleRate * 60.0 / static_cast<double> (transport.bpm))), 0.5);
 
-        if (resyncRequested || (transport.playing && !previousPlaying))
+        if (resyncRequested || (transport.playing && ! previousPlaying))
         {
             // The offset is scaled by the increment in cycles, not in quarter notes.
             const double position = transport.ppqPosition + increment * static_cast<double> (sampleOffset);

@@ -52,7 +52,7 @@ bool UGPhasorTuned::configure() noexcept
     return true;
 }
 
-template<bool pitchConstant, bool syncConstant>
+template <bool pitchConstant, bool syncConstant>
 void UGPhasorTuned::processKernelFor (int n) noexcept
 {
     if constexpr (pitchConstant)
@@ -70,14 +70,14 @@ void UGPhasorTuned::processKernelFor (int n) noexcept
 
     for (int i = 0; i < n; ++i)
     {
-        if constexpr (!pitchConstant)
+        if constexpr (! pitchConstant)
         {
             updateIncrement (*pitch);
             pitch += stride0;
             o1[i] = increment;
         }
 
-        if constexpr (!syncConstant)
+        if constexpr (! syncConstant)
         {
             const float s = *sync;
             if (previousSync > s)
@@ -98,7 +98,7 @@ void UGPhasorTuned::processKernelFor (int n) noexcept
     in0 = pitch;
     in1 = sync;
     out0 = o0 + n;
-    if constexpr (!pitchConstant)
+    if constexpr (! pitchConstant)
         out1 = o1 + n;
 }
 

@@ -34,7 +34,7 @@ public:
 private:
     using ProcessKernel = void (UGPhasorTuned::*) (int) noexcept;
 
-    template<bool pitchConstant, bool syncConstant>
+    template <bool pitchConstant, bool syncConstant>
     void processKernelFor (int n) noexcept;
 
     void updateIncrement (float pitch) noexcept

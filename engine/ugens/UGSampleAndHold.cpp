@@ -34,7 +34,7 @@ bool UGSampleAndHold::configure() noexcept
         outputs.setZero (0);
     }
 
-    if (inputs.isChanging (1) && !inputs.isConstant (0))
+    if (inputs.isChanging (1) && ! inputs.isConstant (0))
         outputs.setChanging (0);
     return true;
 }

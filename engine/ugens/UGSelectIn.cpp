@@ -19,9 +19,9 @@ bool UGSelectIn::configure() noexcept
     strideA = inputs.stride (0);
     strideB = inputs.stride (1);
     strideSelector = inputs.stride (2);
-    useValue = !inputs.isConnected (1);
+    useValue = ! inputs.isConnected (1);
 
-    if (!useValue && inputs.isZero (0) && inputs.isZero (1))
+    if (! useValue && inputs.isZero (0) && inputs.isZero (1))
         outputs.setZero (0);
     else if (inputs.isConstant (0) && inputs.isConstant (1) && inputs.isConstant (2))
         outputs.setConstant (0);
@@ -50,7 +50,7 @@ void UGSelectIn::process (int n) noexcept
     {
         // One selection for the whole sub-block: a copy, or a fill for a constant or the value.
         const bool selectA = *inSelector < 0.5f;
-        if (!selectA && useValue)
+        if (! selectA && useValue)
         {
             fillBuffer (out, value, n);
         }

@@ -181,14 +181,14 @@ float UGSuperOsc::foldWidth (float width, float inc) noexcept
 {
     const float lo = inc;
     const float hi = 1.0f - inc;
-    if (!std::isfinite (width))
+    if (! std::isfinite (width))
         width = 0.5f;
     if (width >= lo && width <= hi)
         return width;
 
     // At the Nyquist increment the range is the single point 0.5: nothing to reflect within.
     const float range = hi - lo;
-    if (!(range > 0.0f))
+    if (! (range > 0.0f))
         return 0.5f;
 
     const float d = width - lo;
@@ -197,7 +197,7 @@ float UGSuperOsc::foldWidth (float width, float inc) noexcept
     if (range * d < 0.0f)
         r += range;
     const bool odd = std::fmod (q, 2.0f) != 0.0f;
-    const float folded = (odd && width < lo) || (!odd && width > hi) ? lo + r : hi - r;
+    const float folded = (odd && width < lo) || (! odd && width > hi) ? lo + r : hi - r;
     // Rounding (or a huge width) may leave the result just outside the range.
     return std::clamp (folded, lo, hi);
 }
@@ -216,9 +216,9 @@ void UGSuperOsc::updateIncrement (float pitch) noexcept
 
     lastPitch = pitch;
     const float i = pitchFunction (pitch) / sampleRate;
-    if (!(i > minIncrement)) // a not-a-number too
+    if (! (i > minIncrement)) // a not-a-number too
         increment = minIncrement;
-    else if (!(i < maxIncrement))
+    else if (! (i < maxIncrement))
         increment = maxIncrement;
     else
         increment = i;
@@ -228,7 +228,7 @@ void UGSuperOsc::updateIncrement (float pitch) noexcept
 // Starts. Corrections go to the current writeIndex; the first sample after a start has the
 // phase given in the comments.
 
-template<int W>
+template <int W>
 void UGSuperOsc::startWaveform (bool perSample) noexcept
 {
     const float inc = increment;
@@ -267,7 +267,7 @@ void UGSuperOsc::startWaveform (bool perSample) noexcept
 // Free running: advance the phase by one sample and correct every edge passed. Returns the
 // sync-out value of the sample.
 
-template<int W>
+template <int W>
 float UGSuperOsc::runFree (float inc) noexcept
 {
     const float p = phase;
@@ -384,7 +384,7 @@ float UGSuperOsc::runFree (float inc) noexcept
 // event, v the phase reached at it. Edges up to the event are corrected first, then the jump at
 // the event, then the edges after it. The received value is passed on to sync out.
 
-template<int W>
+template <int W>
 float UGSuperOsc::runSynced (float inc, float syncValue) noexcept
 {
     // A sync value stands for at most one sample; larger (or infinite) values are clamped so
@@ -529,7 +529,7 @@ float UGSuperOsc::runSynced (float inc, float syncValue) noexcept
     return syncValue;
 }
 
-template<int W>
+template <int W>
 float UGSuperOsc::naiveValue() const noexcept
 {
     if constexpr (W == saw)
@@ -541,7 +541,7 @@ float UGSuperOsc::naiveValue() const noexcept
 }
 
 //==============================================================================
-template<int W, UGSuperOsc::SyncMode S>
+template <int W, UGSuperOsc::SyncMode S>
 void UGSuperOsc::step() noexcept
 {
     const float inc = increment;
@@ -594,7 +594,7 @@ void UGSuperOsc::step() noexcept
     *syncOut++ = syncOutValue;
 }
 
-template<int W, UGSuperOsc::PitchRate R, UGSuperOsc::SyncMode S>
+template <int W, UGSuperOsc::PitchRate R, UGSuperOsc::SyncMode S>
 void UGSuperOsc::render (int n) noexcept
 {
     if (restart)
@@ -628,7 +628,7 @@ void UGSuperOsc::render (int n) noexcept
     }
 }
 
-template<int W, UGSuperOsc::SyncMode S>
+template <int W, UGSuperOsc::SyncMode S>
 void UGSuperOsc::tickOne() noexcept
 {
     updateIncrement (*pitchIn);
@@ -636,7 +636,7 @@ void UGSuperOsc::tickOne() noexcept
     step<W, S>();
 }
 
-template<int W>
+template <int W>
 void UGSuperOsc::startTick() noexcept
 {
     restart = false;

@@ -103,21 +103,21 @@ private:
     void advanceWriteIndex() noexcept;
     float foldedWidth() const noexcept { return foldWidth (*widthIn, increment); }
 
-    template<int W>
+    template <int W>
     void startWaveform (bool perSample) noexcept;
-    template<int W, SyncMode S>
+    template <int W, SyncMode S>
     void step() noexcept;
-    template<int W>
+    template <int W>
     float runFree (float inc) noexcept;
-    template<int W>
+    template <int W>
     float runSynced (float inc, float syncValue) noexcept;
-    template<int W>
+    template <int W>
     float naiveValue() const noexcept;
-    template<int W, PitchRate R, SyncMode S>
+    template <int W, PitchRate R, SyncMode S>
     void render (int n) noexcept;
-    template<int W, SyncMode S>
+    template <int W, SyncMode S>
     void tickOne() noexcept;
-    template<int W>
+    template <int W>
     void startTick() noexcept;
 
     // The kernel family: one row per waveform.

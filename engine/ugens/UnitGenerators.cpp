@@ -1,5 +1,5 @@
-#include "engine/graph/ModuleFactory.h"
 #include "engine/graph/Module.h"
+#include "engine/graph/ModuleFactory.h"
 #include "engine/ugens/EchoModule.h"
 #include "engine/ugens/UG2Add.h"
 #include "engine/ugens/UG2Divide.h"

@@ -25,8 +25,8 @@ public:
     bool isMono() const noexcept { return mono; }
 
 private:
-    const float* in[3]{};
-    int stride[3]{};
+    const float* in[3] {};
+    int stride[3] {};
     float* outLeft = nullptr;
     float* outRight = nullptr;
     bool mono = false;

@@ -37,7 +37,7 @@ inline float ratioOf (float cents) noexcept
     // Two octaves either way is already past both clamps; limiting the exponent first keeps
     // huge shifts from overflowing the exponent field, and a NaN from reaching a read position.
     float octaves = cents / 1200.0f;
-    if (!(octaves >= -2.0f))
+    if (! (octaves >= -2.0f))
         octaves = -2.0f;
     else if (octaves > 2.0f)
         octaves = 2.0f;

@@ -50,7 +50,7 @@ private:
     float current = 0.0f;
 
     int historyLength = 3;
-    std::array<float, maxHistory> history{};
+    std::array<float, maxHistory> history {};
     int historyCount = 0;
     int historyNext = 0;
 };

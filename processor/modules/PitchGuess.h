@@ -48,8 +48,8 @@ private:
     int stride = 0;
     float* out = nullptr;
 
-    PitchTracker tracker{ static_cast<float> (analysisRate), 1024, 1024, 14 };
-    float analysisBuffer[analysisBlock]{};
+    PitchTracker tracker { static_cast<float> (analysisRate), 1024, 1024, 14 };
+    float analysisBuffer[analysisBlock] {};
     bool resampling = false;
     int fill = 0;
     float lastNote = 0.0f;

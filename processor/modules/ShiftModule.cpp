@@ -216,7 +216,7 @@ void ShiftModule::clearLines() noexcept
 void ShiftModule::reset() noexcept
 {
     clearFilterStates();
-    if (!resetDone)
+    if (! resetDone)
     {
         clearLines();
         resetDone = true;
@@ -277,7 +277,7 @@ float ShiftModule::wrapIntoLine (float q) const noexcept
         return q;
     if (q < 0.0f && q > -length)
         return q + length;
-    if (!std::isfinite (q))
+    if (! std::isfinite (q))
         return 0.0f;
     float r = q - length * std::trunc (q / length);
     if (r < 0.0f)
@@ -357,7 +357,7 @@ void ShiftModule::schedulerStep() noexcept
     countdownA = a - 1;
 
     bool bExpired;
-    if (a <= 0 && !grainB.isActive())
+    if (a <= 0 && ! grainB.isActive())
     {
         const int nB = startGrain (grainB);
         countdownB = nB - 1;
@@ -370,11 +370,11 @@ void ShiftModule::schedulerStep() noexcept
         bExpired = b <= 0;
     }
 
-    if (bExpired && !grainA.isActive())
+    if (bExpired && ! grainA.isActive())
         countdownA = startGrain (grainA);
 }
 
-template<int Mode>
+template <int Mode>
 void ShiftModule::processMode (int n) noexcept
 {
     const float k = sampleRate / 1000.0f;

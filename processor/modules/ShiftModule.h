@@ -108,7 +108,7 @@ private:
         }
     };
 
-    template<int Mode>
+    template <int Mode>
     void processMode (int n) noexcept;
     void schedulerStep() noexcept;
     void restartGrains() noexcept;
@@ -117,15 +117,15 @@ private:
     void freeBuffers() noexcept;
     float wrapIntoLine (float q) const noexcept;
 
-    const float* in[6]{};
-    int stride[6]{};
+    const float* in[6] {};
+    int stride[6] {};
     float* outLeft = nullptr;
     float* outRight = nullptr;
 
     bool resetDone = false;
     float maxDelayMs = 2000.0f;
     int lineLength = 0;
-    float* buffers[4]{}; // grain left, grain right, echo left, echo right
+    float* buffers[4] {}; // grain left, grain right, echo left, echo right
     Allocator allocate;
     Line grainLine;
     Line echoLine;

@@ -40,8 +40,8 @@ void StereoSatFilter::reset() noexcept { clearState(); }
 
 void StereoSatFilter::clearState() noexcept
 {
-    left = Channel{};
-    right = Channel{};
+    left = Channel {};
+    right = Channel {};
     gliding = false;
     glidePos = glideTarget;
     glideDelta = 0.0f;
@@ -144,7 +144,7 @@ void StereoSatFilter::Channel::tick (float x, float t, float e) noexcept
 
 float StereoSatFilter::outputOf (const Channel& c) noexcept
 {
-    if (!gliding)
+    if (! gliding)
         return selected == Output::lowPass ? c.lp : (selected == Output::highPass ? c.hp : c.bp);
 
     const float p = glidePos;

@@ -57,8 +57,8 @@ private:
     float coefficientFor (float cutoff) noexcept;
     float outputOf (const Channel& c) noexcept;
 
-    const float* in[4]{};
-    int stride[4]{};
+    const float* in[4] {};
+    int stride[4] {};
     float* outLeft = nullptr;
     float* outRight = nullptr;
 

@@ -24,8 +24,8 @@ public:
     float getGrid() const noexcept { return grid; }
 
 private:
-    const float* in[2]{};
-    int stride[2]{};
+    const float* in[2] {};
+    int stride[2] {};
     float* out = nullptr;
     float grid = 1.0f;
     float steps = 1.0f; // whole steps per whole note of grid, kept with it

@@ -5,7 +5,7 @@
 
 namespace
 {
-const std::array<LfoSyncRate, LfoSyncRateTable::numRows> rows{ {
+const std::array<LfoSyncRate, LfoSyncRateTable::numRows> rows { {
     { 1, 64, "1/64" },  { 1, 48, "1/32t" }, { 3, 128, "1/64." }, { 1, 32, "1/32" },  { 1, 24, "1/16t" },
     { 3, 64, "1/32." }, { 1, 16, "1/16" },  { 1, 12, "1/8t" },   { 3, 32, "1/16." }, { 1, 8, "1/8" },
     { 1, 6, "1/4t" },   { 3, 16, "1/8." },  { 1, 4, "1/4" },     { 1, 3, "1/2t" },   { 3, 8, "1/4." },

@@ -7,7 +7,7 @@ namespace
 {
 // The triplet fractions are the float roundings of 1/48, 1/24 and 1/12; each still truncates
 // to a whole number of steps per whole note when inverted in single precision.
-const std::array<SyncTimeEntry, SyncTimeTable::numEntries> entries{ {
+const std::array<SyncTimeEntry, SyncTimeTable::numEntries> entries { {
     { 0.00048828125f, "Off", "", std::nullopt },
     { 1.0f / 64.0f, "1/64", "64", 129 },
     { 1.0f / 48.0f, "1/32t", "32t", 97 },

@@ -13,8 +13,7 @@ struct NameOrder
 {
     bool operator() (const std::string& a, const std::string& b) const
     {
-        const auto lower = [] (const std::string& s)
-        {
+        const auto lower = [] (const std::string& s) {
             std::string result (s);
             std::transform (result.begin(), result.end(), result.begin(),
                             [] (unsigned char c) { return static_cast<char> (std::tolower (c)); });
@@ -62,7 +61,7 @@ void add (Folder& root, const PackageEntry& entry)
 
         if (slash == std::string::npos)
         {
-            if (folder->folders.count (name) != 0 || !folder->files.emplace (name, &entry.data).second)
+            if (folder->folders.count (name) != 0 || ! folder->files.emplace (name, &entry.data).second)
                 throw std::invalid_argument ("Package path given twice or used as a folder: \"" + entry.path + "\"");
 
             return;

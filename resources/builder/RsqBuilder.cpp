@@ -20,7 +20,7 @@ std::vector<std::uint8_t> readFile (const std::string& path)
 {
     std::ifstream in (path, std::ios::binary);
 
-    if (!in)
+    if (! in)
         throw std::runtime_error ("Cannot read " + path);
 
     return std::vector<std::uint8_t> (std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>());
@@ -35,7 +35,7 @@ void writeFile (const std::string& path, const std::string& bytes)
         std::ofstream out (temporary, std::ios::binary | std::ios::trunc);
         out.write (bytes.data(), static_cast<std::streamsize> (bytes.size()));
 
-        if (!out)
+        if (! out)
             throw std::runtime_error ("Cannot write " + temporary);
     }
 
@@ -69,7 +69,7 @@ std::string symbolBase (const std::string& path)
     auto name = path.substr (slash == std::string::npos ? 0 : slash + 1);
 
     for (auto& c : name)
-        if (!std::isalnum (static_cast<unsigned char> (c)))
+        if (! std::isalnum (static_cast<unsigned char> (c)))
             c = '_';
 
     return "_binary_" + name;

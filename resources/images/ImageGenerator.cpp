@@ -102,7 +102,7 @@ int main (int argc, char** argv)
                   folder.getChildFile ("rotary_shadow2.png")) &&
         writePng (makeShadow (128, 128, { 66.0f, 68.0f }, 44.0f, 16, 0.8f), folder.getChildFile ("rotary_shadow.png"));
 
-    if (!ok)
+    if (! ok)
     {
         std::cerr << "rsq_images: cannot write the images into " << argv[1] << "\n";
         return 1;

@@ -38,7 +38,7 @@ juce::String canonicalPath (const juce::File& file)
     juce::StringArray missing;
     auto existing = file;
 
-    while (!existing.exists())
+    while (! existing.exists())
     {
         const auto parent = existing.getParentDirectory();
 
@@ -112,7 +112,7 @@ juce::String FileSystemImpl::getDataFolder (const juce::String& subFolder) const
 
             folder = dataHome + "/" + product::vendor + "/" + below;
 
-            if (!folder.startsWithChar ('/'))
+            if (! folder.startsWithChar ('/'))
                 folder = "~/" + folder;
         }
     }
@@ -145,12 +145,12 @@ juce::String FileSystemImpl::resolveBelow (const juce::String& subFolder, const 
 
     // The rest must be a path below the folder: "/" and segments, never "..", never glued onto the
     // folder's own name (which would name a sibling folder).
-    if ((rest.isNotEmpty() && !rest.startsWithChar ('/')) || hasParentSegment (rest))
+    if ((rest.isNotEmpty() && ! rest.startsWithChar ('/')) || hasParentSegment (rest))
         refuse (url, folder);
 
     const auto path = folder + rest;
 
-    if (!isInside (toFile (path), toFile (folder)))
+    if (! isInside (toFile (path), toFile (folder)))
         refuse (url, folder);
 
     return path;
@@ -169,7 +169,7 @@ juce::String FileSystemImpl::resolve (const juce::String& url) const
 
 juce::String FileSystemImpl::getPathWithoutExtension (const juce::String& url) const
 {
-    if (!url.endsWithIgnoreCase (".xml"))
+    if (! url.endsWithIgnoreCase (".xml"))
         return {};
 
     const auto path = resolve (url);

@@ -64,7 +64,7 @@ bool isValidName (const juce::String& name)
     if (name.isEmpty() || name == "." || name == "..")
         return false;
 
-    for (auto p = name.getCharPointer(); !p.isEmpty(); ++p)
+    for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
     {
         const auto c = *p;
 

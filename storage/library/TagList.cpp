@@ -13,7 +13,7 @@ TagList TagList::fromText (const juce::String& commaText)
     tokens.addTokens (commaText, ",", {});
 
     for (const auto& token : tokens)
-        if (token.trim().isNotEmpty() && !list.tags.contains (token))
+        if (token.trim().isNotEmpty() && ! list.tags.contains (token))
             list.tags.add (token);
 
     list.sort();
@@ -53,4 +53,4 @@ bool TagList::rename (const juce::String& oldName, const juce::String& newName)
     return true;
 }
 
-bool TagList::contains (const juce::String& tag) const { return !tags.isEmpty() && tags.contains (tag, true); }
+bool TagList::contains (const juce::String& tag) const { return ! tags.isEmpty() && tags.contains (tag, true); }

@@ -6,7 +6,7 @@ URLs::URLs (const juce::String& commaText)
     tokens.addTokens (commaText, ",", {});
 
     for (const auto& token : tokens)
-        if (token.trim().isNotEmpty() && !entries.contains (token, true))
+        if (token.trim().isNotEmpty() && ! entries.contains (token, true))
             entries.add (token);
 }
 
@@ -56,7 +56,7 @@ void URLs::add (const juce::String& url)
 {
     const juce::ScopedLock sl (lock);
 
-    if (!entries.contains (url, true))
+    if (! entries.contains (url, true))
         entries.add (url);
 }
 

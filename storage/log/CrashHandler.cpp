@@ -13,9 +13,9 @@ namespace logging
 {
 namespace
 {
-std::atomic<int> reportDescriptor{ -1 };
-std::atomic<bool> handlerInstalled{ false };
-std::atomic<long> utcOffsetSeconds{ 0 };
+std::atomic<int> reportDescriptor { -1 };
+std::atomic<bool> handlerInstalled { false };
+std::atomic<long> utcOffsetSeconds { 0 };
 
 int openForAppend (const juce::File& file)
 {
@@ -55,7 +55,7 @@ void putTwoDigits (char* out, long value) noexcept
 size_t formatCrashTime (char* out) noexcept
 {
     static const char months[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
-    timespec now{};
+    timespec now {};
     ::clock_gettime (CLOCK_REALTIME, &now);
 
     const long seconds = static_cast<long> (now.tv_sec) + utcOffsetSeconds.load();
@@ -111,7 +111,7 @@ size_t formatCrashTime (char* out) noexcept
 void prepare (const juce::File& logFile)
 {
     const auto now = std::time (nullptr);
-    std::tm local{};
+    std::tm local {};
     ::localtime_r (&now, &local);
     utcOffsetSeconds = local.tm_gmtoff;
 

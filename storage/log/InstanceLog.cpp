@@ -5,8 +5,7 @@
 namespace logging
 {
 InstanceLog::InstanceLog() : InstanceLog (static_cast<juce::uint32> (juce::Time::getHighResolutionTicks() & 0xffffffff))
-{
-}
+{}
 
 InstanceLog::InstanceLog (juce::uint32 start)
     : startValue (start), tag ("[0x" + juce::String::toHexString (static_cast<juce::int64> (start)) + "]")

@@ -49,7 +49,7 @@ juce::String processorFeatures()
 juce::String displayLines()
 {
     // The display list belongs to the message thread; a log first opened elsewhere leaves it out.
-    if (!juce::MessageManager::existsAndIsCurrentThread())
+    if (! juce::MessageManager::existsAndIsCurrentThread())
         return {};
 
     juce::String lines;
@@ -119,10 +119,10 @@ bool trimLogFile (const juce::File& file)
         juce::FileOutputStream out (temporary.getFile(), 16384);
         juce::FileInputStream in (file);
 
-        if (!out.openedOk() || !in.openedOk() || !in.setPosition (size - maximumLogSize))
+        if (! out.openedOk() || ! in.openedOk() || ! in.setPosition (size - maximumLogSize))
             return false;
 
-        while (!in.isExhausted())
+        while (! in.isExhausted())
         {
             const auto byte = in.readByte();
 
@@ -152,7 +152,7 @@ LogFile::LogFile (const juce::File& logFile) : file (logFile)
     file.getParentDirectory().createDirectory();
     trimLogFile (file);
 
-    if (!file.exists())
+    if (! file.exists())
         file.create();
 
     appendText (buildHeader());
@@ -174,7 +174,7 @@ void LogFile::appendText (const juce::String& text)
     const std::lock_guard<std::mutex> guard (mutex);
     juce::FileOutputStream out (file, 256);
 
-    if (!out.openedOk())
+    if (! out.openedOk())
         return;
 
     out.writeText (text, false, false, nullptr);

@@ -109,7 +109,7 @@ std::map<std::string, ResourceData> ResourceBundle::readFileRecords (std::uint32
         if (fileOffset > size || size - fileOffset < fileSize)
             damaged();
 
-        records.emplace (std::move (name), ResourceData{ fileSize, bytes + fileOffset });
+        records.emplace (std::move (name), ResourceData { fileSize, bytes + fileOffset });
     }
 
     return records;

@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-template<typename T>
+template <typename T>
 T* ResourceHolder<T>::get (const juce::String& path)
 {
     const juce::ScopedLock sl (lock);

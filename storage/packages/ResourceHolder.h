@@ -8,7 +8,7 @@
 /** A cache of objects made from packaged resources, keyed by resource path (compared with case).
     Each path is loaded and decoded once; the objects stay until the holder is deleted at shut-down.
     Any thread may ask; the holder's lock is held for the whole lookup, loading included. */
-template<typename T>
+template <typename T>
 class ResourceHolder
 {
 public:

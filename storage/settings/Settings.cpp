@@ -43,7 +43,7 @@ juce::String piece (const juce::String& versionText, int index)
     because the settings file exists from now on. */
 void mergeLegacyFile (juce::PropertiesFile& target, const juce::File& legacy, bool commonToAllUsers)
 {
-    if (legacy == juce::File() || !legacy.existsAsFile())
+    if (legacy == juce::File() || ! legacy.existsAsFile())
         return;
 
     auto options = makeOptions (product::vendor);
@@ -60,7 +60,7 @@ void mergeLegacyFile (juce::PropertiesFile& target, const juce::File& legacy, bo
 
 void moveLegacyKey (juce::PropertySet& set, const char* oldKey, const char* newKey)
 {
-    if (!set.containsKey (oldKey))
+    if (! set.containsKey (oldKey))
         return;
 
     const auto value = set.getValue (oldKey);
@@ -114,7 +114,7 @@ std::unique_ptr<juce::PropertiesFile> openSettingsFile() { return openSettingsFi
 std::unique_ptr<juce::PropertiesFile> openSettingsFile (const Locations& locations)
 {
     const auto options = makeOptions (locations.settingsFile.getParentDirectory().getFullPathName());
-    const auto isNew = !locations.settingsFile.existsAsFile();
+    const auto isNew = ! locations.settingsFile.existsAsFile();
     auto file = std::make_unique<juce::PropertiesFile> (locations.settingsFile, options);
 
     if (isNew)
@@ -320,7 +320,7 @@ void restoreTreeOpenness (const juce::PropertySet* settings, juce::TreeView& tre
             tree.restoreOpennessState (*state, true);
 
     // A hidden root that stays closed would show an empty tree, with or without a stored state.
-    if (!tree.isRootItemVisible())
+    if (! tree.isRootItemVisible())
         if (auto* root = tree.getRootItem())
             root->setOpen (true);
 }

@@ -239,7 +239,7 @@ inline void registerTestModules (AudioEngine& engine)
     engine.registerModuleType (recorderType, [] { return std::unique_ptr<Module> (new TestRecorder()); });
 }
 
-template<typename M>
+template <typename M>
 M* moduleAt (AudioEngine& engine, int chainId, int index)
 {
     return dynamic_cast<M*> (engine.getModule (chainId, index));

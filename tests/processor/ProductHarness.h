@@ -7,7 +7,7 @@
 namespace testing_modules
 {
 /** Registers module type M under id in the harness's engine. */
-template<typename M>
+template <typename M>
 void registerModule (EngineHarness& harness, int id)
 {
     harness.engine.registerModuleType (id, [] { return std::unique_ptr<Module> (new M()); });

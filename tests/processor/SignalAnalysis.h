@@ -66,8 +66,7 @@ inline double peakFrequency (const std::vector<float>& s, size_t begin, size_t c
                              double hi, double step)
 {
     const auto windowed = hann (s, begin, count);
-    const auto search = [&] (double from, double to, double by)
-    {
+    const auto search = [&] (double from, double to, double by) {
         double best = from, bestAmplitude = -1.0;
         for (double f = from; f <= to; f += by)
         {
@@ -87,7 +86,7 @@ inline double peakFrequency (const std::vector<float>& s, size_t begin, size_t c
 inline bool allFinite (const std::vector<float>& s)
 {
     for (float x : s)
-        if (!std::isfinite (x))
+        if (! std::isfinite (x))
             return false;
     return true;
 }

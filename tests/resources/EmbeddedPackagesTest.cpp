@@ -208,7 +208,7 @@ TEST_F (EmbeddedPackagesTest, EveryFontLoadsAsATypeface)
 
 TEST_F (EmbeddedPackagesTest, KnobFilmstripsAndShadows)
 {
-    for (const auto& [name, height] : { std::pair{ "plugin/rotary--sm.png", 32 },
+    for (const auto& [name, height] : { std::pair { "plugin/rotary--sm.png", 32 },
                                         { "plugin/rotary--md.png", 64 },
                                         { "plugin/rotary--lg.png", 128 } })
     {

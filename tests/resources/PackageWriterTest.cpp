@@ -59,7 +59,7 @@ TEST (PackageWriter, SubFolderBlocksFollowTheRoot)
 TEST (PackageWriter, EmptyPackageAndEmptyFile)
 {
     EXPECT_EQ (writePackage ({}),
-               (std::vector<std::uint8_t>{ 'q', 'W', 'x', 'Z', 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 }));
+               (std::vector<std::uint8_t> { 'q', 'W', 'x', 'Z', 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 }));
 
     const auto package = writePackage ({ { "empty", {} } });
     const ResourceBundle bundle (static_cast<std::uint32_t> (package.size()), package.data());

@@ -16,7 +16,7 @@ int main (int argc, char** argv)
 
     const juce::File root (pattern);
 
-    for (const auto& [variable, folder] : { std::pair{ "HOME", "home" },
+    for (const auto& [variable, folder] : { std::pair { "HOME", "home" },
                                             { "XDG_CONFIG_HOME", "home/.config" },
                                             { "XDG_DATA_HOME", "home/.local/share" } })
     {

@@ -72,19 +72,13 @@ void pushWithWriters (benchmark::State& state)
         state.SetIterationTime (elapsed);
     }
     state.SetItemsProcessed (static_cast<int64_t> (state.iterations()) * static_cast<int64_t> (total));
-    state.counters["ns_per_event"] = benchmark::Counter (static_cast<double> (total),
-                                                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_event"] = benchmark::Counter (
+        static_cast<double> (total), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void BM_EventQueuePush (benchmark::State& state)
-{
-    pushWithWriters<1> (state);
-}
+void BM_EventQueuePush (benchmark::State& state) { pushWithWriters<1> (state); }
 
-void BM_EventQueuePushGroupsOf3 (benchmark::State& state)
-{
-    pushWithWriters<3> (state);
-}
+void BM_EventQueuePushGroupsOf3 (benchmark::State& state) { pushWithWriters<3> (state); }
 
 /** One thread pushing a block's worth of events and draining them: the uncontended ring path. */
 void BM_EventQueuePushThenDrainOneThread (benchmark::State& state)
@@ -127,6 +121,10 @@ void BM_EventQueueDrain (benchmark::State& state)
 } // namespace
 
 BENCHMARK (BM_EventQueuePush)->ArgName ("writers")->DenseRange (1, 4)->UseManualTime()->Unit (benchmark::kMillisecond);
-BENCHMARK (BM_EventQueuePushGroupsOf3)->ArgName ("writers")->DenseRange (1, 4)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_EventQueuePushGroupsOf3)
+    ->ArgName ("writers")
+    ->DenseRange (1, 4)
+    ->UseManualTime()
+    ->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_EventQueuePushThenDrainOneThread)->Arg (16)->Arg (256);
 BENCHMARK (BM_EventQueueDrain)->Arg (64)->Arg (1024)->Arg (4096)->Arg (6144)->UseManualTime();

@@ -99,7 +99,7 @@ void engineBlock (benchmark::State& state)
 
     EngineGraph graph (sampleRate);
     std::vector<float> inL (static_cast<size_t> (blockSize)), inR (static_cast<size_t> (blockSize));
-    if (!silent)
+    if (! silent)
     {
         std::mt19937 rng (42);
         std::uniform_real_distribution<float> noise (-1.0f, 1.0f);

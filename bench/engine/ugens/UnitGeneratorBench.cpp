@@ -67,7 +67,7 @@ void report (benchmark::State& state, int blockSize)
         static_cast<double> (blockSize), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-template<typename Build>
+template <typename Build>
 void run (benchmark::State& state, Build&& build, bool retarget = false)
 {
     const int blockSize = static_cast<int> (state.range (0));
@@ -96,20 +96,18 @@ void run (benchmark::State& state, Build&& build, bool retarget = false)
 /** Ten two-input adders and multipliers in a row over two noise signals. */
 void arithmetic (benchmark::State& state)
 {
-    run (state,
-         [] (Graph& g)
-         {
-             g.addToOutput (noise, 1);
-             g.addToOutput (noise, 2);
-             for (int i = 0; i < 10; ++i)
-             {
-                 g.addToOutput (i % 2 == 0 ? add : multiply, 10 + i);
-                 g.connect (i == 0 ? 1 : 10 + i - 1, 0, 10 + i, 0);
-                 g.connect (2, 0, 10 + i, 1);
-             }
-             g.start (19);
-             return std::vector<int>{};
-         });
+    run (state, [] (Graph& g) {
+        g.addToOutput (noise, 1);
+        g.addToOutput (noise, 2);
+        for (int i = 0; i < 10; ++i)
+        {
+            g.addToOutput (i % 2 == 0 ? add : multiply, 10 + i);
+            g.connect (i == 0 ? 1 : 10 + i - 1, 0, 10 + i, 0);
+            g.connect (2, 0, 10 + i, 1);
+        }
+        g.start (19);
+        return std::vector<int> {};
+    });
 }
 
 /** Five glides retargeted every block, each followed by a one-pole smoother, summed by adders. */
@@ -117,8 +115,7 @@ void smoothers (benchmark::State& state)
 {
     run (
         state,
-        [] (Graph& g)
-        {
+        [] (Graph& g) {
             std::vector<int> glides;
             for (int i = 0; i < 5; ++i)
             {
@@ -145,46 +142,42 @@ void smoothers (benchmark::State& state)
 /** Four LFOs (one per shape) driven by phasors at different rates, summed by adders. */
 void lfos (benchmark::State& state)
 {
-    run (state,
-         [] (Graph& g)
-         {
-             const int shapes[] = { 0, 1, 3, 4 };
-             for (int i = 0; i < 4; ++i)
-             {
-                 g.addToOutput (constant, 10 + i);
-                 g.setup.push_back (makeValueEvent (0.5f + 1.7f * static_cast<float> (i)).toOutputChain (10 + i));
-                 g.addToOutput (phasorHz, 20 + i);
-                 g.connect (10 + i, 0, 20 + i, 0);
-                 g.addToOutput (lfo, 30 + i);
-                 g.setup.push_back (makeWaveformEvent (shapes[i]).toOutputChain (30 + i));
-                 g.connect (20 + i, 0, 30 + i, 0);
-             }
-             for (int i = 0; i < 3; ++i)
-             {
-                 g.addToOutput (add, 40 + i);
-                 g.connect (i == 0 ? 30 : 40 + i - 1, 0, 40 + i, 0);
-                 g.connect (31 + i, 0, 40 + i, 1);
-             }
-             g.start (42);
-             return std::vector<int>{};
-         });
+    run (state, [] (Graph& g) {
+        const int shapes[] = { 0, 1, 3, 4 };
+        for (int i = 0; i < 4; ++i)
+        {
+            g.addToOutput (constant, 10 + i);
+            g.setup.push_back (makeValueEvent (0.5f + 1.7f * static_cast<float> (i)).toOutputChain (10 + i));
+            g.addToOutput (phasorHz, 20 + i);
+            g.connect (10 + i, 0, 20 + i, 0);
+            g.addToOutput (lfo, 30 + i);
+            g.setup.push_back (makeWaveformEvent (shapes[i]).toOutputChain (30 + i));
+            g.connect (20 + i, 0, 30 + i, 0);
+        }
+        for (int i = 0; i < 3; ++i)
+        {
+            g.addToOutput (add, 40 + i);
+            g.connect (i == 0 ? 30 : 40 + i - 1, 0, 40 + i, 0);
+            g.connect (31 + i, 0, 40 + i, 1);
+        }
+        g.start (42);
+        return std::vector<int> {};
+    });
 }
 
 /** A mixer over ten noise signals, two of them held constant by a multiply with a silent input. */
 void mixing (benchmark::State& state)
 {
-    run (state,
-         [] (Graph& g)
-         {
-             g.addToOutput (mixer, 1);
-             for (int i = 0; i < 10; ++i)
-             {
-                 g.addToOutput (noise, 10 + i);
-                 g.connect (10 + i, 0, 1, i * 3);
-             }
-             g.start (1);
-             return std::vector<int>{};
-         });
+    run (state, [] (Graph& g) {
+        g.addToOutput (mixer, 1);
+        for (int i = 0; i < 10; ++i)
+        {
+            g.addToOutput (noise, 10 + i);
+            g.connect (10 + i, 0, 1, i * 3);
+        }
+        g.start (1);
+        return std::vector<int> {};
+    });
 }
 
 /** Five voices of the modulation the product builds: an LFO scaled by a gliding depth, added to a
@@ -193,8 +186,7 @@ void modulationVoices (benchmark::State& state)
 {
     run (
         state,
-        [] (Graph& g)
-        {
+        [] (Graph& g) {
             std::vector<int> glides;
             g.addToOutput (mixer, 1);
             for (int v = 0; v < 5; ++v)

@@ -15,7 +15,11 @@ namespace
 // srcPort = position in the group, input = group size.
 EngineEvent tagged (int writer, int sequence, int groupId, int position, int size)
 {
-    return makeIntValueEvent (writer).withKey (sequence).withSourceModule (groupId).withSourcePort (position).withInput (size);
+    return makeIntValueEvent (writer)
+        .withKey (sequence)
+        .withSourceModule (groupId)
+        .withSourcePort (position)
+        .withInput (size);
 }
 
 struct StressCase
@@ -25,7 +29,8 @@ struct StressCase
     int eventsPerWriter;
 };
 
-class EventQueueStressTest : public ::testing::TestWithParam<StressCase> {};
+class EventQueueStressTest : public ::testing::TestWithParam<StressCase>
+{};
 } // namespace
 
 TEST_P (EventQueueStressTest, NothingLostOrReorderedAndGroupsStayWhole)
@@ -33,7 +38,7 @@ TEST_P (EventQueueStressTest, NothingLostOrReorderedAndGroupsStayWhole)
     const auto& c = GetParam();
     EventQueue queue (c.capacity);
     std::atomic<int> writersDone { 0 };
-    std::vector<int> pushed (static_cast<size_t> (c.writers), 0);   // each writer fills its own slot
+    std::vector<int> pushed (static_cast<size_t> (c.writers), 0); // each writer fills its own slot
 
     std::vector<std::thread> writers;
     for (int w = 0; w < c.writers; ++w)
@@ -104,16 +109,17 @@ TEST_P (EventQueueStressTest, NothingLostOrReorderedAndGroupsStayWhole)
             ASSERT_EQ (previous.srcPort, e.srcPort - 1);
         }
     }
-    EXPECT_EQ (nextSequence, pushed);   // nothing lost at the end either
+    EXPECT_EQ (nextSequence, pushed); // nothing lost at the end either
     EXPECT_TRUE (queue.isEmpty());
     EXPECT_FALSE (queue.hasOverflow());
 }
 
-INSTANTIATE_TEST_SUITE_P (Loads, EventQueueStressTest, ::testing::Values (
-    StressCase { 4096, 4, 50000 },   // the product's ring: mostly lock-free
-    StressCase { 64, 4, 30000 },     // a small ring: overflow in constant use
-    StressCase { 7, 3, 20000 },      // capacity not a power of two, groups that barely fit
-    StressCase { 0, 2, 10000 }),     // everything through the overflow list
+INSTANTIATE_TEST_SUITE_P (
+    Loads, EventQueueStressTest,
+    ::testing::Values (StressCase { 4096, 4, 50000 }, // the product's ring: mostly lock-free
+                       StressCase { 64, 4, 30000 },   // a small ring: overflow in constant use
+                       StressCase { 7, 3, 20000 },    // capacity not a power of two, groups that barely fit
+                       StressCase { 0, 2, 10000 }),   // everything through the overflow list
     [] (const ::testing::TestParamInfo<StressCase>& param) {
         return "ring" + std::to_string (param.param.capacity) + "_writers" + std::to_string (param.param.writers);
     });

@@ -7,10 +7,7 @@
 
 namespace
 {
-EngineEvent numbered (int n)
-{
-    return makeIntValueEvent (n);
-}
+EngineEvent numbered (int n) { return makeIntValueEvent (n); }
 
 std::vector<int> numbersOf (const std::vector<EngineEvent>& events)
 {
@@ -110,7 +107,7 @@ TEST (EventQueue, GroupWithoutRoomGoesWhollyToOverflow)
     q.push (numbered (1));
     q.push (numbered (2));
     q.push (numbered (3));
-    q.pushCompound (group<2> ({ 10, 11 }));   // one free slot: the group must not be split
+    q.pushCompound (group<2> ({ 10, 11 })); // one free slot: the group must not be split
     EXPECT_TRUE (q.hasOverflow());
 
     // Everything after an overflow follows it there, even though a ring slot is free.

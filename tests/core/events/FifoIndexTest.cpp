@@ -9,7 +9,7 @@ TEST (FifoIndex, ReservesUntilFullAndReusesReadSlots)
     FifoIndex index (4);
     EXPECT_TRUE (index.isEmpty());
     EXPECT_EQ (index.tryReserve (3), 0);
-    EXPECT_EQ (index.tryReserve (2), -1);   // one slot left
+    EXPECT_EQ (index.tryReserve (2), -1); // one slot left
     EXPECT_EQ (index.tryReserve (1), 3);
     EXPECT_EQ (index.tryReserve (1), -1);
 

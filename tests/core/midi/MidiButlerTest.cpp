@@ -66,7 +66,7 @@ TEST_F (MidiButlerTest, OmniLearnMapsTheLastControllerOnAnyChannel)
     mappings.setLearning (true);
     mappings.setLearnTarget (3);
     butler.captureController (10, 1);
-    butler.captureController (74, 2);   // the last before the tick wins
+    butler.captureController (74, 2); // the last before the tick wins
     butler.timerCallback();
 
     ASSERT_EQ (handler.actions.size(), 1u);
@@ -105,6 +105,6 @@ TEST_F (MidiButlerTest, UndoRestoresThePreviousMappingOrRemovesIt)
     EXPECT_EQ (mappings.getMapping (3), (MidiMappings::Mapping { 20, 0 }));
     EXPECT_TRUE (handler.actions[0]->undo());
     EXPECT_FALSE (mappings.isMapped (3));
-    EXPECT_TRUE (handler.actions[0]->perform());   // redo
+    EXPECT_TRUE (handler.actions[0]->perform()); // redo
     EXPECT_EQ (mappings.getMapping (3), (MidiMappings::Mapping { 20, 0 }));
 }

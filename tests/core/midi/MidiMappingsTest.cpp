@@ -26,7 +26,8 @@ struct LoggingListener : MidiMappings::Listener
     void learnTargetChanged (int index) override { log.push_back (name + " target " + std::to_string (index)); }
     void mappingSet (const MidiMappings::Mapping& m, int index) override
     {
-        log.push_back (name + " set " + std::to_string (index) + " cc" + std::to_string (m.controller) + " ch" + std::to_string (m.channel));
+        log.push_back (name + " set " + std::to_string (index) + " cc" + std::to_string (m.controller) + " ch" +
+                       std::to_string (m.channel));
         if (onSet)
             onSet();
     }
@@ -89,13 +90,15 @@ TEST_F (MidiMappingsTest, TableEditsNotifyListeners)
     LoggingListener l ("l", log);
     mappings.addListener (&l);
     mappings.setLearning (true);
-    mappings.setLearning (true);   // unchanged: silent
+    mappings.setLearning (true); // unchanged: silent
     mappings.setLearnTarget (3);
     mappings.setMapping (3, { 7, 2 });
-    mappings.removeMapping (9);    // not mapped: still notifies
+    mappings.removeMapping (9); // not mapped: still notifies
     mappings.clearAll();
     mappings.setLearning (false);
-    EXPECT_EQ (log, (std::vector<std::string> { "l started", "l target 3", "l set 3 cc7 ch2", "l removed 9", "l removed 3", "l stopped" }));
+    EXPECT_EQ (log,
+               (std::vector<std::string> { "l started", "l target 3", "l set 3 cc7 ch2", "l removed 9", "l removed 3",
+                                           "l stopped" }));
 }
 
 TEST_F (MidiMappingsTest, ListenerRemovingItselfDuringNotification)
@@ -108,7 +111,9 @@ TEST_F (MidiMappingsTest, ListenerRemovingItselfDuringNotification)
     mappings.addListener (&c);
     mappings.setMapping (1, { 1, 0 });
     mappings.setMapping (2, { 2, 0 });
-    EXPECT_EQ (log, (std::vector<std::string> { "a set 1 cc1 ch0", "b set 1 cc1 ch0", "c set 1 cc1 ch0", "a set 2 cc2 ch0", "c set 2 cc2 ch0" }));
+    EXPECT_EQ (log,
+               (std::vector<std::string> { "a set 1 cc1 ch0", "b set 1 cc1 ch0", "c set 1 cc1 ch0", "a set 2 cc2 ch0",
+                                           "c set 2 cc2 ch0" }));
 }
 
 TEST_F (MidiMappingsTest, SavesTheXmlForm)
@@ -133,7 +138,7 @@ TEST_F (MidiMappingsTest, SavesTheXmlForm)
     EXPECT_EQ (xml->getChildElement (1)->getStringAttribute ("Param"), "Tune1");
     EXPECT_EQ (xml->getChildElement (1)->getIntAttribute ("Controller"), 74);
     EXPECT_EQ (xml->getChildElement (1)->getIntAttribute ("Channel"), 0);
-    EXPECT_FALSE (settings.containsKey ("Tune1_CC"));   // the older key is gone
+    EXPECT_FALSE (settings.containsKey ("Tune1_CC")); // the older key is gone
 }
 
 TEST_F (MidiMappingsTest, SaveAndLoadRoundTrip)
@@ -166,14 +171,14 @@ TEST_F (MidiMappingsTest, LoadSkipsUnknownNamesAndIncompleteEntries)
         <MAPPING Param="Tune1" Controller="75" Channel="0"/>
       </MIDI-MAPPINGS>)");
     settings.setValue ("Mappings", xml.get());
-    settings.setValue ("Feedback1_CC", 12);   // ignored: the new form is present
+    settings.setValue ("Feedback1_CC", 12); // ignored: the new form is present
 
-    mappings.setMapping (0, { 1, 1 });   // replaced by the load
+    mappings.setMapping (0, { 1, 1 }); // replaced by the load
     mappings.load (&settings, names);
-    EXPECT_FALSE (mappings.isPerChannel());   // the mode text is case-sensitive
+    EXPECT_FALSE (mappings.isPerChannel()); // the mode text is case-sensitive
     EXPECT_EQ (mappings.getNumMappings(), 2);
-    EXPECT_EQ (mappings.getMapping (2), (MidiMappings::Mapping { 75, 0 }));   // the later entry wins
-    EXPECT_EQ (mappings.getMapping (1), (MidiMappings::Mapping { 44, 0 }));   // 300 truncated, "x" reads 0
+    EXPECT_EQ (mappings.getMapping (2), (MidiMappings::Mapping { 75, 0 })); // the later entry wins
+    EXPECT_EQ (mappings.getMapping (1), (MidiMappings::Mapping { 44, 0 })); // 300 truncated, "x" reads 0
     EXPECT_FALSE (mappings.isMapped (3));
     EXPECT_FALSE (mappings.isMapped (4));
     EXPECT_FALSE (mappings.isMapped (0));

@@ -22,6 +22,6 @@ TEST (ParameterChangeHandlers, CallsTheFirstHandlerOfAnIndex)
     EXPECT_EQ (seenPosition, 33);
     EXPECT_EQ (seenValue, 440.0f);
 
-    handlers.call (8, 0, 1.0f);   // no handler: nothing happens
+    handlers.call (8, 0, 1.0f); // no handler: nothing happens
     EXPECT_EQ (firstCalls, 1);
 }

@@ -12,7 +12,8 @@ struct CurveCase
     float min, max, x, real;
 };
 
-class CurveTest : public ::testing::TestWithParam<CurveCase> {};
+class CurveTest : public ::testing::TestWithParam<CurveCase>
+{};
 
 TEST_P (CurveTest, MapsAndMapsBack)
 {
@@ -23,14 +24,15 @@ TEST_P (CurveTest, MapsAndMapsBack)
     EXPECT_FLOAT_EQ (c.toReal (1.0f, c.min, c.max), c.max);
 }
 
-INSTANTIATE_TEST_SUITE_P (Curves, CurveTest, ::testing::Values (
-    CurveCase { "linear", normalisedToLinear, linearToNormalised, 0, 2000, 0.5f, 1000 },
-    CurveCase { "linear dB", normalisedToLinear, linearToNormalised, -70, 18, 0.75f, -4 },
-    CurveCase { "squared", normalisedToSquared, squaredToNormalised, 0, 100, 0.5f, 25 },
-    CurveCase { "squared offset", normalisedToSquared, squaredToNormalised, 20, 120, 0.3f, 29 },
-    CurveCase { "squareroot", normalisedToSquareRoot, squareRootToNormalised, 0, 100, 0.25f, 50 },
-    CurveCase { "cubed", normalisedToCubed, cubedToNormalised, 0, 1000, 0.5f, 125 },
-    CurveCase { "cuberoot", normalisedToCubeRoot, cubeRootToNormalised, 0, 1000, 0.125f, 500 }),
+INSTANTIATE_TEST_SUITE_P (
+    Curves, CurveTest,
+    ::testing::Values (CurveCase { "linear", normalisedToLinear, linearToNormalised, 0, 2000, 0.5f, 1000 },
+                       CurveCase { "linear dB", normalisedToLinear, linearToNormalised, -70, 18, 0.75f, -4 },
+                       CurveCase { "squared", normalisedToSquared, squaredToNormalised, 0, 100, 0.5f, 25 },
+                       CurveCase { "squared offset", normalisedToSquared, squaredToNormalised, 20, 120, 0.3f, 29 },
+                       CurveCase { "squareroot", normalisedToSquareRoot, squareRootToNormalised, 0, 100, 0.25f, 50 },
+                       CurveCase { "cubed", normalisedToCubed, cubedToNormalised, 0, 1000, 0.5f, 125 },
+                       CurveCase { "cuberoot", normalisedToCubeRoot, cubeRootToNormalised, 0, 1000, 0.125f, 500 }),
     [] (const ::testing::TestParamInfo<CurveCase>& param) {
         std::string n = param.param.name;
         for (auto& ch : n)
@@ -46,15 +48,15 @@ TEST (ChoiceCurve, IndexFromNormalised)
         float x;
         int maxIndex, expected;
     };
-    const Case cases[] = { { 0.0f, 4, 0 }, { 0.1f, 4, 0 }, { 0.15f, 4, 0 }, { 0.2f, 4, 1 }, { 0.99f, 4, 4 },
-                           { 1.0f, 4, 4 },   // (N + 1) * 1 would be N + 1: held at N
-                           { 0.5f, 1, 1 }, { 0.49f, 1, 0 }, { 1.0f / 3.0f, 3, 1 }, { 0.0f, 0, 0 } };
+    const Case cases[] = { { 0.0f, 4, 0 },  { 0.1f, 4, 0 },  { 0.15f, 4, 0 },       { 0.2f, 4, 1 },
+                           { 0.99f, 4, 4 }, { 1.0f, 4, 4 }, // (N + 1) * 1 would be N + 1: held at N
+                           { 0.5f, 1, 1 },  { 0.49f, 1, 0 }, { 1.0f / 3.0f, 3, 1 }, { 0.0f, 0, 0 } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (testing::Message() << c.x << " of " << c.maxIndex);
         EXPECT_EQ (normalisedToIndex (c.x, c.maxIndex), c.expected);
         EXPECT_FLOAT_EQ (normalisedToReal (ParameterCurve::choice, c.x, 0.0f, static_cast<float> (c.maxIndex) + 0.7f),
-                         static_cast<float> (c.expected));   // max truncated to an integer
+                         static_cast<float> (c.expected)); // max truncated to an integer
     }
     EXPECT_FLOAT_EQ (indexToNormalised (1, 3), 1.0f / 3.0f);
     EXPECT_FALSE (normalisedToBool (0.49f, 1));

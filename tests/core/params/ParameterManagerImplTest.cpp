@@ -1,5 +1,5 @@
-#include "core/params/ParameterHooks.h"
 #include "core/params/ParameterManagerImpl.h"
+#include "core/params/ParameterHooks.h"
 #include "core/util/AsyncBroadcaster.h"
 #include "core/util/ModifiedFlag.h"
 
@@ -43,10 +43,10 @@ struct RecordingHooks : ParameterHooks
 
 enum Index
 {
-    timeMs,      // linear 0..2000 ms
-    filterType,  // choice of four
-    volumeDb,    // linear -70..18 dB
-    cutoff,      // squared 20..20000 Hz, DSP in Hz
+    timeMs,     // linear 0..2000 ms
+    filterType, // choice of four
+    volumeDb,   // linear -70..18 dB
+    cutoff,     // squared 20..20000 Hz, DSP in Hz
     linkA,
     linkB,
     linkC,
@@ -181,7 +181,7 @@ TEST_F (ParameterManagerTest, LockedParameterIgnoresValues)
     EXPECT_TRUE (modified.isModified());
     settle();
 
-    manager.setLocked (volumeDb, true);   // unchanged: nothing
+    manager.setLocked (volumeDb, true); // unchanged: nothing
     EXPECT_TRUE (hooks.calls.empty());
 
     manager.setValue (0, volumeDb, 0.9f);
@@ -227,7 +227,7 @@ TEST_F (ParameterManagerTest, TextThatReadsAsInfinityKeepsTheCurrentValue)
     setAllToZero();
     manager.setValue (0, timeMs, 0.25f);
     EXPECT_EQ (manager.getValueForText (timeMs, "1e999"), 0.25f);
-    EXPECT_EQ (manager.getValueForText (timeMs, "inf"), 0.0f);     // not a number text: reads as 0
+    EXPECT_EQ (manager.getValueForText (timeMs, "inf"), 0.0f); // not a number text: reads as 0
     EXPECT_EQ (manager.getValueForText (timeMs, "nan"), 0.0f);
 }
 
@@ -235,19 +235,19 @@ TEST_F (ParameterManagerTest, ValueTextsByModeAndCurve)
 {
     setAllToZero();
     manager.setValue (0, timeMs, 0.5f);
-    EXPECT_EQ (manager.getValueText (timeMs), "1000.00ms");   // the units follow without a blank
+    EXPECT_EQ (manager.getValueText (timeMs), "1000.00ms"); // the units follow without a blank
 
     manager.setValue (0, volumeDb, 0.0f);
     EXPECT_EQ (manager.getValueText (volumeDb), "-70.0 dB");
 
     manager.setValue (0, filterType, 1.0f);
-    manager.setTextMode (filterType, 2);   // the choice curve wins over any mode
+    manager.setTextMode (filterType, 2); // the choice curve wins over any mode
     EXPECT_EQ (manager.getValueText (filterType), "HP");
 
     manager.setValue (0, linkA, 0.75f);
     manager.setDisplayCurve (linkA, ParameterCurve::linear, 0.0f, 3.0f, 2, "");
     manager.setTextMode (linkA, ParameterManager::choiceOfValue);
-    EXPECT_EQ (manager.getValueText (linkA), "BP");   // 2.25 truncated
+    EXPECT_EQ (manager.getValueText (linkA), "BP"); // 2.25 truncated
     manager.setTextMode (linkA, ParameterManager::productText);
     EXPECT_EQ (manager.getValueText (linkA), "#4=2.25");
     manager.setTextMode (linkA, 7);
@@ -261,7 +261,7 @@ TEST_F (ParameterManagerTest, DisplayValuesRoundTripThroughTheDisplayCurve)
     EXPECT_NEAR (manager.getValue (cutoff), 0.5f, 1e-6);
     EXPECT_NEAR (manager.getDisplayValue (cutoff), 20.0f + 19980.0f * 0.25f, 0.01);
 
-    manager.setDisplayValue (0, volumeDb, 100.0f);   // beyond the range: clamped
+    manager.setDisplayValue (0, volumeDb, 100.0f); // beyond the range: clamped
     EXPECT_EQ (manager.getValue (volumeDb), 1.0f);
 
     manager.setDefaultChoice (filterType, 2);
@@ -312,10 +312,11 @@ TEST_F (ParameterManagerTest, StepsOnlyForChoices)
 struct ChoiceTextCase
 {
     const char* text;
-    float expected;   // negative: the current value stays
+    float expected; // negative: the current value stays
 };
 
-class ChoiceTextTest : public ParameterManagerTest, public ::testing::WithParamInterface<ChoiceTextCase> {};
+class ChoiceTextTest : public ParameterManagerTest, public ::testing::WithParamInterface<ChoiceTextCase>
+{};
 
 TEST_P (ChoiceTextTest, MatchesExactlyThenByPrefix)
 {
@@ -326,35 +327,35 @@ TEST_P (ChoiceTextTest, MatchesExactlyThenByPrefix)
     EXPECT_FLOAT_EQ (manager.getValueForText (filterType, c.text), c.expected < 0.0f ? current : c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P (Texts, ChoiceTextTest, ::testing::Values (
-    ChoiceTextCase { "LP", 1.0f / 3.0f },
-    ChoiceTextCase { "  l P", 1.0f / 3.0f },    // case, leading and inner blanks
-    ChoiceTextCase { "+lp+", 1.0f / 3.0f },     // plus signs
-    ChoiceTextCase { "l-p", 1.0f / 3.0f },      // the parameter's ignored characters
-    ChoiceTextCase { "b", 2.0f / 3.0f },        // prefix pass
-    ChoiceTextCase { "", 0.0f },                // the empty text begins every choice
-    ChoiceTextCase { "of", 0.0f },
-    ChoiceTextCase { "xyz", -1.0f },            // begins no choice
-    ChoiceTextCase { "lpf", -1.0f }));
+INSTANTIATE_TEST_SUITE_P (
+    Texts, ChoiceTextTest,
+    ::testing::Values (ChoiceTextCase { "LP", 1.0f / 3.0f },
+                       ChoiceTextCase { "  l P", 1.0f / 3.0f }, // case, leading and inner blanks
+                       ChoiceTextCase { "+lp+", 1.0f / 3.0f },  // plus signs
+                       ChoiceTextCase { "l-p", 1.0f / 3.0f },   // the parameter's ignored characters
+                       ChoiceTextCase { "b", 2.0f / 3.0f },     // prefix pass
+                       ChoiceTextCase { "", 0.0f },             // the empty text begins every choice
+                       ChoiceTextCase { "of", 0.0f }, ChoiceTextCase { "xyz", -1.0f }, // begins no choice
+                       ChoiceTextCase { "lpf", -1.0f }));
 
 TEST_F (ParameterManagerTest, SingleChoiceTextKeepsTheCurrentValue)
 {
     manager.setDisplayCurve (filterType, ParameterCurve::choice, 0.0f, 0.0f, 0, "");
     manager.setValue (0, filterType, 0.5f);
-    EXPECT_EQ (manager.getValueForText (filterType, "Off"), 0.5f);   // 0 / 0 is no value
+    EXPECT_EQ (manager.getValueForText (filterType, "Off"), 0.5f); // 0 / 0 is no value
 }
 
 TEST_F (ParameterManagerTest, NumberTextsUseTheDisplayCurve)
 {
     setAllToZero();
-    EXPECT_FLOAT_EQ (manager.getValueForText (volumeDb, "dB"), 70.0f / 88.0f);   // no number reads as 0
+    EXPECT_FLOAT_EQ (manager.getValueForText (volumeDb, "dB"), 70.0f / 88.0f); // no number reads as 0
     EXPECT_FLOAT_EQ (manager.getValueForText (volumeDb, "  -4 dB"), 66.0f / 88.0f);
     EXPECT_FLOAT_EQ (manager.getValueForText (timeMs, "500ms"), 0.25f);
-    EXPECT_FLOAT_EQ (manager.getValueForText (timeMs, "2.5e3"), 1.0f);           // clamped
+    EXPECT_FLOAT_EQ (manager.getValueForText (timeMs, "2.5e3"), 1.0f); // clamped
     EXPECT_NEAR (manager.getValueForText (cutoff, "5015"), 0.5f, 1e-6);
     manager.setValue (0, cutoff, 0.3f);
-    EXPECT_EQ (manager.getValueForText (cutoff, "0"), 0.3f);   // below the range the root is no number
-    EXPECT_EQ (manager.getValue (timeMs), 0.0f);               // nothing was stored
+    EXPECT_EQ (manager.getValueForText (cutoff, "0"), 0.3f); // below the range the root is no number
+    EXPECT_EQ (manager.getValue (timeMs), 0.0f);             // nothing was stored
 }
 
 TEST_F (ParameterManagerTest, NamesAndAddresses)
@@ -366,10 +367,10 @@ TEST_F (ParameterManagerTest, NamesAndAddresses)
 
     manager.addParameterAddress (cutoff, { 2, 5 });
     manager.addParameterAddress (cutoff, { 1, 9 });
-    manager.addParameterAddress (timeMs, { 2, 5 });   // already mapped: keeps cutoff
+    manager.addParameterAddress (timeMs, { 2, 5 }); // already mapped: keeps cutoff
     EXPECT_EQ (manager.findParameter ({ 2, 5 }), cutoff);
     EXPECT_EQ (manager.findParameter ({ 3, 3 }), -1);
-    EXPECT_EQ (manager.getParameterAddress (cutoff), (ParameterAddress { 1, 9 }));   // first in address order
+    EXPECT_EQ (manager.getParameterAddress (cutoff), (ParameterAddress { 1, 9 })); // first in address order
     EXPECT_EQ (manager.getParameterAddress (volumeDb), (ParameterAddress { 0, 0 }));
 
     const auto names = getParameterNames (manager);
@@ -385,7 +386,7 @@ TEST_F (ParameterManagerTest, LinkedParametersFollow)
     manager.setValue (0, linkA, 0.6f);
     settle();
 
-    manager.linkGroup (0);   // sync on link: the others take the first member's value
+    manager.linkGroup (0); // sync on link: the others take the first member's value
     EXPECT_EQ (manager.getValue (linkB), 0.6f);
     EXPECT_EQ (manager.getValue (linkC), 0.6f);
     EXPECT_EQ (hooks.calls.size(), 2u);

@@ -58,14 +58,14 @@ TEST (ParameterMonitor, SmallDriftsAreNotReportedUntilTheyAddUp)
     reader.values[2] = at (16);
     EXPECT_FALSE (monitor.update());
     reader.values[2] = at (0);
-    EXPECT_FALSE (monitor.update());   // a move of 5e-7 back and forth is never seen
+    EXPECT_FALSE (monitor.update()); // a move of 5e-7 back and forth is never seen
     reader.values[2] = at (16);
     EXPECT_FALSE (monitor.update());
     reader.values[2] = at (32);
-    EXPECT_FALSE (monitor.update());   // 9.5e-7 from the last reported value: still unseen
+    EXPECT_FALSE (monitor.update()); // 9.5e-7 from the last reported value: still unseen
     EXPECT_TRUE (log.calls.empty());
 
-    reader.values[2] = at (34);        // 1.01e-6 in all: reported once, with the new value
+    reader.values[2] = at (34); // 1.01e-6 in all: reported once, with the new value
     EXPECT_TRUE (monitor.update());
     ASSERT_EQ (log.calls.size(), 1u);
     EXPECT_EQ (log.calls[0].first, 2);
@@ -99,7 +99,7 @@ TEST (ParameterMonitor, RemovedListenerIsNotTold)
     monitor.addListener (&log, 1);
     reader.values[1] = 0.5f;
     monitor.update();
-    EXPECT_EQ (log.calls.size(), 2u);   // every entry is told
+    EXPECT_EQ (log.calls.size(), 2u); // every entry is told
 
     monitor.removeListener (&log);
     reader.values[1] = 0.6f;

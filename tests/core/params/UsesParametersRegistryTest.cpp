@@ -1,5 +1,5 @@
-#include "core/params/UsesParameters.h"
 #include "core/params/UsesParametersRegistry.h"
+#include "core/params/UsesParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ TEST (UsesParametersRegistry, ForwardsToWidgetsInOrder)
     r.add (11, &a);
     r.parameterChanged (10, 0.5f);
     EXPECT_EQ (log, (std::vector<int> { 2, 1 }));
-    r.parameterChanged (12, 0.5f);   // nobody bound
+    r.parameterChanged (12, 0.5f); // nobody bound
     EXPECT_EQ (log.size(), 2u);
 }
 

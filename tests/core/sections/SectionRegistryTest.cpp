@@ -1,5 +1,5 @@
-#include "core/sections/Section.h"
 #include "core/sections/SectionRegistry.h"
+#include "core/sections/Section.h"
 
 #include <gtest/gtest.h>
 
@@ -95,13 +95,13 @@ TEST_F (SectionRegistryTest, FailureStopsTheLoad)
     preset.createNewChildElement ("A");
     a.loads = false;
     EXPECT_FALSE (registry.readFrom (preset));
-    EXPECT_EQ (log, (std::vector<std::string> { "load a" }));   // b is not loaded
+    EXPECT_EQ (log, (std::vector<std::string> { "load a" })); // b is not loaded
 
     log.clear();
     a.loads = true;
     a.throws = true;
     EXPECT_FALSE (registry.readFrom (preset));
-    EXPECT_EQ (log, (std::vector<std::string> { "unload a" }));   // only a was ever loaded
+    EXPECT_EQ (log, (std::vector<std::string> { "unload a" })); // only a was ever loaded
 }
 
 TEST_F (SectionRegistryTest, FindsTheFirstSectionByName)

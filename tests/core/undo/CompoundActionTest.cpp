@@ -103,17 +103,17 @@ TEST (CompoundActionMeld, NeedsTheSameShapeAndMeldableChildren)
 
     auto xy = makePair (1, 2, 0.5f);
     EXPECT_TRUE (xy->canMeld (makePair (1, 2, 0.7f).get()));
-    EXPECT_FALSE (xy->canMeld (makePair (1, 3, 0.7f).get()));   // one pair does not meld
+    EXPECT_FALSE (xy->canMeld (makePair (1, 3, 0.7f).get())); // one pair does not meld
 
     auto three = makePair (1, 2, 0.7f);
     three->add (makeParamChangeAction (changer, 4, 0.0f, 1.0f));
-    EXPECT_FALSE (xy->canMeld (three.get()));                    // different sizes
+    EXPECT_FALSE (xy->canMeld (three.get())); // different sizes
 
     std::vector<std::string> log;
     auto plain = std::make_shared<CompoundAction>();
     plain->add (std::make_shared<Scripted> ("x", log));
     plain->add (makeParamChangeAction (changer, 2, 0.0f, 1.0f));
-    EXPECT_FALSE (xy->canMeld (plain.get()));                    // a child that cannot meld
+    EXPECT_FALSE (xy->canMeld (plain.get())); // a child that cannot meld
     EXPECT_FALSE (plain->canMeld (xy.get()));
 
     EXPECT_TRUE (CompoundAction().canMeld (std::make_shared<CompoundAction>().get()));
@@ -122,5 +122,7 @@ TEST (CompoundActionMeld, NeedsTheSameShapeAndMeldableChildren)
     xy->meld (*makePair (1, 2, 0.9f));
     changer.calls.clear();
     xy->perform();
-    EXPECT_EQ (changer.calls, (std::vector<std::string> { "begin 1", "set 1 0.900000", "end 1", "begin 2", "set 2 0.900000", "end 2" }));
+    EXPECT_EQ (
+        changer.calls,
+        (std::vector<std::string> { "begin 1", "set 1 0.900000", "end 1", "begin 2", "set 2 0.900000", "end 2" }));
 }

@@ -1,5 +1,5 @@
-#include "core/undo/MeldableAction.h"
 #include "core/undo/ParamChangeAction.h"
+#include "core/undo/MeldableAction.h"
 #include "tests/core/undo/FakeChanger.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +10,9 @@ TEST (ParamChangeAction, PerformsAndUndoesAsHostGestures)
     auto action = makeParamChangeAction (changer, 5, 0.25f, 0.75f);
     EXPECT_TRUE (action->perform());
     EXPECT_TRUE (action->undo());
-    EXPECT_EQ (changer.calls, (std::vector<std::string> { "begin 5", "set 5 0.750000", "end 5", "begin 5", "set 5 0.250000", "end 5" }));
+    EXPECT_EQ (
+        changer.calls,
+        (std::vector<std::string> { "begin 5", "set 5 0.750000", "end 5", "begin 5", "set 5 0.250000", "end 5" }));
     EXPECT_TRUE (action->changesDocument());
 }
 
@@ -30,5 +32,5 @@ TEST (ParamChangeAction, MeldsOnlyWithTheSameParameter)
     first->perform();
     EXPECT_EQ (changer.lastValue, 0.3f);
     first->undo();
-    EXPECT_EQ (changer.lastValue, 0.1f);   // the first old value stays
+    EXPECT_EQ (changer.lastValue, 0.1f); // the first old value stays
 }

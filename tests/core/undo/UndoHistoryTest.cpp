@@ -1,5 +1,5 @@
-#include "core/undo/ParamChangeAction.h"
 #include "core/undo/UndoHistory.h"
+#include "core/undo/ParamChangeAction.h"
 #include "core/util/AsyncBroadcaster.h"
 #include "core/util/ModifiedFlag.h"
 #include "tests/core/undo/FakeChanger.h"
@@ -61,7 +61,7 @@ TEST_F (UndoHistoryTest, EditsWithinTheWindowMeldIntoOne)
     EXPECT_EQ (history.getNumActions(), 1);
 
     history.undo();
-    EXPECT_EQ (changer.lastValue, 0.1f);   // back to before the first edit
+    EXPECT_EQ (changer.lastValue, 0.1f); // back to before the first edit
     history.redo();
     EXPECT_EQ (changer.lastValue, 0.4f);
 }
@@ -98,7 +98,7 @@ TEST_F (UndoHistoryTest, MeldingWorksAcrossTheCounterWrap)
 {
     nowMs = 0xffffff00u;
     edit (5, 0.1f, 0.2f);
-    nowMs += 300;   // wraps past zero
+    nowMs += 300; // wraps past zero
     edit (5, 0.2f, 0.3f);
     EXPECT_EQ (history.getNumActions(), 1);
 }
@@ -137,7 +137,7 @@ TEST_F (UndoHistoryTest, AddingAfterUndoDropsTheRedoTailAndDoesNotMeld)
     EXPECT_FALSE (history.canRedo());
     EXPECT_TRUE (history.canUndo());
     history.undo();
-    EXPECT_EQ (changer.lastValue, 0.2f);   // the new edit, not a meld with the dropped one
+    EXPECT_EQ (changer.lastValue, 0.2f); // the new edit, not a meld with the dropped one
 }
 
 TEST_F (UndoHistoryTest, UndoingToTheStartClearsModifiedAndRedoSetsIt)
@@ -228,6 +228,6 @@ TEST_F (UndoHistoryTest, ClearForgetsEverything)
     EXPECT_EQ (history.getNumActions(), 0);
     EXPECT_FALSE (history.canUndo());
     EXPECT_FALSE (history.canRedo());
-    history.undo();   // nothing to do
+    history.undo(); // nothing to do
     history.redo();
 }

@@ -36,7 +36,7 @@ TEST (AsyncBroadcaster, ManyTriggersBetweenTicksGiveOneCall)
     EXPECT_EQ (two.calls, 1);
     EXPECT_EQ (one.lastSender, &b);
 
-    b.timerCallback();   // nothing pending
+    b.timerCallback(); // nothing pending
     EXPECT_EQ (one.calls, 1);
 }
 

@@ -92,7 +92,7 @@ TEST (Broadcaster, ListenerAddedTwiceIsCalledTwiceAndNeedsTwoRemovals)
     b.sendChange();
     EXPECT_EQ (log.size(), 3u);
     b.removeListener (&a);
-    b.removeListener (&a);   // absent: nothing happens
+    b.removeListener (&a); // absent: nothing happens
     b.sendChange();
     EXPECT_EQ (log.size(), 3u);
 }

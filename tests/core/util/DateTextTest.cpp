@@ -57,7 +57,7 @@ TEST_F (DateTextTest, TodayYesterdayAndFullDate)
         { utc (2024, 3, 15, 9, 5, 7), true, "Today, 09:05:07" },
         { utc (2024, 3, 14, 23, 59, 0), false, "Yesterday, 23:59" },
         { utc (2024, 3, 13, 12, 0, 0), false, "13 Mar 2024, 12:00" },
-        { utc (2023, 3, 15, 9, 5, 7), false, "15 Mar 2023, 09:05" },   // same day of another year
+        { utc (2023, 3, 15, 9, 5, 7), false, "15 Mar 2023, 09:05" }, // same day of another year
     };
     for (const auto& c : cases)
     {

@@ -1,5 +1,5 @@
-#include "core/util/AsyncBroadcaster.h"
 #include "core/util/ModifiedFlag.h"
+#include "core/util/AsyncBroadcaster.h"
 
 #include <gtest/gtest.h>
 

@@ -29,7 +29,8 @@ struct SnapCase
     double value, min, max, interval, expected;
 };
 
-class SnapToIntervalTest : public ::testing::TestWithParam<SnapCase> {};
+class SnapToIntervalTest : public ::testing::TestWithParam<SnapCase>
+{};
 
 TEST_P (SnapToIntervalTest, SnapsAndKeepsTheMaximumReachable)
 {
@@ -37,18 +38,17 @@ TEST_P (SnapToIntervalTest, SnapsAndKeepsTheMaximumReachable)
     EXPECT_DOUBLE_EQ (snapToInterval (c.value, c.min, c.max, c.interval), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P (Cases, SnapToIntervalTest, ::testing::Values (
-    SnapCase { 4.4, 0, 10, 3, 3 },
-    SnapCase { 4.5, 0, 10, 3, 6 },      // half a step rounds up
-    SnapCase { 9.4, 0, 10, 3, 9 },
-    SnapCase { 9.5, 0, 10, 3, 10 },     // upper half of the short last step goes to the maximum
-    SnapCase { -1, 0, 10, 3, 0 },
-    SnapCase { 11, 0, 10, 3, 10 },
-    SnapCase { 4.4, 0, 10, 0, 4.4 },    // no interval: unchanged
-    SnapCase { 4.4, 10, 0, 3, 4 },      // bounds in either order; the grid still starts at min
-    SnapCase { 11, 10, 0, 3, 10 },
-    SnapCase { -1.4, -10, 10, 2, -2 },  // halves away from zero below the origin too
-    SnapCase { 250, 0, 2000, 125, 250 }));
+INSTANTIATE_TEST_SUITE_P (
+    Cases, SnapToIntervalTest,
+    ::testing::Values (SnapCase { 4.4, 0, 10, 3, 3 }, SnapCase { 4.5, 0, 10, 3, 6 }, // half a step rounds up
+                       SnapCase { 9.4, 0, 10, 3, 9 },
+                       SnapCase { 9.5, 0, 10, 3, 10 }, // upper half of the short last step goes to the maximum
+                       SnapCase { -1, 0, 10, 3, 0 }, SnapCase { 11, 0, 10, 3, 10 },
+                       SnapCase { 4.4, 0, 10, 0, 4.4 }, // no interval: unchanged
+                       SnapCase { 4.4, 10, 0, 3, 4 },   // bounds in either order; the grid still starts at min
+                       SnapCase { 11, 10, 0, 3, 10 },
+                       SnapCase { -1.4, -10, 10, 2, -2 }, // halves away from zero below the origin too
+                       SnapCase { 250, 0, 2000, 125, 250 }));
 
 TEST (SnapNormalised, ClampsThenSnaps)
 {
@@ -64,7 +64,7 @@ TEST (IntegerRounding, HalvesAwayFromZero)
     EXPECT_EQ (roundToMultiple (14, 10), 10);
     EXPECT_EQ (roundToMultiple (7, 0), 7);
     EXPECT_EQ (snapToGrid (13, 3, 5), 13);
-    EXPECT_EQ (snapToGrid (11, 3, 5), 13);   // 8 from the origin rounds to 10
+    EXPECT_EQ (snapToGrid (11, 3, 5), 13); // 8 from the origin rounds to 10
     EXPECT_EQ (snapToGrid (10, 3, 5), 8);
 }
 

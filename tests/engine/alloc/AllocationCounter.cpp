@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <new>
 
-std::atomic<long> allocation_counter::count{ 0 };
+std::atomic<long> allocation_counter::count { 0 };
 
 void* operator new (std::size_t size)
 {

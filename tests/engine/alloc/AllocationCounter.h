@@ -10,7 +10,7 @@ namespace allocation_counter
 extern std::atomic<long> count;
 
 /** Allocations made while f runs. */
-template<typename Function>
+template <typename Function>
 long countDuring (Function&& f)
 {
     const long before = count.load();

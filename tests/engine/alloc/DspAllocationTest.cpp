@@ -65,23 +65,21 @@ TEST (DspAllocation, DelayFilterAndPanBlocksAllocateNothing)
     const float* ins[2] = { signal.data(), control.data() };
     float* outs[2] = { left.data(), right.data() };
 
-    std::vector<EngineEvent> setup{
+    std::vector<EngineEvent> setup {
         makeValueEvent (0.4f).toOutputChain (10),  makeValueEvent (20.0f).toOutputChain (1),
         makeValueEvent (30.0f).toOutputChain (2),  makeFilterTypeEvent (2).toOutputChain (3),
         makeFilterTypeEvent (1).toOutputChain (4), makeValueEvent (1.5f).toOutputChain (6)
     };
     engine.process (ins, outs, 512, setup.data(), static_cast<int> (setup.size()), false);
 
-    std::vector<EngineEvent> blockEvents{ makeValueEvent (25.0f).toOutputChain (1).atTime (100),
-                                          makeFilterTypeEvent (3).toOutputChain (4).atTime (200),
-                                          makeValueEvent (0.3f).toOutputChain (5).atTime (300) };
-    const long allocations = allocation_counter::countDuring (
-        [&]
-        {
-            for (int block = 0; block < 20; ++block)
-                engine.process (ins, outs, block % 2 == 0 ? 512 : 37, blockEvents.data(),
-                                static_cast<int> (blockEvents.size()), false);
-        });
+    std::vector<EngineEvent> blockEvents { makeValueEvent (25.0f).toOutputChain (1).atTime (100),
+                                           makeFilterTypeEvent (3).toOutputChain (4).atTime (200),
+                                           makeValueEvent (0.3f).toOutputChain (5).atTime (300) };
+    const long allocations = allocation_counter::countDuring ([&] {
+        for (int block = 0; block < 20; ++block)
+            engine.process (ins, outs, block % 2 == 0 ? 512 : 37, blockEvents.data(),
+                            static_cast<int> (blockEvents.size()), false);
+    });
     EXPECT_EQ (allocations, 0);
     EXPECT_NE (left[0], 0.0f);
 }
@@ -98,28 +96,26 @@ TEST (DspAllocation, TrackerResamplerAndTransposerAllocateNothing)
         input[i] = 0.5f * std::sin (2.0f * 3.1415927f * 220.0f * static_cast<float> (i) / 48000.0f);
 
     float last = 0.0f;
-    const long allocations = allocation_counter::countDuring (
-        [&]
+    const long allocations = allocation_counter::countDuring ([&] {
+        resampler.setInput (input.data());
+        resampler.setNumInputSamples (static_cast<int> (input.size()));
+        while (resampler.getNumInputSamples() > 0)
         {
-            resampler.setInput (input.data());
-            resampler.setNumInputSamples (static_cast<int> (input.size()));
-            while (resampler.getNumInputSamples() > 0)
-            {
-                resampler.setOutput (analysis.data());
-                resampler.setNumOutputSamples (256);
-                resampler.process();
-                if (resampler.getNumOutputSamples() == 0)
-                    last = tracker.process (256, analysis.data());
-            }
-            tracker.setHistoryLength (8);
-            tracker.reset();
-            for (int key = 0; key < 12; ++key)
-            {
-                transposer.setKey (key);
-                transposer.setMode (key % 10);
-                transposer.setInterval (key % 8, key % 2);
-            }
-        });
+            resampler.setOutput (analysis.data());
+            resampler.setNumOutputSamples (256);
+            resampler.process();
+            if (resampler.getNumOutputSamples() == 0)
+                last = tracker.process (256, analysis.data());
+        }
+        tracker.setHistoryLength (8);
+        tracker.reset();
+        for (int key = 0; key < 12; ++key)
+        {
+            transposer.setKey (key);
+            transposer.setMode (key % 10);
+            transposer.setInterval (key % 8, key % 2);
+        }
+    });
     EXPECT_EQ (allocations, 0);
     EXPECT_NEAR (last, 220.0f, 1.0f);
 }

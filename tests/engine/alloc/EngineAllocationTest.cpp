@@ -53,15 +53,13 @@ TEST (EngineAllocation, ANormalBlockAllocatesNothing)
     blockEvents.push_back (makeRefreshEvent().atTime (100));
     blockEvents.push_back (makeConnectEvent (0, 2, 0, 1).toAllVoices (3).atTime (200));
 
-    const long allocations = allocation_counter::countDuring (
-        [&]
+    const long allocations = allocation_counter::countDuring ([&] {
+        for (int block = 0; block < 20; ++block)
         {
-            for (int block = 0; block < 20; ++block)
-            {
-                const int n = block % 2 == 0 ? 512 : 37;
-                engine.process (ins, outs, n, blockEvents.data(), static_cast<int> (blockEvents.size()), false);
-            }
-        });
+            const int n = block % 2 == 0 ? 512 : 37;
+            engine.process (ins, outs, n, blockEvents.data(), static_cast<int> (blockEvents.size()), false);
+        }
+    });
     EXPECT_EQ (allocations, 0);
     EXPECT_NE (out[0], 0.0f);
 }

@@ -10,12 +10,10 @@
 TEST (EventSortAllocation, SortingAllocatesNothing)
 {
     // The counter must see an allocation, or this test would pass for any code.
-    EXPECT_GT (allocation_counter::countDuring (
-                   []
-                   {
-                       void* volatile p = ::operator new (16);
-                       ::operator delete (p);
-                   }),
+    EXPECT_GT (allocation_counter::countDuring ([] {
+                   void* volatile p = ::operator new (16);
+                   ::operator delete (p);
+               }),
                0);
 
     std::mt19937 rng (7);
@@ -37,12 +35,10 @@ TEST (EventSortAllocation, SortingAllocatesNothing)
     for (auto& list : expected)
         std::stable_sort (list.begin(), list.end(), EngineEvent::isEarlier);
 
-    const long allocations = allocation_counter::countDuring (
-        [&]
-        {
-            for (auto& list : lists)
-                sortEvents (list.data(), list.data() + list.size());
-        });
+    const long allocations = allocation_counter::countDuring ([&] {
+        for (auto& list : lists)
+            sortEvents (list.data(), list.data() + list.size());
+    });
     EXPECT_EQ (allocations, 0);
 
     for (size_t i = 0; i < lists.size(); ++i)

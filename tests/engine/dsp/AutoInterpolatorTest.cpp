@@ -43,7 +43,7 @@ TEST_F (AutoInterpolatorTest, GuardedReadsMeetOnlyWrittenOrClearedSamples)
     EXPECT_EQ (line.read (1.0f), 1.0f);
     // Slot 3 was cleared by the write to slot 0, so the read interpolates against 0.
     Interpolator4 reference;
-    const std::vector<float> expected{ 0.5f, 1.0f, 1.5f, 0.0f };
+    const std::vector<float> expected { 0.5f, 1.0f, 1.5f, 0.0f };
     reference.setTable (4, expected.data(), nullptr);
     EXPECT_FLOAT_EQ (line.read (1.5f), reference.read (1.5f));
     EXPECT_EQ (line.read (2.0f), 0.0f);

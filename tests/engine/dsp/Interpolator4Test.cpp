@@ -73,7 +73,7 @@ TEST (Interpolator4, InteriorReadsMatchTheHermiteCubic)
 
 TEST (Interpolator4, EdgesAreSilenceForReadAndTheRingForReadWrapped)
 {
-    const std::vector<float> t{ 1.0f, 2.0f, -1.0f, 0.5f, 3.0f, -2.0f, 0.25f, 4.0f };
+    const std::vector<float> t { 1.0f, 2.0f, -1.0f, 0.5f, 3.0f, -2.0f, 0.25f, 4.0f };
     Interpolator4 interp;
     interp.setTable (8, t.data(), nullptr);
 

@@ -21,8 +21,7 @@ struct RateCase
 };
 
 class ResamplerRates : public ::testing::TestWithParam<RateCase>
-{
-};
+{};
 
 /** Feeds the input in pieces of `piece` samples and collects every output, taking outputs in
     blocks of `outBlock`. */
@@ -76,11 +75,11 @@ TEST_P (ResamplerRates, KernelAndHistoryAreSizedForTheReducedRatio)
 }
 
 INSTANTIATE_TEST_SUITE_P (Rates, ResamplerRates,
-                          ::testing::Values (RateCase{ 48000, 44100, 32, 35, 273, 148, 9188 },
-                                             RateCase{ 96000, 44100, 32, 70, 545, 148, 9188 },
-                                             RateCase{ 22050, 44100, 32, 32, 250, 3, 9188 },
-                                             RateCase{ 44100, 44100, 32, 32, 250, 2, 9188 },
-                                             RateCase{ 48000, 44100, 16, 18, 273, 148, 8375 }));
+                          ::testing::Values (RateCase { 48000, 44100, 32, 35, 273, 148, 9188 },
+                                             RateCase { 96000, 44100, 32, 70, 545, 148, 9188 },
+                                             RateCase { 22050, 44100, 32, 32, 250, 3, 9188 },
+                                             RateCase { 44100, 44100, 32, 32, 250, 2, 9188 },
+                                             RateCase { 48000, 44100, 16, 18, 273, 148, 8375 }));
 
 TEST (PolyphaseResampler, DownsamplingCutoffFollowsTheLowerRate)
 {

@@ -8,7 +8,7 @@
 TEST (ScaleDegrees, DefaultIsCMajor)
 {
     ScaleDegrees s;
-    const std::vector<int> expected{ 0, 2, 4, 5, 7, 9, 11, 0 };
+    const std::vector<int> expected { 0, 2, 4, 5, 7, 9, 11, 0 };
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ (s.degree (i), expected[static_cast<size_t> (i)]) << i;
     EXPECT_EQ (std::string (s.keyName()), "C");
@@ -20,7 +20,7 @@ TEST (ScaleDegrees, DHarmonicMinor)
     ScaleDegrees s;
     s.setKey (2);
     s.setMode (7);
-    const std::vector<int> expected{ 2, 4, 5, 7, 9, 10, 1, 2 };
+    const std::vector<int> expected { 2, 4, 5, 7, 9, 10, 1, 2 };
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ (s.degree (i), expected[static_cast<size_t> (i)]) << i;
     EXPECT_TRUE (s.contains (1));

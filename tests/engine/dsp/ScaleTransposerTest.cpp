@@ -18,8 +18,7 @@ struct TransposerCase
 };
 
 class ScaleTransposerTable : public ::testing::TestWithParam<TransposerCase>
-{
-};
+{};
 } // namespace
 
 TEST_P (ScaleTransposerTable, SemitonesPerPitchClass)
@@ -37,15 +36,15 @@ INSTANTIATE_TEST_SUITE_P (
     Intervals, ScaleTransposerTable,
     ::testing::Values (
         // Outside notes move down to the scale note below.
-        TransposerCase{ "CMajorUnison", 0, 0, 0, 0, { 0, -1, 0, -1, 0, 0, -1, 0, -1, 0, -1, 0 } },
-        TransposerCase{ "CMajorTwoUp", 0, 0, 2, 0, { 4, 3, 3, 4, 3, 4, 3, 4, 3, 3, 4, 3 } },
-        TransposerCase{ "CMajorTwoDown", 0, 0, 2, 1, { -3, -4, -3, -4, -4, -3, -4, -3, -4, -4, -3, -4 } },
-        TransposerCase{ "CMajorOctaveUp", 0, 0, 7, 0, { 12, 11, 12, 11, 12, 12, 11, 12, 11, 12, 11, 12 } },
-        TransposerCase{
+        TransposerCase { "CMajorUnison", 0, 0, 0, 0, { 0, -1, 0, -1, 0, 0, -1, 0, -1, 0, -1, 0 } },
+        TransposerCase { "CMajorTwoUp", 0, 0, 2, 0, { 4, 3, 3, 4, 3, 4, 3, 4, 3, 3, 4, 3 } },
+        TransposerCase { "CMajorTwoDown", 0, 0, 2, 1, { -3, -4, -3, -4, -4, -3, -4, -3, -4, -4, -3, -4 } },
+        TransposerCase { "CMajorOctaveUp", 0, 0, 7, 0, { 12, 11, 12, 11, 12, 12, 11, 12, 11, 12, 11, 12 } },
+        TransposerCase {
             "CMajorOctaveDown", 0, 0, 7, 1, { -12, -11, -12, -11, -12, -12, -11, -12, -11, -12, -11, -12 } },
         // D harmonic minor (D E F G A Bb C#): G# has neither candidate among the in-scale offsets
         // and the interval points up, so it takes the low one.
-        TransposerCase{ "DHarmonicMinorTwoUp", 2, 7, 2, 0, { 4, 3, 3, 4, 3, 4, 3, 3, 2, 4, 4, 3 } }),
+        TransposerCase { "DHarmonicMinorTwoUp", 2, 7, 2, 0, { 4, 3, 3, 4, 3, 4, 3, 3, 2, 4, 4, 3 } }),
     [] (const ::testing::TestParamInfo<TransposerCase>& p) { return std::string (p.param.name); });
 
 TEST (ScaleTransposer, NoteNumbersWrapByOctave)

@@ -65,8 +65,9 @@ const char* nameOf (Pattern p)
 std::vector<EngineEvent> makeEvents (Pattern pattern, int n, uint32_t seed)
 {
     std::mt19937 rng (seed);
-    const auto uniform = [&rng] (int32_t lo, int32_t hi)
-    { return std::uniform_int_distribution<int32_t> (lo, hi) (rng); };
+    const auto uniform = [&rng] (int32_t lo, int32_t hi) {
+        return std::uniform_int_distribution<int32_t> (lo, hi) (rng);
+    };
 
     std::vector<EngineEvent> events (static_cast<std::size_t> (n));
     const int32_t constantTime = uniform (-5, 600);
@@ -178,8 +179,7 @@ std::vector<int> testLengths()
 }
 
 class EventSortPatternTest : public ::testing::TestWithParam<Pattern>
-{
-};
+{};
 
 TEST_P (EventSortPatternTest, MatchesStableSortAtEveryLength)
 {
@@ -198,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P (Patterns, EventSortPatternTest,
 TEST (EventSort, EqualTimesKeepListOrder)
 {
     // Events pending from an earlier block precede new ones of the same time.
-    std::vector<EngineEvent> events{
+    std::vector<EngineEvent> events {
         makeValueEvent (1.0f).atTime (5),  makeValueEvent (2.0f).atTime (0), makeGateEvent (true).atTime (5),
         makeValueEvent (3.0f).atTime (-2), makeGateEvent (false).atTime (5), makeValueEvent (4.0f).atTime (0),
     };

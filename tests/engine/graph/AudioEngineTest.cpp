@@ -37,7 +37,7 @@ TEST (AudioEngine, CutsLongBlocksIntoSubBlocksOf256)
 {
     RecorderGraph g;
     g.h.renderAll (600);
-    EXPECT_EQ (g.recorder().lengths, (std::vector<int>{ 256, 256, 88 }));
+    EXPECT_EQ (g.recorder().lengths, (std::vector<int> { 256, 256, 88 }));
 }
 
 TEST (AudioEngine, CutsSubBlocksAtEventTimesAndAppliesEventsAtTheirStart)
@@ -49,7 +49,7 @@ TEST (AudioEngine, CutsSubBlocksAtEventTimesAndAppliesEventsAtTheirStart)
     g.h.send (makeValueEvent (4.0f).toOutputChain (1).atTime (100)); // same time: list order kept
     g.h.renderAll (512);
 
-    EXPECT_EQ (g.recorder().lengths, (std::vector<int>{ 100, 200, 212 }));
+    EXPECT_EQ (g.recorder().lengths, (std::vector<int> { 100, 200, 212 }));
     const auto& r = g.recorder().received;
     ASSERT_EQ (r.size(), 4u);
     EXPECT_EQ (r[0].atSample, 0);
@@ -85,7 +85,7 @@ TEST (AudioEngine, EventsWaitUntilTheEngineStarts)
     engine.routeOutput (0, 1, 0);
 
     const EngineEvent e = makeValueEvent (5.0f).toOutputChain (1).atTime (10);
-    float out[64]{};
+    float out[64] {};
     float* outs[1] = { out };
     engine.process (nullptr, outs, 64, &e, 1, false);
     EXPECT_EQ (engine.getNumPendingEvents(), 1u);
@@ -136,7 +136,7 @@ TEST (AudioEngine, HostOutputsHonourFlagsAndAccumulate)
         bool accumulate;
         std::vector<float> expected;
     };
-    const std::vector<float> signal{ 2.0f, 3.0f, 4.0f, 5.0f };
+    const std::vector<float> signal { 2.0f, 3.0f, 4.0f, 5.0f };
     const Case cases[] = {
         { "zero, overwrite", TestSignal::Flags::zero, false, { 0, 0, 0, 0 } },
         { "zero, accumulate", TestSignal::Flags::zero, true, { 1, 1, 1, 1 } },
@@ -175,14 +175,14 @@ TEST (AudioEngine, DisabledRoutesFeedZerosAndLeaveOutputsUntouched)
     engine.setOutputEnabled (0, true);
     engine.start();
 
-    const std::vector<float> in{ 1, 2, 3, 4 };
+    const std::vector<float> in { 1, 2, 3, 4 };
     std::vector<float> out0 (4, 9.0f), out1 (4, 9.0f);
     const float* ins[1] = { in.data() };
     float* outs[2] = { out0.data(), out1.data() };
 
     engine.process (ins, outs, 4, nullptr, 0, false);
-    EXPECT_EQ (out0, (std::vector<float>{ 0, 0, 0, 0 })); // input route disabled
-    EXPECT_EQ (out1, (std::vector<float> (4, 9.0f)));     // output route disabled
+    EXPECT_EQ (out0, (std::vector<float> { 0, 0, 0, 0 })); // input route disabled
+    EXPECT_EQ (out1, (std::vector<float> (4, 9.0f)));      // output route disabled
 
     engine.setInputEnabled (0, true);
     engine.process (ins, outs, 4, nullptr, 0, false);
@@ -219,7 +219,7 @@ TEST (AudioEngine, SampleRateChangesOnlyWhenItReallyChanges)
         float rate;
         int controlInterval;
     };
-    for (const auto c : { RateCase{ 44100.0f, 17 }, RateCase{ 48000.0f, 19 }, RateCase{ 96000.0f, 38 } })
+    for (const auto c : { RateCase { 44100.0f, 17 }, RateCase { 48000.0f, 19 }, RateCase { 96000.0f, 38 } })
     {
         engine.setSampleRate (c.rate);
         EXPECT_EQ (engine.getControlInterval(), c.controlInterval) << c.rate;
@@ -263,7 +263,7 @@ TEST (AudioEngine, VoiceEventsWithoutAVoiceManagerAreIgnored)
                            makeGateEvent (true).toVoicesOfKey (60, 1), makeGateEvent (true).toAllVoices (1) })
         engine.applyEvent (e);
     engine.requestReleaseAll();
-    float out[8]{};
+    float out[8] {};
     float* outs[1] = { out };
     engine.process (nullptr, outs, 8, nullptr, 0, false);
     EXPECT_EQ (engine.getNumActiveVoices(), 0);
@@ -275,7 +275,7 @@ TEST (AudioEngine, MaxVoicesIsClampedToOneToFive)
     VoiceManager_Unmanaged vm (5);
     AudioEngine engine;
     engine.setVoiceManager (&vm);
-    for (const auto& [n, expected] : { std::pair{ 0, 1 }, std::pair{ 9, 5 }, std::pair{ 3, 3 } })
+    for (const auto& [n, expected] : { std::pair { 0, 1 }, std::pair { 9, 5 }, std::pair { 3, 3 } })
     {
         engine.applyEvent (makeMaxVoicesEvent (n));
         EXPECT_EQ (engine.getVoiceLimitOfEngine(), expected) << n;
@@ -306,7 +306,7 @@ TEST (AudioEngine, VoiceRangesReachTheRightChains)
         engine.applyEvent (makeValueEvent (1.0f).toVoiceRange (c.first, c.end, 4));
         std::vector<int> reached;
         for (int v = 0; v < 5; ++v)
-            if (!moduleAt<TestRecorder> (engine, v, 4)->received.empty())
+            if (! moduleAt<TestRecorder> (engine, v, 4)->received.empty())
                 reached.push_back (v);
         EXPECT_EQ (reached, c.reached);
     }
@@ -412,7 +412,7 @@ TEST (AudioEngine, KeyTargetReachesTheFoundVoicesInsideTheRange)
     std::vector<size_t> received;
     for (int v = 0; v < 5; ++v)
         received.push_back (moduleAt<TestRecorder> (engine, v, 4)->received.size());
-    EXPECT_EQ (received, (std::vector<size_t>{ 0, 1, 0, 1, 0 }));
+    EXPECT_EQ (received, (std::vector<size_t> { 0, 1, 0, 1, 0 }));
 }
 
 TEST (AudioEngine, ConnectEventsToTheEngineOrAKeySearchAreIgnored)
@@ -495,7 +495,7 @@ TEST (AudioEngine, NewInactiveSourceIsProcessedFromTheNextSubBlock)
     EXPECT_EQ (h.render (4), (std::vector<float> (4, 0.0f)));
 
     h.send (makeConnectEvent (chain::output, 3, 0, 0).toOutputChain (1).atTime (2));
-    EXPECT_EQ (h.render (4), (std::vector<float>{ 0.0f, 0.0f, 5.0f, 5.0f }));
+    EXPECT_EQ (h.render (4), (std::vector<float> { 0.0f, 0.0f, 5.0f, 5.0f }));
 }
 
 TEST (AudioEngine, UnsharedOutputsKeepEachVoiceApart)
@@ -521,10 +521,10 @@ TEST (AudioEngine, UnsharedOutputsKeepEachVoiceApart)
         engine.start();
 
         // Voice 0 plays a ramp (per sample), voice 1 a ramp too but from 1000.
-        std::vector<EngineEvent> events{ makeChainActiveEvent (true).toVoice (0, 0),
-                                         makeChainActiveEvent (true).toVoice (1, 0),
-                                         makeIntValueEvent (1).toVoice (0, 5), makeIntValueEvent (1).toVoice (1, 5) };
-        float out[4]{};
+        std::vector<EngineEvent> events { makeChainActiveEvent (true).toVoice (0, 0),
+                                          makeChainActiveEvent (true).toVoice (1, 0),
+                                          makeIntValueEvent (1).toVoice (0, 5), makeIntValueEvent (1).toVoice (1, 5) };
+        float out[4] {};
         float* outs[1] = { out };
         engine.process (nullptr, outs, 1, events.data(), static_cast<int> (events.size()), false);
         moduleAt<TestSource> (engine, 1, 5)->counter = 1000;

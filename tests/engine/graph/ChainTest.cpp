@@ -20,9 +20,9 @@ TEST (Chain, OrdersModulesAfterTheirSources)
     h.connect (2, 0, 3, 0);
     h.listenTo (3, 0);
 
-    EXPECT_EQ (h.render (2), (std::vector<float>{ 1.0f, 2.0f }));
+    EXPECT_EQ (h.render (2), (std::vector<float> { 1.0f, 2.0f }));
     auto* c = h.engine.getChain (chain::output);
-    EXPECT_EQ (c->getOrderIndices(), (std::vector<int>{ 1, 2, 3 }));
+    EXPECT_EQ (c->getOrderIndices(), (std::vector<int> { 1, 2, 3 }));
     EXPECT_FALSE (c->hasCycle());
 }
 
@@ -42,7 +42,7 @@ TEST (Chain, FeedbackLoopReadsTheLaterModuleOneSampleLate)
 
     // B's first output is A's first sample; A's next sample adds B's previous one.
     const auto out = h.render (6, 4);
-    EXPECT_EQ (out, (std::vector<float>{ 0.5f, 0.25f, 0.125f, 0.0625f, 0.03125f, 0.015625f }));
+    EXPECT_EQ (out, (std::vector<float> { 0.5f, 0.25f, 0.125f, 0.0625f, 0.03125f, 0.015625f }));
 
     auto* c = h.engine.getChain (chain::output);
     EXPECT_TRUE (c->hasCycle());
@@ -94,7 +94,7 @@ TEST (Chain, SelfConnectionPutsTheModuleOnACycle)
     h.connect (2, 0, 2, 1);
     h.listenTo (2, 0);
     // Running sum of ones: each sample adds the previous output.
-    EXPECT_EQ (h.render (5, 2), (std::vector<float>{ 1, 2, 3, 4, 5 }));
+    EXPECT_EQ (h.render (5, 2), (std::vector<float> { 1, 2, 3, 4, 5 }));
     EXPECT_TRUE (h.engine.getModule (chain::output, 2)->isOnCycle());
 }
 
@@ -141,7 +141,7 @@ TEST (Chain, InputsOfSwitchedOffOrSilentSourcesReadTheSilentBuffer)
     engine.routeOutput (1, 2, 0);
     engine.start();
 
-    float a[4]{}, b[4]{};
+    float a[4] {}, b[4] {};
     float* outs[2] = { a, b };
     engine.process (nullptr, outs, 4, nullptr, 0, false);
 
@@ -178,17 +178,17 @@ TEST (Chain, SwitchedOffVoiceKeepsItsOldOrderUntilSwitchedOn)
     engine.routeOutput (0, 1, 0);
     engine.start();
 
-    float a[4]{};
+    float a[4] {};
     float* outs[1] = { a };
     engine.process (nullptr, outs, 4, nullptr, 0, false); // first sub-block orders every chain
     auto* voice = engine.getChain (0);
     EXPECT_TRUE (voice->isOrderClean());
-    EXPECT_EQ (voice->getOrderIndices(), (std::vector<int>{ 2, 1 }));
+    EXPECT_EQ (voice->getOrderIndices(), (std::vector<int> { 2, 1 }));
 
     const EngineEvent refresh = makeRefreshEvent();
     engine.process (nullptr, outs, 4, &refresh, 1, false);
     EXPECT_FALSE (voice->isOrderClean());
-    EXPECT_EQ (voice->getOrderIndices(), (std::vector<int>{ 2, 1 }));
+    EXPECT_EQ (voice->getOrderIndices(), (std::vector<int> { 2, 1 }));
 
     const EngineEvent on = makeChainActiveEvent (true).toVoice (0, 0);
     engine.process (nullptr, outs, 4, &on, 1, false);
@@ -229,17 +229,17 @@ TEST (Chain, LinkedChainCopiesACleanOrder)
     engine.routeOutput (0, 1, 0);
     engine.start();
 
-    float a[4]{};
+    float a[4] {};
     float* outs[1] = { a };
     engine.process (nullptr, outs, 4, nullptr, 0, false);
-    EXPECT_EQ (engine.getChain (0)->getOrderIndices(), (std::vector<int>{ 2, 3 }));
+    EXPECT_EQ (engine.getChain (0)->getOrderIndices(), (std::vector<int> { 2, 3 }));
 
     // Make chain 0 clean and chain 1 dirty: chain 1 copies chain 0's order.
     engine.getChain (1)->markOrderDirty();
     engine.getChain (1)->setActive (true);
     EXPECT_TRUE (engine.getChain (1)->updateOrder());
     EXPECT_EQ (engine.getChain (1)->exportOrder(), engine.getChain (0)->exportOrder());
-    EXPECT_EQ (engine.getChain (1)->getOrderIndices(), (std::vector<int>{ 2, 3 }));
+    EXPECT_EQ (engine.getChain (1)->getOrderIndices(), (std::vector<int> { 2, 3 }));
 }
 
 TEST (Chain, RefusesAModuleBeyondItsCapacity)

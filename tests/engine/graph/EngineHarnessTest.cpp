@@ -16,6 +16,6 @@ TEST (EngineHarness, SignalPassesThroughAGainToTheHost)
     h.send (makeValueEvent (0.5f).toOutputChain (2));
 
     const auto out = h.render (6);
-    const std::vector<float> expected{ 0.5f, 1.0f, 1.5f, 2.0f, 2.0f, 2.0f };
+    const std::vector<float> expected { 0.5f, 1.0f, 1.5f, 2.0f, 2.0f, 2.0f };
     EXPECT_EQ (out, expected);
 }

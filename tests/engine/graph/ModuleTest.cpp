@@ -169,10 +169,10 @@ TEST (VoiceManager, VoiceFinishedWaitsForEveryOwningModule)
     engine.routeOutput (0, 1, 0);
     engine.start();
 
-    std::vector<EngineEvent> events{ makeChainActiveEvent (true).toVoice (1, 0),
-                                     makeOwnsVoiceEvent (true).toVoice (1, 1),
-                                     makeOwnsVoiceEvent (true).toVoice (1, 2) };
-    float out[4]{};
+    std::vector<EngineEvent> events { makeChainActiveEvent (true).toVoice (1, 0),
+                                      makeOwnsVoiceEvent (true).toVoice (1, 1),
+                                      makeOwnsVoiceEvent (true).toVoice (1, 2) };
+    float out[4] {};
     float* outs[1] = { out };
     engine.process (nullptr, outs, 4, events.data(), 3, false);
     engine.voiceReleasing (1);

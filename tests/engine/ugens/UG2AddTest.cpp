@@ -8,7 +8,7 @@ using testing_modules::EngineHarness;
 namespace
 {
 constexpr int addType = 11;
-const std::vector<float> ramp{ 0.5f, -1.0f, 2.0f, 0.25f, 3.0f, -0.75f };
+const std::vector<float> ramp { 0.5f, -1.0f, 2.0f, 0.25f, 3.0f, -0.75f };
 } // namespace
 
 TEST (UG2Add, UnconnectedSecondInputPassesTheFirstThroughAndTicksAddTheOffset)

@@ -75,7 +75,7 @@ TEST (UG2Divide, NotANumberDenominatorsPropagate)
 
 TEST (UG2Divide, ConstantOverASignalIsItsGuardedReciprocal)
 {
-    const std::vector<float> signal{ 2.0f, 0.0f, -4.0f, 5e-7f, 0.5f, -1e-6f, 1e-3f };
+    const std::vector<float> signal { 2.0f, 0.0f, -4.0f, 5e-7f, 0.5f, -1e-6f, 1e-3f };
     EngineHarness h;
     h.addSignal (3, signal, Flags::changing);
     auto* div = addUG<UG2Divide> (h, divideType, 2);
@@ -120,7 +120,7 @@ TEST (UG2Divide, ZeroFlags)
         h.send (makeValueEvent (c.operand).toOutputChain (2));
         const auto out = h.render (3);
         EXPECT_EQ (flagsOf (div), c.expected);
-        if (!c.expected.zero)
+        if (! c.expected.zero)
         {
             EXPECT_FLOAT_EQ (out[2], 3.0f / c.operand);
         }

@@ -80,9 +80,9 @@ TEST (UG2Multiply, ConstantOperandScalesOrCopiesTheOtherInput)
             SCOPED_TRACE (testing::Message()
                           << "gain " << g << (constantFirst ? ", input 0 constant" : ", input 1 constant"));
             EngineHarness h;
-            h.addSignal (1, constantFirst ? std::vector<float>{ g } : signal,
+            h.addSignal (1, constantFirst ? std::vector<float> { g } : signal,
                          constantFirst ? Flags::constant : Flags::perSample);
-            h.addSignal (3, constantFirst ? signal : std::vector<float>{ g },
+            h.addSignal (3, constantFirst ? signal : std::vector<float> { g },
                          constantFirst ? Flags::perSample : Flags::constant);
             addUG<UG2Multiply> (h, multiplyType, 2);
             h.connect (1, 0, 2, 0);

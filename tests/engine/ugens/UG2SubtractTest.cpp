@@ -8,7 +8,7 @@ using testing_modules::EngineHarness;
 namespace
 {
 constexpr int subtractType = 13;
-const std::vector<float> ramp{ 0.5f, -1.0f, 2.0f, 0.25f, 3.0f, -0.75f };
+const std::vector<float> ramp { 0.5f, -1.0f, 2.0f, 0.25f, 3.0f, -0.75f };
 
 struct Rig
 {

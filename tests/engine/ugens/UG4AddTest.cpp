@@ -23,11 +23,11 @@ TEST (UG4Add, EveryMixOfConstantAndPerSampleInputsSumsInTheKernelsOrder)
         for (int i = 0; i < 4; ++i)
         {
             const bool isConstant = (mask & (1 << i)) != 0;
-            signals.push_back (
-                isConstant
-                    ? std::vector<float> (n, constants[i])
-                    : makeSignal (n, [i, &constants] (int k) { return constants[i] + static_cast<float> (k) * 0.5f; }));
-            h.addSignal (10 + i, isConstant ? std::vector<float>{ constants[i] } : signals.back(),
+            signals.push_back (isConstant ? std::vector<float> (n, constants[i])
+                                          : makeSignal (n, [i, &constants] (int k) {
+                                                return constants[i] + static_cast<float> (k) * 0.5f;
+                                            }));
+            h.addSignal (10 + i, isConstant ? std::vector<float> { constants[i] } : signals.back(),
                          isConstant ? Flags::constant : Flags::perSample);
         }
         auto* add = addUG<UG4Add> (h, add4Type, 2);

@@ -14,7 +14,7 @@ constexpr float rate = 48000.0f;
 /** An envelope at index 5 of voice chain 0, heard through a copy in the output chain. */
 struct EnvelopeRig
 {
-    VoiceManager_Unmanaged voices{ 2 };
+    VoiceManager_Unmanaged voices { 2 };
     EngineHarness h;
     UGADSR* adsr = nullptr;
 

@@ -15,8 +15,8 @@ constexpr int compareType = 31;
 TEST (UGCompare, OperatorsOnTwoSignals)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const std::vector<float> a{ 0.5000005f, 0.500002f, 0.2f, 0.9f, 0.5f, nan };
-    const std::vector<float> b{ 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f };
+    const std::vector<float> a { 0.5000005f, 0.500002f, 0.2f, 0.9f, 0.5f, nan };
+    const std::vector<float> b { 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f };
     struct Case
     {
         int op;
@@ -57,7 +57,7 @@ TEST (UGCompare, ConstantReferenceWhenTheSecondInputIsUnconnected)
     h.listenTo (2, 0);
     h.send (makeCompareModeEvent (2).toOutputChain (2));
     h.send (makeValueEvent (0.25f).toOutputChain (2));
-    EXPECT_EQ (h.render (4), (std::vector<float>{ 1, 0, 0, 1 }));
+    EXPECT_EQ (h.render (4), (std::vector<float> { 1, 0, 0, 1 }));
     EXPECT_EQ (flagsOf (cmp), changingFlags);
 }
 

@@ -7,7 +7,7 @@ using testing_modules::EngineHarness;
 
 TEST (UGCopy, PassesEachInputStateOn)
 {
-    const std::vector<float> signal{ 0.1f, -0.2f, 0.3f, 0.4f };
+    const std::vector<float> signal { 0.1f, -0.2f, 0.3f, 0.4f };
     struct Case
     {
         Flags in;

@@ -38,7 +38,7 @@ struct FilterFixture
             h.send (makeFilterTypeEvent (type).toOutputChain (2));
     }
 
-    EngineHarness h{ 44100.0f };
+    EngineHarness h { 44100.0f };
     TestSignal* input = nullptr;
     UGDLFilter* filter = nullptr;
 };
@@ -69,8 +69,7 @@ struct CoefficientCase
 };
 
 class UGDLFilterCoefficients : public ::testing::TestWithParam<CoefficientCase>
-{
-};
+{};
 } // namespace
 
 TEST_P (UGDLFilterCoefficients, LookedUpFromTheTables)
@@ -90,35 +89,35 @@ INSTANTIATE_TEST_SUITE_P (
     Cases, UGDLFilterCoefficients,
     ::testing::Values (
         // A quarter of the sample rate is d = 0.5.
-        CoefficientCase{ "QuarterRateLowPass", 0, 11025.0f, 0.5f, { 0.08f, 1.50931f, 0.49078f, 1.04460f, 0.28650f } },
-        CoefficientCase{
+        CoefficientCase { "QuarterRateLowPass", 0, 11025.0f, 0.5f, { 0.08f, 1.50931f, 0.49078f, 1.04460f, 0.28650f } },
+        CoefficientCase {
             "HalfRateIsTheTopColumn", 0, 22050.0f, 0.5f, { 0.08f, 1.50931f, 0.49078f, 1.75947f, 0.12732f } },
-        CoefficientCase{
+        CoefficientCase {
             "AboveHalfRateIsClamped", 0, 30000.0f, 0.5f, { 0.08f, 1.50931f, 0.49078f, 1.75947f, 0.12732f } },
-        CoefficientCase{
+        CoefficientCase {
             "NegativeCutoffIsTheBottomColumn", 0, -100.0f, 0.5f, { 0.08f, 0.0f, 2.00146f, 0.0f, 0.37716f } },
-        CoefficientCase{ "NanCutoffIsTheBottomColumn",
-                         0,
-                         std::numeric_limits<float>::quiet_NaN(),
-                         0.5f,
-                         { 0.08f, 0.0f, 2.00146f, 0.0f, 0.37716f } },
+        CoefficientCase { "NanCutoffIsTheBottomColumn",
+                          0,
+                          std::numeric_limits<float>::quiet_NaN(),
+                          0.5f,
+                          { 0.08f, 0.0f, 2.00146f, 0.0f, 0.37716f } },
         // Resonance 0.95 blends rows 0.9 and 1.0 equally.
-        CoefficientCase{ "ResonanceBetweenRows",
-                         0,
-                         11025.0f,
-                         0.95f,
-                         { 0.05f, (1.51433f + 1.51529f) / 2, (0.48362f + 0.48225f) / 2, (1.35087f + 1.41216f) / 2,
-                           (0.03827f + 0.00122f) / 2 } },
-        CoefficientCase{ "ResonanceClampedTo098",
-                         0,
-                         11025.0f,
-                         1.0f,
-                         { 0.24f / (4 * 0.98f + 1), 0.2f * 1.51433f + 0.8f * 1.51529f,
-                           0.2f * 0.48362f + 0.8f * 0.48225f, 0.2f * 1.35087f + 0.8f * 1.41216f,
-                           0.2f * 0.03827f + 0.8f * 0.00122f } },
-        CoefficientCase{ "BandPassGain", 2, 11025.0f, 0.5f, { 0.12f, 1.50931f, 0.49078f, 1.04460f, 0.28650f } },
-        CoefficientCase{ "HighPassGain", 1, 11025.0f, 0.5f, { 0.12f, 1.50931f, 0.49078f, 1.04460f, 0.28650f } },
-        CoefficientCase{
+        CoefficientCase { "ResonanceBetweenRows",
+                          0,
+                          11025.0f,
+                          0.95f,
+                          { 0.05f, (1.51433f + 1.51529f) / 2, (0.48362f + 0.48225f) / 2, (1.35087f + 1.41216f) / 2,
+                            (0.03827f + 0.00122f) / 2 } },
+        CoefficientCase { "ResonanceClampedTo098",
+                          0,
+                          11025.0f,
+                          1.0f,
+                          { 0.24f / (4 * 0.98f + 1), 0.2f * 1.51433f + 0.8f * 1.51529f,
+                            0.2f * 0.48362f + 0.8f * 0.48225f, 0.2f * 1.35087f + 0.8f * 1.41216f,
+                            0.2f * 0.03827f + 0.8f * 0.00122f } },
+        CoefficientCase { "BandPassGain", 2, 11025.0f, 0.5f, { 0.12f, 1.50931f, 0.49078f, 1.04460f, 0.28650f } },
+        CoefficientCase { "HighPassGain", 1, 11025.0f, 0.5f, { 0.12f, 1.50931f, 0.49078f, 1.04460f, 0.28650f } },
+        CoefficientCase {
             "OtherTypeUsesGainFactorTwo", 5, 11025.0f, 0.5f, { 0.12f, 1.50931f, 0.49078f, 1.04460f, 0.28650f } }),
     [] (const ::testing::TestParamInfo<CoefficientCase>& p) { return std::string (p.param.name); });
 
@@ -140,7 +139,7 @@ TEST (UGDLFilter, ModesShapeTheSpectrum)
         double passHz;
         double stopHz;
     };
-    for (const Mode m : { Mode{ 0, 100.0, 10000.0 }, Mode{ 1, 10000.0, 100.0 }, Mode{ 2, 1000.0, 10000.0 } })
+    for (const Mode m : { Mode { 0, 100.0, 10000.0 }, Mode { 1, 10000.0, 100.0 }, Mode { 2, 1000.0, 10000.0 } })
     {
         SCOPED_TRACE (m.type);
         FilterFixture pass (sine (m.passHz, 8192), 1000.0f, 0.3f, m.type);

@@ -59,8 +59,7 @@ struct RingCase
 };
 
 class UGDelayRing : public ::testing::TestWithParam<RingCase>
-{
-};
+{};
 
 TEST_P (UGDelayRing, RingLengthFollowsMaximumDelayAndRate)
 {
@@ -70,10 +69,10 @@ TEST_P (UGDelayRing, RingLengthFollowsMaximumDelayAndRate)
 }
 
 INSTANTIATE_TEST_SUITE_P (Rates, UGDelayRing,
-                          ::testing::Values (RingCase{ 44100.0f, 200, 8820 }, RingCase{ 48000.0f, 200, 9600 },
-                                             RingCase{ 96000.0f, 2000, 192000 }, RingCase{ 44100.0f, 0, 0 },
+                          ::testing::Values (RingCase { 44100.0f, 200, 8820 }, RingCase { 48000.0f, 200, 9600 },
+                                             RingCase { 96000.0f, 2000, 192000 }, RingCase { 44100.0f, 0, 0 },
                                              // The product 3050 x 44100 is not exact in single precision.
-                                             RingCase{ 44100.0f, 3050, 134505 }));
+                                             RingCase { 44100.0f, 3050, 134505 }));
 
 TEST (UGDelay, ARateChangeReplacesTheRingOnlyWhenItsLengthChanges)
 {
@@ -154,7 +153,7 @@ TEST (UGDelay, NegativeOrNonNumericDelaysReadTheSampleJustWritten)
             for (size_t n = 0; n < out.size(); ++n)
             {
                 ASSERT_TRUE (std::isfinite (out[n])) << n;
-                if (!(time > 0.0f))
+                if (! (time > 0.0f))
                 {
                     ASSERT_EQ (out[n], input[n]) << n;
                 }

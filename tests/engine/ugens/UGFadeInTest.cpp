@@ -9,7 +9,7 @@ namespace
 {
 struct FadeRig
 {
-    EngineHarness h{ 48000.0f };
+    EngineHarness h { 48000.0f };
     UGFadeIn* fade = nullptr;
 
     explicit FadeRig (Flags inputFlags)

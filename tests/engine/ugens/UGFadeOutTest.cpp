@@ -11,7 +11,7 @@ namespace
 {
 struct FadeRig
 {
-    EngineHarness h{ 48000.0f };
+    EngineHarness h { 48000.0f };
     UGFadeOut* fade = nullptr;
 
     FadeRig()

@@ -35,7 +35,7 @@ struct GenFixture
         h.send (makeFilterTypeEvent (type).toOutputChain (2));
     }
 
-    EngineHarness h{ 44100.0f };
+    EngineHarness h { 44100.0f };
     TestSignal* input = nullptr;
     UGGenFilter* filter = nullptr;
 };
@@ -50,8 +50,7 @@ struct GenCase
 };
 
 class UGGenFilterCoefficients : public ::testing::TestWithParam<GenCase>
-{
-};
+{};
 
 std::vector<float> alternating (size_t n)
 {
@@ -75,15 +74,15 @@ TEST_P (UGGenFilterCoefficients, FromTheCutoff)
 
 INSTANTIATE_TEST_SUITE_P (
     Cases, UGGenFilterCoefficients,
-    ::testing::Values (GenCase{ "LowPassQuarterRate", 0, 11025.0f, 0.0f, { 0.43990f, 0.43990f, 0.12020f } },
-                       GenCase{ "HighPassQuarterRate", 1, 11025.0f, 0.0f, { 0.56010f, -0.56010f, 0.12020f } },
-                       GenCase{ "LowPassHalfRate", 0, 22050.0f, 0.0f, { 0.61102f, 0.61102f, -0.22203f } },
-                       GenCase{ "LowPassAboveHalfRate", 0, 40000.0f, 0.0f, { 0.61102f, 0.61102f, -0.22203f } },
+    ::testing::Values (GenCase { "LowPassQuarterRate", 0, 11025.0f, 0.0f, { 0.43990f, 0.43990f, 0.12020f } },
+                       GenCase { "HighPassQuarterRate", 1, 11025.0f, 0.0f, { 0.56010f, -0.56010f, 0.12020f } },
+                       GenCase { "LowPassHalfRate", 0, 22050.0f, 0.0f, { 0.61102f, 0.61102f, -0.22203f } },
+                       GenCase { "LowPassAboveHalfRate", 0, 40000.0f, 0.0f, { 0.61102f, 0.61102f, -0.22203f } },
                        // A cutoff of 0 Hz or below holds the last output.
-                       GenCase{ "LowPassZero", 0, -5.0f, 0.0f, { 0.0f, 0.0f, 1.0f } },
-                       GenCase{ "NotchHalfDepth", 3, 11025.0f, 0.5f, { 0.8f, 0.0f, 0.2f } },
-                       GenCase{ "NotchNoDepth", 3, 11025.0f, 0.0f, { 1.0f, 0.0f, 0.0f } },
-                       GenCase{ "NotchFullDepth", 3, 11025.0f, 1.0f, { 0.5f, 0.0f, 0.5f } }),
+                       GenCase { "LowPassZero", 0, -5.0f, 0.0f, { 0.0f, 0.0f, 1.0f } },
+                       GenCase { "NotchHalfDepth", 3, 11025.0f, 0.5f, { 0.8f, 0.0f, 0.2f } },
+                       GenCase { "NotchNoDepth", 3, 11025.0f, 0.0f, { 1.0f, 0.0f, 0.0f } },
+                       GenCase { "NotchFullDepth", 3, 11025.0f, 1.0f, { 0.5f, 0.0f, 0.5f } }),
     [] (const ::testing::TestParamInfo<GenCase>& p) { return std::string (p.param.name); });
 
 TEST (UGGenFilter, LowPassPassesDcAndHighPassPassesNyquist)

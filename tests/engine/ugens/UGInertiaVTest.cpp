@@ -9,7 +9,7 @@ namespace
 {
 struct GlideRig
 {
-    EngineHarness h{ 48000.0f };
+    EngineHarness h { 48000.0f };
     UGInertiaV* glide = nullptr;
 
     GlideRig()
@@ -68,7 +68,7 @@ TEST (UGInertiaV, AZeroTimeReachesTheTargetOnTheSecondSample)
         r.send (makeRiseTimeEvent (t));
         r.send (makeValueEvent (0.7f));
         const auto out = r.h.render (4);
-        EXPECT_EQ (out, (std::vector<float>{ 0.0f, 0.7f, 0.7f, 0.7f }));
+        EXPECT_EQ (out, (std::vector<float> { 0.0f, 0.7f, 0.7f, 0.7f }));
     }
 }
 

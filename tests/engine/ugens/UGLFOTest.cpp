@@ -26,7 +26,7 @@ std::vector<float> shape (int waveform, std::vector<float> phase)
 
 TEST (UGLFO, TriangleIsTheDefaultShape)
 {
-    EXPECT_EQ (shape (-1, { 0.0f, 0.25f, 0.5f, 0.75f }), (std::vector<float>{ -1.0f, 0.0f, 1.0f, 0.0f }));
+    EXPECT_EQ (shape (-1, { 0.0f, 0.25f, 0.5f, 0.75f }), (std::vector<float> { -1.0f, 0.0f, 1.0f, 0.0f }));
 }
 
 TEST (UGLFO, SineIsAParabolicApproximation)
@@ -45,14 +45,13 @@ TEST (UGLFO, SineRoundsOnlyTheAbsoluteValueAndTheResult)
     // Reference in long double: b stays wide except where its magnitude is taken, and the result
     // is rounded to float once. Rounding b and every product to float moves the output by a few
     // ulps (0.1 gave 0.63999987 instead of 0.64000005).
-    const auto reference = [] (float x)
-    {
+    const auto reference = [] (float x) {
         const long double b = (static_cast<long double> (x) - 0.5L) * static_cast<long double> (6.2831855f);
         const long double absB = std::fabs (static_cast<long double> (static_cast<float> (b)));
         return static_cast<float> (
             -(static_cast<long double> (1.2732395f) * b - static_cast<long double> (0.4052847f) * b * absB));
     };
-    const std::vector<float> phases{ 0.05f, 0.1f, 0.125f, 0.2f, 0.3f, 0.4f, 0.7f, 0.9f, 0.95f };
+    const std::vector<float> phases { 0.05f, 0.1f, 0.125f, 0.2f, 0.3f, 0.4f, 0.7f, 0.9f, 0.95f };
     const auto out = shape (UGLFO::sine, phases);
     for (size_t i = 0; i < phases.size(); ++i)
     {
@@ -79,7 +78,7 @@ TEST (UGLFO, UnknownWaveformCodesKeepTheShape)
     for (const int code : { 2, 5, -1, 99 })
     {
         SCOPED_TRACE (code);
-        EXPECT_EQ (shape (code, { 0.0f, 0.25f, 0.5f }), (std::vector<float>{ -1.0f, 0.0f, 1.0f }));
+        EXPECT_EQ (shape (code, { 0.0f, 0.25f, 0.5f }), (std::vector<float> { -1.0f, 0.0f, 1.0f }));
     }
 }
 
@@ -106,7 +105,7 @@ TEST (UGLFO, InputStatesSetTheOutputFlags)
         EXPECT_EQ (flagsOf (lfo), c.expected);
         if (c.in == Flags::zero)
         {
-            EXPECT_EQ (out, (std::vector<float>{ 0.0f, 0.0f }));
+            EXPECT_EQ (out, (std::vector<float> { 0.0f, 0.0f }));
         }
     }
 }
@@ -120,12 +119,10 @@ TEST (UGLFO, OnAFeedbackCycleTicksMatchBlockProcessingOfTheSamplesRead)
     // and 44.
     const int length = 2000;
     const int blockSize = 300;
-    const auto phase = makeSignal (length,
-                                   [] (int i)
-                                   {
-                                       const float p = static_cast<float> (i) * 0.0137f;
-                                       return p - std::floor (p);
-                                   });
+    const auto phase = makeSignal (length, [] (int i) {
+        const float p = static_cast<float> (i) * 0.0137f;
+        return p - std::floor (p);
+    });
     for (const int waveform : { UGLFO::saw, UGLFO::sine, UGLFO::triangle, UGLFO::square })
     {
         SCOPED_TRACE (testing::Message() << "waveform " << waveform);

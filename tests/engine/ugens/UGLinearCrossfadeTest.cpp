@@ -9,8 +9,8 @@ using testing_modules::EngineHarness;
 
 namespace
 {
-const std::vector<float> a{ 1.0f, 2.0f, 3.0f, 4.0f };
-const std::vector<float> b{ -1.0f, 0.5f, 10.0f, 0.0f };
+const std::vector<float> a { 1.0f, 2.0f, 3.0f, 4.0f };
+const std::vector<float> b { -1.0f, 0.5f, 10.0f, 0.0f };
 
 struct FadeRig
 {
@@ -77,7 +77,7 @@ TEST (UGLinearCrossfade, ASilentSideScalesTheOther)
     // Silent on both sides: zero, and still marked changing while the position moves.
     FadeRig both (Flags::zero, Flags::zero, { 0.25f }, Flags::changing);
     EXPECT_EQ (both.h.render (4), std::vector<float> (4, 0.0f));
-    EXPECT_EQ (flagsOf (both.fade), (PortFlags{ true, true, true }));
+    EXPECT_EQ (flagsOf (both.fade), (PortFlags { true, true, true }));
 }
 
 TEST (UGLinearCrossfade, AMovingPositionMixesSampleBySample)

@@ -13,7 +13,7 @@ TEST (UGMixer, AllSilentIsZeroAndStillMarkedChanging)
     h.connect (40, 0, 2, 5);
     h.listenTo (2, 0);
     EXPECT_EQ (h.render (8), std::vector<float> (8, 0.0f));
-    EXPECT_EQ (flagsOf (mix), (PortFlags{ true, true, true }));
+    EXPECT_EQ (flagsOf (mix), (PortFlags { true, true, true }));
 }
 
 TEST (UGMixer, SumsOnlyTheInputsThatAreNotSilent)

@@ -75,7 +75,7 @@ TEST (UGNoise, AllOnesBecomesZero)
 
 TEST (UGNoise, TheFlagOnlyMarksTheOutputAsChanging)
 {
-    PortFlags flags{};
+    PortFlags flags {};
     noise (256, true, &flags);
     EXPECT_EQ (flags, changingFlags);
     const auto unflagged = noise (256, false, &flags);

@@ -63,7 +63,7 @@ TEST (UGPan, PositionsOutsideTheRangeAreClamped)
         float left;
         float right;
     };
-    for (const Case c : { Case{ 1.3f, 0.0f, 1.0f }, Case{ -0.2f, 1.0f, 0.0f }, Case{ 1.0f, 0.0f, 1.0f } })
+    for (const Case c : { Case { 1.3f, 0.0f, 1.0f }, Case { -0.2f, 1.0f, 0.0f }, Case { 1.0f, 0.0f, 1.0f } })
     {
         SCOPED_TRACE (c.offset);
         PanFixture f (std::vector<float> (1, 1.0f), TestSignal::Flags::constant);

@@ -79,8 +79,8 @@ TEST (UGPhasorHz, AChangingFrequencyIsFollowedSampleBySample)
 {
     PhasorRig r (48000.0f, { 12000.0f, 12000.0f, 6000.0f, 6000.0f, 24000.0f, 1.0e6f }, Flags::changing);
     const auto [phase, increment] = r.run ({ 6 });
-    EXPECT_EQ (increment, (std::vector<float>{ 0.25f, 0.25f, 0.125f, 0.125f, 0.5f, 0.5f }));
-    EXPECT_EQ (phase, (std::vector<float>{ 0.0f, 0.25f, 0.5f, 0.625f, 0.75f, 0.25f }));
+    EXPECT_EQ (increment, (std::vector<float> { 0.25f, 0.25f, 0.125f, 0.125f, 0.5f, 0.5f }));
+    EXPECT_EQ (phase, (std::vector<float> { 0.0f, 0.25f, 0.5f, 0.625f, 0.75f, 0.25f }));
     EXPECT_EQ (flagsOf (r.phasor, 1), noFlags);
 }
 
@@ -96,5 +96,5 @@ TEST (UGPhasorHz, TicksAdvanceLikeTheBlockKernel)
 {
     PhasorRig r (48000.0f, { 12000.0f }, Flags::constant);
     r.run ({ 1 });
-    EXPECT_EQ (tickSamples (r.phasor, 5), (std::vector<float>{ 0.25f, 0.5f, 0.75f, 0.0f, 0.25f }));
+    EXPECT_EQ (tickSamples (r.phasor, 5), (std::vector<float> { 0.25f, 0.5f, 0.75f, 0.0f, 0.25f }));
 }

@@ -9,7 +9,7 @@ namespace
 {
 struct TempoRig
 {
-    EngineHarness h{ 48000.0f };
+    EngineHarness h { 48000.0f };
     UGPhasorTempo* phasor = nullptr;
 
     TempoRig()

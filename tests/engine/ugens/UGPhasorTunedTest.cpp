@@ -12,7 +12,7 @@ namespace
 {
 struct TunedRig
 {
-    EngineHarness h{ 48000.0f };
+    EngineHarness h { 48000.0f };
     UGPhasorTuned* phasor = nullptr;
 
     TunedRig (std::vector<float> pitch, Flags pitchFlags, std::vector<float> sync, Flags syncFlags)
@@ -94,8 +94,7 @@ Flags flagsFor (Source s)
 } // namespace
 
 class UGPhasorTunedOnCycle : public ::testing::TestWithParam<CycleCase>
-{
-};
+{};
 
 TEST_P (UGPhasorTunedOnCycle, TicksMatchBlockProcessingOfTheSamplesRead)
 {
@@ -110,7 +109,7 @@ TEST_P (UGPhasorTunedOnCycle, TicksMatchBlockProcessingOfTheSamplesRead)
         makeSignal (length, [] (int i) { return noteToPitch (60.0f + 30.0f * static_cast<float> (i) / 3000.0f); });
     const auto syncSteps = makeSignal (length, [] (int i) { return (i / blockSize) % 2 == 0 ? 0.7f : 0.3f; });
 
-    EngineHarness cycle{ 48000.0f };
+    EngineHarness cycle { 48000.0f };
     testing_modules::registerTestModules (cycle.engine);
     auto* phasor = addUG<UGPhasorTuned> (cycle, 17, 2);
     cycle.addSignal (1, basePitch, flagsFor (c.pitch));
@@ -131,7 +130,7 @@ TEST_P (UGPhasorTunedOnCycle, TicksMatchBlockProcessingOfTheSamplesRead)
     const auto onCycle = renderChannels (cycle, length, blockSize);
     ASSERT_TRUE (phasor->isOnCycle());
 
-    EngineHarness block{ 48000.0f };
+    EngineHarness block { 48000.0f };
     auto* reference = addUG<UGPhasorTuned> (block, 17, 2);
     if (c.pitch == Source::feedback)
         block.addSignal (1, asReadOnCycle (phasor, cycle.engine.getModule (chain::output, 4), onCycle[2]),
@@ -162,9 +161,9 @@ TEST_P (UGPhasorTunedOnCycle, TicksMatchBlockProcessingOfTheSamplesRead)
 
 INSTANTIATE_TEST_SUITE_P (
     Inputs, UGPhasorTunedOnCycle,
-    ::testing::Values (CycleCase{ "ConstantPitchSyncFromItself", Source::steps, Source::feedback },
-                       CycleCase{ "ChangingPitchSyncFromItself", Source::ramp, Source::feedback },
-                       CycleCase{ "PitchThroughTheCycleConstantSync", Source::feedback, Source::steps },
-                       CycleCase{ "PitchThroughTheCycleZeroSync", Source::feedback, Source::zero },
-                       CycleCase{ "BothThroughTheCycle", Source::feedback, Source::feedback }),
+    ::testing::Values (CycleCase { "ConstantPitchSyncFromItself", Source::steps, Source::feedback },
+                       CycleCase { "ChangingPitchSyncFromItself", Source::ramp, Source::feedback },
+                       CycleCase { "PitchThroughTheCycleConstantSync", Source::feedback, Source::steps },
+                       CycleCase { "PitchThroughTheCycleZeroSync", Source::feedback, Source::zero },
+                       CycleCase { "BothThroughTheCycle", Source::feedback, Source::feedback }),
     [] (const ::testing::TestParamInfo<CycleCase>& param) { return std::string (param.param.name); });

@@ -42,7 +42,7 @@ TEST (UGSampleAndHold, SamplesOnlyWhenTheTriggerRisesThroughTheThreshold)
 {
     HoldRig r (0.5f);
     r.feed ({ 10, 11, 12, 13, 14, 15 }, Flags::perSample, { 0.2f, 0.5f, 0.7f, 0.9f, 0.3f, 0.6f }, Flags::changing);
-    EXPECT_EQ (r.h.render (6), (std::vector<float>{ 0, 0, 12, 12, 12, 15 }));
+    EXPECT_EQ (r.h.render (6), (std::vector<float> { 0, 0, 12, 12, 12, 15 }));
     EXPECT_EQ (flagsOf (r.hold), changingFlags);
 }
 
@@ -50,7 +50,7 @@ TEST (UGSampleAndHold, AConstantTriggerHoldsEvenAcrossTheThreshold)
 {
     HoldRig r (0.5f);
     r.feed ({ 1, 2, 3, 4 }, Flags::perSample, { 0.9f, 0.1f, 0.1f, 0.1f }, Flags::perSample);
-    EXPECT_EQ (r.h.render (4), (std::vector<float>{ 1, 1, 1, 1 }));
+    EXPECT_EQ (r.h.render (4), (std::vector<float> { 1, 1, 1, 1 }));
 
     // The trigger now lies above the threshold and lay below it: still no sampling.
     r.feed ({ 7, 8 }, Flags::perSample, { 0.9f }, Flags::constant);

@@ -7,8 +7,8 @@ using testing_modules::EngineHarness;
 
 namespace
 {
-const std::vector<float> a{ 1.0f, 2.0f, 3.0f, 4.0f };
-const std::vector<float> b{ -1.0f, -2.0f, -3.0f, -4.0f };
+const std::vector<float> a { 1.0f, 2.0f, 3.0f, 4.0f };
+const std::vector<float> b { -1.0f, -2.0f, -3.0f, -4.0f };
 
 struct SelectRig
 {
@@ -59,11 +59,11 @@ TEST (UGSelectIn, ASelectedConstantFillsTheSubBlock)
 TEST (UGSelectIn, AMovingSelectorPicksPerSample)
 {
     SelectRig r (Flags::perSample, true, Flags::perSample, { 0.1f, 0.6f, 0.5f, 0.2f }, Flags::changing);
-    EXPECT_EQ (r.h.render (4), (std::vector<float>{ a[0], b[1], b[2], a[3] }));
+    EXPECT_EQ (r.h.render (4), (std::vector<float> { a[0], b[1], b[2], a[3] }));
 
     SelectRig value (Flags::perSample, false, Flags::perSample, { 0.1f, 0.6f, 0.5f, 0.2f }, Flags::changing);
     value.h.send (makeValueEvent (7.0f).toOutputChain (2));
-    EXPECT_EQ (value.h.render (4), (std::vector<float>{ a[0], 7.0f, 7.0f, a[3] }));
+    EXPECT_EQ (value.h.render (4), (std::vector<float> { a[0], 7.0f, 7.0f, a[3] }));
 }
 
 TEST (UGSelectIn, OutputStates)

@@ -45,7 +45,7 @@ TEST (UGSmoother, DecaysIntoAZeroOutputAndResumesFromItsState)
     r.source->flags = Flags::zero;
 
     int blocks = 0;
-    while (!flagsOf (r.smoother).zero && blocks < 100)
+    while (! flagsOf (r.smoother).zero && blocks < 100)
     {
         r.h.render (256);
         ++blocks;
@@ -68,7 +68,7 @@ TEST (UGSmoother, CoefficientsOfOneAndZero)
         SmoothRig r ({ 0.3f, -0.6f, 0.9f }, Flags::changing);
         r.h.send (makeSmoothingEvent (1.0f).toOutputChain (2));
         const auto out = r.h.render (3);
-        EXPECT_EQ (out, (std::vector<float>{ 0.3f + 1e-8f, -0.6f + 1e-8f, 0.9f + 1e-8f }));
+        EXPECT_EQ (out, (std::vector<float> { 0.3f + 1e-8f, -0.6f + 1e-8f, 0.9f + 1e-8f }));
         EXPECT_EQ (flagsOf (r.smoother), changingFlags);
     }
     {

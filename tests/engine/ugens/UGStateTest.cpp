@@ -9,7 +9,7 @@ namespace
 {
 struct StateRig
 {
-    EngineHarness h{ 48000.0f };
+    EngineHarness h { 48000.0f };
     UGState* state = nullptr;
 
     StateRig()
@@ -54,7 +54,7 @@ TEST (UGState, SmoothedTempoGlidesByTheStepAndLandsOnTheTarget)
 
     r.h.engine.setTempo (121.0f);
     const auto out = r.h.renderAll (5);
-    EXPECT_EQ (out[0], (std::vector<float>{ 120.0f, 120.5f, 121.0f, 121.0f, 121.0f }));
+    EXPECT_EQ (out[0], (std::vector<float> { 120.0f, 120.5f, 121.0f, 121.0f, 121.0f }));
     EXPECT_EQ (flagsOf (r.state, 0), noFlags);
     // The sixteenth glides by the same step, in milliseconds.
     EXPECT_FLOAT_EQ (out[1][1], 125.0f - 0.5f);

@@ -211,8 +211,7 @@ TEST (UGSuperOsc, PulseDutyCycleFollowsTheFoldedWidth)
 TEST (UGSuperOsc, PulseAtTheNyquistIncrementIsASquareWhateverTheWidth)
 {
     // At 0.5 cycle per sample the only width that keeps both edges is 0.5.
-    auto render = [] (float width)
-    {
+    auto render = [] (float width) {
         SingleOsc rig (44100.0f, 2.0f, UGSuperOsc::pulse, width);
         auto out = rig.render (1024)[0];
         EXPECT_EQ (rig.osc->getIncrement(), 0.5f);
@@ -285,8 +284,7 @@ struct LatencyCase
 };
 
 class SuperOscLatency : public ::testing::TestWithParam<LatencyCase>
-{
-};
+{};
 
 TEST_P (SuperOscLatency, BandLimitedWaveformFollowsTheNaiveOneFourSamplesLate)
 {
@@ -318,8 +316,7 @@ TEST_P (SuperOscLatency, BandLimitedWaveformFollowsTheNaiveOneFourSamplesLate)
                 if (k >= 0)
                     settled[static_cast<size_t> (k)] = false;
 
-    auto maxError = [&] (int lag)
-    {
+    auto maxError = [&] (int lag) {
         double worst = 0.0;
         for (int n = 100; n < length; ++n)
             if (settled[static_cast<size_t> (n - lag)] && settled[static_cast<size_t> (n)])
@@ -356,8 +353,9 @@ TEST_P (SuperOscLatency, BandLimitedWaveformFollowsTheNaiveOneFourSamplesLate)
 }
 
 INSTANTIATE_TEST_SUITE_P (Waveforms, SuperOscLatency,
-                          ::testing::Values (LatencyCase{ UGSuperOsc::saw, 0.5 }, LatencyCase{ UGSuperOsc::pulse, 0.0 },
-                                             LatencyCase{ UGSuperOsc::triangle, 0.25 }));
+                          ::testing::Values (LatencyCase { UGSuperOsc::saw, 0.5 },
+                                             LatencyCase { UGSuperOsc::pulse, 0.0 },
+                                             LatencyCase { UGSuperOsc::triangle, 0.25 }));
 
 TEST (UGSuperOsc, SineIsNotDelayedAndPeaksAtAQuarterCycle)
 {
@@ -422,8 +420,7 @@ TEST (UGSuperOsc, SyncEventPlacesTheResetJumpAtItsSubSamplePosition)
     // 0.01 cycle per sample. An event half a sample before sample 10 sets the phase to 0.005;
     // at sample 40 the phase before the sample is 0.295, and a second event half a sample back
     // catches the saw at phase 0.3: a reset jump of 0.3 naive units at point 32 of the tables.
-    auto run = [] (bool secondEvent)
-    {
+    auto run = [] (bool secondEvent) {
         OscRig rig (44000.0f);
         std::vector<float> sync (200, 0.0f);
         sync[10] = eventFloor + 0.5f;
@@ -545,8 +542,7 @@ TEST (UGSuperOsc, SyncWithZeroElapsedTimeRestartsAtPhaseZero)
 // Per-sample mode
 
 class SuperOscPerSample : public ::testing::TestWithParam<int>
-{
-};
+{};
 
 TEST_P (SuperOscPerSample, OnAFeedbackCycleItMatchesBlockProcessing)
 {
@@ -559,8 +555,7 @@ TEST_P (SuperOscPerSample, OnAFeedbackCycleItMatchesBlockProcessing)
     const auto moving = ramp (length - 400, 0.5f, 0.05f);
     std::copy (moving.begin(), moving.end(), width.begin() + 400);
 
-    auto build = [&] (OscRig& rig, bool perSample)
-    {
+    auto build = [&] (OscRig& rig, bool perSample) {
         rig.h.addSignal (1, pitch, Flags::changing);
         rig.h.addSignal (3, width);
         auto* osc = rig.addOsc (5);
@@ -646,8 +641,7 @@ double nonHarmonicEnergy (const std::vector<double>& x, double increment)
 } // namespace
 
 class SuperOscAliasing : public ::testing::TestWithParam<int>
-{
-};
+{};
 
 TEST_P (SuperOscAliasing, AliasesAtLeast20DbLessThanTheNaiveWaveform)
 {

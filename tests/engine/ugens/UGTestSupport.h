@@ -40,13 +40,13 @@ inline std::ostream& operator<< (std::ostream& os, const PortFlags& f)
     return os << "{zero " << f.zero << ", constant " << f.constant << ", changing " << f.changing << "}";
 }
 
-constexpr PortFlags zeroFlags{ true, true, false };
-constexpr PortFlags constantFlags{ false, true, false };
-constexpr PortFlags changingFlags{ false, false, true };
-constexpr PortFlags noFlags{ false, false, false };
+constexpr PortFlags zeroFlags { true, true, false };
+constexpr PortFlags constantFlags { false, true, false };
+constexpr PortFlags changingFlags { false, false, true };
+constexpr PortFlags noFlags { false, false, false };
 
 /** Adds a module of the type at the index and returns it as the unit generator's class. */
-template<typename UG>
+template <typename UG>
 UG* addUG (testing_modules::EngineHarness& h, int type, int index)
 {
     auto* m = dynamic_cast<UG*> (h.add (type, index));
@@ -95,7 +95,7 @@ inline std::vector<float> asReadOnCycle (const Module* reader, const Module* sou
 }
 
 /** A signal of n samples from f (i). */
-template<typename F>
+template <typename F>
 std::vector<float> makeSignal (int n, F f)
 {
     std::vector<float> v (static_cast<size_t> (n));

@@ -33,15 +33,15 @@ struct WidenFixture
 
 TEST (UGWidenStereo, WidthLaw)
 {
-    const std::vector<float> l{ 1.0f, 0.5f, -0.25f, 0.0f };
-    const std::vector<float> r{ 0.0f, 0.25f, 0.75f, -1.0f };
+    const std::vector<float> l { 1.0f, 0.5f, -0.25f, 0.0f };
+    const std::vector<float> r { 0.0f, 0.25f, 0.75f, -1.0f };
     struct Case
     {
         float width;
         float (*left) (float, float);
         float (*right) (float, float);
     };
-    const Case cases[]{
+    const Case cases[] {
         { 1.0f, [] (float a, float) { return a; }, [] (float, float b) { return b; } },
         { 0.0f, [] (float a, float b) { return (a + b) / 2; }, [] (float a, float b) { return (a + b) / 2; } },
         { -1.0f, [] (float, float b) { return b; }, [] (float a, float) { return a; } },

@@ -117,8 +117,9 @@ public:
     {
         events.clear();
         const bool on = b % 4 < 2;
-        const auto to = [this] (EngineEvent e, int type, int time)
-        { events.push_back (e.toOutputChain (at (type)).atTime (time)); };
+        const auto to = [this] (EngineEvent e, int type, int time) {
+            events.push_back (e.toOutputChain (at (type)).atTime (time));
+        };
         to (makeGateEvent (on), adsr, 3);
         to (makeGateEvent (on), fadeIn, 0);
         to (makeGateEvent (on), fadeOut, 5);

@@ -48,7 +48,7 @@ struct Registration
     bool alwaysActive;
 };
 
-template<typename UG>
+template <typename UG>
 std::function<bool (Module*)> is()
 {
     return [] (Module* m) { return dynamic_cast<UG*> (m) != nullptr; };

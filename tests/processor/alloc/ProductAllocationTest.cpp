@@ -98,7 +98,7 @@ TEST (ProductAllocation, ANormalBlockAllocatesNothing)
         float* outs[] = { o0.data(), o1.data(), o2.data() };
 
         // Every message the modules take, at times spread over the block.
-        std::vector<EngineEvent> events{
+        std::vector<EngineEvent> events {
             to (productMessage::shiftMode, 7, 10).withInt (1),
             to (productMessage::grainSize, 7, 20).withFloat (45.0f),
             to (productMessage::grainRange, 7, 30).withFloat (20.0f),
@@ -122,18 +122,16 @@ TEST (ProductAllocation, ANormalBlockAllocatesNothing)
         for (int block = 0; block < 50; ++block)
             graph.engine.process (ins, outs, 512, nullptr, 0, false);
 
-        const long allocations = allocation_counter::countDuring (
-            [&]
+        const long allocations = allocation_counter::countDuring ([&] {
+            for (int block = 0; block < 40; ++block)
             {
-                for (int block = 0; block < 40; ++block)
-                {
-                    if (block == 20)
-                        graph.engine.requestReset();
-                    const int n = block % 2 == 0 ? 512 : 37;
-                    graph.engine.process (ins, outs, n, events.data(),
-                                          block % 3 == 0 ? static_cast<int> (events.size()) : 0, false);
-                }
-            });
+                if (block == 20)
+                    graph.engine.requestReset();
+                const int n = block % 2 == 0 ? 512 : 37;
+                graph.engine.process (ins, outs, n, events.data(),
+                                      block % 3 == 0 ? static_cast<int> (events.size()) : 0, false);
+            }
+        });
         EXPECT_EQ (allocations, 0);
         EXPECT_NE (o0[0], 0.0f);
     }

@@ -59,11 +59,11 @@ TEST_P (BalanceModuleTest, ChangingBalanceFollowsTheLaw)
 }
 
 INSTANTIATE_TEST_SUITE_P (Balances, BalanceModuleTest,
-                          ::testing::Values (BalanceCase{ 0.5f, 1.0f, 1.0f }, // centre passes both channels unchanged
-                                             BalanceCase{ 0.0f, 4.0f / 3.0f, 0.0f }, // full left
-                                             BalanceCase{ 1.0f, 0.0f, 4.0f / 3.0f }, // full right
-                                             BalanceCase{ 0.25f, 1.25f, 0.5833333f },
-                                             BalanceCase{ 0.75f, 0.5833333f, 1.25f }));
+                          ::testing::Values (BalanceCase { 0.5f, 1.0f, 1.0f }, // centre passes both channels unchanged
+                                             BalanceCase { 0.0f, 4.0f / 3.0f, 0.0f }, // full left
+                                             BalanceCase { 1.0f, 0.0f, 4.0f / 3.0f }, // full right
+                                             BalanceCase { 0.25f, 1.25f, 0.5833333f },
+                                             BalanceCase { 0.75f, 0.5833333f, 1.25f }));
 
 TEST (BalanceModuleMonoTest, MonoPassesTheLeftInputAndSilencesTheRight)
 {

@@ -48,8 +48,7 @@ struct ScaleCase
 };
 
 class NoteRatioScaleTest : public ::testing::TestWithParam<ScaleCase>
-{
-};
+{};
 
 TEST_P (NoteRatioScaleTest, ScaleNotesMoveByTheInterval)
 {
@@ -75,19 +74,19 @@ constexpr float x = NAN;
 INSTANTIATE_TEST_SUITE_P (CMajorAndD, NoteRatioScaleTest,
                           ::testing::Values (
                               // C major, two steps up: thirds inside the scale; the other classes follow a neighbour.
-                              ScaleCase{ 0, 0, 9, { 400, 300, 300, 400, 300, 400, 300, 400, 300, 300, 400, 300 } },
+                              ScaleCase { 0, 0, 9, { 400, 300, 300, 400, 300, 400, 300, 400, 300, 300, 400, 300 } },
                               // C major, two steps down.
-                              ScaleCase{
+                              ScaleCase {
                                   0, 0, 5, { -300, -400, -300, -400, -400, -300, -400, -300, -400, -400, -300, -400 } },
                               // C major, four steps up: fifths, the diminished one on B.
-                              ScaleCase{ 0, 0, 11, { 700, x, 700, x, 700, 700, x, 700, x, 700, x, 600 } },
+                              ScaleCase { 0, 0, 11, { 700, x, 700, x, 700, 700, x, 700, x, 700, x, 600 } },
                               // Unison leaves scale notes alone and moves the others down to the scale.
-                              ScaleCase{ 0, 0, 7, { 0, -100, 0, -100, 0, 0, -100, 0, -100, 0, -100, 0 } },
+                              ScaleCase { 0, 0, 7, { 0, -100, 0, -100, 0, 0, -100, 0, -100, 0, -100, 0 } },
                               // The octaves move every scale note by twelve semitones.
-                              ScaleCase{ 0, 0, 14, { 1200, x, 1200, x, 1200, 1200, x, 1200, x, 1200, x, 1200 } },
-                              ScaleCase{ 0, 0, 0, { -1200, x, -1200, x, -1200, -1200, x, -1200, x, -1200, x, -1200 } },
+                              ScaleCase { 0, 0, 14, { 1200, x, 1200, x, 1200, 1200, x, 1200, x, 1200, x, 1200 } },
+                              ScaleCase { 0, 0, 0, { -1200, x, -1200, x, -1200, -1200, x, -1200, x, -1200, x, -1200 } },
                               // D major, two steps up: D to F sharp is a major third, C sharp to E a minor one.
-                              ScaleCase{ 2, 0, 9, { x, 300, 400, x, 300, x, 300, 400, x, 400, x, 300 } }));
+                              ScaleCase { 2, 0, 9, { x, 300, 400, x, 300, x, 300, 400, x, 400, x, 300 } }));
 
 TEST (NoteRatioTest, BeforeAnyNoteTheOutputIsTheShiftForC)
 {

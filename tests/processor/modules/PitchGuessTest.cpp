@@ -49,8 +49,7 @@ struct ToneCase
 };
 
 class PitchGuessToneTest : public ::testing::TestWithParam<ToneCase>
-{
-};
+{};
 
 TEST_P (PitchGuessToneTest, ReportsTheNoteOfATone)
 {
@@ -75,10 +74,10 @@ TEST_P (PitchGuessToneTest, ReportsTheNoteOfATone)
 }
 
 INSTANTIATE_TEST_SUITE_P (Rates, PitchGuessToneTest,
-                          ::testing::Values (ToneCase{ 44100.0f, 440.0, 69.0f, 256.0 },
-                                             ToneCase{ 44100.0f, 220.0, 57.0f, 256.0 },
-                                             ToneCase{ 48000.0f, 440.0, 69.0f, 256.0 * 48000.0 / 44100.0 },
-                                             ToneCase{ 96000.0f, 220.0, 57.0f, 256.0 * 96000.0 / 44100.0 }));
+                          ::testing::Values (ToneCase { 44100.0f, 440.0, 69.0f, 256.0 },
+                                             ToneCase { 44100.0f, 220.0, 57.0f, 256.0 },
+                                             ToneCase { 48000.0f, 440.0, 69.0f, 256.0 * 48000.0 / 44100.0 },
+                                             ToneCase { 96000.0f, 220.0, 57.0f, 256.0 * 96000.0 / 44100.0 }));
 
 TEST (PitchGuessTest, AtTheAnalysisRateNotesComeOnEvery256thSample)
 {

@@ -12,7 +12,7 @@
 
 namespace
 {
-template<typename M>
+template <typename M>
 bool isA (Module* m)
 {
     return dynamic_cast<M*> (m) != nullptr;

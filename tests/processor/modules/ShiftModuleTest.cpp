@@ -31,8 +31,7 @@ struct ShiftRig
     {
         juce::Random::getSystemRandom().setSeed (1234);
         registerProductModules (harness.engine);
-        const auto flagsOf = [] (const std::vector<float>& s)
-        {
+        const auto flagsOf = [] (const std::vector<float>& s) {
             return s.size() == 1 ? (s[0] == 0.0f ? TestSignal::Flags::zero : TestSignal::Flags::constant)
                                  : TestSignal::Flags::perSample;
         };
@@ -90,8 +89,7 @@ struct LineCase
 };
 
 class ShiftModuleLineTest : public ::testing::TestWithParam<LineCase>
-{
-};
+{};
 
 TEST_P (ShiftModuleLineTest, LinesHoldTheMaximumDelay)
 {
@@ -104,10 +102,10 @@ TEST_P (ShiftModuleLineTest, LinesHoldTheMaximumDelay)
 }
 
 INSTANTIATE_TEST_SUITE_P (RatesAndDelays, ShiftModuleLineTest,
-                          ::testing::Values (LineCase{ 44100.0f, 4210,
-                                                       185661 }, // plain single precision would give 185660
-                                             LineCase{ 48000.0f, 4210, 202080 }, LineCase{ 96000.0f, 4210, 404160 },
-                                             LineCase{ 22050.0f, 4210, 92830 }, LineCase{ 44100.0f, 2000, 88200 }));
+                          ::testing::Values (LineCase { 44100.0f, 4210,
+                                                        185661 }, // plain single precision would give 185660
+                                             LineCase { 48000.0f, 4210, 202080 }, LineCase { 96000.0f, 4210, 404160 },
+                                             LineCase { 22050.0f, 4210, 92830 }, LineCase { 44100.0f, 2000, 88200 }));
 
 //==============================================================================
 // A failed allocation leaves a silent module that never touches its lines.
@@ -279,8 +277,7 @@ struct StartCase
 };
 
 class ShiftModuleStartTest : public ::testing::TestWithParam<StartCase>
-{
-};
+{};
 
 // A grain starts the minimum delay behind the write position: the echo time, raised to 5 ms for
 // upward or unshifted grains, and far enough back that a fast grain cannot overtake the writes.
@@ -302,15 +299,15 @@ TEST_P (ShiftModuleStartTest, GrainStartsTheMinimumDelayBack)
 
 INSTANTIATE_TEST_SUITE_P (
     Cases, ShiftModuleStartTest,
-    ::testing::Values (StartCase{ 0, 100.0f, -1200.0f, 0.0f, false, 100.0f }, // downward: exactly the echo time
-                       StartCase{ 0, 100.0f, 1200.0f, 0.0f, false, 100.0f },
-                       StartCase{ 0, 10.0f, 1200.0f, 0.0f, false, 41.0f }, // octave up, 40 ms grain: 41 ms back
-                       StartCase{ 0, 2.0f, 0.0f, 0.0f, false, 5.0f },      // short echo, no shift: 5 ms
-                       StartCase{ 1, 2.0f, 0.0f, 100.0f, false, 2.0f },    // a depth, even switched off, drops the 5 ms
-                       StartCase{ 1, -3.0f, -100.0f, 0.0f, false, 0.0f },  // negative times count as 0
-                       StartCase{ 2, 100.0f, -300.0f, 0.0f, false, 0.0f }, // diatonic: no delay downwards
-                       StartCase{ 2, 100.0f, 0.0f, 0.0f, false, 5.0f },
-                       StartCase{ 0, 10.0f, 0.0f, 1200.0f, true, 41.0f })); // modulated: room for the fastest ratio
+    ::testing::Values (StartCase { 0, 100.0f, -1200.0f, 0.0f, false, 100.0f }, // downward: exactly the echo time
+                       StartCase { 0, 100.0f, 1200.0f, 0.0f, false, 100.0f },
+                       StartCase { 0, 10.0f, 1200.0f, 0.0f, false, 41.0f }, // octave up, 40 ms grain: 41 ms back
+                       StartCase { 0, 2.0f, 0.0f, 0.0f, false, 5.0f },      // short echo, no shift: 5 ms
+                       StartCase { 1, 2.0f, 0.0f, 100.0f, false, 2.0f },   // a depth, even switched off, drops the 5 ms
+                       StartCase { 1, -3.0f, -100.0f, 0.0f, false, 0.0f }, // negative times count as 0
+                       StartCase { 2, 100.0f, -300.0f, 0.0f, false, 0.0f }, // diatonic: no delay downwards
+                       StartCase { 2, 100.0f, 0.0f, 0.0f, false, 5.0f },
+                       StartCase { 0, 10.0f, 0.0f, 1200.0f, true, 41.0f })); // modulated: room for the fastest ratio
 
 //==============================================================================
 struct EchoCase
@@ -322,8 +319,7 @@ struct EchoCase
 };
 
 class ShiftModuleEchoTest : public ::testing::TestWithParam<EchoCase>
-{
-};
+{};
 
 TEST_P (ShiftModuleEchoTest, ImpulseEchoesAtTheDelayWithTheFeedbackDecay)
 {
@@ -363,10 +359,10 @@ TEST_P (ShiftModuleEchoTest, ImpulseEchoesAtTheDelayWithTheFeedbackDecay)
 }
 
 INSTANTIATE_TEST_SUITE_P (Modes, ShiftModuleEchoTest,
-                          ::testing::Values (EchoCase{ 0, 100.0f, 0.5f, 100.0f }, EchoCase{ 0, 250.0f, 0.8f, 250.0f },
-                                             EchoCase{ 1, 100.0f, 0.5f, 100.0f },
-                                             EchoCase{ 2, 100.0f, 0.5f,
-                                                       105.0f })); // the diatonic grains add their 5 ms
+                          ::testing::Values (EchoCase { 0, 100.0f, 0.5f, 100.0f }, EchoCase { 0, 250.0f, 0.8f, 250.0f },
+                                             EchoCase { 1, 100.0f, 0.5f, 100.0f },
+                                             EchoCase { 2, 100.0f, 0.5f,
+                                                        105.0f })); // the diatonic grains add their 5 ms
 
 //==============================================================================
 struct PitchCase
@@ -378,8 +374,7 @@ struct PitchCase
 };
 
 class ShiftModulePitchTest : public ::testing::TestWithParam<PitchCase>
-{
-};
+{};
 
 // Grains restarted at a constant period split a shifted tone into lines spaced by the grain
 // rate, placed by the phase step between grains. A period of 50 ms (62.5 ms grains with
@@ -390,7 +385,7 @@ TEST_P (ShiftModulePitchTest, SineComesOutAtTheShiftedPitch)
     const auto c = GetParam();
     const int n = 40960;
     ShiftRig rig (sine (440.0, rate, n, 0.5f), 30.0f, c.shiftCents, 0.0f, c.mode,
-                  c.modDepthCents != 0.0f ? std::vector<float>{ 1.0f } : std::vector<float>{ 0.0f });
+                  c.modDepthCents != 0.0f ? std::vector<float> { 1.0f } : std::vector<float> { 0.0f });
     rig.send (productMessage::grainSize, 62.5f);
     if (c.modDepthCents != 0.0f)
     {
@@ -411,11 +406,11 @@ TEST_P (ShiftModulePitchTest, SineComesOutAtTheShiftedPitch)
 
 INSTANTIATE_TEST_SUITE_P (
     Shifts, ShiftModulePitchTest,
-    ::testing::Values (PitchCase{ 0, 1200.0f, 0.0f, 880.0 }, PitchCase{ 0, -1200.0f, 0.0f, 220.0 },
-                       PitchCase{ 0, 700.0f, 0.0f, 659.26 }, PitchCase{ 1, 1200.0f, 0.0f, 880.0 },
-                       PitchCase{ 1, -1200.0f, 0.0f, 220.0 }, PitchCase{ 2, 1200.0f, 0.0f, 880.0 },
-                       PitchCase{ 2, -1200.0f, 0.0f, 220.0 },
-                       PitchCase{ 0, 0.0f, 1200.0f, 880.0 })); // the modulation path sets the ratio
+    ::testing::Values (PitchCase { 0, 1200.0f, 0.0f, 880.0 }, PitchCase { 0, -1200.0f, 0.0f, 220.0 },
+                       PitchCase { 0, 700.0f, 0.0f, 659.26 }, PitchCase { 1, 1200.0f, 0.0f, 880.0 },
+                       PitchCase { 1, -1200.0f, 0.0f, 220.0 }, PitchCase { 2, 1200.0f, 0.0f, 880.0 },
+                       PitchCase { 2, -1200.0f, 0.0f, 220.0 },
+                       PitchCase { 0, 0.0f, 1200.0f, 880.0 })); // the modulation path sets the ratio
 
 //==============================================================================
 struct LowPassCase
@@ -428,8 +423,7 @@ struct LowPassCase
 void PrintTo (const LowPassCase& c, std::ostream* os) { *os << c.sampleRate << " Hz"; }
 
 class ShiftModuleLowPassTest : public ::testing::TestWithParam<LowPassCase>
-{
-};
+{};
 
 // In mode 1 an upward shift of at least a cent passes the feedback through the low-pass before
 // it enters the grain line; below a cent it goes in unfiltered. With no feedback, the grain line
@@ -444,8 +438,7 @@ TEST_P (ShiftModuleLowPassTest, UpwardFeedbackIsLowPassedAtTheRateCorner)
     const double w = twoPi * c.fc;
     const double a0 = w / (p + w);
     const double b1 = (p - w) / (p + w);
-    const auto response = [&] (double hz)
-    {
+    const auto response = [&] (double hz) {
         const double omega = twoPi * hz / c.sampleRate;
         const double numRe = a0 * (1.0 + std::cos (omega)), numIm = -a0 * std::sin (omega);
         const double denRe = 1.0 - b1 * std::cos (omega), denIm = b1 * std::sin (omega);
@@ -454,8 +447,7 @@ TEST_P (ShiftModuleLowPassTest, UpwardFeedbackIsLowPassedAtTheRateCorner)
     ASSERT_NEAR (response (c.cornerHz), std::sqrt (0.5), 0.001);
 
     const int n = 40960;
-    const auto level = [&] (double hz, float cents)
-    {
+    const auto level = [&] (double hz, float cents) {
         ShiftRig rig (sine (hz, c.sampleRate, n, 0.5f), 30.0f, cents, 0.0f, 1, { 0.0f }, c.sampleRate);
         rig.send (productMessage::grainSize, 62.5f);
         const auto out = rig.render (n);
@@ -476,10 +468,10 @@ TEST_P (ShiftModuleLowPassTest, UpwardFeedbackIsLowPassedAtTheRateCorner)
 // fc is the rate / 2.1, at most 21000; both P and W carry 2 pi, which puts the -3 dB point at
 // rate / pi x atan (fc / rate).
 INSTANTIATE_TEST_SUITE_P (Rates, ShiftModuleLowPassTest,
-                          ::testing::Values (LowPassCase{ 22050.0, 10500.0, 3119.26 },
-                                             LowPassCase{ 44100.0, 21000.0, 6238.52 },
-                                             LowPassCase{ 48000.0, 21000.0, 6301.17 },
-                                             LowPassCase{ 96000.0, 21000.0, 6580.85 }));
+                          ::testing::Values (LowPassCase { 22050.0, 10500.0, 3119.26 },
+                                             LowPassCase { 44100.0, 21000.0, 6238.52 },
+                                             LowPassCase { 48000.0, 21000.0, 6301.17 },
+                                             LowPassCase { 96000.0, 21000.0, 6580.85 }));
 
 /** Energy of s from begin over count samples in the band centre +- halfWidth Hz. */
 double bandEnergy (const std::vector<float>& s, size_t begin, size_t count, double centre, double halfWidth)
@@ -551,7 +543,7 @@ TEST (ShiftModuleTest, AModeChangeFadesTheNewGrainIn)
     for (const int changeAt : { 3000, 3400, 3800, 4200 })
     {
         SCOPED_TRACE (changeAt);
-        ShiftRig rig (std::vector<float>{ 0.5f }, 50.0f, 0.0f, 0.0f, 0);
+        ShiftRig rig (std::vector<float> { 0.5f }, 50.0f, 0.0f, 0.0f, 0);
         rig.render (changeAt);
         rig.send (productMessage::shiftMode, 0.0f, 1);
         const auto out = rig.render (n - changeAt);

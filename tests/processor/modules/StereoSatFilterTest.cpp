@@ -27,8 +27,9 @@ struct FilterRig
                int type = 0)
     {
         registerModule<StereoSatFilter> (harness, productModule::stereoSatFilter);
-        const auto flagsOf = [] (const std::vector<float>& s)
-        { return s.size() == 1 ? TestSignal::Flags::constant : TestSignal::Flags::perSample; };
+        const auto flagsOf = [] (const std::vector<float>& s) {
+            return s.size() == 1 ? TestSignal::Flags::constant : TestSignal::Flags::perSample;
+        };
         harness.addSignal (1, left, flagsOf (left));
         harness.addSignal (2, right, flagsOf (right));
         harness.addSignal (3, cutoff, flagsOf (cutoff));
@@ -83,8 +84,7 @@ struct CutoffCase
 };
 
 class StereoSatFilterCutoffTest : public ::testing::TestWithParam<CutoffCase>
-{
-};
+{};
 
 // A sine at the cutoff comes out at half its amplitude from each output without resonance, and
 // near five times its amplitude at resonance 0.95.
@@ -107,15 +107,14 @@ TEST_P (StereoSatFilterCutoffTest, SineAtTheCutoff)
 }
 
 INSTANTIATE_TEST_SUITE_P (Outputs, StereoSatFilterCutoffTest,
-                          ::testing::Values (CutoffCase{ 0, 0.0f, 0.5, 0.01 }, CutoffCase{ 1, 0.0f, 0.5, 0.01 },
-                                             CutoffCase{ 2, 0.0f, 0.5, 0.01 }, CutoffCase{ 0, 0.95f, 5.0, 0.3 },
-                                             CutoffCase{ 1, 0.95f, 5.0, 0.3 }, CutoffCase{ 2, 0.95f, 5.0, 0.3 }));
+                          ::testing::Values (CutoffCase { 0, 0.0f, 0.5, 0.01 }, CutoffCase { 1, 0.0f, 0.5, 0.01 },
+                                             CutoffCase { 2, 0.0f, 0.5, 0.01 }, CutoffCase { 0, 0.95f, 5.0, 0.3 },
+                                             CutoffCase { 1, 0.95f, 5.0, 0.3 }, CutoffCase { 2, 0.95f, 5.0, 0.3 }));
 
 TEST (StereoSatFilterTest, CutoffIsClampedToTenHertzAndJustBelowHalfTheRate)
 {
     const auto input = noise (4096, 0.5f, 7);
-    const auto renderWith = [&] (double hz)
-    {
+    const auto renderWith = [&] (double hz) {
         FilterRig rig (input, input, { pitchOf (hz) }, 0.5f);
         return rig.render (4096)[0];
     };
@@ -168,8 +167,7 @@ TEST (StereoSatFilterTest, ResetMakesTheFilterBehaveAsNew)
 }
 
 class StereoSatFilterStressTest : public ::testing::TestWithParam<int>
-{
-};
+{};
 
 // Loud noise at the highest resonance with a cutoff swept over the whole range must stay finite
 // and bounded in every output.

@@ -17,8 +17,7 @@ struct SnapCase
 };
 
 class SyncTimeQuantizerTest : public ::testing::TestWithParam<SnapCase>
-{
-};
+{};
 
 // Input 0 is a sixteenth note's length; output = 16 x that length x the snapped whole notes.
 TEST_P (SyncTimeQuantizerTest, SnapsTheTimeToTheGrid)
@@ -45,12 +44,12 @@ TEST_P (SyncTimeQuantizerTest, SnapsTheTimeToTheGrid)
 }
 
 INSTANTIATE_TEST_SUITE_P (Grids, SyncTimeQuantizerTest,
-                          ::testing::Values (SnapCase{ 0.0625f, 0.52f, 0.5f }, SnapCase{ 0.0625f, 0.55f, 0.5625f },
-                                             SnapCase{ 1.0f / 48.0f, 0.1f, 5.0f / 48.0f }, // 48 steps per whole note
-                                             SnapCase{ 1.0f / 12.0f, 0.3f, 4.0f / 12.0f },
-                                             SnapCase{ 0.0f, 0.49f, 0.0f }, // default grid of a whole note
-                                             SnapCase{ 0.0f, 0.5f, 1.0f },
-                                             SnapCase{ 0.00048828125f, 0.3f, 614.0f / 2048.0f }));
+                          ::testing::Values (SnapCase { 0.0625f, 0.52f, 0.5f }, SnapCase { 0.0625f, 0.55f, 0.5625f },
+                                             SnapCase { 1.0f / 48.0f, 0.1f, 5.0f / 48.0f }, // 48 steps per whole note
+                                             SnapCase { 1.0f / 12.0f, 0.3f, 4.0f / 12.0f },
+                                             SnapCase { 0.0f, 0.49f, 0.0f }, // default grid of a whole note
+                                             SnapCase { 0.0f, 0.5f, 1.0f },
+                                             SnapCase { 0.00048828125f, 0.3f, 614.0f / 2048.0f }));
 
 TEST (SyncTimeQuantizerGridTest, AZeroGridIsIgnored)
 {

@@ -16,8 +16,7 @@ struct GridCase
 };
 
 class GridQuantiseTest : public ::testing::TestWithParam<GridCase>
-{
-};
+{};
 
 TEST_P (GridQuantiseTest, SnapsToTheNearestStepWithHalvesUpwards)
 {
@@ -28,14 +27,14 @@ TEST_P (GridQuantiseTest, SnapsToTheNearestStepWithHalvesUpwards)
 
 INSTANTIATE_TEST_SUITE_P (
     Examples, GridQuantiseTest,
-    ::testing::Values (GridCase{ 0.1f, 0.0625f, 0.125f, 2 }, GridCase{ 0.09f, 0.0625f, 0.0625f, 1 },
-                       GridCase{ 0.1f, 1.0f / 24.0f, 0.083333336f, 2 }, // triplet grid: 24 steps per whole note
-                       GridCase{ 0.03125f, 0.0625f, 0.0625f, 1 },       // a half step rounds up
-                       GridCase{ 0.0f, 0.0625f, 0.0f, 0 },
-                       GridCase{ -0.03125f, 0.0625f, 0.0f, 0 }, // negative values round towards the nearer point
-                       GridCase{ -0.04f, 0.0625f, -0.0625f, -1 }, GridCase{ 0.52f, 0.0625f, 0.5f, 8 },
-                       GridCase{ 0.55f, 0.0625f, 0.5625f, 9 }, GridCase{ 0.49f, 1.0f, 0.0f, 0 },
-                       GridCase{ 0.5f, 1.0f, 1.0f, 1 }));
+    ::testing::Values (GridCase { 0.1f, 0.0625f, 0.125f, 2 }, GridCase { 0.09f, 0.0625f, 0.0625f, 1 },
+                       GridCase { 0.1f, 1.0f / 24.0f, 0.083333336f, 2 }, // triplet grid: 24 steps per whole note
+                       GridCase { 0.03125f, 0.0625f, 0.0625f, 1 },       // a half step rounds up
+                       GridCase { 0.0f, 0.0625f, 0.0f, 0 },
+                       GridCase { -0.03125f, 0.0625f, 0.0f, 0 }, // negative values round towards the nearer point
+                       GridCase { -0.04f, 0.0625f, -0.0625f, -1 }, GridCase { 0.52f, 0.0625f, 0.5f, 8 },
+                       GridCase { 0.55f, 0.0625f, 0.5625f, 9 }, GridCase { 0.49f, 1.0f, 0.0f, 0 },
+                       GridCase { 0.5f, 1.0f, 1.0f, 1 }));
 
 TEST (GridQuantiseOffTest, TheOffGridMovesValuesByAtMostHalfAStep)
 {

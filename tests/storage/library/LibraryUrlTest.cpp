@@ -81,7 +81,7 @@ TEST (LibraryUrl, ParentFolderUrl)
 
 TEST (LibraryUrl, SplitPathAppendsSegments)
 {
-    juce::StringArray segments{ "before" };
+    juce::StringArray segments { "before" };
     filesystem::splitPath ("[User]/A/B", segments);
     EXPECT_EQ (segments, juce::StringArray ({ "before", "[User]", "A", "B" }));
 

@@ -60,12 +60,10 @@ TEST (URLs, NextAndPreviousWrapAround)
 TEST (URLs, SharedBetweenThreads)
 {
     URLs urls;
-    std::thread writer (
-        [&urls]
-        {
-            for (int i = 0; i < 2000; ++i)
-                urls.add ("[User]/" + juce::String (i % 50) + ".xml");
-        });
+    std::thread writer ([&urls] {
+        for (int i = 0; i < 2000; ++i)
+            urls.add ("[User]/" + juce::String (i % 50) + ".xml");
+    });
 
     for (int i = 0; i < 2000; ++i)
     {

@@ -115,7 +115,7 @@ TEST_F (LogFileTest, TrimsOnlyLogsLargerThanOneMiB)
         SCOPED_TRACE (c.name);
         auto bytes = makeLog (c.size);
 
-        if (!c.lineBreaks)
+        if (! c.lineBreaks)
             bytes.fillWith ('y');
 
         writeBytes (file, bytes);
@@ -133,7 +133,7 @@ TEST_F (LogFileTest, TrimsOnlyLogsLargerThanOneMiB)
                 0,
                 std::memcmp (kept.getData(), static_cast<const char*> (bytes.getData()) + nextBreak, kept.getSize()));
         }
-        else if (!cut)
+        else if (! cut)
         {
             EXPECT_EQ (static_cast<size_t> (file.getSize()), c.size);
         }

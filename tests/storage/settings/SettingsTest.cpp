@@ -10,9 +10,9 @@ class SettingsTest : public testing::Test
 {
 protected:
     ScopedFolder scratch;
-    settings::Locations locations{ scratch.get().getChildFile ("config/Varnik/Pellin2.xml"),
-                                   scratch.get().getChildFile ("home/Varnik/Pellin2.xml"),
-                                   scratch.get().getChildFile ("var/Varnik/Pellin2.xml") };
+    settings::Locations locations { scratch.get().getChildFile ("config/Varnik/Pellin2.xml"),
+                                    scratch.get().getChildFile ("home/Varnik/Pellin2.xml"),
+                                    scratch.get().getChildFile ("var/Varnik/Pellin2.xml") };
 
     /** Writes a properties file with the given keys, as an older version left it. */
     static void writeFile (const juce::File& file, std::initializer_list<std::pair<const char*, const char*>> values)
