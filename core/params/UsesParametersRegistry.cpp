@@ -23,8 +23,20 @@ void UsesParametersRegistry::parameterChanged (int index, float normalisedValue)
     const auto it = widgets.find (index);
     if (it == widgets.end())
         return;
-    for (auto* w : it->second)
-        w->parameterChanged (index, normalisedValue);
+
+    // A widget may unbind or bind widgets of this very parameter from its callback (a page
+    // rebuilding its controls), which changes or even erases the live list. Walk a copy and call
+    // only those still bound.
+    const auto snapshot = it->second;
+    for (auto* w : snapshot)
+        if (isBound (index, w))
+            w->parameterChanged (index, normalisedValue);
+}
+
+bool UsesParametersRegistry::isBound (int index, const UsesParameters* widget) const
+{
+    const auto it = widgets.find (index);
+    return it != widgets.end() && std::find (it->second.begin(), it->second.end(), widget) != it->second.end();
 }
 
 int UsesParametersRegistry::getNumBound (int index) const
