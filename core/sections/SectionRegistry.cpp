@@ -19,6 +19,9 @@ void SectionRegistry::unloadLoaded()
     for (auto it = sections.rbegin(); it != sections.rend(); ++it)
         if (loaded.count (it->second) != 0)
             it->second->unload();
+    // What they held is gone now; a load that fails part-way must not leave the sections it never
+    // reached marked as holding something, or the next load would unload them a second time.
+    loaded.clear();
 }
 
 bool SectionRegistry::readFrom (const juce::XmlElement& preset)

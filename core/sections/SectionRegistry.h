@@ -37,5 +37,5 @@ private:
     void unloadLoaded();
 
     std::vector<std::pair<juce::String, Section*>> sections;
-    std::set<Section*> loaded;
+    std::set<Section*> loaded; // loaded or reset since they were last unloaded
 };

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -114,3 +115,92 @@ TEST_F (SectionRegistryTest, FindsTheFirstSectionByName)
     EXPECT_EQ (registry.getName (1), "A");
     EXPECT_EQ (registry.getSection (1), &b);
 }
+
+namespace
+{
+/** Counts unloads of a section that holds nothing and loads over a section that still holds something. */
+struct BalancedSection : Section
+{
+    bool doSave (juce::XmlElement&) override { return true; }
+    bool doLoad (const juce::XmlElement&) override
+    {
+        install();
+        if (throws)
+            throw std::runtime_error ("damaged");
+        return loads;
+    }
+    void doLoadDefault() override { install(); }
+    void doUnload() override
+    {
+        if (! installed)
+            ++unloadsOfNothing;
+        installed = false;
+    }
+    void install()
+    {
+        if (installed)
+            ++loadsOverLoaded;
+        installed = true;
+    }
+
+    bool installed = false, loads = true, throws = false;
+    int unloadsOfNothing = 0, loadsOverLoaded = 0;
+};
+
+enum class Step
+{
+    read,        // both sections load
+    readFailsA,  // the first section refuses its element
+    readFailsB,  // the second section refuses its element
+    readThrowsA, // the first section throws
+    reset
+};
+
+struct BalanceCase
+{
+    const char* name;
+    std::vector<Step> steps;
+};
+
+void PrintTo (const BalanceCase& c, std::ostream* os) { *os << c.name; }
+
+class SectionRegistryBalanceTest : public ::testing::TestWithParam<BalanceCase>
+{};
+} // namespace
+
+TEST_P (SectionRegistryBalanceTest, EverySectionIsUnloadedOncePerLoad)
+{
+    BalancedSection first, second;
+    SectionRegistry registry;
+    registry.add ("A", &first);
+    registry.add ("B", &second);
+    juce::XmlElement preset ("Program");
+    preset.createNewChildElement ("A");
+    preset.createNewChildElement ("B");
+
+    for (const auto step : GetParam().steps)
+    {
+        first.loads = step != Step::readFailsA;
+        first.throws = step == Step::readThrowsA;
+        second.loads = step != Step::readFailsB;
+        if (step == Step::reset)
+            registry.resetAll();
+        else
+            EXPECT_EQ (registry.readFrom (preset), step == Step::read);
+    }
+    for (const auto* s : { &first, &second })
+    {
+        EXPECT_EQ (s->unloadsOfNothing, 0);
+        EXPECT_EQ (s->loadsOverLoaded, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Sequences, SectionRegistryBalanceTest,
+    ::testing::Values (BalanceCase { "FailedFirstThenRead", { Step::read, Step::readFailsA, Step::read } },
+                       BalanceCase { "FailedFirstThenReset", { Step::read, Step::readFailsA, Step::reset } },
+                       BalanceCase { "ThrownFirstThenRead", { Step::reset, Step::readThrowsA, Step::read } },
+                       BalanceCase { "FailedSecondThenRead", { Step::read, Step::readFailsB, Step::read } },
+                       BalanceCase { "FailuresInARow", { Step::read, Step::readFailsA, Step::readFailsA, Step::read } },
+                       BalanceCase { "ReadsAndResets", { Step::read, Step::reset, Step::read, Step::reset } }),
+    [] (const ::testing::TestParamInfo<BalanceCase>& param) { return std::string (param.param.name); });
