@@ -5,6 +5,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
+
 UndoHistory::UndoHistory (ModifiedFlag& modifiedFlag, Clock clockToUse)
     : modified (modifiedFlag),
       clock (clockToUse ? std::move (clockToUse) : Clock ([] { return juce::Time::getMillisecondCounter(); }))
@@ -31,7 +33,7 @@ void UndoHistory::add (std::shared_ptr<AbstractAction> action, bool meld)
         // gives a huge difference, so nothing melds.
         auto* last = actions.back()->asMeldable();
         const auto* next = action->asMeldable();
-        if (last != nullptr && next != nullptr && last->canMeld (next))
+        if (last != nullptr && next != nullptr && ! isHeldBySnapshot (actions.back()) && last->canMeld (next))
         {
             last->meld (*next);
             lastAddMs = now;
@@ -46,6 +48,11 @@ void UndoHistory::add (std::shared_ptr<AbstractAction> action, bool meld)
     lastAddMs = now;
     comparePosition = 0;
     updateFlags();
+}
+
+bool UndoHistory::isHeldBySnapshot (const std::shared_ptr<AbstractAction>& action) const
+{
+    return std::find (snapshot.begin(), snapshot.end(), action) != snapshot.end();
 }
 
 void UndoHistory::undo()

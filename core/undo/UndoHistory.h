@@ -27,7 +27,8 @@ public:
         millisecond counter; tests pass their own. */
     explicit UndoHistory (ModifiedFlag& modifiedFlag, Clock clock = {});
 
-    /** Records an already performed action; with meld, it may be absorbed by the last one. */
+    /** Records an already performed action; with meld, it may be absorbed by the last one, unless
+        the audition snapshot holds that one too. */
     void add (std::shared_ptr<AbstractAction> action, bool meld);
     /** One step back; a failing or throwing action leaves the cursor moved and the flag alone. */
     void undo();
@@ -56,6 +57,9 @@ public:
 
 private:
     void updateFlags() noexcept;
+    /** The snapshot shares its actions with the list: melding into one of them would change what
+        restoreSnapshot brings back. */
+    bool isHeldBySnapshot (const std::shared_ptr<AbstractAction>& action) const;
 
     ModifiedFlag& modified;
     Clock clock;

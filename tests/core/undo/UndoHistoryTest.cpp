@@ -231,3 +231,44 @@ TEST_F (UndoHistoryTest, ClearForgetsEverything)
     history.undo(); // nothing to do
     history.redo();
 }
+
+TEST_F (UndoHistoryTest, AnEditRightAfterASnapshotNeverMeldsIntoTheSharedAction)
+{
+    // An audition edit arriving soon after the snapshot must stay an action of its own, so that
+    // cancelling the audition brings back the action exactly as it was.
+    const std::uint32_t delays[] = { 0, 1, 200, UndoHistory::meldWindowMs, UndoHistory::meldWindowMs + 1 };
+    for (const auto delay : delays)
+    {
+        SCOPED_TRACE (testing::Message() << "audition edit " << delay << " ms after the snapshot");
+        history.clear();
+        nowMs += 10000;
+        edit (5, 0.1f, 0.3f);
+        history.saveSnapshot();
+        nowMs += delay;
+        edit (5, 0.3f, 0.9f); // auditioned
+        EXPECT_EQ (history.countSinceSnapshot(), 1);
+        EXPECT_EQ (history.getNumActions(), 2);
+
+        history.restoreSnapshot();
+        ASSERT_EQ (history.getNumActions(), 1);
+        history.undo();
+        EXPECT_EQ (changer.lastValue, 0.1f);
+        history.redo();
+        EXPECT_EQ (changer.lastValue, 0.3f); // not the cancelled 0.9
+    }
+}
+
+TEST_F (UndoHistoryTest, AuditionEditsStillMeldAmongThemselves)
+{
+    edit (5, 0.1f, 0.3f);
+    history.saveSnapshot();
+    nowMs += 100;
+    edit (5, 0.3f, 0.5f);
+    nowMs += 100;
+    edit (5, 0.5f, 0.7f);
+    EXPECT_EQ (history.countSinceSnapshot(), 1);
+    history.undo();
+    EXPECT_EQ (changer.lastValue, 0.3f);
+    history.undo();
+    EXPECT_EQ (changer.lastValue, 0.1f);
+}
