@@ -246,7 +246,11 @@ float ParameterManagerImpl::getCurrentValueIfUnreadable (int index, float candid
 float ParameterManagerImpl::getValueForText (int index, const juce::String& text)
 {
     const auto& r = at (index);
-    const auto real = static_cast<float> (readLeadingNumber (text));
+    auto real = static_cast<float> (readLeadingNumber (text));
+    // Into the range first, as setDisplayValue does: outside it the roots have no value and the
+    // squares lose the sign. An infinite number stays infinite, so that it keeps the current value.
+    if (std::isfinite (real))
+        real = std::clamp (real, std::min (r.displayMin, r.displayMax), std::max (r.displayMin, r.displayMax));
     float result = r.value.load();
     switch (r.displayCurve)
     {
@@ -320,7 +324,8 @@ void ParameterManagerImpl::linkGroup (int group)
 
     auto& first = at (g.members.front());
     first.linked.store (true);
-    if (g.syncOnLink)
+    // A locked first member passes nothing on: its value is not one the user chose for the group.
+    if (g.syncOnLink && ! first.locked.load())
         propagate (0, g, first.value.load());
     for (size_t k = 1; k < g.members.size(); ++k)
         at (g.members[k]).linked.store (true);

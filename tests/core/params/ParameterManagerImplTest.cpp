@@ -354,8 +354,55 @@ TEST_F (ParameterManagerTest, NumberTextsUseTheDisplayCurve)
     EXPECT_FLOAT_EQ (manager.getValueForText (timeMs, "2.5e3"), 1.0f); // clamped
     EXPECT_NEAR (manager.getValueForText (cutoff, "5015"), 0.5f, 1e-6);
     manager.setValue (0, cutoff, 0.3f);
-    EXPECT_EQ (manager.getValueForText (cutoff, "0"), 0.3f); // below the range the root is no number
+    EXPECT_EQ (manager.getValueForText (cutoff, "0"), 0.0f); // below the range: the minimum
     EXPECT_EQ (manager.getValue (timeMs), 0.0f);             // nothing was stored
+}
+
+TEST_F (ParameterManagerTest, TypedNumbersOutsideTheRangeGiveItsEndsOnEveryCurve)
+{
+    struct Curve
+    {
+        ParameterCurve curve;
+        float (*toNormalised) (float, float, float);
+    };
+    const Curve curves[] = { { ParameterCurve::linear, linearToNormalised },
+                             { ParameterCurve::squared, squaredToNormalised },
+                             { ParameterCurve::squareRoot, squareRootToNormalised },
+                             { ParameterCurve::cubed, cubedToNormalised },
+                             { ParameterCurve::cubeRoot, cubeRootToNormalised } };
+    struct Text
+    {
+        const char* text;
+        float real;
+    };
+    // Below, at and above the range ends, and inside it; the expected value is the curve's own
+    // mapping of the number clamped to the range.
+    const Text texts[] = { { "-5", 0.0f },    { "-100 %", 0.0f }, { "-0.001", 0.0f },
+                           { "0", 0.0f },     { "25", 25.0f },    { "50.5", 50.5f },
+                           { "100", 100.0f }, { "105", 100.0f },  { "1e6 %", 100.0f } };
+    setAllToZero();
+    for (const auto& c : curves)
+    {
+        manager.setDisplayCurve (linkA, c.curve, 0.0f, 100.0f, 1, " %");
+        for (const float current : { 0.0f, 0.4f, 1.0f })
+        {
+            manager.setValue (0, linkA, current);
+            for (const auto& t : texts)
+            {
+                SCOPED_TRACE (testing::Message() << getCurveName (c.curve) << " \"" << t.text << "\" at " << current);
+                EXPECT_EQ (manager.getValueForText (linkA, t.text), c.toNormalised (t.real, 0.0f, 100.0f));
+            }
+        }
+    }
+
+    // A range that does not start at 0, and one given from the larger end.
+    manager.setValue (0, cutoff, 0.3f);
+    EXPECT_EQ (manager.getValueForText (cutoff, "-5"), 0.0f);
+    EXPECT_EQ (manager.getValueForText (cutoff, "19"), 0.0f);
+    EXPECT_EQ (manager.getValueForText (cutoff, "25000"), 1.0f);
+    manager.setDisplayCurve (linkB, ParameterCurve::squareRoot, 10.0f, -10.0f, 1, "");
+    EXPECT_EQ (manager.getValueForText (linkB, "20"), 0.0f);
+    EXPECT_EQ (manager.getValueForText (linkB, "-20"), 1.0f);
 }
 
 TEST_F (ParameterManagerTest, NamesAndAddresses)
@@ -431,6 +478,48 @@ TEST_F (ParameterManagerTest, SyncOnLinkSkipsLockedMembers)
     manager.linkGroup (0);
     EXPECT_EQ (manager.getValue (linkB), 0.6f);
     EXPECT_EQ (manager.getValue (linkC), 0.1f);
+}
+
+TEST_F (ParameterManagerTest, SyncOnLinkTakesNothingFromALockedFirstMember)
+{
+    struct Case
+    {
+        bool firstLocked, syncOnLink;
+        float expectedB, expectedC;
+        size_t expectedCalls;
+    };
+    // The first member holds 0.3, the others 0.8 and 0.1.
+    const Case cases[] = {
+        { false, true, 0.3f, 0.3f, 2 }, // unlocked first member: the others take its value
+        { true, true, 0.8f, 0.1f, 0 },  // locked first member: nothing is propagated
+        { true, false, 0.8f, 0.1f, 0 },
+        { false, false, 0.8f, 0.1f, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "locked " << c.firstLocked << ", sync " << c.syncOnLink);
+        ParameterManagerImpl m (parameterBroadcaster, hooks, modified);
+        m.setNumParameters (3);
+        for (int i = 0; i < 3; ++i)
+            m.setDspCurve (i, ParameterCurve::linear, 0.0f, 1.0f);
+        m.setValue (0, 0, 0.3f);
+        m.setValue (0, 1, 0.8f);
+        m.setValue (0, 2, 0.1f);
+        m.setLocked (0, c.firstLocked);
+        m.addGroup (c.syncOnLink, { 0, 1, 2 });
+        settle();
+
+        m.linkGroup (0);
+        EXPECT_EQ (m.getValue (0), 0.3f);
+        EXPECT_EQ (m.getValue (1), c.expectedB);
+        EXPECT_EQ (m.getValue (2), c.expectedC);
+        EXPECT_EQ (hooks.calls.size(), c.expectedCalls);
+
+        // Linked all the same: an unlocked member now drives the others, the locked one stays.
+        m.setValue (0, 1, 0.6f);
+        EXPECT_EQ (m.getValue (0), c.firstLocked ? 0.3f : 0.6f);
+        EXPECT_EQ (m.getValue (2), 0.6f);
+    }
 }
 
 TEST_F (ParameterManagerTest, SetDspCurveAndUpdateResendsTheValue)
