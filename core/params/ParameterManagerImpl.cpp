@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -17,6 +18,8 @@ float clampUnit (float x) noexcept { return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f :
 int maxIndexOf (float max) noexcept { return static_cast<int> (max); }
 
 bool isChoice (ParameterCurve c) noexcept { return c == ParameterCurve::choice; }
+
+bool sameBits (float a, float b) noexcept { return std::memcmp (&a, &b, sizeof (float)) == 0; }
 
 /** The leading decimal number of text (white space first skipped, anything after it ignored),
     or 0 when it starts with none. Only plain decimal notation counts: no "inf", "nan" or hex. */
@@ -409,8 +412,19 @@ void ParameterManagerImpl::notifyChanged (int samplePosition, int index)
 {
     const auto& r = at (index);
     if (r.dspCurve != ParameterCurve::null)
-        hooks.parameterChanged (samplePosition, index,
-                                normalisedToReal (r.dspCurve, r.value.load(), r.dspMin, r.dspMax));
+    {
+        // Another thread may store a newer value while this one is delivered, and its delivery may
+        // reach the DSP first. Whoever sees the value change under its delivery delivers again, so
+        // that the value delivered last is always the one stored.
+        for (auto x = r.value.load();;)
+        {
+            hooks.parameterChanged (samplePosition, index, normalisedToReal (r.dspCurve, x, r.dspMin, r.dspMax));
+            const auto now = r.value.load();
+            if (sameBits (now, x))
+                break;
+            x = now;
+        }
+    }
     if (! modified.isModified())
         modified.setModified (true);
     broadcaster.trigger();
