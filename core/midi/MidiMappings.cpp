@@ -140,7 +140,28 @@ void MidiMappings::publish()
     oldLast->next.store (node);
     last.store (node);
 
-    // Nodes before divider are no longer reachable by the audio thread.
+    // While the audio thread rests it needs only the table it used last, at divider, and on its next
+    // lookup it goes straight to the newest one: every node in between is garbage. Without MIDI input
+    // it never moves divider, so this is where replaced tables are freed. The audio thread raises
+    // its flag before it reads last, and last was stored before the flag is read here: a lookup that
+    // starts after the flag was seen down can only find the new node.
+    if (! readingTables.load())
+    {
+        auto* keep = divider.load();
+        for (auto* n = first; n != node;)
+        {
+            auto* next = n->next.load();
+            if (n != keep)
+                delete n;
+            n = next;
+        }
+        first = keep;
+        if (keep != node)
+            keep->next.store (node);
+        return;
+    }
+
+    // Mid-lookup, only the nodes before divider are certainly out of the audio thread's reach.
     const auto* reached = divider.load();
     while (first != reached)
     {
@@ -150,26 +171,33 @@ void MidiMappings::publish()
     }
 }
 
+int MidiMappings::getNumPublishedTables() const noexcept
+{
+    int n = 0;
+    for (const auto* node = first; node != nullptr; node = node->next.load())
+        if (node->table != nullptr)
+            ++n;
+    return n;
+}
+
 void MidiMappings::handleController (int samplePosition, int controller, int channel, float value) noexcept
 {
-    auto* d = divider.load();
-    const auto* end = last.load();
-    if (d != end)
+    readingTables.store (true);
+    // Straight to the newest table: the tables published in between are never needed here, and the
+    // message thread may free them.
+    auto* newest = last.load();
+    if (divider.load() != newest)
     {
-        while (d != end)
-        {
-            d = d->next.load();
-            divider.store (d);
-        }
-        current = d->table.get();
+        divider.store (newest);
+        current = newest->table.get();
     }
 
-    if (current == nullptr)
-        return;
+    if (current != nullptr)
+        for (const auto& [index, mapping] : *current)
+            if (mapping.controller == controller && (mapping.channel == channel || mapping.channel == 0))
+                callback.mappedControllerChanged (samplePosition, index, value);
 
-    for (const auto& [index, mapping] : *current)
-        if (mapping.controller == controller && (mapping.channel == channel || mapping.channel == 0))
-            callback.mappedControllerChanged (samplePosition, index, value);
+    readingTables.store (false);
 }
 
 bool MidiMappings::load (juce::PropertySet* settings, const std::vector<juce::String>& names)

@@ -97,6 +97,9 @@ public:
     /** [message thread] Sets each entry, notifying mappingSet for each; publishes once. */
     void setMappings (const Table& entries);
 
+    /** [message thread] Number of table copies kept for the audio thread; for tests and diagnostics. */
+    int getNumPublishedTables() const noexcept;
+
     /** [audio thread] Passes a control-change value to every parameter mapped to the controller
         on this channel or on any channel. No lock, no allocation. */
     void handleController (int samplePosition, int controller, int channel, float value) noexcept;
@@ -129,10 +132,12 @@ private:
     std::atomic<bool> perChannel { false };
     Table table;
 
-    // Snapshot queue: the message thread appends at last and frees from first up to divider; the
-    // audio thread moves divider towards last. The node at divider always stays alive.
+    // Snapshot queue: the message thread appends at last and frees from first up to divider, and
+    // also the nodes after divider while the audio thread is not looking tables up; the audio thread
+    // moves divider to last. The node at divider always stays alive.
     Node* first = nullptr;
     std::atomic<Node*> divider { nullptr };
     std::atomic<Node*> last { nullptr };
-    const Snapshot* current = nullptr; // audio thread only
+    std::atomic<bool> readingTables { false }; // the audio thread is inside handleController
+    const Snapshot* current = nullptr;         // audio thread only
 };

@@ -55,3 +55,36 @@ TEST (MidiMappingsStress, AudioThreadReadsWhileTheMessageThreadPublishes)
         mappings.handleController (0, cc, 1, 0.5f);
     EXPECT_EQ (callback.calls - before, mapped);
 }
+
+TEST (MidiMappingsStress, TablesDoNotPileUpWhileTheAudioThreadReads)
+{
+    CountingCallback callback;
+    MidiMappings mappings (callback);
+    std::atomic<bool> stop { false };
+    std::atomic<int> reads { 0 };
+
+    std::thread audio ([&] {
+        while (! stop.load())
+        {
+            mappings.handleController (0, 3, 1, 0.5f);
+            reads.fetch_add (1);
+            std::this_thread::yield();
+        }
+    });
+
+    for (int round = 0; round < 3000; ++round)
+    {
+        // Now and then wait for the audio thread, so that both really run at once.
+        if (round % 100 == 0)
+            for (const auto seen = reads.load(); reads.load() == seen;)
+                std::this_thread::yield();
+        mappings.setMapping (round % 8, { static_cast<std::uint8_t> (round % 8), 0 });
+    }
+    stop.store (true);
+    audio.join();
+
+    EXPECT_EQ (callback.badIndex, 0);
+    // Once the audio thread rests, the next change frees every table it can no longer reach.
+    mappings.setMapping (0, { 0, 0 });
+    EXPECT_LE (mappings.getNumPublishedTables(), 2);
+}

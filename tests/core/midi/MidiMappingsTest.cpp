@@ -208,3 +208,40 @@ TEST_F (MidiMappingsTest, LoadWithoutSettingsEmptiesTheTable)
     EXPECT_EQ (mappings.getNumMappings(), 0);
     EXPECT_FALSE (mappings.isPerChannel());
 }
+
+TEST_F (MidiMappingsTest, ReplacedTablesAreFreedWhetherOrNotControllersArrive)
+{
+    struct Case
+    {
+        const char* name;
+        int changes;
+        int controllerEvery; // a controller arrives after every n-th change (0: never)
+    };
+    const Case cases[] = {
+        { "NoMidiInput", 1000, 0 },
+        { "ControllerAfterEveryChange", 1000, 1 },
+        { "ControllerNowAndThen", 1000, 97 },
+        { "OneChange", 1, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        RecordingCallback cb;
+        MidiMappings m (cb);
+        for (int i = 0; i < c.changes; ++i)
+        {
+            m.setMapping (i % 5, { static_cast<std::uint8_t> (i % 100), 0 });
+            if (c.controllerEvery > 0 && i % c.controllerEvery == 0)
+                m.handleController (0, 1, 1, 0.5f);
+            // The table the audio thread uses and the newest one; nothing older.
+            ASSERT_LE (m.getNumPublishedTables(), 2) << "after change " << i;
+        }
+
+        // The audio thread still finds the newest table.
+        cb.calls.clear();
+        const auto last = c.changes - 1;
+        m.handleController (0, last % 100, 3, 1.0f);
+        ASSERT_FALSE (cb.calls.empty());
+        EXPECT_EQ (std::get<1> (cb.calls.back()), last % 5);
+    }
+}
