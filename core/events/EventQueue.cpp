@@ -30,6 +30,7 @@ EventQueue::EventQueue (int capacityToUse)
       ring (static_cast<size_t> (std::max (capacityToUse, 0)), EngineEvent (EngineEvent::none))
 {
     overflow.reserve (reservedOverflowEvents);
+    taken.reserve (reservedOverflowEvents);
 }
 
 void EventQueue::push (const EngineEvent& e)
@@ -81,6 +82,13 @@ void EventQueue::lock() noexcept
     }
 }
 
+bool EventQueue::tryLock() noexcept
+{
+    std::uint8_t expected = 0;
+    return spinLock.load (std::memory_order_relaxed) == 0 &&
+        spinLock.compare_exchange_strong (expected, 1, std::memory_order_acquire);
+}
+
 void EventQueue::unlock() noexcept { spinLock.store (0, std::memory_order_release); }
 
 void EventQueue::pushToOverflow (const EngineEvent& e)
@@ -120,36 +128,60 @@ void EventQueue::pushCompoundToOverflow (const EventsCollection& events)
     unlock();
 }
 
+void EventQueue::deliverTaken (std::vector<EngineEvent>& out, size_t& room) noexcept
+{
+    const auto n = std::min (room, taken.size() - takenDelivered);
+    const auto from = taken.begin() + static_cast<std::ptrdiff_t> (takenDelivered);
+    out.insert (out.end(), from, from + static_cast<std::ptrdiff_t> (n));
+    takenDelivered += n;
+    room -= n;
+    if (takenDelivered == taken.size())
+    {
+        taken.clear(); // keeps its storage: the spare for the next swap
+        takenDelivered = 0;
+    }
+}
+
 void EventQueue::drain (std::vector<EngineEvent>& out) noexcept
 {
+    auto room = out.capacity() - out.size();
+
     // Decided once: overflow events that arrive after this point wait for the next drain, which
-    // keeps them behind any ring events their writers pushed earlier.
-    const bool takeOverflow = overflowFlag.load() != 0;
-    if (takeOverflow)
-        lock();
+    // keeps them behind any ring events their writers pushed earlier. A writer holding the lock may
+    // be in the middle of growing the overflow list; then the overflow waits for the next block.
+    const bool locked = overflowFlag.load() != 0 && tryLock();
 
+    // One pass over what is committed now. Later commits come from writers that saw no overflow, so
+    // none of them is older than an overflow event of its own writer.
+    const auto first = readPosition();
+    const auto available = static_cast<size_t> (std::max<Position> (committedPosition() - first + 1, 0));
+    const auto n = std::min (available, room);
     const EngineEvent blank (EngineEvent::none);
-    for (;;)
+    for (auto p = first; p < first + static_cast<Position> (n); ++p)
     {
-        const auto first = readPosition();
-        const auto last = committedPosition();
-        if (last < first)
-            break;
-        for (auto p = first; p <= last; ++p)
+        auto& s = slot (p);
+        out.push_back (s);
+        s = blank;
+    }
+    // The slots are blank before any writer can reserve them again.
+    if (n > 0)
+        advanceRead (static_cast<int> (n));
+    room -= n;
+
+    // Overflow events follow the ring's; with ring events left behind, they wait too.
+    if (n == available)
+    {
+        deliverTaken (out, room);
+        if (locked && taken.empty())
         {
-            auto& s = slot (p);
-            out.push_back (s);
-            s = blank;
+            // A swap, not a copy: the writers go on in the spare storage, and nothing is allocated.
+            taken.swap (overflow);
+            deliverTaken (out, room);
         }
-        // The slots are blank before any writer can reserve them again.
-        advanceRead (static_cast<int> (last - first + 1));
+        if (locked && taken.empty() && overflow.empty())
+            overflowFlag.store (0);
     }
 
-    if (takeOverflow)
-    {
-        out.insert (out.end(), overflow.begin(), overflow.end());
-        overflow.clear();
-        overflowFlag.store (0);
+    if (locked)
         unlock();
-    }
 }

@@ -76,13 +76,15 @@ TEST_P (EventQueueStressTest, NothingLostOrReorderedAndGroupsStayWhole)
     block.reserve (8192);
     for (;;)
     {
-        // Read the flag before draining, so that the drain after the last writer finished takes
-        // everything it pushed.
+        // Read the flag before draining: once the last writer finished, drains continue until
+        // everything it pushed has arrived.
         const bool allDone = writersDone.load() == c.writers;
         block.clear();
         queue.drain (block);
+        // A drain takes no more than the block has room for.
+        ASSERT_LE (block.size(), 8192u);
         received.insert (received.end(), block.begin(), block.end());
-        if (allDone)
+        if (allDone && queue.isEmpty())
             break;
         std::this_thread::yield();
     }
@@ -136,9 +138,10 @@ TEST (EventQueueStress, AudioThreadMayPushWhileOthersDo)
     });
 
     std::vector<EngineEvent> out;
-    out.reserve (1 << 16);
+    out.reserve (1 << 12);
     int ownSequence = 0;
     int next[2] = { 0, 0 };
+    int blocksWithOwnEventPending = 0;
     for (int block = 0; block < 2000; ++block)
     {
         queue.push (makeIntValueEvent (0).withKey (ownSequence++));
@@ -146,9 +149,21 @@ TEST (EventQueueStress, AudioThreadMayPushWhileOthersDo)
         queue.drain (out);
         for (const auto& e : out)
             ASSERT_EQ (e.key, next[e.intValue]++) << "writer " << e.intValue;
-        // Its own event pushed before the drain is always delivered by that drain.
-        ASSERT_EQ (next[0], ownSequence);
+        // Its own event waits only when the overflow list was locked or the block was full.
+        if (next[0] != ownSequence)
+            ++blocksWithOwnEventPending;
     }
     stop.store (true);
     other.join();
+
+    // Nothing is lost: the rest arrives, in order, in the next blocks.
+    while (! queue.isEmpty())
+    {
+        out.clear();
+        queue.drain (out);
+        for (const auto& e : out)
+            ASSERT_EQ (e.key, next[e.intValue]++) << "writer " << e.intValue;
+    }
+    EXPECT_EQ (next[0], ownSequence);
+    RecordProperty ("blocksWithOwnEventPending", blocksWithOwnEventPending);
 }

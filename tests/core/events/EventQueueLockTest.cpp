@@ -1,0 +1,77 @@
+#include "core/events/EventQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace
+{
+/** A group whose events are handed out only once the gate opens: a writer copying it into the
+    overflow list holds the queue's lock until then, as a writer that was preempted there would. */
+struct GatedGroup final : EventsCollection
+{
+    int size() const noexcept override { return 2; }
+    const EngineEvent* at (int i) const noexcept override
+    {
+        entered.store (true);
+        while (! open.load())
+            std::this_thread::yield();
+        return &events[static_cast<size_t> (i)];
+    }
+
+    EngineEvent events[2] = { makeIntValueEvent (10), makeIntValueEvent (11) };
+    mutable std::atomic<bool> entered { false };
+    std::atomic<bool> open { false };
+};
+
+std::vector<int> numbersOf (const std::vector<EngineEvent>& events)
+{
+    std::vector<int> result;
+    for (const auto& e : events)
+        result.push_back (e.intValue);
+    return result;
+}
+} // namespace
+
+TEST (EventQueueLock, DrainDoesNotWaitForAWriterHoldingTheOverflowLock)
+{
+    EventQueue q (4);
+    for (int i = 0; i < 5; ++i) // the fifth overflows
+        q.push (makeIntValueEvent (i));
+
+    GatedGroup group;
+    std::thread writer ([&] { q.pushCompound (group); });
+    while (! group.entered.load())
+        std::this_thread::yield();
+
+    // Should the drain wait for the lock after all, this opens it so that the test ends.
+    std::thread watchdog ([&] {
+        std::this_thread::sleep_for (std::chrono::seconds (2));
+        group.open.store (true);
+    });
+
+    std::vector<EngineEvent> out;
+    out.reserve (64);
+    const auto start = std::chrono::steady_clock::now();
+    q.drain (out);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    const bool writerStillInside = ! group.open.load();
+
+    EXPECT_TRUE (writerStillInside);
+    EXPECT_LT (waited, std::chrono::milliseconds (500));
+    // The ring's events arrive; the overflow waits for a drain that finds the lock free.
+    EXPECT_EQ (numbersOf (out), (std::vector<int> { 0, 1, 2, 3 }));
+    EXPECT_FALSE (q.isEmpty());
+
+    group.open.store (true);
+    writer.join();
+    watchdog.join();
+
+    out.clear();
+    q.drain (out);
+    EXPECT_EQ (numbersOf (out), (std::vector<int> { 4, 10, 11 }));
+    EXPECT_TRUE (q.isEmpty());
+}
