@@ -12,7 +12,8 @@ public:
     virtual ~ParameterHooks() = default;
 
     /** Called on the thread that set the value (message, host or audio thread) with the value
-        mapped through the parameter's DSP curve. */
+        mapped through the parameter's DSP curve. When threads set one parameter at once, a call
+        may be repeated with the newer value, so that the value delivered last is the one stored. */
     virtual void parameterChanged (int samplePosition, int index, float dspValue) = 0;
     /** The text of choice `choice` of parameter index. */
     virtual juce::String getChoiceText (int index, int choice) = 0;
