@@ -49,7 +49,9 @@ TEST (EventQueueLock, DrainDoesNotWaitForAWriterHoldingTheOverflowLock)
 
     // Should the drain wait for the lock after all, this opens it so that the test ends.
     std::thread watchdog ([&] {
-        std::this_thread::sleep_for (std::chrono::seconds (2));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (2);
+        while (! group.open.load() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
         group.open.store (true);
     });
 
