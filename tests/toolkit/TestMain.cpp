@@ -40,9 +40,9 @@ bool windowManagerRunning (Display* display)
 class WindowManager
 {
 public:
-    WindowManager()
+    explicit WindowManager (bool wanted)
     {
-        if (std::getenv ("DISPLAY") == nullptr)
+        if (! wanted || std::getenv ("DISPLAY") == nullptr)
             return;
 
         auto* display = XOpenDisplay (nullptr);
@@ -118,7 +118,8 @@ int main (int argc, char** argv)
     int result = 0;
 
     {
-        const WindowManager windowManager;
+        // Listing the tests (as CTest's discovery does) opens no window.
+        const WindowManager windowManager (! ::testing::GTEST_FLAG (list_tests));
         const juce::ScopedJuceInitialiser_GUI juce;
         result = RUN_ALL_TESTS();
     }

@@ -166,3 +166,31 @@ TEST_F (WindowsLook, CallOutBoxShadowIsCachedAndBodyIsTranslucentGrey)
     render (160, 120, [&] (juce::Graphics& g) { lf.drawCallOutBoxBackground (box, g, outline, cache); });
     EXPECT_EQ (cache.getPixelData(), cached.getPixelData());
 }
+
+TEST_F (WindowsLook, LongTitleStaysInsideTheTitleSpace)
+{
+    juce::DocumentWindow window ("A very long window title that cannot possibly fit into the space",
+                                 juce::Colour (0xff404040), juce::DocumentWindow::allButtons, false);
+    window.setSize (300, 200);
+
+    const auto image = render (300, 24, [&] (juce::Graphics& g) {
+        lf.drawDocumentWindowTitleBar (window, g, 300, 24, 40, 150, nullptr, false);
+    });
+    const auto plain = render (300, 24, [&] (juce::Graphics& g) {
+        juce::DocumentWindow untitled ({}, juce::Colour (0xff404040), juce::DocumentWindow::allButtons, false);
+        untitled.setSize (300, 200);
+        lf.drawDocumentWindowTitleBar (untitled, g, 300, 24, 40, 150, nullptr, false);
+    });
+
+    auto differsInColumns = [&] (int from, int to) {
+        for (int x = from; x < to; ++x)
+            for (int y = 0; y < 24; ++y)
+                if (image.getPixelAt (x, y) != plain.getPixelAt (x, y))
+                    return true;
+        return false;
+    };
+
+    EXPECT_TRUE (differsInColumns (40, 190));
+    EXPECT_FALSE (differsInColumns (0, 40));
+    EXPECT_FALSE (differsInColumns (190, 300));
+}
