@@ -552,3 +552,72 @@ TEST (PluginCoreTest, AaxInstancesDoNotLoadTheDefaultPreset)
     EXPECT_TRUE (presets::loadsDefaultPreset (7));
     EXPECT_TRUE (presets::loadsDefaultPreset (0));
 }
+
+TEST (PluginCoreTest, RegistersTheDefaultShortcuts)
+{
+    auto core = makeCore (juce::AudioProcessor::wrapperType_Standalone);
+    const auto& s = core->getShortcuts();
+    ASSERT_EQ (s.getNumCategories(), 4);
+    EXPECT_EQ (s.getCategoryName (0), "File");
+    EXPECT_EQ (s.getCategoryName (1), "Edit");
+    EXPECT_EQ (s.getCategoryName (2), "Menu");
+    EXPECT_EQ (s.getCategoryName (3), "Browser");
+
+    struct Case
+    {
+        const char* id;
+        const char* description;
+        int category;
+        int mode;
+        const char* keyText;
+    };
+    const Case cases[] = {
+        { "file--new", "New", 0, 2, "CTRL + N" },
+        { "file--open", "Open", 0, 2, "CTRL + O" },
+        { "file--save", "Save", 0, 2, "CTRL + S" },
+        { "file--save-as", "Save As", 0, 2, "CTRL + SHIFT + S" },
+        { "file--prev", "Prev Preset", 0, 2, "SHIFT + ALT + CURSOR LEFT" },
+        { "file--next", "Next Preset", 0, 2, "SHIFT + ALT + CURSOR RIGHT" },
+        { "edit--activate", "Activate", 1, 0, "RETURN" },
+        { "edit--alt-activate", "Alternate Activate", 1, 0, "SHIFT + RETURN" },
+        { "edit--cut", "Cut", 1, 1, "CTRL + X, SHIFT + DELETE" },
+        { "edit--copy", "Copy", 1, 1, "CTRL + C, CTRL + INSERT" },
+        { "edit--paste", "Paste", 1, 1, "CTRL + V, SHIFT + INSERT" },
+        { "edit--delete", "Delete", 1, 0, "DELETE, BACKSPACE" },
+        { "edit--duplicate", "Duplicate", 1, 2, "CTRL + D" },
+        { "edit--select-all", "Select All", 1, 1, "CTRL + A" },
+        { "edit--cancel", "Cancel", 1, 0, "ESCAPE" },
+        { "edit--undo", "Undo", 1, 1, "CTRL + Z" },
+        { "edit--redo", "Redo", 1, 1, "CTRL + Y, CTRL + SHIFT + Z" },
+        { "edit--ab", "A/B", 1, 2, "SHIFT + ALT + A" },
+        { "menu--options", "Show Options", 2, 2, "CTRL + ," },
+        { "menu--reset-ui-size", "Reset UI Size", 2, 2, "CTRL + SHIFT + R" },
+        { "menu--toggle-midi-learn", "Toggle MIDI Learn", 2, 2, "CTRL + M" },
+        { "browser--show-as-list", "Show as List", 3, 2, "CTRL + L" },
+        { "browser--show-as-grid", "Show as Grid", 3, 2, "CTRL + G" },
+    };
+
+    int total = 0;
+    for (int c = 0; c < s.getNumCategories(); ++c)
+        total += s.getNumCommands (c);
+    EXPECT_EQ (total, 23);
+
+    int position[4] = {};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        EXPECT_EQ (s.getDescription (c.id), c.description);
+        EXPECT_EQ (s.getCategory (c.id), c.category);
+        EXPECT_EQ (s.getMode (c.id), c.mode);
+        EXPECT_EQ (s.getKeyText (c.id), c.keyText);
+        EXPECT_TRUE (s.isEnabled (c.id));
+        EXPECT_EQ (s.getCommandId (c.category, position[c.category]++), c.id) << "registration order";
+        for (int k = 0; k < s.getNumKeys (c.id); ++k)
+            EXPECT_EQ (s.getKey (c.id, k).getTextCharacter(), 0);
+    }
+
+    // Ctrl is JUCE's command modifier; the reset key is registered with a capital R.
+    EXPECT_EQ (s.getKey ("file--new", 0).getModifiers().getRawFlags(), juce::ModifierKeys::commandModifier);
+    EXPECT_EQ (s.getKey ("menu--reset-ui-size", 0).getKeyCode(), 'R');
+    EXPECT_EQ (s.getKey ("menu--options", 0).getKeyCode(), 44);
+}
