@@ -4,6 +4,7 @@
 #include "core/params/ParameterChangeHandlers.h"
 #include "processor/graph/GraphAddresses.h"
 #include "processor/modules/ProductModules.h"
+#include "processor/params/ParameterIndex.h"
 #include "processor/tables/LfoSyncRateTable.h"
 #include "processor/tables/SyncTimeTable.h"
 
@@ -14,25 +15,8 @@ namespace
 {
 namespace m = graphModule;
 
-// Parameter indices: voice v (0 to 4) owns 26 v + k for k = 1 to 26, LFO n (1 to 4) owns
-// 139 + 4 (n - 1) + j for j = 0 to 3.
-constexpr int voiceParameter (int v, int k) noexcept { return 26 * v + k; }
-constexpr int lfoParameter (int n, int j) noexcept { return 139 + 4 * (n - 1) + j; }
-
-namespace k
-{
-constexpr int on = 1, delayTime = 2, syncTime = 3, feedback = 4, shiftMode = 5, tune = 6, diatonicTune = 7,
-              filterType = 8, cutoff = 9, resonance = 10, pan = 11, wetVolume = 12, timeModSrc = 13, timeMod = 14,
-              feedbackModSrc = 15, feedbackMod = 16, tuneModSrc = 17, tuneMod = 18, cutoffModSrc = 19, cutoffMod = 20,
-              resModSrc = 21, resMod = 22, panModSrc = 23, panMod = 24, volModSrc = 25, volumeMod = 26;
-} // namespace k
-
-namespace global
-{
-constexpr int tempoSync = 135, timeSnap = 136, grainSize = 155, grainRange = 156, grainShape = 157, dryVolume = 158,
-              trackChannel = 159, trackHP = 160, trackLP = 161, trackSpeed = 162, trackKey = 163, trackScale = 164,
-              inputVolume = 165, outputVolume = 166;
-} // namespace global
+using P = ParameterIndex;
+using V = VoiceParameter;
 
 /** Choices are whole numbers by construction; truncation towards zero is the rule. */
 int choiceOf (float value) noexcept { return static_cast<int> (value); }
@@ -349,72 +333,73 @@ void EchoChangeHandlers::registerAll (ParameterChangeHandlers& handlers)
 
     for (int v = 0; v < m::numVoices; ++v)
     {
-        const auto p = [v] (int kind) { return voiceParameter (v, kind); };
-        handlers.add (p (k::on), [this, v] (int i, int s, float x) { onVoiceOn (i, s, x, v); });
-        bindValue (p (k::delayTime), v, m::delayTime);
-        bindValue (p (k::syncTime), v, m::syncTime);
-        bindValue (p (k::feedback), v, m::feedback);
-        handlers.add (p (k::shiftMode), [this, v] (int i, int s, float x) { onShiftMode (i, s, x, v); });
-        bindValue (p (k::tune), v, m::tune);
-        handlers.add (p (k::diatonicTune), [this, v] (int i, int s, float x) { onDiatonicTune (i, s, x, v); });
-        handlers.add (p (k::filterType), [this, v] (int i, int s, float x) { onFilterType (i, s, x, v); });
-        bindValue (p (k::cutoff), v, m::cutoff);
-        bindValue (p (k::resonance), v, m::resonance);
-        bindValue (p (k::pan), v, m::pan);
-        bindVolume (p (k::wetVolume), v, m::wetGain);
+        const auto p = [v] (V kind) { return P::voice (v, kind); };
+        handlers.add (p (V::on), [this, v] (int i, int s, float x) { onVoiceOn (i, s, x, v); });
+        bindValue (p (V::delayTime), v, m::delayTime);
+        bindValue (p (V::syncTime), v, m::syncTime);
+        bindValue (p (V::feedback), v, m::feedback);
+        handlers.add (p (V::shiftMode), [this, v] (int i, int s, float x) { onShiftMode (i, s, x, v); });
+        bindValue (p (V::tune), v, m::tune);
+        handlers.add (p (V::diatonicTune), [this, v] (int i, int s, float x) { onDiatonicTune (i, s, x, v); });
+        handlers.add (p (V::filterType), [this, v] (int i, int s, float x) { onFilterType (i, s, x, v); });
+        bindValue (p (V::fltrCutoff), v, m::cutoff);
+        bindValue (p (V::fltrRes), v, m::resonance);
+        bindValue (p (V::pan), v, m::pan);
+        bindVolume (p (V::wetVolume), v, m::wetGain);
 
-        const auto source = [&] (int kind, int multiplier) {
+        const auto source = [&] (V kind, int multiplier) {
             handlers.add (p (kind),
                           [this, v, multiplier] (int i, int s, float x) { onModSource (i, s, x, v, multiplier); });
         };
-        const auto depth = [&] (int kind, int sum, int feed, int depthModule) {
+        const auto depth = [&] (V kind, int sum, int feed, int depthModule) {
             handlers.add (p (kind), [this, v, sum, feed, depthModule] (int i, int s, float x) {
                 onModDepth (i, s, x, v, sum, feed, depthModule);
             });
         };
-        source (k::timeModSrc, m::timeModulation);
-        depth (k::timeMod, m::timeSum, m::timeSmoother, m::timeDepth);
-        source (k::feedbackModSrc, m::feedbackModulation);
-        depth (k::feedbackMod, m::feedbackSum, m::feedbackSmoother, m::feedbackDepth);
-        handlers.add (p (k::tuneModSrc), [this, v] (int i, int s, float x) { onTuneModSource (i, s, x, v); });
-        handlers.add (p (k::tuneMod), [this, v] (int i, int s, float x) { onTuneModDepth (i, s, x, v); });
-        source (k::cutoffModSrc, m::cutoffModulation);
-        depth (k::cutoffMod, m::cutoffSum, m::cutoffSmoother, m::cutoffDepth);
-        source (k::resModSrc, m::resonanceModulation);
+        source (V::timeModSrc, m::timeModulation);
+        depth (V::timeMod, m::timeSum, m::timeSmoother, m::timeDepth);
+        source (V::feedbackModSrc, m::feedbackModulation);
+        depth (V::feedbackMod, m::feedbackSum, m::feedbackSmoother, m::feedbackDepth);
+        handlers.add (p (V::tuneModSrc), [this, v] (int i, int s, float x) { onTuneModSource (i, s, x, v); });
+        handlers.add (p (V::tuneMod), [this, v] (int i, int s, float x) { onTuneModDepth (i, s, x, v); });
+        source (V::cutoffModSrc, m::cutoffModulation);
+        depth (V::cutoffMod, m::cutoffSum, m::cutoffSmoother, m::cutoffDepth);
+        source (V::resModSrc, m::resonanceModulation);
         // The resonance routing has no smoother: the multiplier feeds the sum directly.
-        depth (k::resMod, m::resonanceSum, m::resonanceModulation, m::resonanceDepth);
-        source (k::panModSrc, m::panModulation);
-        depth (k::panMod, m::panSum, m::panSmoother, m::panDepth);
-        source (k::volModSrc, m::volumeModulation);
-        depth (k::volumeMod, m::volumeSum, m::volumeSmoother, m::volumeDepth);
+        depth (V::resMod, m::resonanceSum, m::resonanceModulation, m::resonanceDepth);
+        source (V::panModSrc, m::panModulation);
+        depth (V::panMod, m::panSum, m::panSmoother, m::panDepth);
+        source (V::volModSrc, m::volumeModulation);
+        depth (V::volumeMod, m::volumeSum, m::volumeSmoother, m::volumeDepth);
     }
 
-    bindVolume (global::inputVolume, chain::input, m::inputGain);
-    bindVolume (global::outputVolume, chain::input, m::outputGain);
-    bindVolume (global::dryVolume, chain::input, m::dryGain);
-    handlers.add (global::tempoSync, [this] (int i, int s, float x) { onTempoSync (i, s, x); });
-    handlers.add (global::timeSnap, [this] (int i, int s, float x) { onTimeSnap (i, s, x); });
-    handlers.add (global::trackChannel, [this] (int i, int s, float x) { onTrackChannel (i, s, x); });
-    handlers.add (global::trackKey, [this] (int i, int s, float x) { onTrackKey (i, s, x); });
-    handlers.add (global::trackScale, [this] (int i, int s, float x) { onTrackScale (i, s, x); });
-    bindValue (global::trackHP, chain::input, m::trackerHighPassAmount);
-    bindValue (global::trackLP, chain::input, m::trackerLowPassAmount);
-    handlers.add (global::trackSpeed, [this] (int i, int s, float x) { onTrackSpeed (i, s, x); });
-    handlers.add (global::grainSize, [this] (int i, int s, float x) { onGrainSize (i, s, x); });
-    handlers.add (global::grainRange, [this] (int i, int s, float x) { onGrainRange (i, s, x); });
-    handlers.add (global::grainShape, [this] (int i, int s, float x) { onGrainShape (i, s, x); });
+    bindVolume (P::inputVolume, chain::input, m::inputGain);
+    bindVolume (P::outputVolume, chain::input, m::outputGain);
+    bindVolume (P::dryVolume, chain::input, m::dryGain);
+    handlers.add (P::tempoSync, [this] (int i, int s, float x) { onTempoSync (i, s, x); });
+    handlers.add (P::timeSnap, [this] (int i, int s, float x) { onTimeSnap (i, s, x); });
+    handlers.add (P::trackChannel, [this] (int i, int s, float x) { onTrackChannel (i, s, x); });
+    handlers.add (P::trackKey, [this] (int i, int s, float x) { onTrackKey (i, s, x); });
+    handlers.add (P::trackScale, [this] (int i, int s, float x) { onTrackScale (i, s, x); });
+    bindValue (P::trackHP, chain::input, m::trackerHighPassAmount);
+    bindValue (P::trackLP, chain::input, m::trackerLowPassAmount);
+    handlers.add (P::trackSpeed, [this] (int i, int s, float x) { onTrackSpeed (i, s, x); });
+    handlers.add (P::grainSize, [this] (int i, int s, float x) { onGrainSize (i, s, x); });
+    handlers.add (P::grainRange, [this] (int i, int s, float x) { onGrainRange (i, s, x); });
+    handlers.add (P::grainShape, [this] (int i, int s, float x) { onGrainShape (i, s, x); });
 
     for (int n = 1; n <= 4; ++n)
     {
         const int wave = m::lfoWave (n), copy = m::lfoOutput (n), hold = m::lfoSampleHold (n);
         const int tempoPhase = m::lfoTempoPhase (n), freePhase = m::lfoFreePhase (n);
-        handlers.add (lfoParameter (n, 0),
+        handlers.add (P::lfo (n - 1, LfoParameter::shape),
                       [this, wave, copy, hold] (int i, int s, float x) { onLfoShape (i, s, x, wave, copy, hold); });
-        handlers.add (lfoParameter (n, 1), [this, wave, tempoPhase, freePhase] (int i, int s, float x) {
-            onLfoTempoSync (i, s, x, wave, tempoPhase, freePhase);
-        });
-        handlers.add (lfoParameter (n, 2),
+        handlers.add (P::lfo (n - 1, LfoParameter::tempoSync),
+                      [this, wave, tempoPhase, freePhase] (int i, int s, float x) {
+                          onLfoTempoSync (i, s, x, wave, tempoPhase, freePhase);
+                      });
+        handlers.add (P::lfo (n - 1, LfoParameter::syncRate),
                       [this, tempoPhase] (int i, int s, float x) { onLfoSyncRate (i, s, x, tempoPhase); });
-        bindValue (lfoParameter (n, 3), chain::input, m::lfoRate (n));
+        bindValue (P::lfo (n - 1, LfoParameter::rate), chain::input, m::lfoRate (n));
     }
 }
