@@ -49,6 +49,25 @@ PluginProcess::~PluginProcess()
     formatters.reset();
 }
 
+bool PluginProcess::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto fits = [] (const juce::AudioChannelSet& set) {
+        return set == juce::AudioChannelSet::mono() || set == juce::AudioChannelSet::stereo();
+    };
+    return layouts.inputBuses.size() == 1 && layouts.outputBuses.size() == 1 &&
+        fits (layouts.getMainInputChannelSet()) && fits (layouts.getMainOutputChannelSet());
+}
+
+void PluginProcess::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    if (! getAudioState().prepared.load())
+    {
+        buffer.clear();
+        return;
+    }
+    PluginCore::processBlock (buffer, midi);
+}
+
 void PluginProcess::buildGraph()
 {
     voiceManager = std::make_shared<VoiceManager_Unmanaged> (graphModule::numVoices);

@@ -31,8 +31,13 @@ public:
     /** No editor yet: the host shows its generic parameter view. */
     bool hasEditor() const override { return false; }
     juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    /** Every layout works: the graph rewires itself for one or two channels each way. */
-    bool isBusesLayoutSupported (const BusesLayout&) const override { return true; }
+    /** One or two channels each way on the main buses: the graph rewires itself for each. Wider
+        layouts would make a VST 2 host hand over channels the graph never reads. */
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    using PluginCore::processBlock;
+    /** [audio thread] Refused, with silence out, until the host has prepared the processor: the
+        modules only have their delay lines once they know the sample rate. */
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
 
     //==============================================================================
     // Hooks of the core.
