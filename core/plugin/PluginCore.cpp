@@ -1,0 +1,1166 @@
+#include "core/plugin/PluginCore.h"
+
+#include "core/events/EventQueue.h"
+#include "core/interfaces/OverlayHost.h"
+#include "core/midi/MIDIPresetLoaderThread.h"
+#include "core/midi/MidiButler.h"
+#include "core/midi/MidiProgramCache.h"
+#include "core/params/ParameterManagerImpl.h"
+#include "core/plugin/HostParameter.h"
+#include "core/plugin/ProxyPlayHead.h"
+#include "core/plugin/WrapperType.h"
+#include "core/presets/DocumentState.h"
+#include "core/presets/MidiPrograms.h"
+#include "core/sections/SectionRegistry.h"
+#include "core/state/StateChangeQueue.h"
+#include "core/undo/AbstractAction.h"
+#include "core/undo/UndoHistory.h"
+#include "core/util/AsyncBroadcaster.h"
+#include "core/util/ModifiedFlag.h"
+#include "engine/graph/AudioRenderer.h"
+#include "storage/library/FileSystem.h"
+#include "storage/library/LibraryUrl.h"
+#include "storage/log/CrashHandler.h"
+#include "storage/log/InstanceLog.h"
+#include "storage/packages/StringResourceHolder.h"
+#include "storage/partsets/PartsetRegistry.h"
+#include "storage/presets/FactoryPresets.h"
+#include "storage/presets/PresetFileParser.h"
+#include "storage/presets/PresetIO.h"
+#include "storage/presets/PresetNavigator.h"
+#include "storage/presets/RecentPresets.h"
+#include "storage/presets/StateBlob.h"
+#include "storage/settings/Settings.h"
+#include "toolkit/keyboard/Shortcuts.h"
+
+#include <cmath>
+#include <stdexcept>
+
+std::atomic<int> PluginCore::processWrapperType { wrapper::undefined };
+
+namespace
+{
+constexpr int broadcastIntervalMs = 30;
+constexpr int eventCapacity = 4096;
+constexpr int midiBufferBytes = 4096;
+constexpr int deferredNoteOffRoom = 512;
+constexpr int defaultSubBlockSize = 128;
+constexpr int maxRecentPresets = 20;
+constexpr int presetFormatVersion = 2;
+constexpr int programNameLength = 23;
+/** Host channels the engine can be handed per sub-block; the tables live on the stack. */
+constexpr int maxEngineChannels = 64;
+constexpr const char* productName = "Pellin2";
+constexpr const char* factoryBankPath = "plugin/default.xml";
+
+/** The host's tick rate, read once per process on the first processed block. */
+double getTickRate() noexcept
+{
+    static const double rate = static_cast<double> (juce::Time::getHighResolutionTicksPerSecond());
+    return rate;
+}
+
+template <typename T>
+T finiteOr (const juce::Optional<T>& value, T fallback) noexcept
+{
+    return value.hasValue() && std::isfinite (static_cast<double> (*value)) ? *value : fallback;
+}
+} // namespace
+
+//==============================================================================
+PluginCore::PluginCore (PluginCoreOptions options)
+    : juce::AudioProcessor (options.buses),
+      wrapperNumber (wrapper::toWrapperNumber (wrapperType)),
+      programChangesOption (options.programChangesEnabled),
+      midiLearnOption (options.midiLearnEnabled),
+      standaloneInputChannels (options.numInputChannels),
+      standaloneOutputChannels (options.numOutputChannels),
+      accumulateOutputs (options.accumulateOutputs)
+{
+    processWrapperType.store (wrapperNumber);
+
+    instanceLog = std::make_unique<logging::InstanceLog>();
+    stateChangeQueue = std::make_unique<StateChangeQueue> (*this);
+    proxyPlayHead = std::make_unique<ProxyPlayHead>();
+
+    parameterBroadcaster = std::make_unique<AsyncBroadcaster> (broadcastIntervalMs);
+    statusBroadcaster = std::make_unique<AsyncBroadcaster> (broadcastIntervalMs);
+    modifiedFlag = std::make_unique<ModifiedFlag> (*statusBroadcaster);
+
+    sectionRegistry = std::make_unique<SectionRegistry>();
+    parameterManager = std::make_unique<ParameterManagerImpl> (*parameterBroadcaster, *this, *modifiedFlag);
+    recentPresets = std::make_unique<RecentPresets> (maxRecentPresets);
+
+    if (midiLearnOption)
+    {
+        midiMappings = std::make_unique<MidiMappings> (*this);
+        midiButler = std::make_unique<MidiButler> (*midiMappings, *this);
+    }
+
+    undoHistory = std::make_unique<UndoHistory> (*modifiedFlag);
+    shortcuts = std::make_unique<keyboard::Shortcuts>();
+    smoothedLoad = 0.0f;
+
+    log (juce::String ("Running as ") + wrapper::getWrapperName (wrapperNumber));
+
+    log ("Opening preferences file");
+    settings = settings::openSettingsFile();
+    log (settings != nullptr ? "Preferences opened OK" : "Preferences not found");
+
+    if (settings != nullptr && settings::useGlobalCrashHandler (settings.get(), wrapperType))
+    {
+        log ("Installing global crash handler");
+        logging::installCrashHandler();
+    }
+
+    log ("Creating filesystem");
+    fileSystem = filesystem::createFileSystem (settings::getLibraryRoot (settings.get()));
+    presetFileParser = std::make_unique<filesystem::PresetFileParser>();
+    partsetRegistry = std::make_unique<PartsetRegistry> (settings.get(), *fileSystem);
+
+    log ("Opening factory presets");
+    juce::String bankText;
+    try
+    {
+        if (const auto* text = StringResourceHolder::getInstance()->get (factoryBankPath))
+            bankText = *text;
+    }
+    catch (const std::runtime_error& e)
+    {
+        // A build without the factory bank still runs; it just has no factory presets.
+        log (e.what());
+    }
+    factoryPresets = std::make_unique<FactoryPresets> (bankText);
+
+    presetIO = std::make_unique<PresetIO> (*fileSystem, *presetFileParser, *factoryPresets, *partsetRegistry);
+
+    log ("Creating document for current state");
+    documentState = std::make_unique<DocumentState> (settings.get(), *modifiedFlag, *presetIO, *parameterManager, *this,
+                                                     *undoHistory, *sectionRegistry, presetFormatVersion, *this);
+
+    if (isMidiProgramChangeEnabled())
+    {
+        log ("Creating MIDI program change handler");
+        loaderThread = std::make_unique<MIDIPresetLoaderThread> (*this);
+        midiPrograms = std::make_unique<presets::MidiPrograms>();
+        midiProgramCache = std::make_unique<MidiProgramCache> (*midiPrograms, *presetIO, *loaderThread);
+    }
+
+    presetNavigator = std::make_unique<PresetNavigator> (*presetFileParser, *fileSystem, *factoryPresets);
+
+    log ("Creating audio renderer");
+    eventQueue = std::make_unique<EventQueue> (eventCapacity);
+    audioRenderer = std::make_unique<AudioRenderer>();
+
+    documentState->getAttributes().setAuthor (settings::getAuthor (settings.get()));
+
+    events.reserve (eventCapacity);
+    audioState.prepared.store (false);
+    audioState.sampleRate.store (44100.0f);
+    lastInputChannels = 0;
+    lastOutputChannels = 0;
+    lastPpqPosition = 0.0;
+    samplesSinceHostMoved = 0;
+    sampleRate = 1000.0f;
+    maxSubBlockSize = defaultSubBlockSize;
+    sustainDown = false;
+
+    installLookAndFeel();
+
+    subBlockMidi.ensureSize (midiBufferBytes);
+    deferredNoteOffs.reserve (deferredNoteOffRoom);
+
+    registerDefaultShortcuts();
+}
+
+PluginCore::~PluginCore()
+{
+    if (isMidiProgramChangeEnabled() && loaderThread != nullptr)
+        loaderThread->stopThread (-1);
+
+    if (settings != nullptr)
+    {
+        recentPresets->save (settings.get());
+
+        if (isMidiLearnEnabled() && midiMappings != nullptr)
+            midiMappings->save (settings.get(), getParameterNames (*parameterManager));
+    }
+
+    subBlockMidi.clear();
+    shortcuts.reset();
+    audioRenderer.reset();
+    eventQueue.reset();
+    presetNavigator.reset();
+    std::vector<EngineEvent>().swap (events);
+    midiProgramCache.reset();
+    midiPrograms.reset();
+    loaderThread.reset();
+    documentState.reset();
+    presetIO.reset();
+    undoHistory.reset();
+    partsetRegistry.reset();
+    std::vector<std::pair<std::uint8_t, std::uint8_t>>().swap (deferredNoteOffs);
+    midiButler.reset();
+    midiMappings.reset();
+    recentPresets.reset();
+    factoryPresets.reset();
+    parameterManager.reset();
+    sectionRegistry.reset();
+    presetFileParser.reset();
+    modifiedFlag.reset();
+    fileSystem.reset();
+    settings.reset();
+    statusBroadcaster.reset();
+    parameterBroadcaster.reset();
+    proxyPlayHead.reset();
+    stateChangeQueue.reset();
+    instanceLog.reset();
+}
+
+void PluginCore::installLookAndFeel()
+{
+    // The toolkit's process-wide look-and-feel is installed here as JUCE's default.
+}
+
+void PluginCore::registerDefaultShortcuts()
+{
+    using juce::KeyPress;
+    using juce::ModifierKeys;
+    const int ctrl = ModifierKeys::commandModifier;
+    const int shift = ModifierKeys::shiftModifier;
+    const int alt = ModifierKeys::altModifier;
+    const auto key = [] (int code, int modifiers = 0) { return KeyPress (code, ModifierKeys (modifiers), 0); };
+
+    auto& s = *shortcuts;
+    const int file = s.addCategory ("File");
+    const int edit = s.addCategory ("Edit");
+    const int menu = s.addCategory ("Menu");
+    const int browser = s.addCategory ("Browser");
+
+    s.addCommand ("file--new", "New", { key ('n', ctrl) }, file, 2);
+    s.addCommand ("file--open", "Open", { key ('o', ctrl) }, file, 2);
+    s.addCommand ("file--save", "Save", { key ('s', ctrl) }, file, 2);
+    s.addCommand ("file--save-as", "Save As", { key ('s', ctrl | shift) }, file, 2);
+    s.addCommand ("file--prev", "Prev Preset", { key (KeyPress::leftKey, shift | alt) }, file, 2);
+    s.addCommand ("file--next", "Next Preset", { key (KeyPress::rightKey, shift | alt) }, file, 2);
+    s.addCommand ("edit--activate", "Activate", { key (KeyPress::returnKey) }, edit, 0);
+    s.addCommand ("edit--alt-activate", "Alternate Activate", { key (KeyPress::returnKey, shift) }, edit, 0);
+    s.addCommand ("edit--cut", "Cut", { key ('x', ctrl), key (KeyPress::deleteKey, shift) }, edit, 1);
+    s.addCommand ("edit--copy", "Copy", { key ('c', ctrl), key (KeyPress::insertKey, ctrl) }, edit, 1);
+    s.addCommand ("edit--paste", "Paste", { key ('v', ctrl), key (KeyPress::insertKey, shift) }, edit, 1);
+    s.addCommand ("edit--delete", "Delete", { key (KeyPress::deleteKey), key (KeyPress::backspaceKey) }, edit, 0);
+    s.addCommand ("edit--duplicate", "Duplicate", { key ('d', ctrl) }, edit, 2);
+    s.addCommand ("edit--select-all", "Select All", { key ('a', ctrl) }, edit, 1);
+    s.addCommand ("edit--cancel", "Cancel", { key (KeyPress::escapeKey) }, edit, 0);
+    s.addCommand ("edit--undo", "Undo", { key ('z', ctrl) }, edit, 1);
+    s.addCommand ("edit--redo", "Redo", { key ('y', ctrl), key ('z', ctrl | shift) }, edit, 1);
+    s.addCommand ("edit--ab", "A/B", { key ('a', shift | alt) }, edit, 2);
+    s.addCommand ("menu--options", "Show Options", { key (',', ctrl) }, menu, 2);
+    s.addCommand ("menu--reset-ui-size", "Reset UI Size", { key ('R', ctrl | shift) }, menu, 2);
+    if (isMidiLearnEnabled())
+        s.addCommand ("menu--toggle-midi-learn", "Toggle MIDI Learn", { key ('m', ctrl) }, menu, 2);
+    s.addCommand ("browser--show-as-list", "Show as List", { key ('l', ctrl) }, browser, 2);
+    s.addCommand ("browser--show-as-grid", "Show as Grid", { key ('g', ctrl) }, browser, 2);
+}
+
+void PluginCore::publishHostParameters()
+{
+    const int count = parameterManager->getNumParameters();
+
+    for (int i = getParameters().size(); i < count; ++i)
+        addParameter (new HostParameter (*parameterManager, i));
+}
+
+void PluginCore::initialise()
+{
+    publishHostParameters();
+
+    if (settings != nullptr && isMidiLearnEnabled() && midiMappings != nullptr)
+        midiMappings->load (settings.get(), getParameterNames (*parameterManager));
+
+    resetToDefaultState();
+
+    if (settings != nullptr)
+        recentPresets->load (settings.get());
+
+    if (presets::loadsDefaultPreset (wrapperNumber))
+    {
+        const auto url = settings::getDefaultPreset (settings.get());
+        const auto deleted = settings::getDeletedFactoryPresets (settings.get());
+
+        if (url.isNotEmpty() && ! deleted.contains (url))
+        {
+            if (loadPreset (url))
+            {
+                addRecentPreset (url);
+                loadMidiProgramList (url);
+            }
+        }
+
+        if (url.isNotEmpty() && settings != nullptr)
+            documentState->setSelectedUrl (
+                filesystem::getParentFolderUrl (settings::getDefaultPreset (settings.get())));
+    }
+}
+
+//==============================================================================
+bool PluginCore::isMidiProgramChangeEnabled() const noexcept
+{
+    return programChangesOption && wrapperNumber != wrapper::vst3;
+}
+
+bool PluginCore::isMidiLearnEnabled() const noexcept { return midiLearnOption && wrapperNumber != wrapper::vst3; }
+
+void PluginCore::log (const juce::String& text) const
+{
+    if (instanceLog != nullptr)
+        logging::logInstanceMessage (*instanceLog, text);
+}
+
+void PluginCore::showErrorAlert (const juce::String& message)
+{
+    if (getActiveEditor() == nullptr)
+        return;
+
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, productName, message, "OK");
+}
+
+void PluginCore::pushRefreshEvent() { eventQueue->push (makeRefreshEvent()); }
+
+void PluginCore::closeEditorOverlays()
+{
+    if (auto* overlays = dynamic_cast<OverlayHost*> (getActiveEditor()))
+        overlays->closeOverlay();
+
+    if (auto* modal = juce::ModalComponentManager::getInstanceWithoutCreating())
+        modal->cancelAllModalComponents();
+}
+
+//==============================================================================
+// juce::AudioProcessor
+
+const juce::String PluginCore::getName() const { return productName; }
+
+void PluginCore::prepareToPlay (double newSampleRate, int maximumExpectedSamplesPerBlock)
+{
+    const int maxBlock = maximumExpectedSamplesPerBlock > 0 ? maximumExpectedSamplesPerBlock : defaultSubBlockSize;
+    const double rate = std::isfinite (newSampleRate) && newSampleRate > 0.0 ? newSampleRate : 44100.0;
+
+    maxSubBlockSize = maxBlock;
+    sampleRate = static_cast<float> (rate);
+    const int numInputs = getTotalNumInputChannels();
+    const int numOutputs = getTotalNumOutputChannels();
+
+    const juce::ScopedLock lock (getCallbackLock());
+    audioRenderer->setSampleRate (static_cast<float> (rate));
+
+    if (numInputs != lastInputChannels || numOutputs != lastOutputChannels)
+    {
+        lastInputChannels = numInputs;
+        lastOutputChannels = numOutputs;
+        channelsChanged (numInputs, numOutputs);
+    }
+
+    for (int i = 0; i < audioRenderer->getNumInputs(); ++i)
+        audioRenderer->setInputEnabled (i, i < lastInputChannels);
+    for (int i = 0; i < audioRenderer->getNumOutputs(); ++i)
+        audioRenderer->setOutputEnabled (i, i < lastOutputChannels);
+
+    audioState.prepared.store (true);
+    audioState.sampleRate.store (static_cast<float> (rate));
+    audioState.inputChannels.store (numInputs);
+    audioState.outputChannels.store (numOutputs);
+
+    prepare (rate, maxBlock);
+}
+
+void PluginCore::releaseResources()
+{
+    audioState.prepared.store (false);
+    const juce::ScopedLock lock (getCallbackLock());
+    release();
+}
+
+void PluginCore::reset()
+{
+    const juce::ScopedLock lock (getCallbackLock());
+    resetProcessing();
+}
+
+void PluginCore::publishLoad (float load) noexcept
+{
+    smoothedLoad = load;
+    audioState.cpuLoad.store (load);
+}
+
+void PluginCore::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const double tickRate = getTickRate();
+    const auto t0 = juce::Time::getHighResolutionTicks();
+    const int numSamples = buffer.getNumSamples();
+
+    if (! midi.isEmpty())
+        midiInputReceived();
+
+    const bool programChanges = isMidiProgramChangeEnabled() && loaderThread != nullptr;
+
+    if (programChanges && loaderThread->isThreadRunning())
+        scanProgramChanges (midi);
+
+    if (isSuspended() || (programChanges && loaderThread->isBusy()))
+    {
+        eventQueue->drain (events);
+        publishLoad (0.0f);
+        return;
+    }
+
+    const int subBlockSize = maxSubBlockSize > 0 ? maxSubBlockSize : defaultSubBlockSize;
+    const bool subdivide = numSamples > subBlockSize;
+    const int numChannels = buffer.getNumChannels();
+    const int numInputRoutes = audioRenderer->getNumInputs();
+    const int numOutputRoutes = audioRenderer->getNumOutputs();
+    const bool routesFit = numInputRoutes <= maxEngineChannels && numOutputRoutes <= maxEngineChannels;
+
+    for (int offset = 0; offset < numSamples;)
+    {
+        const int len = juce::jmin (subBlockSize, numSamples - offset);
+        juce::AudioBuffer<float> sub (buffer.getArrayOfWritePointers(), numChannels, offset, len);
+
+        juce::MidiBuffer* subMidi = &midi;
+        if (subdivide)
+        {
+            subBlockMidi.clear();
+            subBlockMidi.addEvents (midi, offset, len, -offset);
+            subMidi = &subBlockMidi;
+        }
+
+        if (getPlayHead() != nullptr)
+            updateTransport (offset, len);
+
+        // The engine reads all its inputs before it writes any output, so both tables may point
+        // at the same memory.
+        const float* inputs[maxEngineChannels];
+        float* outputs[maxEngineChannels];
+        for (int i = 0; i < maxEngineChannels; ++i)
+        {
+            outputs[i] = i < numChannels ? sub.getWritePointer (i) : nullptr;
+            inputs[i] = outputs[i];
+        }
+
+        beginProcessBlock (sub, *subMidi);
+        dispatchMidi (*subMidi);
+        eventQueue->drain (events);
+        audioRenderer->process (routesFit ? inputs : nullptr, routesFit ? outputs : nullptr, len, events.data(),
+                                static_cast<int> (events.size()), accumulateOutputs);
+        events.clear();
+        endProcessBlock (sub, *subMidi);
+
+        offset += len;
+    }
+
+    if (numSamples <= 0 || ! (sampleRate > 0.0f) || ! (tickRate > 0.0))
+        return;
+
+    const auto elapsed =
+        static_cast<float> (static_cast<double> (juce::Time::getHighResolutionTicks() - t0) / tickRate);
+    const float blockSeconds = static_cast<float> (numSamples) / sampleRate;
+    const float instant = elapsed * 100.0f / blockSeconds;
+    const float next = smoothedLoad + (instant - smoothedLoad) * 0.01f;
+
+    if (std::isfinite (next))
+        publishLoad (juce::jlimit (0.0f, 100.0f, next));
+}
+
+void PluginCore::updateTransport (int offset, int length) noexcept
+{
+    const TransportRecord& stored = proxyPlayHead->getRecord();
+    TransportRecord record = stored;
+    const auto position = getPlayHead()->getPosition();
+    const bool valid = position.hasValue();
+
+    if (valid)
+    {
+        record = TransportRecord();
+
+        // A tempo the host does not report is 120; one that is not a number keeps the last good.
+        const auto bpm = position->getBpm();
+        if (bpm.hasValue() && ! std::isfinite (*bpm))
+            record.bpm = lastGoodTempo;
+        else
+            record.bpm = bpm.orFallback (120.0);
+
+        if (const auto signature = position->getTimeSignature())
+        {
+            record.numerator = signature->numerator;
+            record.denominator = signature->denominator;
+        }
+
+        record.timeInSamples = position->getTimeInSamples().orFallback (0);
+        record.timeInSeconds = finiteOr (position->getTimeInSeconds(), stored.timeInSeconds);
+        record.ppqPosition = finiteOr (position->getPpqPosition(), stored.ppqPosition);
+        record.playing = position->getIsPlaying();
+        record.recording = position->getIsRecording();
+
+        if (const auto loop = position->getLoopPoints();
+            loop.hasValue() && std::isfinite (loop->ppqStart) && std::isfinite (loop->ppqEnd))
+        {
+            record.loopStart = loop->ppqStart;
+            record.loopEnd = loop->ppqEnd;
+            record.looping = position->getIsLooping();
+        }
+    }
+
+    if (! (record.bpm > 0.0))
+        record.bpm = 120.0;
+    if (record.numerator <= 0)
+        record.numerator = 4;
+    if (record.denominator <= 0)
+        record.denominator = 4;
+    lastGoodTempo = record.bpm;
+
+    bool stale = false;
+    if (valid)
+    {
+        record.advance (offset, sampleRate);
+        stale = record.playing && stored.playing && record.ppqPosition == lastPpqPosition;
+    }
+
+    lastPpqPosition = record.ppqPosition;
+
+    audioRenderer->setTempo (static_cast<float> (record.bpm));
+    audioRenderer->setPlaying (record.playing, record.recording);
+    audioRenderer->setTimeSignature (record.numerator, record.denominator);
+    if (record.playing && record.looping)
+        audioRenderer->setLoop (true, record.loopStart, record.loopEnd);
+    else
+        audioRenderer->setLoop (false, 0.0, 0.0);
+
+    if (stale)
+    {
+        record.advance (samplesSinceHostMoved, sampleRate);
+        samplesSinceHostMoved += length;
+    }
+    else
+    {
+        samplesSinceHostMoved = length;
+    }
+
+    audioRenderer->setPpqPosition (record.ppqPosition);
+
+    if (valid)
+        proxyPlayHead->setRecord (record);
+}
+
+void PluginCore::dispatchMidi (const juce::MidiBuffer& midi) noexcept
+{
+    for (const auto metadata : midi)
+    {
+        const auto* data = metadata.data;
+        const int size = metadata.numBytes;
+        if (size < 1 || data[0] == 0xF0)
+            continue;
+
+        const int pos = metadata.samplePosition;
+        const int status = data[0] & 0xF0;
+        const int channel = (data[0] & 0x0F) + 1;
+        const int d1 = size > 1 ? data[1] : 0;
+        const int d2 = size > 2 ? data[2] : 0;
+
+        switch (status)
+        {
+            case 0x90:
+                if (d2 > 0)
+                {
+                    noteOn (pos, d1, static_cast<std::uint8_t> (d2), channel);
+                    break;
+                }
+                [[fallthrough]];
+            case 0x80:
+                if (sustainDown)
+                    deferredNoteOffs.emplace_back (static_cast<std::uint8_t> (d1), static_cast<std::uint8_t> (channel));
+                else
+                    noteOff (pos, d1, channel);
+                break;
+
+            case 0xE0:
+                pitchWheel (pos, channel, static_cast<float> (((d2 << 7) | d1) - 8192) * 0.0001220703125f);
+                break;
+
+            case 0xA0:
+                polyAftertouch (pos, d1, channel, static_cast<float> (d2) / 127.0f);
+                break;
+
+            case 0xB0:
+            {
+                if (d1 == 123)
+                {
+                    allNotesOff (pos, channel);
+                    break;
+                }
+
+                const float x = static_cast<float> (d2) / 127.0f;
+                if (d1 == 64)
+                {
+                    if (x >= 0.5f)
+                    {
+                        sustainDown = true;
+                    }
+                    else
+                    {
+                        const bool wasDown = sustainDown;
+                        sustainDown = false;
+                        if (wasDown)
+                        {
+                            for (const auto& [note, noteChannel] : deferredNoteOffs)
+                                noteOff (pos, note, noteChannel);
+                            deferredNoteOffs.clear();
+                        }
+                    }
+                }
+
+                if (isMidiLearnEnabled() && midiMappings != nullptr)
+                {
+                    midiButler->captureController (d1, channel);
+                    midiMappings->handleController (pos, d1, channel, x);
+                }
+
+                controllerChanged (pos, d1, channel, x);
+                break;
+            }
+
+            case 0xD0:
+                channelPressure (pos, channel, static_cast<float> (d1) / 127.0f);
+                break;
+
+            default:
+                break;
+        }
+    }
+}
+
+double PluginCore::getTailLengthSeconds() const { return 0.0; }
+bool PluginCore::acceptsMidi() const { return true; }
+bool PluginCore::producesMidi() const { return false; }
+bool PluginCore::hasEditor() const { return true; }
+int PluginCore::getNumPrograms() { return 1; }
+int PluginCore::getCurrentProgram() { return 0; }
+void PluginCore::setCurrentProgram (int) {}
+
+const juce::String PluginCore::getProgramName (int)
+{
+    return documentState->getAttributes().getName().substring (0, programNameLength);
+}
+
+void PluginCore::changeProgramName (int, const juce::String&) {}
+
+void PluginCore::getStateInformation (juce::MemoryBlock& destData) { writeState (destData); }
+void PluginCore::getCurrentProgramStateInformation (juce::MemoryBlock& destData) { writeState (destData); }
+
+void PluginCore::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        restoreState (data, sizeInBytes);
+    else
+        stateChangeQueue->post (data, sizeInBytes);
+}
+
+void PluginCore::setCurrentProgramStateInformation (const void* data, int sizeInBytes)
+{
+    setStateInformation (data, sizeInBytes);
+}
+
+//==============================================================================
+// Host state and loads
+
+void PluginCore::writeState (juce::MemoryBlock& block)
+{
+    std::shared_ptr<juce::XmlElement> xml;
+    {
+        const std::lock_guard<std::recursive_mutex> lock (coreMutex);
+        xml = documentState->createPresetXml();
+
+        if (isMidiProgramChangeEnabled() && midiPrograms != nullptr && ! midiPrograms->isEmpty())
+            midiPrograms->writeXml (*xml);
+
+        const auto path = documentState->getAttributes().getPath();
+        if (filesystem::isUserPreset (path))
+            xml->setAttribute ("FileUrl", path);
+    }
+    presets::writeStateBlob (*xml, block);
+}
+
+void PluginCore::restoreState (const void* data, int size)
+{
+    suspendProcessing (true);
+    readState (data, size);
+    stateLoaded();
+    pushRefreshEvent();
+    undoHistory->clear();
+    suspendProcessing (false);
+}
+
+void PluginCore::readState (const void* data, int size)
+{
+    closeEditorOverlays();
+
+    try
+    {
+        const auto xml = presetIO->restoreState (data, size);
+        if (xml == nullptr)
+            throw std::runtime_error ("Pellin2 preset could not be loaded.");
+
+        const auto url = xml->getStringAttribute ("FileUrl", filesystem::tags::host);
+
+        suspendProcessing (true);
+        documentState->load (*xml, url);
+        suspendProcessing (false);
+        updateHostDisplay();
+
+        if (isMidiProgramChangeEnabled() && midiPrograms != nullptr)
+        {
+            midiPrograms->clear();
+            presets::readXml (*midiPrograms, *xml);
+        }
+    }
+    catch (const std::runtime_error& e)
+    {
+        suspendProcessing (false);
+        showErrorAlert (e.what());
+    }
+}
+
+bool PluginCore::resetToDefaultState()
+{
+    log ("Setting preset state to default");
+    suspendProcessing (true);
+    documentState->reset();
+    pushRefreshEvent();
+    undoHistory->clear();
+    stateLoaded();
+    pushRefreshEvent();
+
+    if (isMidiProgramChangeEnabled() && midiPrograms != nullptr)
+        midiPrograms->clear();
+
+    suspendProcessing (false);
+    updateHostDisplay();
+    return true;
+}
+
+void PluginCore::reapplyState()
+{
+    stateLoaded();
+    pushRefreshEvent();
+}
+
+void PluginCore::scanProgramChanges (const juce::MidiBuffer& midi) noexcept
+{
+    if (loaderThread == nullptr)
+        return;
+
+    for (const auto metadata : midi)
+    {
+        if (metadata.numBytes < 2 || metadata.data[0] == 0xF0)
+            continue;
+
+        if ((metadata.data[0] & 0xF0) == 0xC0)
+            loaderThread->programChangeReceived (metadata.data[1]);
+    }
+}
+
+void PluginCore::loadMidiProgram()
+{
+    if (! isMidiProgramChangeEnabled() || loaderThread == nullptr)
+        return;
+
+    const int program = loaderThread->getCurrentProgram();
+    if (! midiPrograms->hasLink (program))
+        return;
+
+    const auto preset = midiProgramCache->getPreset (program);
+    if (preset == nullptr)
+        return;
+
+    suspendProcessing (true);
+    try
+    {
+        documentState->load (*preset, midiPrograms->getUrl (program));
+    }
+    catch (...)
+    {
+        // The document has reset itself; the program change simply did not take.
+    }
+    stateLoaded();
+    pushRefreshEvent();
+    undoHistory->clear();
+    suspendProcessing (false);
+    updateHostDisplay();
+}
+
+//==============================================================================
+// PresetLoader
+
+bool PluginCore::loadPreset (const juce::String& url)
+{
+    if (! modifiedFlag->isModified() && url == documentState->getAttributes().getPath())
+        return true;
+
+    log ("Loading preset from " + url);
+    suspendProcessing (true);
+    bool result = false;
+
+    try
+    {
+        const auto xml = presetIO->loadPreset (url);
+        if (xml == nullptr)
+            throw std::runtime_error ("Preset could not be loaded.");
+
+        documentState->load (*xml, url);
+        log ("Preset loaded OK");
+        result = true;
+    }
+    catch (const std::runtime_error& e)
+    {
+        log (e.what());
+        showErrorAlert (e.what());
+    }
+
+    stateLoaded();
+    pushRefreshEvent();
+    undoHistory->clear();
+    suspendProcessing (false);
+    updateHostDisplay();
+    return result;
+}
+
+void PluginCore::loadMidiProgramList (const juce::String& url)
+{
+    if (! isMidiProgramChangeEnabled() || midiPrograms == nullptr)
+        return;
+
+    try
+    {
+        if (const auto xml = presetIO->loadPreset (url))
+        {
+            midiPrograms->clear();
+            presets::readXml (*midiPrograms, *xml);
+        }
+    }
+    catch (const std::runtime_error&)
+    {}
+}
+
+bool PluginCore::loadPartset (int partsetId, const juce::String& url)
+{
+    try
+    {
+        const auto& descriptor = partsetRegistry->getDescriptor (partsetId);
+
+        for (int n = undoHistory->countSinceSnapshot(); n > 0; --n)
+            undoHistory->undo();
+
+        const auto xml = presetIO->loadPartset (descriptor, url);
+        if (xml == nullptr)
+            throw std::runtime_error ("Preset could not be loaded.");
+
+        documentState->loadPartset (*xml, descriptor);
+    }
+    catch (const std::runtime_error& e)
+    {
+        showErrorAlert (e.what());
+    }
+    return true;
+}
+
+void PluginCore::saveCurrentPreset()
+{
+    const auto url = documentState->getAttributes().getPath();
+
+    try
+    {
+        const auto path = fileSystem->resolve (url);
+        log ("Saving preset to " + path);
+
+        const juce::String cannotWrite (
+            "Preset could not be saved because Pellin2 cannot write to the specified file.");
+        if (path.isEmpty())
+            throw std::runtime_error (cannotWrite.toStdString());
+
+        const auto file = juce::File (path).withFileExtension ("xml");
+        if (! file.hasWriteAccess() || ! canSavePreset (file))
+            throw std::runtime_error (cannotWrite.toStdString());
+
+        const auto xml = documentState->createPresetXml();
+        if (isMidiProgramChangeEnabled() && midiPrograms != nullptr && ! midiPrograms->isEmpty())
+            midiPrograms->writeXml (*xml);
+
+        presetIO->savePreset (*xml, file);
+        documentState->markSaved();
+        log ("Preset saved OK");
+        addRecentPreset (url);
+    }
+    catch (const std::runtime_error& e)
+    {
+        log (e.what());
+        showErrorAlert (e.what());
+    }
+}
+
+bool PluginCore::addRecentPreset (const juce::String& url)
+{
+    if (settings != nullptr)
+        recentPresets->load (settings.get());
+
+    recentPresets->add (url);
+
+    if (settings == nullptr)
+        return false;
+
+    recentPresets->save (settings.get());
+    return settings->saveIfNeeded();
+}
+
+//==============================================================================
+// ParameterChanger
+
+void PluginCore::setValueNotifyingHost (int index, float normalisedValue)
+{
+    if (auto* parameter = getParameters()[index])
+        parameter->setValueNotifyingHost (normalisedValue);
+    else if (index >= 0 && index < parameterManager->getNumParameters())
+        parameterManager->setValue (0, index, normalisedValue);
+}
+
+void PluginCore::beginChangeGesture (int index)
+{
+    if (auto* parameter = getParameters()[index])
+        parameter->beginChangeGesture();
+}
+
+void PluginCore::endChangeGesture (int index)
+{
+    if (auto* parameter = getParameters()[index])
+        parameter->endChangeGesture();
+}
+
+void PluginCore::setValue (int index, int samplePosition, float normalisedValue)
+{
+    parameterManager->setValue (samplePosition, index, normalisedValue);
+}
+
+//==============================================================================
+// ParameterReader
+
+int PluginCore::getNumParameters() { return parameterManager->getNumParameters(); }
+juce::String PluginCore::getName (int index) { return parameterManager->getName (index); }
+
+float PluginCore::getValueForText (int index, const juce::String& text)
+{
+    float value = 0.0f;
+    if (parseText (index, text.trimStart().toLowerCase(), value))
+        return value;
+
+    return parameterManager->getValueForText (index, text);
+}
+
+int PluginCore::findParameter (ParameterAddress address) { return parameterManager->findParameter (address); }
+ParameterAddress PluginCore::getParameterAddress (int index) { return parameterManager->getParameterAddress (index); }
+float PluginCore::getValue (int index) { return parameterManager->getValue (index); }
+float PluginCore::getDefaultValue (int index) { return parameterManager->getDefaultValue (index); }
+
+juce::String PluginCore::getDisplayText (int index)
+{
+    return shortenText (index, parameterManager->getValueText (index));
+}
+
+int PluginCore::getNumSteps (int index) { return parameterManager->getNumSteps (index); }
+juce::String PluginCore::getTextForValue (int index, float value) { return getValueText (index, value); }
+
+juce::String PluginCore::getShortChoiceText (int index, int choice)
+{
+    return shortenText (index, getChoiceText (index, choice));
+}
+
+bool PluginCore::isLocked (int index) { return parameterManager->isLocked (index); }
+
+//==============================================================================
+// UICommandHandler
+
+bool PluginCore::handleCommand (int commandId, int argument)
+{
+    if (commandId == commands::midiLearnOn || commandId == commands::midiLearnOff)
+    {
+        closeEditorOverlays();
+
+        if (isMidiLearnEnabled() && midiMappings != nullptr)
+        {
+            midiMappings->setLearning (commandId == commands::midiLearnOn);
+            return true;
+        }
+    }
+    else if (commandId == commands::compareAB)
+    {
+        closeEditorOverlays();
+        documentState->toggleCompare();
+        return true;
+    }
+
+    if (auto* editor = dynamic_cast<UICommandHandler*> (getActiveEditor()))
+        return editor->handleCommand (commandId, argument);
+
+    return false;
+}
+
+//==============================================================================
+// ProcessCoreCallback
+
+juce::String PluginCore::getEngineVersion() { return AudioRenderer::getVersion(); }
+UndoHistory* PluginCore::getUndoHistory() { return undoHistory.get(); }
+juce::PropertiesFile* PluginCore::getSettings() { return settings.get(); }
+int PluginCore::getNumActiveVoices() { return audioRenderer->getNumActiveVoices(); }
+ModifiedFlag* PluginCore::getModifiedFlag() { return modifiedFlag.get(); }
+
+//==============================================================================
+// ActionHandler
+
+bool PluginCore::performAction (std::shared_ptr<AbstractAction> action, bool meld)
+{
+    if (action == nullptr)
+        return false;
+
+    const std::lock_guard<std::recursive_mutex> lock (coreMutex);
+
+    try
+    {
+        if (! action->perform())
+            return false;
+    }
+    catch (...)
+    {
+        return false;
+    }
+
+    addAction (std::move (action), meld);
+    return true;
+}
+
+bool PluginCore::performWithoutHistory (std::shared_ptr<AbstractAction> action)
+{
+    if (action == nullptr)
+        return false;
+
+    const std::lock_guard<std::recursive_mutex> lock (coreMutex);
+
+    try
+    {
+        if (! action->perform())
+            return false;
+    }
+    catch (...)
+    {
+        return false;
+    }
+
+    if (action->changesDocument() && ! modifiedFlag->isModified())
+        modifiedFlag->setModified (true);
+
+    return true;
+}
+
+void PluginCore::addAction (std::shared_ptr<AbstractAction> action, bool meld)
+{
+    if (action == nullptr)
+        return;
+
+    if (action->changesDocument() && ! modifiedFlag->isModified())
+        modifiedFlag->setModified (true);
+
+    undoHistory->add (std::move (action), meld);
+}
+
+//==============================================================================
+// UndoHandler
+
+bool PluginCore::canUndo() { return undoHistory->canUndo(); }
+bool PluginCore::canRedo() { return undoHistory->canRedo(); }
+
+void PluginCore::undo()
+{
+    closeEditorOverlays();
+    const std::lock_guard<std::recursive_mutex> lock (coreMutex);
+    undoHistory->undo();
+}
+
+void PluginCore::redo()
+{
+    closeEditorOverlays();
+    const std::lock_guard<std::recursive_mutex> lock (coreMutex);
+    undoHistory->redo();
+}
+
+//==============================================================================
+// IGetModule
+
+Module* PluginCore::getModule (int chainId, int moduleIndex) { return audioRenderer->getModule (chainId, moduleIndex); }
+
+LevelMeterRecord* PluginCore::getModuleMeter (int chainId, int moduleIndex)
+{
+    return audioRenderer->getModuleMeter (chainId, moduleIndex);
+}
+
+//==============================================================================
+// MidiIndicators
+
+void PluginCore::midiInputReceived() noexcept
+{
+    midiInActivity.store (true);
+    statusBroadcaster->trigger();
+}
+
+void PluginCore::midiOutputSent() noexcept
+{
+    midiOutActivity.store (true);
+    statusBroadcaster->trigger();
+}
+
+//==============================================================================
+// MidiMappings::Callback
+
+void PluginCore::mappedControllerChanged (int samplePosition, int parameterIndex, float normalisedValue)
+{
+    parameterManager->setValue (samplePosition, parameterIndex, normalisedValue);
+}
+
+//==============================================================================
+// AUExtensions
+
+float PluginCore::getDisplayMinimum (int index) { return parameterManager->getDisplayMinimum (index); }
+float PluginCore::getDisplayMaximum (int index) { return parameterManager->getDisplayMaximum (index); }
+float PluginCore::getDisplayDefault (int index) { return parameterManager->getDisplayDefault (index); }
+juce::String PluginCore::getUnits (int index) { return parameterManager->getUnits (index); }
+juce::String PluginCore::getCurveName (int index) { return parameterManager->getCurveName (index); }
+float PluginCore::getDisplayValue (int index) { return parameterManager->getDisplayValue (index); }
+
+void PluginCore::setDisplayValue (int index, float displayValue)
+{
+    parameterManager->setDisplayValue (0, index, displayValue);
+}
+
+//==============================================================================
+// Default hooks
+
+juce::String PluginCore::getChoiceText (int, int) { return {}; }
+juce::String PluginCore::getValueText (int, float) { return {}; }
+juce::String PluginCore::shortenText (int, const juce::String& text) { return text; }
+bool PluginCore::parseText (int, const juce::String&, float&) { return false; }
+void PluginCore::stateLoaded() {}
+bool PluginCore::canSavePreset (const juce::File&) { return true; }
+void PluginCore::noteOn (int, int, std::uint8_t, int) {}
+void PluginCore::noteOff (int, int, int) {}
+void PluginCore::allNotesOff (int, int) {}
+void PluginCore::pitchWheel (int, int, float) {}
+void PluginCore::channelPressure (int, int, float) {}
+void PluginCore::controllerChanged (int, int, int, float) {}
+void PluginCore::polyAftertouch (int, int, int, float) {}
+void PluginCore::beginProcessBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) {}
+void PluginCore::endProcessBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) {}

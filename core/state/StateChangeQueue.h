@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/plugin/PluginCore.h"
+
+#include <cstddef>
+#include <memory>
+#include <mutex>
+
+/**
+    Hands a host state block that arrives off the message thread over to the message thread. At
+    most one block waits: a newer one replaces it, so only the newest is applied.
+*/
+class PluginCore::StateChangeQueue final : public juce::AsyncUpdater
+{
+public:
+    explicit StateChangeQueue (PluginCore& owner);
+    ~StateChangeQueue() override;
+
+    /** Any thread: keeps a copy of the block and asks for an update on the message thread.
+        A block that cannot be copied for lack of memory is dropped; the pending one stays. */
+    void post (const void* data, int size);
+    bool hasPendingBlock();
+
+    /** [message thread] Restores the pending block, if any, while holding the queue's mutex. */
+    void handleAsyncUpdate() override;
+
+private:
+    struct AlignedFree
+    {
+        void operator() (void* p) const noexcept;
+    };
+
+    PluginCore& owner;
+    std::mutex mutex;
+    std::unique_ptr<void, AlignedFree> pending;
+    int pendingSize = 0;
+};
