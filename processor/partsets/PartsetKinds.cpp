@@ -1,6 +1,7 @@
 #include "processor/partsets/PartsetKinds.h"
 
 #include "processor/params/ParameterIndex.h"
+#include "storage/partsets/PartsetRegistry.h"
 
 namespace
 {
@@ -82,4 +83,10 @@ void PartsetKinds::registerAll (PartsetRegistrar& registrar)
         registrar.setFactoryPartsets (kind);
     for (const auto& partset : getPartsets())
         registrar.registerPartset (partset);
+}
+
+void PartsetKinds::registerWith (PartsetRegistry& registry)
+{
+    for (const auto& partset : getPartsets())
+        registry.add ({ partset.id, partset.kindName, getParameterIndices (partset) });
 }

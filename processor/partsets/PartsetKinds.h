@@ -2,6 +2,8 @@
 
 #include <vector>
 
+class PartsetRegistry;
+
 /** One parameter of a partset: the attribute it is stored under and the parameter it stands for. */
 struct PartsetElementDefinition
 {
@@ -61,4 +63,7 @@ public:
 
     /** [message thread] Registers the kinds' factory lists, then partsets 0 to 6 in order. */
     static void registerAll (PartsetRegistrar& registrar);
+
+    /** [message thread] Registers partsets 0 to 6 in order with their kind names and parameters. */
+    static void registerWith (PartsetRegistry& registry);
 };

@@ -2,6 +2,8 @@
 
 #include "processor/params/ParameterIndex.h"
 #include "processor/params/ParameterTable.h"
+#include "storage/library/FileSystem.h"
+#include "storage/partsets/PartsetRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -147,4 +149,39 @@ TEST (PartsetKindsTest, RegistersFactoryListsBeforeTheSevenIds)
         "partset 6",
     };
     EXPECT_EQ (recorder.calls, expected);
+}
+
+namespace
+{
+struct NoFileSystem : filesystem::FileSystem
+{
+    juce::String getDataFolder (const juce::String&) const override { return {}; }
+    bool isDirectory (const juce::String&) const override { return false; }
+    juce::String resolve (const juce::String&) const override { return {}; }
+    juce::String getPathWithoutExtension (const juce::String&) const override { return {}; }
+};
+} // namespace
+
+TEST (PartsetKindsTest, RegistryHoldsTheSevenIdsWithTheirKindsAndParameters)
+{
+    NoFileSystem fileSystem;
+    PartsetRegistry registry (nullptr, fileSystem);
+    PartsetKinds::registerWith (registry);
+
+    ASSERT_EQ (registry.size(), 7);
+    const char* kinds[] = { "Grain", "Tracking", "Voice", "Voice", "Voice", "Voice", "Voice" };
+    for (int id = 0; id < 7; ++id)
+    {
+        SCOPED_TRACE (id);
+        const auto& descriptor = registry.getDescriptor (id);
+        EXPECT_EQ (descriptor.id, id);
+        EXPECT_EQ (descriptor.kindName, juce::String (kinds[id]));
+        EXPECT_EQ (descriptor.parameterIndices,
+                   PartsetKinds::getParameterIndices (PartsetKinds::getPartsets()[static_cast<size_t> (id)]));
+    }
+    EXPECT_EQ (registry.getDescriptor (0).parameterIndices, (std::vector<int> { 157, 156, 155 }));
+    EXPECT_EQ (registry.getDescriptor (1).parameterIndices, (std::vector<int> { 162, 161, 160, 159 }));
+    EXPECT_EQ (registry.getDescriptor (5).parameterIndices,
+               (std::vector<int> { 90, 89, 88, 87, 86, 85, 84, 83, 82, 81, 80, 79 }));
+    EXPECT_THROW (registry.getDescriptor (7), std::runtime_error);
 }
