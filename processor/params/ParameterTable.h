@@ -71,7 +71,7 @@ struct ParameterDefinition
 */
 const std::vector<ParameterDefinition>& getParameterDefinitions();
 
-/** The definition of one index (0 to 166). */
+/** The definition of one index; throws std::out_of_range outside 0 to 166. */
 const ParameterDefinition& getParameterDefinition (int index);
 
 /** The indices whose text comes from formatter, in ascending order. */

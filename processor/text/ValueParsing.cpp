@@ -105,7 +105,8 @@ bool parsePan (int index, const juce::String& typed, float& normalised)
 
 bool parseDryVolume (const juce::String& text, float& normalised)
 {
-    if (text.toLowerCase() == "off")
+    // Surrounding blanks would otherwise turn "off " into the number 0, that is 0 dB.
+    if (text.trim().toLowerCase() == "off")
         return store (0.0, normalised);
     return store ((text.getDoubleValue() + 70.0) / 88.0, normalised);
 }

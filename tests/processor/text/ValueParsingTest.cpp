@@ -54,6 +54,8 @@ TEST (ValueParsingTest, ReadsTheFourFamilies)
         { ParameterIndex::dryVolume, "OFF", 0, 0.0f },
         { ParameterIndex::dryVolume, "Off", 0, 0.0f },
         { ParameterIndex::dryVolume, "off", 0, 0.0f },
+        { ParameterIndex::dryVolume, " Off ", 0, 0.0f },
+        { ParameterIndex::dryVolume, "offset", 0, 70.0f / 88.0f },
         { ParameterIndex::dryVolume, "-70", 0, 0.0f },
         { ParameterIndex::dryVolume, "18", 0, 1.0f },
         { ParameterIndex::dryVolume, "0", 0, 70.0f / 88.0f },
