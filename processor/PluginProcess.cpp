@@ -10,6 +10,7 @@
 #include "processor/graph/ProcessingGraph.h"
 #include "processor/handlers/EchoChangeHandlers.h"
 #include "processor/params/ParameterTable.h"
+#include "processor/partsets/PartsetKinds.h"
 #include "processor/text/ValueParsing.h"
 #include "processor/text/ValueTexts.h"
 
@@ -81,7 +82,7 @@ void PluginProcess::defineParameters()
     ValueTexts::addFormatters (*formatters, [this] { return getTimeSnapChoice(); });
 }
 
-void PluginProcess::definePartsets() {}
+void PluginProcess::definePartsets() { PartsetKinds::registerWith (getPartsetRegistry()); }
 
 int PluginProcess::getTimeSnapChoice() const noexcept { return handlers->getTimeSnapChoice(); }
 

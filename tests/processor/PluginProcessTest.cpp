@@ -4,11 +4,13 @@
 #include "core/params/ParameterManager.h"
 #include "processor/graph/GraphAddresses.h"
 #include "processor/params/ParameterIndex.h"
+#include "storage/partsets/PartsetRegistry.h"
 #include "tests/processor/EchoScenes.h"
 #include "tests/processor/SignalAnalysis.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -174,6 +176,45 @@ TEST (PluginProcess, BusyWithEveryVoiceStaysFinite)
     EXPECT_TRUE (sa::allFinite (outL));
     EXPECT_TRUE (sa::allFinite (outR));
     EXPECT_GT (sa::peakAbs (outL, 44100), 0.01f);
+}
+
+TEST (PluginProcess, RegistersTheSevenPartsets)
+{
+    Processor p;
+    auto& registry = p.process.getPartsetRegistry();
+    EXPECT_EQ (registry.size(), 7);
+    EXPECT_EQ (registry.getDescriptor (0).kindName, "Grain");
+    EXPECT_EQ (registry.getDescriptor (1).kindName, "Tracking");
+    // Voice 4: "On" to "WetVolume", none of its modulation parameters.
+    auto indices = registry.getDescriptor (5).parameterIndices;
+    std::sort (indices.begin(), indices.end());
+    std::vector<int> expected;
+    for (int i = 79; i <= 90; ++i)
+        expected.push_back (i);
+    EXPECT_EQ (indices, expected);
+    EXPECT_EQ (registry.getDescriptor (5).kindName, "Voice");
+}
+
+TEST (PluginProcess, ProcessingBeforePrepareOrAfterReleaseGivesSilence)
+{
+    PluginProcess process;
+    juce::MidiBuffer midi;
+    for (const int n : { 1, 128, 4096 })
+    {
+        juce::AudioBuffer<float> buffer (2, n);
+        for (int i = 0; i < n; ++i)
+            for (int ch = 0; ch < 2; ++ch)
+                buffer.setSample (ch, i, 0.5f);
+        process.processBlock (buffer, midi);
+        EXPECT_EQ (buffer.getMagnitude (0, n), 0.0f) << n;
+    }
+    process.prepareToPlay (44100.0, 128);
+    process.releaseResources();
+    juce::AudioBuffer<float> buffer (2, 256);
+    buffer.clear();
+    buffer.setSample (0, 0, 1.0f);
+    process.processBlock (buffer, midi);
+    EXPECT_EQ (buffer.getMagnitude (0, 256), 0.0f);
 }
 
 TEST (PluginProcess, InstancesThatNeverProcessedDestroyCleanly)
