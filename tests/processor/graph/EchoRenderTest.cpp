@@ -238,14 +238,13 @@ TEST (EchoRender, FastRandomAutomationStaysFinite)
     std::uniform_real_distribution<float> unit (0.0f, 1.0f);
     std::uniform_int_distribution<int> index (0, P::count - 1);
     const auto in = sa::noise (static_cast<int> (samples (3.0)), 0.5f, 11);
-    std::vector<float> outL (in.size()), outR (in.size());
+    std::vector<float> outL (in), outR (in);
     for (size_t start = 0; start + 64 <= in.size(); start += 64)
     {
         for (int k = 0; k < 8; ++k)
             rig.set (index (random), unit (random), static_cast<int> (random() % 64));
-        const float* ins[] = { in.data() + start, in.data() + start };
-        float* outs[] = { outL.data() + start, outR.data() + start };
-        rig.processBlock (ins, outs, 64);
+        float* channels[] = { outL.data() + start, outR.data() + start };
+        rig.processBlock (channels, 64);
     }
     EXPECT_TRUE (sa::allFinite (outL));
     EXPECT_TRUE (sa::allFinite (outR));

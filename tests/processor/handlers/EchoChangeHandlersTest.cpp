@@ -437,7 +437,7 @@ TEST (HandlerSamplePosition, AControllerChangeMidBlockCarriesItsSampleTime)
     // A MIDI-mapped controller sets its parameter with the message's position in the block.
     echo_rig::EchoRig rig;
     std::vector<EngineEvent> flushed;
-    rig.queue.drain (flushed);
+    rig.queue().drain (flushed);
 
     struct Case
     {
@@ -452,7 +452,7 @@ TEST (HandlerSamplePosition, AControllerChangeMidBlockCarriesItsSampleTime)
     {
         rig.set (c.index, c.normalised, 37);
         std::vector<EngineEvent> events;
-        rig.queue.drain (events);
+        rig.queue().drain (events);
         ASSERT_FALSE (events.empty()) << c.index;
         for (const auto& e : events)
             EXPECT_EQ (e.time, 37) << c.index;
