@@ -2,6 +2,7 @@
 
 #include "core/events/EventQueue.h"
 #include "core/params/ParameterManager.h"
+#include "engine/graph/Module.h"
 #include "processor/graph/GraphAddresses.h"
 #include "processor/params/ParameterIndex.h"
 #include "storage/partsets/PartsetRegistry.h"
@@ -215,6 +216,36 @@ TEST (PluginProcess, ProcessingBeforePrepareOrAfterReleaseGivesSilence)
     buffer.setSample (0, 0, 1.0f);
     process.processBlock (buffer, midi);
     EXPECT_EQ (buffer.getMagnitude (0, 256), 0.0f);
+}
+
+TEST (PluginProcess, MetersShowTheInputAfterItsGainAndTheOutputAfterItsGain)
+{
+    Processor p;
+    p.process.resetToDefaultState();
+    p.set (P::voice (0, V::on), 0.0f);
+    p.process.setDisplayValue (P::inputVolume, -6.0206f); // half
+    p.process.setDisplayValue (P::dryVolume, 0.0f);
+    p.process.setDisplayValue (P::outputVolume, 12.0412f); // four times
+    const auto in = sa::sine (1000.0, 44100.0, 22050, 0.5f);
+    std::vector<float> outL, outR;
+    p.render (in, in, outL, outR);
+    EXPECT_NEAR (sa::peakAbs (outL, 11025), 1.0f, 0.02f);
+
+    struct Meter
+    {
+        int module;
+        float level;
+    };
+    const Meter meters[] = { { graphModule::inputMeterLeft, 0.25f },
+                             { graphModule::inputMeterRight, 0.25f },
+                             { graphModule::outputMeterLeft, 1.0f },
+                             { graphModule::outputMeterRight, 1.0f } };
+    for (const auto& m : meters)
+    {
+        const auto* record = p.process.getModuleMeter (chain::output, m.module);
+        ASSERT_NE (record, nullptr) << m.module;
+        EXPECT_NEAR (record->peak.load(), m.level, 0.1f * m.level) << m.module;
+    }
 }
 
 TEST (PluginProcess, InstancesThatNeverProcessedDestroyCleanly)
