@@ -1,9 +1,12 @@
+#include "engine/graph/Module.h"
+#include "processor/graph/GraphAddresses.h"
 #include "processor/params/ParameterIndex.h"
 #include "tests/processor/EchoRig.h"
 #include "tests/processor/SignalAnalysis.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -209,6 +212,56 @@ TEST (EchoRender, MonoLayoutsFeedTheInputPathsAsTheHostAsks)
         else
         {
             EXPECT_LT (sa::peakAbs (outR, samples (0.3)), 1e-4f);
+        }
+    }
+}
+
+TEST (EchoRender, TheEchoTimeStaysWithinFiveTo4000Ms)
+{
+    struct Case
+    {
+        bool synchronised;
+        float timeMs;     // free time, or the synchronised time in beats for synchronised cases
+        float modulation; // ms
+        float limit;
+    };
+    const Case cases[] = { { true, 8.0f, 100.0f, 4000.0f },
+                           { false, 2000.0f, 100.0f, 2100.0f },
+                           { false, 0.0f, -100.0f, 5.0f } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.limit);
+        EchoRig rig;
+        soloVoice (rig, 0);
+        rig.setChoice (P::tempoSync, c.synchronised ? 1 : 0);
+        rig.setChoice (P::timeSnap, 0);
+        rig.setDisplay (P::voice (0, c.synchronised ? V::syncTime : V::delayTime), c.timeMs);
+        rig.setChoice (P::voice (0, V::timeModSrc), 1);
+        rig.setDisplay (P::voice (0, V::timeMod), c.modulation);
+        rig.setChoice (P::lfo (0, LfoParameter::shape), 2); // square: full depth half the time
+        rig.setDisplay (P::lfo (0, LfoParameter::rate), 5.0f);
+
+        std::vector<float> left (128, 0.1f), right (128, 0.1f);
+        float lowest = 1.0e9f, highest = -1.0e9f;
+        auto* bounds = rig.process.getModule (0, graphModule::timeBounds);
+        ASSERT_NE (bounds, nullptr);
+        for (int block = 0; block < 3000; ++block)
+        {
+            float* channels[] = { left.data(), right.data() };
+            rig.processBlock (channels, 128);
+            const float t = bounds->getOutputBuffer (0)[0];
+            lowest = std::min (lowest, t);
+            highest = std::max (highest, t);
+        }
+        EXPECT_GE (lowest, 5.0f);
+        EXPECT_LE (highest, 4000.0f);
+        if (c.modulation > 0.0f)
+        {
+            EXPECT_NEAR (highest, c.limit, 1.0f);
+        }
+        else
+        {
+            EXPECT_NEAR (lowest, c.limit, 0.01f);
         }
     }
 }
