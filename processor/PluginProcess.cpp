@@ -1,6 +1,7 @@
 #include "processor/PluginProcess.h"
 
 #include "core/events/EventQueue.h"
+#include "core/midi/MIDIPresetLoaderThread.h"
 #include "core/params/ParameterChangeHandlers.h"
 #include "core/params/ParameterFormatters.h"
 #include "core/params/ParameterManager.h"
@@ -44,6 +45,11 @@ PluginProcess::PluginProcess()
 
 PluginProcess::~PluginProcess()
 {
+    // A program change still being loaded would set parameters, and so call the handlers,
+    // while they are destroyed; the core would stop the thread only after that.
+    if (auto* loader = getMidiProgramLoader())
+        loader->stopThread (-1);
+
     voiceManager.reset();
     handlers.reset();
     changeHandlers.reset();
