@@ -66,6 +66,42 @@ TEST (VstLifeCycle, PreparesAtEveryRateAndBlockSize)
     instance->releaseResources();
 }
 
+TEST (VstLifeCycle, TheHostMayAskForMonoAndBackForStereo)
+{
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    const auto layout = [] (const juce::AudioChannelSet& in, const juce::AudioChannelSet& out) {
+        juce::AudioProcessor::BusesLayout l;
+        l.inputBuses.add (in);
+        l.outputBuses.add (out);
+        return l;
+    };
+    const auto mono = juce::AudioChannelSet::mono(), stereo = juce::AudioChannelSet::stereo();
+    EXPECT_FALSE (instance->checkBusesLayoutSupported (layout (juce::AudioChannelSet::create5point1(), stereo)));
+
+    for (const auto& l : { layout (mono, mono), layout (mono, stereo), layout (stereo, stereo) })
+    {
+        SCOPED_TRACE (testing::Message() << l.getMainInputChannels() << " in, " << l.getMainOutputChannels() << " out");
+        instance->releaseResources();
+        ASSERT_TRUE (instance->setBusesLayout (l));
+        instance->prepareToPlay (44100.0, 256);
+        for (int v = 0; v < 5; ++v)
+            instance->getParameters()[ParameterIndex::voice (v, VoiceParameter::on)]->setValueNotifyingHost (0.0f);
+        instance->getParameters()[ParameterIndex::dryVolume]->setValueNotifyingHost (70.0f / 88.0f);
+        instance->getParameters()[ParameterIndex::inputVolume]->setValueNotifyingHost (70.0f / 88.0f);
+        instance->getParameters()[ParameterIndex::outputVolume]->setValueNotifyingHost (70.0f / 88.0f);
+
+        auto buffer = sine (8192, 440.0, 44100.0, 0.4f);
+        buffer.setSize (std::max (l.getMainInputChannels(), l.getMainOutputChannels()), 8192, true);
+        if (l.getMainInputChannels() == 1 && buffer.getNumChannels() > 1)
+            buffer.clear (1, 0, 8192);
+        run (*instance, buffer, 256);
+        EXPECT_TRUE (allFinite (buffer));
+        for (int ch = 0; ch < l.getMainOutputChannels(); ++ch)
+            EXPECT_NEAR (buffer.getMagnitude (ch, 4096, 4096), 0.4f, 0.01f) << ch; // the dry path, every output
+    }
+}
+
 TEST (VstLifeCycle, SuspendAndResume)
 {
     auto instance = load();
