@@ -81,20 +81,19 @@ float PitchTracker::process (int numSamples, const float* samples) noexcept
     return 0.0f;
 }
 
-// The count of held estimates is never advanced, so every estimate is its own choice and the
-// history length has no audible effect; tracking has always answered at once, and the
-// steps around the count are kept so that a smoothing history can be switched on in one place.
+// The choice is the held estimate nearest the mean of the last historyLength estimates, the new
+// one included. A long history rides over a single stray estimate (an octave jump, a noisy
+// window) but needs about half its length to follow a real change of note; a history of one
+// answers every estimate at once.
 float PitchTracker::choose (float f) noexcept
 {
-    if (numHeld >= historyLength && historyLength > 1)
+    if (numHeld >= historyLength)
     {
         std::memmove (history.data(), history.data() + 1, static_cast<size_t> (numHeld - 1) * sizeof (float));
         --numHeld;
     }
-    history[static_cast<size_t> (std::min (numHeld, maxHistoryLength - 1))] = f;
-
-    if (numHeld < 1)
-        return f;
+    history[static_cast<size_t> (numHeld)] = f;
+    ++numHeld;
 
     float mean = 0.0f;
     for (int i = 0; i < numHeld; ++i)

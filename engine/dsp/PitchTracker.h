@@ -24,14 +24,18 @@ public:
     PitchTracker& operator= (const PitchTracker&) = delete;
 
     /** [audio thread] Enters the samples and returns a frequency in hertz, or 0 (or less) when
-        there is no pitch: silence, or no convincing period. Samples that are not finite enter
+        there is no pitch: silence, or no convincing period. Each estimate joins the history of the
+        last historyLength estimates, and the answer is the held estimate nearest their mean (the
+        older one on a tie), so a longer history steadies the answer and a shorter one follows a
+        change of note sooner. Samples that are not finite enter
         the window as 0, so they cannot spoil the estimates that follow. */
     float process (int numSamples, const float* samples) noexcept;
 
     /** [audio thread] Empties the history and zeroes the window. */
     void reset() noexcept;
 
-    /** [audio thread] Empties the history; n is clamped to 1..64. */
+    /** [audio thread] Empties the history; n is clamped to 1..64. With 1, every estimate is the
+        answer. */
     void setHistoryLength (int n) noexcept;
 
     /** [audio thread] The rate of the signal given to process(), for the following estimates. */

@@ -112,13 +112,96 @@ TEST (PitchTracker, NonFiniteSamplesDoNotSpoilLaterEstimates)
         ASSERT_EQ (t.getWindow()[i], 0.0f) << i;
 }
 
-TEST (PitchTracker, AChangeOfPitchIsReportedAtOnce)
+TEST (PitchTracker, AHistoryOfOneReportsAChangeOfPitchAtOnce)
 {
-    // Each estimate is its own answer whatever the history length: tracking follows a new note
-    // in the next call.
     PitchTracker t (44100.0f, 1024, 1024, 14);
-    t.setHistoryLength (14);
+    t.setHistoryLength (1);
     EXPECT_NEAR (track (t, sine (441.0, 2048)), 441.0f, 0.5f);
     const auto high = sine (882.0, 1024);
     EXPECT_NEAR (t.process (1024, high.data()), 882.0f, 1.0f);
+}
+
+namespace
+{
+/** One estimate per call: the window and the call are both 1024 samples long. */
+float estimateOnce (PitchTracker& t, double hz, size_t& offset)
+{
+    const auto block = sine (hz, 1024, 44100.0, 0.5, offset);
+    offset += 1024;
+    return t.process (1024, block.data());
+}
+
+/** The number of calls after a lasting change from 441 Hz to 551.25 Hz until the answer follows. */
+int callsToFollowANoteChange (int historyLength)
+{
+    PitchTracker t (44100.0f, 1024, 1024, historyLength);
+    size_t offset = 0;
+    for (int i = 0; i < 20; ++i)
+        estimateOnce (t, 441.0, offset);
+    for (int calls = 1; calls <= 64; ++calls)
+        if (std::abs (estimateOnce (t, 551.25, offset) - 551.25f) < 1.0f)
+            return calls;
+    return -1;
+}
+} // namespace
+
+TEST (PitchTracker, ALongHistoryRidesOverAStrayEstimate)
+{
+    struct Case
+    {
+        int historyLength;
+        float expectedDuringStray;
+    };
+    // A single window an octave up: a history of one reports it, longer ones keep the note.
+    const Case cases[] = { { 1, 882.0f }, { 3, 441.0f }, { 6, 441.0f }, { 14, 441.0f } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.historyLength);
+        PitchTracker t (44100.0f, 1024, 1024, 14);
+        t.setHistoryLength (c.historyLength);
+        size_t offset = 0;
+        for (int i = 0; i < 20; ++i)
+            EXPECT_NEAR (estimateOnce (t, 441.0, offset), 441.0f, 0.5f);
+        EXPECT_NEAR (estimateOnce (t, 882.0, offset), c.expectedDuringStray, 1.0f);
+        EXPECT_NEAR (estimateOnce (t, 441.0, offset), 441.0f, 0.5f);
+    }
+}
+
+TEST (PitchTracker, AShortHistoryFollowsANoteChangeSooner)
+{
+    // The answer moves once the new note holds the majority of the history (odd lengths, so that
+    // no tie between the two notes is left to rounding).
+    struct Case
+    {
+        int historyLength;
+        int calls;
+    };
+    const Case cases[] = { { 1, 1 }, { 3, 2 }, { 5, 3 }, { 7, 4 }, { 13, 7 } };
+    for (const auto& c : cases)
+        EXPECT_EQ (callsToFollowANoteChange (c.historyLength), c.calls) << c.historyLength;
+    EXPECT_LT (callsToFollowANoteChange (2), callsToFollowANoteChange (6));
+    EXPECT_LT (callsToFollowANoteChange (6), callsToFollowANoteChange (14));
+}
+
+TEST (PitchTracker, SilenceAndANewLengthForgetTheHistory)
+{
+    PitchTracker t (44100.0f, 1024, 1024, 6);
+    size_t offset = 0;
+    for (int i = 0; i < 10; ++i)
+        estimateOnce (t, 441.0, offset);
+
+    // After silence the first estimate of the new note is the answer at once.
+    const std::vector<float> quiet (1024, 0.0f);
+    EXPECT_EQ (t.process (1024, quiet.data()), 0.0f);
+    EXPECT_NEAR (estimateOnce (t, 551.25, offset), 551.25f, 1.0f);
+
+    for (int i = 0; i < 10; ++i)
+        estimateOnce (t, 441.0, offset);
+    t.setHistoryLength (6);
+    EXPECT_NEAR (estimateOnce (t, 882.0, offset), 882.0f, 1.0f);
+
+    for (int i = 0; i < 10; ++i)
+        estimateOnce (t, 441.0, offset);
+    t.reset();
+    EXPECT_NEAR (estimateOnce (t, 882.0, offset), 882.0f, 1.0f);
 }
