@@ -106,9 +106,11 @@ TEST_F (FactoryBank, IsABankOf133ProgramsSortedByName)
     {
         const auto previous = all[i - 1]->getStringAttribute ("Name");
         const auto name = all[i]->getStringAttribute ("Name");
-        // Strictly ascending both with and without letter case: unique names, one order for all readers.
+        // Strictly ascending with and without letter case and in natural order: unique names, and one
+        // order for every reader that sorts them.
         EXPECT_LT (previous.compare (name), 0) << previous << " / " << name;
         EXPECT_LT (previous.compareIgnoreCase (name), 0) << previous << " / " << name;
+        EXPECT_LT (previous.compareNatural (name), 0) << previous << " / " << name;
     }
 }
 
