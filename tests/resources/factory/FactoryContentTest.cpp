@@ -179,6 +179,11 @@ TEST_F (FactoryBank, ProgramsAreDistinctAndSound)
                  realOf (*program, ParameterIndex::voice (v, VoiceParameter::wetVolume)) > -40.0f);
         EXPECT_TRUE (audible) << name;
         EXPECT_GT (realOf (*program, ParameterIndex::outputVolume), -70.0f) << name;
+
+        // Synchronised echoes fit the voices' 4210 ms delay lines down to 60 BPM (a beat per second).
+        for (int v = 0; v < ParameterIndex::numVoices; ++v)
+            EXPECT_LE (realOf (*program, ParameterIndex::voice (v, VoiceParameter::syncTime)) * 1000.0f, 4210.0f)
+                << name << " voice " << v + 1;
     }
 }
 
