@@ -187,6 +187,35 @@ TEST_F (FactoryBank, ProgramsAreDistinctAndSound)
     }
 }
 
+TEST_F (FactoryBank, EveryValueSetIsOneThatIsHeard)
+{
+    ASSERT_NE (bank, nullptr);
+    using V = VoiceParameter;
+    for (const auto* program : programs())
+    {
+        const auto name = program->getStringAttribute ("Name");
+        const auto synchronised = choiceOf (*program, ParameterIndex::tempoSync) == 1;
+        for (int v = 0; v < ParameterIndex::numVoices; ++v)
+        {
+            SCOPED_TRACE (name + " voice " + juce::String (v + 1));
+            if (choiceOf (*program, ParameterIndex::voice (v, V::on)) == 0)
+            {
+                // A voice that is off keeps its defaults, so turning it on starts from a known place.
+                for (int k = static_cast<int> (V::delayTime); k <= ParameterIndex::perVoice; ++k)
+                {
+                    const auto index = ParameterIndex::voice (v, static_cast<V> (k));
+                    EXPECT_EQ (valueOf (*program, index), getParameterDefinition (index).defaultValue)
+                        << parameterId (index);
+                }
+                continue;
+            }
+            // The delay time the voice does not follow stays at 0.
+            const auto unused = ParameterIndex::voice (v, synchronised ? V::delayTime : V::syncTime);
+            EXPECT_EQ (valueOf (*program, unused), 0.0f) << parameterId (unused);
+        }
+    }
+}
+
 TEST_F (FactoryBank, TagsAreTheDefaultCategoriesAndEveryOneIsUsed)
 {
     ASSERT_NE (bank, nullptr);
