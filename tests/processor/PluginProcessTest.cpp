@@ -17,6 +17,7 @@
 
 namespace
 {
+constexpr size_t eventRoom = 4096;
 using P = ParameterIndex;
 using V = VoiceParameter;
 namespace sa = signal_analysis;
@@ -52,6 +53,7 @@ struct Processor
     std::vector<EngineEvent> drain()
     {
         std::vector<EngineEvent> events;
+        events.reserve (eventRoom); // a drain takes only what the vector has room for
         process.getEventQueue().drain (events);
         return events;
     }

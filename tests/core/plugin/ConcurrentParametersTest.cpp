@@ -46,10 +46,14 @@ TEST (ConcurrentParametersTest, ChangesFromFourThreadsReachTheEngineInOrderPerTh
     writing.store (false);
     audio.join();
 
-    // Whatever is still queued arrives with the next block.
+    // Whatever is still queued arrives with the next blocks: a drain takes only what one block
+    // has room for and leaves the overflow while a writer holds it.
     juce::AudioBuffer<float> buffer (2, 64);
     juce::MidiBuffer midi;
+    for (int block = 0; block < 100 && ! core.getEventQueue().isEmpty(); ++block)
+        core.processBlock (buffer, midi);
     core.processBlock (buffer, midi);
+    ASSERT_TRUE (core.getEventQueue().isEmpty());
 
     std::vector<std::vector<float>> perLane (numLanes);
     for (const auto& entry : core.getEventLog().received)

@@ -15,6 +15,7 @@
 
 namespace
 {
+constexpr size_t eventRoom = 4096;
 namespace m = graphModule;
 using P = ParameterIndex;
 using V = VoiceParameter;
@@ -32,6 +33,7 @@ struct HandlerFixture : ::testing::Test
     {
         table.call (index, samplePosition, dspValue);
         std::vector<EngineEvent> events;
+        events.reserve (eventRoom); // a drain takes only what the vector has room for
         queue.drain (events);
         return events;
     }
@@ -437,6 +439,7 @@ TEST (HandlerSamplePosition, AControllerChangeMidBlockCarriesItsSampleTime)
     // A MIDI-mapped controller sets its parameter with the message's position in the block.
     echo_rig::EchoRig rig;
     std::vector<EngineEvent> flushed;
+    flushed.reserve (eventRoom);
     rig.queue().drain (flushed);
 
     struct Case
@@ -452,6 +455,7 @@ TEST (HandlerSamplePosition, AControllerChangeMidBlockCarriesItsSampleTime)
     {
         rig.set (c.index, c.normalised, 37);
         std::vector<EngineEvent> events;
+        events.reserve (eventRoom);
         rig.queue().drain (events);
         ASSERT_FALSE (events.empty()) << c.index;
         for (const auto& e : events)
