@@ -75,6 +75,22 @@ int AudioEngine::addModule (int type, int chainId, int index)
         return -1;
     }
 
+    // A second module at a taken index would replace the first in the chain's table while the
+    // engine's lists still hold the first, so a later removal would free a module still called.
+    const auto refuseIfTaken = [this, index] (int id) {
+        if (getModule (id, index) == nullptr)
+            return false;
+        lastError = "Chain " + std::to_string (id) + " already has a module at index " + std::to_string (index) +
+            "; remove it first or choose a free index.";
+        return true;
+    };
+    if (refuseIfTaken (chainId))
+        return -1;
+    if (chainId >= 0)
+        for (const int linkedId : getChain (chainId)->getLinkedChains())
+            if (refuseIfTaken (linkedId))
+                return -1;
+
     if (chainId >= 0)
         for (const int linkedId : getChain (chainId)->getLinkedChains())
             createModule (type, linkedId, index);

@@ -70,8 +70,9 @@ public:
     void registerModuleType (int id, ModuleFactory::CreateFunction create);
     /** Creates a module of the type at the index (-1: the next automatic index) in the chain and,
         for a voice chain, in each chain linked to it. Returns the index, or -1 when no module
-        could be added (unknown type, missing chain, index outside the chain's 256 slots);
-        getLastError() then says why. */
+        could be added (unknown type, missing chain, index outside the chain's 256 slots or
+        already taken there or in a linked chain); getLastError() then says why and nothing
+        has changed. */
     int addModule (int type, int chainId, int index);
     bool createModule (int type, int chainId, int index);
     void connect (int srcChain, int srcModule, int srcPort, int dstChain, int dstModule, int dstInput) noexcept;

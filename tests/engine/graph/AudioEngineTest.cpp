@@ -551,6 +551,54 @@ TEST (AudioEngine, PooledBuffersAreFreedWithTheirModules)
     EXPECT_FALSE (engine.removeModule (chain::input, 4));
 }
 
+TEST (AudioEngine, TakenIndexIsRefusedAndChangesNothing)
+{
+    struct Case
+    {
+        const char* name;
+        int chainId;
+        int linkedTo; // -999: no linked chain
+        int takenIn;
+    };
+    const Case cases[] = {
+        { "output chain", chain::output, chain::none, chain::output },
+        { "input chain", chain::input, chain::none, chain::input },
+        { "voice chain", 1, chain::none, 1 },
+        { "linked chain of a voice", 2, 1, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        VoiceManager_Unmanaged vm (3);
+        AudioEngine engine;
+        engine.setVoiceManager (&vm);
+        registerTestModules (engine);
+        if (c.linkedTo != chain::none)
+            engine.addLinkedChain (c.chainId, c.linkedTo);
+
+        ASSERT_EQ (engine.addModule (gainType, c.takenIn, 4), 4);
+        auto* first = engine.getModule (c.takenIn, 4);
+        const auto buffers = engine.getNumPooledBuffers();
+
+        EXPECT_EQ (engine.addModule (recorderType, c.chainId, 4), -1);
+        EXPECT_NE (engine.getLastError().find ("index 4"), std::string::npos) << engine.getLastError();
+        EXPECT_EQ (engine.getModule (c.takenIn, 4), first);
+        EXPECT_EQ (engine.getChain (c.takenIn)->getNumModules(), 1);
+        EXPECT_EQ (engine.getChain (c.chainId)->getNumModules(), c.chainId == c.takenIn ? 1 : 0);
+        EXPECT_EQ (engine.getNumPooledBuffers(), buffers);
+
+        std::unique_ptr<Module> extra (new TestGain());
+        EXPECT_FALSE (engine.getChain (c.takenIn)->addModule (extra, 4));
+        EXPECT_NE (extra, nullptr);
+
+        // The one module there is the one that goes, with its buffer.
+        EXPECT_TRUE (engine.removeModule (c.takenIn, 4));
+        EXPECT_EQ (engine.getChain (c.takenIn)->getNumModules(), 0);
+        EXPECT_EQ (engine.getNumPooledBuffers(), 0u);
+    }
+}
+
 TEST (AudioEngine, ResetRequestResetsEveryModuleOnce)
 {
     RecorderGraph g;
