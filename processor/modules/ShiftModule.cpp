@@ -16,6 +16,10 @@ constexpr float twoPi = 6.28318548f;
 
 // Below this a depth or a shift counts as none: the grains then skip the per-32-sample ratio.
 constexpr float noDepth = 0.00004f;
+
+// Far above the parameters' 100 ms, yet short enough that a grain's length in samples and the
+// scheduler's counters, which run on while a grain lasts, always fit an int.
+constexpr float longestGrainMs = 60000.0f;
 } // namespace
 
 //==============================================================================
@@ -247,22 +251,28 @@ void ShiftModule::handleEvent (const EngineEvent& event) noexcept
             break;
 
         // Sizes and shares outside the parameters' ranges would give grains without length or
-        // fades without samples; they are kept where the envelope stays defined.
+        // fades without samples, or grains too long to count; they are kept where the envelope
+        // stays defined. A value that is not a finite number leaves the setting as it was.
         case productMessage::grainSize:
-            grainSizeMs = event.floatValue >= 1.0f ? event.floatValue : 1.0f;
+            if (std::isfinite (event.floatValue))
+                grainSizeMs = std::clamp (event.floatValue, 1.0f, longestGrainMs);
             break;
         case productMessage::grainRange:
-            grainRangeMs = event.floatValue >= 0.0f ? event.floatValue : 0.0f;
+            if (std::isfinite (event.floatValue))
+                grainRangeMs = std::clamp (event.floatValue, 0.0f, longestGrainMs);
             break;
         case productMessage::grainShape:
-            grainShapePercent = event.floatValue < 1.0f ? 1.0f : (event.floatValue > 50.0f ? 50.0f : event.floatValue);
+            if (std::isfinite (event.floatValue))
+                grainShapePercent =
+                    event.floatValue < 1.0f ? 1.0f : (event.floatValue > 50.0f ? 50.0f : event.floatValue);
             break;
 
         case productMessage::modulationOn:
             modOn = event.intValue != 0;
             break;
         case productMessage::modulationDepth:
-            modDepthCents = event.floatValue;
+            if (std::isfinite (event.floatValue))
+                modDepthCents = event.floatValue;
             break;
 
         default:
@@ -282,7 +292,9 @@ float ShiftModule::wrapIntoLine (float q) const noexcept
     float r = q - length * std::trunc (q / length);
     if (r < 0.0f)
         r += length;
-    return r < length ? r : 0.0f;
+    // Far from the line the fold above is a difference of two rounded products and can land
+    // outside it; the 4-point read must never leave the buffers.
+    return r >= 0.0f && r < length ? r : 0.0f;
 }
 
 int ShiftModule::startGrain (Grain& grain) noexcept
@@ -378,6 +390,7 @@ template <int Mode>
 void ShiftModule::processMode (int n) noexcept
 {
     const float k = sampleRate / 1000.0f;
+    const float longestDelayMs = static_cast<float> (lineLength) / k;
     const float* xl = in[0];
     const float* xr = in[1];
     const float* delay = in[2];
@@ -389,7 +402,9 @@ void ShiftModule::processMode (int n) noexcept
     for (int i = 0; i < n; ++i)
     {
         const float g = *feedback;
-        delayMs = *delay;
+        // The delay is kept within what the line holds: a longer one would only fold back into
+        // it, and a huge one loses all precision on the way. Negative and non-numeric ones are 0.
+        delayMs = *delay >= 0.0f ? (*delay < longestDelayMs ? *delay : longestDelayMs) : 0.0f;
         shiftCents = *shift;
         const float modValue = *modulation;
         const float inLeft = *xl;
