@@ -48,11 +48,16 @@ HoverBox::HoverBox (std::unique_ptr<juce::Component> c, juce::Component* parent,
       previousFocus (juce::Component::getCurrentlyFocusedComponent())
 {
     jassert (content != nullptr);
+    setWantsKeyboardFocus (true);
     content->setTopLeftPosition (1, 1);
     addAndMakeVisible (*content);
 
     if (parent != nullptr)
+    {
         parent->addChildComponent (this);
+        parent->addComponentListener (this);
+        parentWatched = parent;
+    }
 
     toFront (true);
     setAlwaysOnTop (true);
@@ -68,6 +73,9 @@ HoverBox::HoverBox (std::unique_ptr<juce::Component> c, juce::Component* parent,
 
 HoverBox::~HoverBox()
 {
+    if (auto* parent = parentWatched.getComponent())
+        parent->removeComponentListener (this);
+
     if (auto* focus = previousFocus.getComponent())
         focus->grabKeyboardFocus();
 }
@@ -76,6 +84,16 @@ void HoverBox::dismiss()
 {
     exitModalState (0);
     setVisible (false);
+}
+
+void HoverBox::componentBeingDeleted (juce::Component& component)
+{
+    if (&component != parentWatched.getComponent())
+        return;
+
+    component.removeComponentListener (this);
+    parentWatched = nullptr;
+    delete this;
 }
 
 void HoverBox::paint (juce::Graphics& g) { g.fillAll (juce::Colour (0xff101010)); }

@@ -8,7 +8,7 @@
     shadow above a parent component. It takes the keyboard focus while open and gives it back
     when it goes. JUCE's modal component manager owns and deletes it once closed.
     [message thread] */
-class HoverBox : public juce::Component
+class HoverBox : public juce::Component, private juce::ComponentListener
 {
 public:
     /** Shows the content framed at the area's position and returns a weak pointer to the box. */
@@ -43,9 +43,15 @@ public:
 private:
     void dismiss();
 
+    // JUCE's modal manager stops owning a modal box once the box's parent is being deleted,
+    // expecting the parent to delete it; a parent never deletes its children, so the box goes
+    // with its parent instead.
+    void componentBeingDeleted (juce::Component& component) override;
+
     std::unique_ptr<juce::Component> content;
     juce::DropShadower shadower { juce::DropShadow (juce::Colour (0xc0000000), 14, { 0, 0 }) };
     juce::Component::SafePointer<juce::Component> previousFocus;
+    juce::Component::SafePointer<juce::Component> parentWatched;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HoverBox)
 };

@@ -42,6 +42,9 @@ public:
 juce::Colour pixel (const juce::Image& image, int x, int y);
 juce::Image snapshot (juce::Component& c);
 
+/** How many pixels of the image are not fully transparent. */
+int countOpaquePixels (const juce::Image& image);
+
 /** Records event names for order checks. */
 struct EventLog
 {
