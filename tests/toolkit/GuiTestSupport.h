@@ -1,0 +1,158 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+/** Runs the message loop until the condition holds or the deadline passes; returns the condition. */
+inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 3000)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
+
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > deadline)
+            return false;
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    }
+
+    return true;
+}
+
+/** Runs the message loop for a while so that posted work is done. */
+inline void pump (int ms = 50) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+
+/** An image of the given size filled with one colour, drawn into by the function. */
+inline juce::Image render (int width, int height, const std::function<void (juce::Graphics&)>& draw,
+                           juce::Colour background = juce::Colour (0xff00ff00))
+{
+    juce::Image image (juce::Image::ARGB, width, height, true);
+    juce::Graphics g (image);
+    g.fillAll (background);
+    draw (g);
+    return image;
+}
+
+/** True when every pixel has the given colour. */
+inline bool isUniform (const juce::Image& image, juce::Colour colour)
+{
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, y) != colour)
+                return false;
+
+    return true;
+}
+
+/** Counts the pixels of one colour inside the area. */
+inline int countPixels (const juce::Image& image, juce::Colour colour, juce::Rectangle<int> area)
+{
+    int count = 0;
+    area = area.getIntersection (image.getBounds());
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (image.getPixelAt (x, y) == colour)
+                ++count;
+
+    return count;
+}
+
+/** The area of pixels that differ from the colour, empty when none. */
+inline juce::Rectangle<int> boundsNotOfColour (const juce::Image& image, juce::Colour colour)
+{
+    juce::RectangleList<int> list;
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, y) != colour)
+                list.addWithoutMerging ({ x, y, 1, 1 });
+
+    return list.getBounds();
+}
+
+/** Writes an image next to the test binary for people to look at what a test saw. */
+inline void saveArtefact (const juce::Image& image, const juce::String& name)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile)
+                            .getParentDirectory()
+                            .getChildFile ("toolkit-screenshots");
+    folder.createDirectory();
+    const auto file = folder.getChildFile (name + ".png");
+    file.deleteFile();
+
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat().writeImageToStream (image, out);
+}
+
+/** A component shown in a real desktop window for the length of a test. */
+struct ShownWindow
+{
+    explicit ShownWindow (juce::Component& content, int width = 400, int height = 300)
+    {
+        window.setContentNonOwned (&content, false);
+        window.setBounds (100, 100, width, height);
+        content.setBounds (0, 0, width, height);
+        window.setVisible (true);
+        window.toFront (true);
+
+        // Focus requests only stick once the window manager has activated the window.
+        pumpUntil ([this] { return window.isActiveWindow(); });
+    }
+
+    ~ShownWindow() { window.clearContentComponent(); }
+
+    struct Window : juce::ResizableWindow
+    {
+        Window() : juce::ResizableWindow ("test", juce::Colour (0xff000000), true) {}
+    } window;
+};
+
+/** True when every channel of the two colours differs by at most the tolerance. */
+inline bool isNear (juce::Colour a, juce::Colour b, int tolerance = 2)
+{
+    auto close = [tolerance] (juce::uint8 x, juce::uint8 y) { return std::abs (int (x) - int (y)) <= tolerance; };
+    return close (a.getAlpha(), b.getAlpha()) && close (a.getRed(), b.getRed()) && close (a.getGreen(), b.getGreen()) &&
+        close (a.getBlue(), b.getBlue());
+}
+
+/** Gives the component the keyboard focus in its shown window and waits until it has it; the
+    window manager activates the window first, so the request is repeated until it succeeds. */
+inline bool focus (juce::Component& component)
+{
+    return pumpUntil ([&] {
+        if (! component.hasKeyboardFocus (true))
+            component.grabKeyboardFocus();
+        return component.hasKeyboardFocus (true);
+    });
+}
+
+/** Counts the pixels darker than the brightness inside the area. */
+inline int countDarker (const juce::Image& image, float brightness, juce::Rectangle<int> area)
+{
+    int count = 0;
+    area = area.getIntersection (image.getBounds());
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (image.getPixelAt (x, y).getBrightness() < brightness)
+                ++count;
+
+    return count;
+}
+
+/** Counts the pixels within the tolerance of a colour inside the area. */
+inline int countNear (const juce::Image& image, juce::Colour colour, juce::Rectangle<int> area, int tolerance = 2)
+{
+    int count = 0;
+    area = area.getIntersection (image.getBounds());
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (isNear (image.getPixelAt (x, y), colour, tolerance))
+                ++count;
+
+    return count;
+}
