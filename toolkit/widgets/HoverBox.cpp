@@ -48,7 +48,6 @@ HoverBox::HoverBox (std::unique_ptr<juce::Component> c, juce::Component* parent,
       previousFocus (juce::Component::getCurrentlyFocusedComponent())
 {
     jassert (content != nullptr);
-    setWantsKeyboardFocus (true);
     content->setTopLeftPosition (1, 1);
     addAndMakeVisible (*content);
 

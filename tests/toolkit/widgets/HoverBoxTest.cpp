@@ -15,8 +15,27 @@ std::unique_ptr<juce::Component> contentOfSize (int w, int h)
 struct KeyCatcher : juce::Component
 {
     int keys = 0;
+    bool consumes = true;
     KeyCatcher() { setWantsKeyboardFocus (true); }
-    bool keyPressed (const juce::KeyPress&) override { return ++keys > 0; }
+    bool keyPressed (const juce::KeyPress&) override
+    {
+        ++keys;
+        return consumes;
+    }
+};
+
+/** Content holding one focusable field that lets keys pass. */
+struct FieldContent : juce::Component
+{
+    KeyCatcher field;
+
+    FieldContent()
+    {
+        field.consumes = false;
+        field.setBounds (5, 5, 20, 20);
+        addAndMakeVisible (field);
+        setSize (100, 50);
+    }
 };
 } // namespace
 
@@ -28,12 +47,13 @@ TEST (HoverBox, OpensFramedModalAndFocusedAndFollowsItsContentSize)
     window.addAndMakeVisible (before);
     before.grabKeyboardFocus();
 
-    auto box = HoverBox::show (contentOfSize (100, 50), &window, { 30, 40, 7, 7 }, false);
+    auto box = HoverBox::show (std::make_unique<FieldContent>(), &window, { 30, 40, 7, 7 }, false);
     ASSERT_NE (box, nullptr);
+    auto& field = dynamic_cast<FieldContent*> (box->getContent())->field;
     EXPECT_EQ (box->getBounds(), juce::Rectangle<int> (30, 40, 102, 52));
     EXPECT_EQ (box->getContent()->getBounds(), juce::Rectangle<int> (1, 1, 100, 50));
     EXPECT_TRUE (box->isCurrentlyModal (false));
-    EXPECT_TRUE (box->hasKeyboardFocus (false));
+    EXPECT_TRUE (field.hasKeyboardFocus (false));
     EXPECT_TRUE (box->isAlwaysOnTop());
     EXPECT_EQ (pixel (snapshot (*box), 0, 0), juce::Colour (0xff101010));
 
@@ -42,6 +62,7 @@ TEST (HoverBox, OpensFramedModalAndFocusedAndFollowsItsContentSize)
 
     // Open boxes that keep outside clicks take every key and ignore clicks elsewhere.
     EXPECT_TRUE (window.key (juce::KeyPress ('a', {}, 'a')));
+    EXPECT_EQ (field.keys, 1);
     EXPECT_EQ (before.keys, 0);
     window.mouse ({ 390, 290 }, noButtons);
     window.mouse ({ 390, 290 }, leftButton);
