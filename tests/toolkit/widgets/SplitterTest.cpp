@@ -87,7 +87,7 @@ struct Bar : SplitterBar, SplitterBar::Listener
     EventLog log;
 };
 
-void drag (Bar& bar, std::initializer_list<int> distances, bool sideBySide)
+void drag (Bar& bar, const std::vector<int>& distances, bool sideBySide)
 {
     const juce::Point<int> start (2, 2);
     bar.mouseDown (mouseAt (bar, start, leftButton, start));
@@ -109,7 +109,7 @@ TEST (SplitterBar, DraggingMovesThePositionAndReportsThePointer)
         const char* name;
         bool sideBySide, fromEnd;
         int limit;
-        std::initializer_list<int> distances;
+        std::vector<int> distances;
         std::vector<std::string> events;
         int finalPosition;
     };
