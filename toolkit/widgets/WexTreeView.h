@@ -11,6 +11,9 @@ public:
     WexTreeView();
     ~WexTreeView() override;
 
+    /** The focus state the tree last repainted for: whether it or a child has the focus. */
+    bool isDrawnFocused() const noexcept { return hasFocus; }
+
     void paint (juce::Graphics& g) override;
 
 private:

@@ -1,4 +1,6 @@
 #include "toolkit/svg/IconLoader.h"
+#include "storage/packages/SharedResources.h"
+#include "storage/packages/SvgResourceHolder.h"
 #include "toolkit/svg/DrawableSearch.h"
 
 #include <gtest/gtest.h>
@@ -143,4 +145,68 @@ TEST (IconLoader, AnUnknownPathThrowsAndASvgWithoutGroupsLoadsUnchanged)
     auto* mark = gfx::findDrawableById (logo.get(), "mark");
     ASSERT_NE (mark, nullptr);
     EXPECT_EQ (fillOf (mark->getChildComponent (0)).getARGB() & 0x00ffffffu, 0x1a9dc8u);
+}
+
+namespace
+{
+/** Walks a recoloured copy beside its cached original and checks every shape: inside the "icon"
+    group it has the new fill, elsewhere the original's. */
+void compareShapes (juce::Component* copy, juce::Component* original, bool insideIcon, juce::Colour colour,
+                    int& recoloured, int& kept)
+{
+    ASSERT_EQ (copy->getNumChildComponents(), original->getNumChildComponents());
+    insideIcon = insideIcon || copy->getName() == "icon";
+
+    if (auto* shape = dynamic_cast<juce::DrawableShape*> (copy))
+    {
+        const auto before = dynamic_cast<juce::DrawableShape*> (original)->getFill().colour;
+
+        if (insideIcon)
+        {
+            EXPECT_EQ (shape->getFill().colour, colour) << shape->getName();
+            ++recoloured;
+        }
+        else
+        {
+            EXPECT_EQ (shape->getFill().colour, before) << shape->getName();
+            ++kept;
+        }
+
+        EXPECT_NE (before, colour);
+    }
+
+    for (int i = 0; i < copy->getNumChildComponents(); ++i)
+        compareShapes (copy->getChildComponent (i), original->getChildComponent (i), insideIcon, colour, recoloured,
+                       kept);
+}
+} // namespace
+
+TEST (IconLoader, EveryPackagedIconIsRecolouredInItsIconGroupOnly)
+{
+    const juce::Colour magenta (0xffff00ff);
+    int icons = 0, withGroup = 0;
+
+    for (const auto* folder : { "framework", "plugin" })
+    {
+        for (const auto& name : SharedResources::create()->getFileNames (folder))
+        {
+            if (! name.endsWith (".svg"))
+                continue;
+
+            const auto path = juce::String (folder) + "/" + name;
+            SCOPED_TRACE (path.toStdString());
+            auto copy = gfx::loadIcon (path, magenta);
+            auto* original = SvgResourceHolder::getInstance()->getSvgDrawable (path);
+            ASSERT_NE (original, nullptr);
+
+            int recoloured = 0, kept = 0;
+            compareShapes (copy.get(), original, false, magenta, recoloured, kept);
+            ++icons;
+            withGroup += recoloured > 0 ? 1 : 0;
+            EXPECT_EQ (recoloured > 0, gfx::findDrawableById (copy.get(), "icon") != nullptr);
+        }
+    }
+
+    EXPECT_GE (icons, 30);
+    EXPECT_GE (withGroup, icons - 2);
 }

@@ -64,23 +64,29 @@ TEST (WexTreeView, RepaintsWhenTheFocusEntersOrLeavesIt)
     window.addAndMakeVisible (a);
     window.addAndMakeVisible (b);
 
+    // Focus notifications reach the tree through the message loop. Other windows on a shared
+    // display may cause extra paints, so the paint count is checked only for growth.
     a.grabKeyboardFocus();
     pump (60);
-    const auto settled = tree.paints;
+    EXPECT_FALSE (tree.isDrawnFocused());
 
     b.grabKeyboardFocus();
     pump (60);
     a.grabKeyboardFocus();
     pump (60);
-    EXPECT_EQ (tree.paints, settled);
+    EXPECT_FALSE (tree.isDrawnFocused());
 
+    const auto beforeEntering = tree.paints;
     tree.grabKeyboardFocus();
     pump (60);
-    EXPECT_EQ (tree.paints, settled + 1);
+    EXPECT_TRUE (tree.isDrawnFocused());
+    EXPECT_GT (tree.paints, beforeEntering);
 
+    const auto beforeLeaving = tree.paints;
     a.grabKeyboardFocus();
     pump (60);
-    EXPECT_EQ (tree.paints, settled + 2);
+    EXPECT_FALSE (tree.isDrawnFocused());
+    EXPECT_GT (tree.paints, beforeLeaving);
 
     EXPECT_EQ (pixel (snapshot (tree), 50, 100), tree.findColour (juce::TreeView::backgroundColourId));
 

@@ -17,6 +17,7 @@ void pump (int milliseconds) { juce::MessageManager::getInstance()->runDispatchL
 
 TestWindow::TestWindow (int width, int height)
 {
+    tolerateForeignWindowErrors();
     setOpaque (true);
     setBounds (40, 40, width, height);
     addToDesktop (juce::ComponentPeer::windowIsTemporary);

@@ -16,6 +16,11 @@ inline const juce::ModifierKeys rightButton { juce::ModifierKeys::rightButtonMod
 juce::MouseEvent mouseAt (juce::Component& c, juce::Point<int> position, juce::ModifierKeys mods,
                           juce::Point<int> downPosition = {});
 
+/** JUCE installs its lenient X error handler only in applications. Test processes share one
+    display, and a window of another process may vanish while JUCE inspects the window stack;
+    Xlib's default handler would end this process for that, so the tests ignore such errors. */
+void tolerateForeignWindowErrors();
+
 /** Runs the message loop for the given time, so that posted messages and async updates run. */
 void pump (int milliseconds = 20);
 
