@@ -5,6 +5,7 @@
 #include "toolkit/lookandfeel/WexLookAndFeel.h"
 #include "toolkit/theme/Theme.h"
 
+#include <functional>
 #include <stdexcept>
 
 namespace
