@@ -4,6 +4,10 @@ juce::Component::SafePointer<HoverBox> HoverBox::show (std::unique_ptr<juce::Com
                                                        juce::Component* parent, juce::Rectangle<int> area,
                                                        bool closesOnOutsideClick)
 {
+    // Without a parent the box would be an invisible modal component that blocks every window.
+    if (parent == nullptr || content == nullptr)
+        return nullptr;
+
     return new HoverBox (std::move (content), parent, area, closesOnOutsideClick);
 }
 

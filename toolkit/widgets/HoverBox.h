@@ -11,7 +11,8 @@
 class HoverBox : public juce::Component, private juce::ComponentListener
 {
 public:
-    /** Shows the content framed at the area's position and returns a weak pointer to the box. */
+    /** Shows the content framed at the area's position and returns a weak pointer to the box;
+        null, with the content deleted, when there is no parent or no content. */
     static juce::Component::SafePointer<HoverBox> show (std::unique_ptr<juce::Component> content,
                                                         juce::Component* parent, juce::Rectangle<int> area,
                                                         bool closesOnOutsideClick);

@@ -109,6 +109,11 @@ TEST (HoverBox, ClosingAfterThePreviousFocusWasDeletedRestoresNothing)
     HoverBox::close (nullptr);
     pump();
     EXPECT_EQ (box, nullptr);
+
+    // A box without a parent is never made: it would block every window.
+    EXPECT_EQ (HoverBox::show (contentOfSize (50, 50), nullptr, { 0, 0, 0, 0 }, true), nullptr);
+    EXPECT_EQ (HoverBox::show (nullptr, &window, { 0, 0, 0, 0 }, true), nullptr);
+    EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 0);
 }
 
 TEST (HoverBox, AnOpenBoxGoesWithItsParent)
