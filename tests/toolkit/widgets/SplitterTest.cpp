@@ -193,3 +193,54 @@ TEST (SplitterBar, ASecondPointerCannotDragAHeldBar)
     EXPECT_EQ (free.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::LeftRightResizeCursor));
     EXPECT_TRUE (free.isAlwaysOnTop());
 }
+
+namespace
+{
+/** An owner that lays its panes out again whenever the bar moves, as the preset browser does. */
+struct SplitOwner : juce::Component, SplitterBar::Listener
+{
+    SplitLayout layout { true, 1, 100, false, 40 };
+    SplitterBar bar { layout };
+    juce::Component left, right;
+
+    SplitOwner()
+    {
+        addAndMakeVisible (left);
+        addAndMakeVisible (right);
+        addAndMakeVisible (bar);
+        bar.addListener (this);
+    }
+
+    void resized() override
+    {
+        layout.setBounds (getLocalBounds());
+        layout.layout (&left, &bar, &right);
+    }
+
+    void splitterDragStarted (SplitterBar*) override {}
+    void splitterMoved (SplitterBar*, int) override { layout.layout (&left, &bar, &right); }
+    void splitterDragEnded (SplitterBar*) override {}
+};
+} // namespace
+
+TEST (SplitterBar, ARealDragFollowsThePointerWhileThePanesMove)
+{
+    TestWindow window (400, 200);
+    SplitOwner owner;
+    owner.setBounds (0, 0, 400, 200);
+    window.addAndMakeVisible (owner);
+    EXPECT_EQ (owner.bar.getBounds(), juce::Rectangle<int> (98, 0, 5, 200));
+    EXPECT_EQ (owner.bar.getParentComponent()->getComponentAt (100, 50), &owner.bar);
+
+    window.mouse ({ 100, 50 }, noButtons);
+    window.mouse ({ 100, 50 }, leftButton);
+
+    for (const auto x : { 110, 130, 150, 170 })
+        window.mouse ({ x, 52 }, leftButton);
+
+    window.mouse ({ 170, 52 }, noButtons);
+    EXPECT_EQ (owner.layout.getPosition(), 170);
+    EXPECT_EQ (owner.left.getWidth(), 170);
+    EXPECT_EQ (owner.right.getX(), 171);
+    window.removeChildComponent (&owner);
+}
