@@ -925,6 +925,10 @@ bool PluginCore::addRecentPreset (const juce::String& url)
 
 void PluginCore::setValueNotifyingHost (int index, float normalisedValue)
 {
+    // JUCE would pass the value on to the host even when the parameter ignores it.
+    if (! std::isfinite (normalisedValue))
+        return;
+
     if (auto* parameter = getParameters()[index])
         parameter->setValueNotifyingHost (normalisedValue);
     else if (index >= 0 && index < parameterManager->getNumParameters())

@@ -147,6 +147,9 @@ public:
     EventQueue& getEventQueue() noexcept { return *eventQueue; }
     MIDIPresetLoaderThread* getMidiProgramLoader() noexcept { return loaderThread.get(); }
     MidiProgramCache* getMidiProgramCache() noexcept { return midiProgramCache.get(); }
+    /** The channels the stand-alone program opens. */
+    int getNumStandaloneInputChannels() const noexcept { return standaloneInputChannels; }
+    int getNumStandaloneOutputChannels() const noexcept { return standaloneOutputChannels; }
     /** This instance's wrapper type in the numbering of wrapper::. */
     int getWrapperNumber() const noexcept { return wrapperNumber; }
     /** Program changes were asked for and the wrapper is not VST3. */

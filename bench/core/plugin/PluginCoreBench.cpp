@@ -1,0 +1,274 @@
+// The processor core's own cost: the same graph (five voice chains of twenty small modules, fed
+// from the input chain and mixed in the output chain) run through PluginCore::processBlock and
+// through the bare engine, at the host block sizes hosts use. The core adds sub-block cutting,
+// the transport, MIDI dispatch, the event queue and the load measurement.
+
+#include "core/events/EventQueue.h"
+#include "core/params/ParameterManager.h"
+#include "core/plugin/PluginCore.h"
+#include "engine/graph/AudioEngine.h"
+#include "engine/graph/AudioRenderer.h"
+#include "engine/graph/VoiceManager.h"
+#include "tests/engine/TestModules.h"
+
+#include <benchmark/benchmark.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace testing_modules;
+
+namespace
+{
+constexpr int numVoices = 5;
+constexpr int modulesPerVoice = 20;
+constexpr int voiceOut = modulesPerVoice;
+constexpr float sampleRate = 44100.0f;
+
+/** The core opens settings and writes a log: the run gets a temporary home, set before main, so
+    that it touches no user's files. */
+struct TemporaryHome
+{
+    TemporaryHome()
+    {
+        const char* tmp = std::getenv ("TMPDIR");
+        std::string pattern = std::string (tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/pellin-bench-XXXXXX";
+        if (::mkdtemp (pattern.data()) == nullptr)
+            std::abort();
+
+        root = pattern;
+        for (const auto& [variable, folder] : { std::pair { "HOME", "/home" },
+                                                { "XDG_CONFIG_HOME", "/home/.config" },
+                                                { "XDG_DATA_HOME", "/home/.local/share" } })
+        {
+            const auto path = root + folder;
+            std::filesystem::create_directories (path);
+            ::setenv (variable, path.c_str(), 1);
+        }
+    }
+    ~TemporaryHome()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all (root, ignored);
+    }
+
+    std::string root;
+};
+
+const TemporaryHome temporaryHome;
+
+/** JUCE's message manager, for the core's timers; started on first use, ended at exit. */
+void startJuce() { static const juce::ScopedJuceInitialiser_GUI runtime; }
+
+/** Builds the graph into an engine; both contenders run exactly this. */
+void buildGraph (AudioEngine& engine, VoiceManager& voices)
+{
+    engine.setVoiceManager (&voices);
+    engine.addUnsharedOutput (voiceOut, 0);
+    registerTestModules (engine);
+
+    for (int side = 0; side < 2; ++side)
+        engine.addModule (hostInputType, chain::input, 1 + side);
+
+    for (int v = 0; v < numVoices; ++v)
+    {
+        engine.addModule (gainType, v, 1);
+        engine.connect (chain::input, 1 + v % 2, 0, v, 1, 0);
+        for (int m = 2; m <= modulesPerVoice; ++m)
+        {
+            const bool adder = m % 2 == 0;
+            engine.addModule (adder ? adderType : gainType, v, m);
+            engine.connect (v, m - 1, 0, v, m, 0);
+            if (adder)
+                engine.connect (v, 1, 0, v, m, 1);
+        }
+    }
+
+    for (int side = 0; side < 2; ++side)
+    {
+        const int base = 1 + side * 10;
+        engine.addModule (adderType, chain::output, base);
+        engine.connect (0, voiceOut, 0, chain::output, base, 0);
+        engine.connect (1, voiceOut, 0, chain::output, base, 1);
+        engine.addModule (adderType, chain::output, base + 1);
+        engine.connect (2, voiceOut, 0, chain::output, base + 1, 0);
+        engine.connect (3, voiceOut, 0, chain::output, base + 1, 1);
+        engine.addModule (adderType, chain::output, base + 2);
+        engine.connect (chain::output, base, 0, chain::output, base + 2, 0);
+        engine.connect (chain::output, base + 1, 0, chain::output, base + 2, 1);
+        engine.addModule (adderType, chain::output, base + 3);
+        engine.connect (chain::output, base + 2, 0, chain::output, base + 3, 0);
+        engine.connect (4, voiceOut, 0, chain::output, base + 3, 1);
+    }
+
+    engine.setNumInputs (2);
+    engine.setNumOutputs (2);
+    for (int side = 0; side < 2; ++side)
+    {
+        engine.routeInput (side, 1 + side, 0);
+        engine.routeOutput (side, 1 + side * 10 + 3, 0);
+        engine.setInputEnabled (side, true);
+        engine.setOutputEnabled (side, true);
+    }
+    engine.start();
+}
+
+std::vector<EngineEvent> startEvents()
+{
+    std::vector<EngineEvent> events;
+    for (int v = 0; v < numVoices; ++v)
+    {
+        events.push_back (makeChainActiveEvent (true).toVoice (v, 0));
+        for (int m = 1; m <= modulesPerVoice; m += 2)
+            events.push_back (makeValueEvent (0.9f).toVoice (v, m));
+    }
+    return events;
+}
+
+class BenchCore final : public PluginCore
+{
+public:
+    BenchCore() : PluginCore (makeOptions()), voices (numVoices)
+    {
+        buildGraph (getAudioRenderer().getEngine(), voices);
+        for (const auto& e : startEvents())
+            getEventQueue().push (e);
+
+        auto& p = getParameterManager();
+        p.setNumParameters (1);
+        p.setName (0, "Gain", -1);
+        p.setDspCurve (0, ParameterCurve::linear, 0.0f, 1.0f);
+        p.setDisplayCurve (0, ParameterCurve::linear, 0.0f, 1.0f, 2, "");
+        p.setDefaultValue (0, 0.9f);
+        initialise();
+    }
+
+    bool isBusesLayoutSupported (const BusesLayout&) const override { return true; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    void parameterChanged (int position, int, float value) override
+    {
+        getEventQueue().push (makeValueEvent (value).toAllVoices (1).atTime (position));
+    }
+
+protected:
+    void channelsChanged (int, int) override {}
+    void prepare (double, int) override {}
+    void release() override {}
+    void resetProcessing() override {}
+
+private:
+    static PluginCoreOptions makeOptions()
+    {
+        PluginCoreOptions options;
+        options.withNumInputChannels (2).withNumOutputChannels (2).withBuses (
+            PluginCoreOptions::Buses()
+                .withInput ("Stereo Input", juce::AudioChannelSet::stereo(), true)
+                .withOutput ("Stereo Output", juce::AudioChannelSet::stereo(), true));
+        options.programChangesEnabled = true;
+        options.midiLearnEnabled = true;
+        return options;
+    }
+
+    VoiceManager_Unmanaged voices;
+};
+
+/** A playing host transport. */
+class PlayingHead final : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm (120.0);
+        info.setTimeSignature (TimeSignature { 4, 4 });
+        info.setPpqPosition (ppq);
+        info.setIsPlaying (true);
+        return info;
+    }
+    double ppq = 0.0;
+};
+
+void fillNoise (juce::AudioBuffer<float>& buffer)
+{
+    std::mt19937 rng (42);
+    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            buffer.setSample (c, i, noise (rng));
+}
+
+void setCounters (benchmark::State& state, int blockSize)
+{
+    state.counters["rtf"] = benchmark::Counter (blockSize / static_cast<double> (sampleRate),
+                                                benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void coreBlock (benchmark::State& state)
+{
+    const int blockSize = static_cast<int> (state.range (0));
+    startJuce();
+    BenchCore core;
+    PlayingHead head;
+    core.setPlayHead (&head);
+    core.prepareToPlay (sampleRate, 128);
+
+    juce::AudioBuffer<float> input (2, blockSize), buffer (2, blockSize);
+    fillNoise (input);
+    juce::MidiBuffer midi;
+
+    for (auto _ : state)
+    {
+        buffer.makeCopyOf (input, true);
+        core.processBlock (buffer, midi);
+        head.ppq += blockSize / static_cast<double> (sampleRate) * 2.0;
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        benchmark::ClobberMemory();
+    }
+    core.setPlayHead (nullptr);
+    setCounters (state, blockSize);
+}
+
+void bareEngineBlock (benchmark::State& state)
+{
+    // The same work without the core: the engine run directly on 128-sample pieces of the block,
+    // as the core cuts it.
+    const int blockSize = static_cast<int> (state.range (0));
+    VoiceManager_Unmanaged voices (numVoices);
+    AudioEngine engine;
+    buildGraph (engine, voices);
+    engine.setSampleRate (sampleRate);
+    auto events = startEvents();
+
+    juce::AudioBuffer<float> input (2, blockSize), buffer (2, blockSize);
+    fillNoise (input);
+    {
+        buffer.makeCopyOf (input, true);
+        float* outs[2] = { buffer.getWritePointer (0), buffer.getWritePointer (1) };
+        engine.process (nullptr, outs, 1, events.data(), static_cast<int> (events.size()), false);
+    }
+
+    for (auto _ : state)
+    {
+        buffer.makeCopyOf (input, true);
+        for (int offset = 0; offset < blockSize; offset += 128)
+        {
+            const int len = std::min (128, blockSize - offset);
+            float* outs[2] = { buffer.getWritePointer (0) + offset, buffer.getWritePointer (1) + offset };
+            const float* ins[2] = { outs[0], outs[1] };
+            engine.process (ins, outs, len, nullptr, 0, false);
+        }
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        benchmark::ClobberMemory();
+    }
+    setCounters (state, blockSize);
+}
+} // namespace
+
+BENCHMARK (coreBlock)->ArgName ("block")->Arg (64)->Arg (128)->Arg (512);
+BENCHMARK (bareEngineBlock)->ArgName ("block")->Arg (64)->Arg (128)->Arg (512);
