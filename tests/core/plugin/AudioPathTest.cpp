@@ -1,5 +1,6 @@
 #include "core/midi/MidiMappings.h"
 #include "core/plugin/ProxyPlayHead.h"
+#include "storage/log/LogFile.h"
 #include "tests/core/plugin/FakePlayHead.h"
 #include "tests/core/plugin/TestCore.h"
 
@@ -428,4 +429,22 @@ TEST_F (AudioPathTest, HostBlocksLargerThanPreparedAndMoreChannelsAreSafe)
     mono.clear();
     juce::MidiBuffer none;
     core->processBlock (mono, none);
+}
+
+TEST_F (AudioPathTest, NormalBlocksWriteNoLogLine)
+{
+    auto* log = logging::getLog();
+    ASSERT_NE (log, nullptr);
+    const auto size = log->getFile().getSize();
+    FakePlayHead head;
+    head.position = FakePlayHead::playingAt (128.0, 0.0);
+    core->setPlayHead (&head);
+    core->prepareToPlay (44100.0, 128);
+    for (int block = 0; block < 50; ++block)
+        process (300,
+                 midiAt ({ { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90), 5 },
+                           { juce::MidiMessage::controllerEvent (1, 64, block % 2 == 0 ? 127 : 0), 100 },
+                           { juce::MidiMessage::noteOff (1, 60), 200 } }));
+    core->setPlayHead (nullptr);
+    EXPECT_EQ (log->getFile().getSize(), size);
 }

@@ -10,6 +10,7 @@
 #include "core/undo/UndoHistory.h"
 #include "core/util/AsyncBroadcaster.h"
 #include "core/util/ModifiedFlag.h"
+#include "storage/library/FileSystem.h"
 #include "storage/log/InstanceLog.h"
 #include "storage/log/LogFile.h"
 #include "storage/presets/RecentPresets.h"
@@ -620,4 +621,53 @@ TEST (PluginCoreTest, RegistersTheDefaultShortcuts)
     EXPECT_EQ (s.getKey ("file--new", 0).getModifiers().getRawFlags(), juce::ModifierKeys::commandModifier);
     EXPECT_EQ (s.getKey ("menu--reset-ui-size", 0).getKeyCode(), 'R');
     EXPECT_EQ (s.getKey ("menu--options", 0).getKeyCode(), 44);
+}
+
+TEST (PluginCoreTest, SavingAFactoryPresetFailsAndKeepsTheDocumentModified)
+{
+    auto core = makeCore (juce::AudioProcessor::wrapperType_VST);
+    const auto tag = core->getInstanceLog().getTag();
+    core->getDocumentState().getAttributes().setPath ("[Fact]/3");
+    core->setValueNotifyingHost (firstLaneParam, 0.9f);
+    const auto recentBefore = core->getRecentPresets().size();
+    core->saveCurrentPreset();
+    EXPECT_TRUE (core->getModifiedFlag()->isModified());
+    EXPECT_EQ (core->getRecentPresets().size(), recentBefore);
+
+    const auto lines = instanceLines (tag);
+    const int at = lines.indexOf ("Saving preset to ");
+    ASSERT_GE (at, 0) << lines.joinIntoString ("\n");
+    EXPECT_EQ (lines[at + 1], "Preset could not be saved because Pellin2 cannot write to the specified file.");
+}
+
+TEST (PluginCoreTest, SavingAUserPresetWritesItAndRecordsIt)
+{
+    auto core = makeCore (juce::AudioProcessor::wrapperType_VST);
+    const juce::String url ("[User]/saved.xml");
+    core->getDocumentState().getAttributes().setPath (url);
+    core->setValueNotifyingHost (firstLaneParam, 0.45f);
+    core->saveCurrentPreset();
+    EXPECT_FALSE (core->getModifiedFlag()->isModified());
+    EXPECT_EQ (core->getRecentPresets().get (0), url);
+    EXPECT_TRUE (juce::File (core->getFileSystem().resolve (url)).existsAsFile());
+
+    // Loading the unmodified current preset is a no-op; after an edit it reloads.
+    core->performAction (std::make_shared<ScriptedAction> (ScriptedAction::succeed, false), false);
+    const auto actions = core->getUndoHistory()->getNumActions();
+    EXPECT_TRUE (core->loadPreset (url));
+    EXPECT_EQ (core->getUndoHistory()->getNumActions(), actions);
+    core->setValueNotifyingHost (firstLaneParam, 0.1f);
+    EXPECT_TRUE (core->loadPreset (url));
+    EXPECT_FLOAT_EQ (core->getValue (firstLaneParam), 0.45f);
+    EXPECT_EQ (core->getUndoHistory()->getNumActions(), 0);
+}
+
+TEST (PluginCoreTest, AnUnknownPartsetIdUndoesNothingAndStillAnswersTrue)
+{
+    auto core = makeCore (juce::AudioProcessor::wrapperType_Undefined);
+    core->performAction (std::make_shared<ScriptedAction> (ScriptedAction::succeed), false);
+    const auto actions = core->getUndoHistory()->getNumActions();
+    EXPECT_TRUE (core->loadPartset (77, "[Part]/x.xml"));
+    EXPECT_EQ (core->getUndoHistory()->getNumActions(), actions);
+    EXPECT_TRUE (core->canUndo());
 }

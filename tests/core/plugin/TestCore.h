@@ -13,6 +13,7 @@
 #include "tests/engine/TestModules.h"
 
 #include <atomic>
+#include <functional>
 #include <vector>
 
 namespace core_testing
@@ -125,7 +126,9 @@ public:
     ~TestCore() override = default;
 
     bool isBusesLayoutSupported (const BusesLayout&) const override { return true; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    /** Null unless a test installs a maker. */
+    juce::AudioProcessorEditor* createEditor() override { return makeEditor != nullptr ? makeEditor (*this) : nullptr; }
+    std::function<juce::AudioProcessorEditor*(TestCore&)> makeEditor;
 
     void parameterChanged (int samplePosition, int index, float dspValue) override
     {
