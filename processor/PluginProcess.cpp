@@ -1,0 +1,140 @@
+#include "processor/PluginProcess.h"
+
+#include "core/events/EventQueue.h"
+#include "core/midi/MIDIPresetLoaderThread.h"
+#include "core/params/ParameterChangeHandlers.h"
+#include "core/params/ParameterFormatters.h"
+#include "core/params/ParameterManager.h"
+#include "engine/graph/AudioRenderer.h"
+#include "engine/graph/VoiceManager.h"
+#include "processor/graph/GraphAddresses.h"
+#include "processor/graph/ProcessingGraph.h"
+#include "processor/handlers/EchoChangeHandlers.h"
+#include "processor/params/ParameterTable.h"
+#include "processor/partsets/PartsetKinds.h"
+#include "processor/text/ValueParsing.h"
+#include "processor/text/ValueTexts.h"
+
+PluginCoreOptions PluginProcess::makeOptions()
+{
+    PluginCoreOptions options;
+    options
+        .withBuses (juce::AudioProcessor::BusesProperties()
+                        .withInput ("Stereo Input", juce::AudioChannelSet::stereo(), true)
+                        .withOutput ("Stereo Output", juce::AudioChannelSet::stereo(), true))
+        .withNumInputChannels (2)
+        .withNumOutputChannels (2);
+    options.programChangesEnabled = true;
+    options.midiLearnEnabled = true;
+    return options;
+}
+
+PluginProcess::PluginProcess()
+    : PluginCore (makeOptions()),
+      formatters (std::make_unique<ParameterFormatters>()),
+      changeHandlers (std::make_unique<ParameterChangeHandlers>()),
+      handlers (std::make_unique<EchoChangeHandlers> (getEventQueue()))
+{
+    // The graph exists before the parameters, and the handlers before initialise(): setting the
+    // defaults there queues the events that configure the graph.
+    buildGraph();
+    defineParameters();
+    definePartsets();
+    initialise();
+}
+
+PluginProcess::~PluginProcess()
+{
+    // A program change still being loaded would set parameters, and so call the handlers,
+    // while they are destroyed; the core would stop the thread only after that.
+    if (auto* loader = getMidiProgramLoader())
+        loader->stopThread (-1);
+
+    voiceManager.reset();
+    handlers.reset();
+    changeHandlers.reset();
+    formatters.reset();
+}
+
+bool PluginProcess::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto fits = [] (const juce::AudioChannelSet& set) {
+        return set == juce::AudioChannelSet::mono() || set == juce::AudioChannelSet::stereo();
+    };
+    return layouts.inputBuses.size() == 1 && layouts.outputBuses.size() == 1 &&
+        fits (layouts.getMainInputChannelSet()) && fits (layouts.getMainOutputChannelSet());
+}
+
+void PluginProcess::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    if (! getAudioState().prepared.load())
+    {
+        buffer.clear();
+        return;
+    }
+    PluginCore::processBlock (buffer, midi);
+}
+
+void PluginProcess::buildGraph()
+{
+    voiceManager = std::make_shared<VoiceManager_Unmanaged> (graphModule::numVoices);
+    buildProcessingGraph (getAudioRenderer(), getEventQueue(), *voiceManager);
+}
+
+void PluginProcess::defineParameters()
+{
+    declareParameters (getParameterManager());
+    handlers->registerAll (*changeHandlers);
+    ValueTexts::addFormatters (*formatters, [this] { return getTimeSnapChoice(); });
+}
+
+void PluginProcess::definePartsets() { PartsetKinds::registerWith (getPartsetRegistry()); }
+
+int PluginProcess::getTimeSnapChoice() const noexcept { return handlers->getTimeSnapChoice(); }
+
+void PluginProcess::parameterChanged (int samplePosition, int parameterIndex, float dspValue)
+{
+    changeHandlers->call (parameterIndex, samplePosition, dspValue);
+}
+
+juce::String PluginProcess::getChoiceText (int parameterIndex, int choice)
+{
+    return formatters->getChoiceText (parameterIndex, choice);
+}
+
+juce::String PluginProcess::getValueText (int parameterIndex, float value)
+{
+    return formatters->getValueText (parameterIndex, value);
+}
+
+juce::String PluginProcess::shortenText (int parameterIndex, const juce::String& text)
+{
+    return ValueParsing::shortenText (parameterIndex, text);
+}
+
+bool PluginProcess::parseText (int parameterIndex, const juce::String& text, float& value)
+{
+    return ValueParsing::parseText (parameterIndex, text, getTimeSnapChoice(), value);
+}
+
+void PluginProcess::stateLoaded() { reset(); }
+
+void PluginProcess::channelsChanged (int numInputs, int numOutputs)
+{
+    connectHostLayout (getAudioRenderer(), getEventQueue(), numInputs, numOutputs);
+    reset();
+}
+
+void PluginProcess::prepare (double, int) {}
+
+void PluginProcess::release() {}
+
+void PluginProcess::resetProcessing()
+{
+    getAudioRenderer().resetModules();
+    // The latency delays hold the last input; cleared, they stay silent until refilled.
+    CompoundEvent<2> clear;
+    clear.add (makeClearOutputsEvent().toInputChain (graphModule::latencyDelayLeft));
+    clear.add (makeClearOutputsEvent().toInputChain (graphModule::latencyDelayRight));
+    getEventQueue().pushCompound (clear);
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "core/plugin/PluginCore.h"
+
+#include <memory>
+
+class EchoChangeHandlers;
+class ParameterChangeHandlers;
+class ParameterFormatters;
+class VoiceManager_Unmanaged;
+
+/**
+    The five-voice pitch-shifting echo: the processor core with the product's graph, its 167
+    parameters with their change handlers and texts, and its partset kinds. Both deliverables make
+    exactly one per instance through createPluginFilter.
+
+    Everything per instance (engine, queues, parameter model, documents) belongs to the core; this
+    class adds the voice manager, the handlers and the formatters, and fills the core's hooks.
+*/
+class PluginProcess final : public PluginCore
+{
+public:
+    /** [message thread] Builds the graph, the parameters and the partsets, then lets the core set
+        the defaults and load the default preset. Throws when any step fails; what was built is
+        destroyed again. */
+    PluginProcess();
+    ~PluginProcess() override;
+
+    //==============================================================================
+    // juce::AudioProcessor
+    /** No editor yet: the host shows its generic parameter view. */
+    bool hasEditor() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    /** One or two channels each way on the main buses: the graph rewires itself for each. Wider
+        layouts would make a VST 2 host hand over channels the graph never reads. */
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    using PluginCore::processBlock;
+    /** [audio thread] Refused, with silence out, until the host has prepared the processor: the
+        modules only have their delay lines once they know the sample rate. */
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+
+    //==============================================================================
+    // Hooks of the core.
+    /** Any thread, the audio thread included for MIDI-mapped controllers. */
+    void parameterChanged (int samplePosition, int parameterIndex, float dspValue) override;
+    juce::String getChoiceText (int parameterIndex, int choice) override;
+    juce::String getValueText (int parameterIndex, float value) override;
+    juce::String shortenText (int parameterIndex, const juce::String& text) override;
+    bool parseText (int parameterIndex, const juce::String& text, float& value) override;
+    /** No echo tails of the old sound survive a load. */
+    void stateLoaded() override;
+
+    /** The current "TimeSnap" choice, which the synchronised-time texts depend on. Any thread. */
+    int getTimeSnapChoice() const noexcept;
+
+protected:
+    void channelsChanged (int numInputs, int numOutputs) override;
+    void prepare (double sampleRate, int maximumBlockSize) override;
+    void release() override;
+    void resetProcessing() override;
+
+private:
+    /** Stereo buses, program changes and MIDI learn, two channels each way when stand-alone. */
+    static PluginCoreOptions makeOptions();
+    void buildGraph();
+    void defineParameters();
+    void definePartsets();
+
+    std::unique_ptr<ParameterFormatters> formatters;
+    std::unique_ptr<ParameterChangeHandlers> changeHandlers;
+    std::unique_ptr<EchoChangeHandlers> handlers;
+    /** The engine keeps a plain pointer to it; released first on destruction, and the engine never
+        touches it while it is destroyed. */
+    std::shared_ptr<VoiceManager_Unmanaged> voiceManager;
+};

@@ -1,0 +1,259 @@
+#include "processor/PluginProcess.h"
+
+#include "core/events/EventQueue.h"
+#include "core/params/ParameterManager.h"
+#include "engine/graph/Module.h"
+#include "processor/graph/GraphAddresses.h"
+#include "processor/params/ParameterIndex.h"
+#include "storage/partsets/PartsetRegistry.h"
+#include "tests/processor/EchoScenes.h"
+#include "tests/processor/SignalAnalysis.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace
+{
+using P = ParameterIndex;
+using V = VoiceParameter;
+namespace sa = signal_analysis;
+
+/** A processor prepared for stereo at 44.1 kHz, run in 128-sample blocks. */
+struct Processor
+{
+    Processor()
+    {
+        process.setPlayConfigDetails (2, 2, 44100.0, 128);
+        process.prepareToPlay (44100.0, 128);
+    }
+
+    ~Processor() { process.releaseResources(); }
+
+    void set (int index, float normalised) { process.setValueNotifyingHost (index, normalised); }
+
+    void render (const std::vector<float>& left, const std::vector<float>& right, std::vector<float>& outLeft,
+                 std::vector<float>& outRight)
+    {
+        outLeft = left;
+        outRight = right;
+        juce::MidiBuffer midi;
+        for (size_t start = 0; start < left.size(); start += 128)
+        {
+            const int n = static_cast<int> (std::min<size_t> (128, left.size() - start));
+            float* channels[] = { outLeft.data() + start, outRight.data() + start };
+            juce::AudioBuffer<float> buffer (channels, 2, n);
+            process.processBlock (buffer, midi);
+        }
+    }
+
+    std::vector<EngineEvent> drain()
+    {
+        std::vector<EngineEvent> events;
+        process.getEventQueue().drain (events);
+        return events;
+    }
+
+    PluginProcess process;
+};
+
+TEST (PluginProcess, DefaultsAloneGiveOneVoiceAtUnityAndNoDryPath)
+{
+    Processor p;
+    // Whatever the default preset did, go back to the parameter defaults.
+    p.process.resetToDefaultState();
+    auto& parameters = p.process.getParameterManager();
+    EXPECT_EQ (parameters.getNumParameters(), 167);
+    EXPECT_EQ (parameters.getValue (P::voice (0, V::on)), 1.0f);
+    for (int v = 1; v < 5; ++v)
+        EXPECT_EQ (parameters.getValue (P::voice (v, V::on)), 0.0f);
+
+    std::vector<float> in (22050, 0.0f), outL, outR;
+    in[4410] = 1.0f;
+    p.render (in, in, outL, outR);
+    EXPECT_LT (std::fabs (outL[4410]), 1e-3f); // no dry path
+    // One echo; the grain window it lands in scales a single sample.
+    EXPECT_GT (sa::peakAbs (outL, 4411), 0.4f);
+    EXPECT_LT (sa::peakAbs (outL, 4411), 1.2f);
+    EXPECT_TRUE (sa::allFinite (outL));
+}
+
+TEST (PluginProcess, TextHooksComeFromTheFormattersAndParsers)
+{
+    Processor p;
+    EXPECT_EQ (p.process.getChoiceText (P::voice (0, V::feedback), 1), "");
+    EXPECT_EQ (p.process.getChoiceText (P::voice (1, V::filterType), 2), "BP");
+    EXPECT_EQ (p.process.getChoiceText (P::trackKey, 1), "C#");
+    EXPECT_EQ (p.process.getValueText (P::dryVolume, -70.0f), "Off");
+    EXPECT_EQ (p.process.shortenText (P::voice (2, V::timeModSrc), "None"), "-");
+    EXPECT_EQ (p.process.shortenText (P::trackScale, "Harmonic Minor"), "Harm Min");
+
+    float value = -1.0f;
+    EXPECT_TRUE (p.process.parseText (P::voice (0, V::pan), "l 25", value));
+    EXPECT_FLOAT_EQ (value, 0.375f);
+    EXPECT_FALSE (p.process.parseText (P::voice (0, V::feedback), "50", value));
+
+    // The synchronised-time texts follow the snap choice the handler stored.
+    p.set (P::timeSnap, 5.0f / 7.0f);
+    EXPECT_EQ (p.process.getTimeSnapChoice(), 5);
+    EXPECT_EQ (p.process.getValueText (P::voice (0, V::syncTime), 1.0f), "4 / 16");
+    p.set (P::timeSnap, 0.0f);
+    EXPECT_EQ (p.process.getTimeSnapChoice(), 0);
+    EXPECT_EQ (p.process.getValueText (P::voice (0, V::syncTime), 1.5f), "1.50 beats");
+}
+
+TEST (PluginProcess, AMappedControllerChangeCarriesItsSampleTime)
+{
+    Processor p;
+    p.drain();
+    p.process.mappedControllerChanged (37, P::voice (0, V::feedback), 0.6f);
+    p.process.mappedControllerChanged (37, P::voice (3, V::filterType), 1.0f);
+    const auto events = p.drain();
+    ASSERT_EQ (events.size(), 4u);
+    for (const auto& e : events)
+        EXPECT_EQ (e.time, 37);
+}
+
+TEST (PluginProcess, ALoadOrLayoutChangeResetsModulesAndClearsTheLatencyDelays)
+{
+    Processor p;
+    p.drain();
+    p.process.stateLoaded();
+    auto events = p.drain();
+    ASSERT_EQ (events.size(), 2u);
+    for (size_t i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ (events[i].type, EngineEvent::clearOutputs);
+        EXPECT_EQ (events[i].target, chain::input);
+        EXPECT_EQ (events[i].time, 0);
+    }
+    EXPECT_EQ (events[0].module, graphModule::latencyDelayLeft);
+    EXPECT_EQ (events[1].module, graphModule::latencyDelayRight);
+
+    // Stereo to mono and back: every change rewires, sends the mono flag and resets.
+    for (const int channels : { 1, 2 })
+    {
+        p.process.releaseResources();
+        p.process.setPlayConfigDetails (channels, channels, 44100.0, 128);
+        p.process.prepareToPlay (44100.0, 128);
+        events = p.drain();
+        ASSERT_EQ (events.size(), 3u) << channels;
+        EXPECT_EQ (events[0].type, 10011);
+        EXPECT_EQ (events[0].intValue, channels == 1 ? 1 : 0);
+        EXPECT_EQ (events[1].type, EngineEvent::clearOutputs);
+        EXPECT_EQ (events[2].type, EngineEvent::clearOutputs);
+    }
+}
+
+TEST (PluginProcess, MonoInMonoOutProcessesTheLeftPath)
+{
+    Processor p;
+    p.process.releaseResources();
+    p.process.setPlayConfigDetails (1, 1, 44100.0, 128);
+    p.process.prepareToPlay (44100.0, 128);
+    p.set (P::voice (0, V::on), 0.0f);
+    p.set (P::dryVolume, 70.0f / 88.0f);
+    const auto in = sa::sine (500.0, 44100.0, 22050, 0.5f);
+    std::vector<float> out = in;
+    juce::MidiBuffer midi;
+    for (size_t start = 0; start < out.size(); start += 128)
+    {
+        float* channels[] = { out.data() + start };
+        juce::AudioBuffer<float> buffer (channels, 1, static_cast<int> (std::min<size_t> (128, out.size() - start)));
+        p.process.processBlock (buffer, midi);
+    }
+    EXPECT_NEAR (sa::peakAbs (out, 11025), 0.5f, 0.01f);
+}
+
+TEST (PluginProcess, BusyWithEveryVoiceStaysFinite)
+{
+    Processor p;
+    echo_scenes::applyBusy ([&] (int index, float value) { p.set (index, value); });
+    const auto in = sa::noise (88200, 0.5f, 5);
+    std::vector<float> outL, outR;
+    p.render (in, in, outL, outR);
+    EXPECT_TRUE (sa::allFinite (outL));
+    EXPECT_TRUE (sa::allFinite (outR));
+    EXPECT_GT (sa::peakAbs (outL, 44100), 0.01f);
+}
+
+TEST (PluginProcess, RegistersTheSevenPartsets)
+{
+    Processor p;
+    auto& registry = p.process.getPartsetRegistry();
+    EXPECT_EQ (registry.size(), 7);
+    EXPECT_EQ (registry.getDescriptor (0).kindName, "Grain");
+    EXPECT_EQ (registry.getDescriptor (1).kindName, "Tracking");
+    // Voice 4: "On" to "WetVolume", none of its modulation parameters.
+    auto indices = registry.getDescriptor (5).parameterIndices;
+    std::sort (indices.begin(), indices.end());
+    std::vector<int> expected;
+    for (int i = 79; i <= 90; ++i)
+        expected.push_back (i);
+    EXPECT_EQ (indices, expected);
+    EXPECT_EQ (registry.getDescriptor (5).kindName, "Voice");
+}
+
+TEST (PluginProcess, ProcessingBeforePrepareOrAfterReleaseGivesSilence)
+{
+    PluginProcess process;
+    juce::MidiBuffer midi;
+    for (const int n : { 1, 128, 4096 })
+    {
+        juce::AudioBuffer<float> buffer (2, n);
+        for (int i = 0; i < n; ++i)
+            for (int ch = 0; ch < 2; ++ch)
+                buffer.setSample (ch, i, 0.5f);
+        process.processBlock (buffer, midi);
+        EXPECT_EQ (buffer.getMagnitude (0, n), 0.0f) << n;
+    }
+    process.prepareToPlay (44100.0, 128);
+    process.releaseResources();
+    juce::AudioBuffer<float> buffer (2, 256);
+    buffer.clear();
+    buffer.setSample (0, 0, 1.0f);
+    process.processBlock (buffer, midi);
+    EXPECT_EQ (buffer.getMagnitude (0, 256), 0.0f);
+}
+
+TEST (PluginProcess, MetersShowTheInputAfterItsGainAndTheOutputAfterItsGain)
+{
+    Processor p;
+    p.process.resetToDefaultState();
+    p.set (P::voice (0, V::on), 0.0f);
+    p.process.setDisplayValue (P::inputVolume, -6.0206f); // half
+    p.process.setDisplayValue (P::dryVolume, 0.0f);
+    p.process.setDisplayValue (P::outputVolume, 12.0412f); // four times
+    const auto in = sa::sine (1000.0, 44100.0, 22050, 0.5f);
+    std::vector<float> outL, outR;
+    p.render (in, in, outL, outR);
+    EXPECT_NEAR (sa::peakAbs (outL, 11025), 1.0f, 0.02f);
+
+    struct Meter
+    {
+        int module;
+        float level;
+    };
+    const Meter meters[] = { { graphModule::inputMeterLeft, 0.25f },
+                             { graphModule::inputMeterRight, 0.25f },
+                             { graphModule::outputMeterLeft, 1.0f },
+                             { graphModule::outputMeterRight, 1.0f } };
+    for (const auto& m : meters)
+    {
+        const auto* record = p.process.getModuleMeter (chain::output, m.module);
+        ASSERT_NE (record, nullptr) << m.module;
+        EXPECT_NEAR (record->peak.load(), m.level, 0.1f * m.level) << m.module;
+    }
+}
+
+TEST (PluginProcess, InstancesThatNeverProcessedDestroyCleanly)
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        auto process = std::make_unique<PluginProcess>();
+        EXPECT_EQ (process->getParameterManager().getNumParameters(), 167);
+    }
+}
+} // namespace
