@@ -18,6 +18,18 @@ class FileSystem;
 */
 struct PartsetDescriptor
 {
+    PartsetDescriptor() = default;
+    PartsetDescriptor (int partsetId, juce::String kind, std::vector<int> indices,
+                       std::vector<juce::String> attributes = {}, juce::String titleText = {}, int x = 0, int y = 0)
+        : id (partsetId),
+          kindName (std::move (kind)),
+          parameterIndices (std::move (indices)),
+          attributeNames (std::move (attributes)),
+          title (std::move (titleText)),
+          anchorX (x),
+          anchorY (y)
+    {}
+
     int id = 0;
     /** Names the kind in settings keys and folder names ("Voice", "Grain", ...). */
     juce::String kindName;
