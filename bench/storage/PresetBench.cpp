@@ -58,11 +58,21 @@ void varyParameters (PluginCore& process, float offset)
         process.setValue (i, 0, std::fmod (offset + 0.37f * static_cast<float> (i), 1.0f));
 }
 
-void reportRealTime (benchmark::State& state, int operationsPerIteration)
+/** Wall-clock timing of the loop, for the ratio to real time. */
+struct WallClock
 {
-    state.counters["realtime_ratio"] = benchmark::Counter (blockSeconds * static_cast<double> (operationsPerIteration),
-                                                           benchmark::Counter::kIsIterationInvariantRate);
-}
+    WallClock() : start (juce::Time::getHighResolutionTicks()) {}
+
+    void report (benchmark::State& state, int operationsPerIteration) const
+    {
+        const auto seconds = juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start);
+        const auto perOperation = seconds / static_cast<double> (state.iterations() * operationsPerIteration);
+        if (perOperation > 0.0)
+            state.counters["realtime_ratio"] = blockSeconds / perOperation;
+    }
+
+    juce::int64 start;
+};
 
 /** Two user presets, loaded in turn so that neither is the current unmodified one. */
 void BM_LoadPreset (benchmark::State& state)
@@ -79,30 +89,32 @@ void BM_LoadPreset (benchmark::State& state)
     }
 
     int k = 0;
+    const WallClock clock;
     for (auto _ : state)
     {
         if (! process.loadPreset (urls[k]))
             state.SkipWithError ("preset did not load");
         k ^= 1;
     }
-    reportRealTime (state, 1);
+    clock.report (state, 1);
 }
-BENCHMARK (BM_LoadPreset)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_LoadPreset)->Unit (benchmark::kMillisecond)->UseRealTime();
 
 void BM_WriteState (benchmark::State& state)
 {
     PluginProcess process;
     varyParameters (process, 0.3f);
     juce::MemoryBlock block;
+    const WallClock clock;
     for (auto _ : state)
     {
         process.getStateInformation (block);
         benchmark::DoNotOptimize (block.getData());
     }
     state.counters["bytes"] = static_cast<double> (block.getSize());
-    reportRealTime (state, 1);
+    clock.report (state, 1);
 }
-BENCHMARK (BM_WriteState)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_WriteState)->Unit (benchmark::kMillisecond)->UseRealTime();
 
 void BM_RestoreState (benchmark::State& state)
 {
@@ -110,11 +122,12 @@ void BM_RestoreState (benchmark::State& state)
     varyParameters (process, 0.6f);
     juce::MemoryBlock block;
     process.getStateInformation (block);
+    const WallClock clock;
     for (auto _ : state)
         process.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
-    reportRealTime (state, 1);
+    clock.report (state, 1);
 }
-BENCHMARK (BM_RestoreState)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_RestoreState)->Unit (benchmark::kMillisecond)->UseRealTime();
 
 /** Every program of the factory bank in turn, as a user stepping through them. */
 void BM_LoadAllFactoryPrograms (benchmark::State& state)
@@ -127,15 +140,16 @@ void BM_LoadAllFactoryPrograms (benchmark::State& state)
         return;
     }
 
+    const WallClock clock;
     for (auto _ : state)
         for (int n = 1; n <= count; ++n)
             if (! process.loadPreset ("[Fact]/" + juce::String (n)))
                 state.SkipWithError ("a factory program did not load");
 
     state.counters["programs"] = count;
-    reportRealTime (state, count);
+    clock.report (state, count);
 }
-BENCHMARK (BM_LoadAllFactoryPrograms)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_LoadAllFactoryPrograms)->Unit (benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
 int main (int argc, char** argv)
