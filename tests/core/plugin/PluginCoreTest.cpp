@@ -539,7 +539,8 @@ TEST (PluginCoreTest, RecentPresetsAndMappingsAreStoredWhenTheInstanceCloses)
         core->getMidiMappings()->setMapping (firstLaneParam, { 21, 0 });
     }
     auto core = makeCore (juce::AudioProcessor::wrapperType_Undefined);
-    EXPECT_EQ (core->getRecentPresets().get (0), "[User]/a.xml");
+    // The default preset, when the build has a factory bank, is loaded and added in front.
+    EXPECT_TRUE (core->getRecentPresets().getAll().contains ("[User]/a.xml"));
     ASSERT_TRUE (core->getMidiMappings()->isMapped (firstLaneParam));
     EXPECT_EQ (core->getMidiMappings()->getMapping (firstLaneParam)->controller, 21);
     core->getMidiMappings()->clearAll();
