@@ -105,16 +105,20 @@ void DocumentState::applyPresetXml (const juce::XmlElement& xml, const juce::Str
     if (! xml.getTagName().equalsIgnoreCase ("Program") || values == nullptr)
         throw std::runtime_error (presets::messages::invalidData);
 
-    attributes.setPath (url);
-    attributes.setName (xml.getStringAttribute ("Name"));
-    attributes.setAuthor (xml.getStringAttribute ("Author"));
-    attributes.setNotes (xml.getStringAttribute ("Notes"));
-    attributes.setTags (xml.getStringAttribute ("Tags"));
+    {
+        // The host may ask for the state meanwhile; it must see either the old or the new preset.
+        const std::lock_guard<std::recursive_mutex> lock (mutex);
+        attributes.setPath (url);
+        attributes.setName (xml.getStringAttribute ("Name"));
+        attributes.setAuthor (xml.getStringAttribute ("Author"));
+        attributes.setNotes (xml.getStringAttribute ("Notes"));
+        attributes.setTags (xml.getStringAttribute ("Tags"));
 
-    applyValues (values);
+        applyValues (values);
 
-    if (! sections.readFrom (xml))
-        throw std::runtime_error (presets::messages::invalidData);
+        if (! sections.readFrom (xml))
+            throw std::runtime_error (presets::messages::invalidData);
+    }
 
     modified.setModified (false);
     sendChange();
