@@ -165,3 +165,18 @@ void PresetIO::savePreset (const juce::XmlElement& xml, const juce::File& file)
 {
     presets::writeXmlDocument (xml, file);
 }
+
+juce::String PresetIO::savePartset (const juce::XmlElement& xml, const PartsetDescriptor& descriptor,
+                                    const juce::String& name) const
+{
+    if (! filesystem::isValidName (name) || ! filesystem::isValidName (descriptor.getName()))
+        throw std::runtime_error (presets::messages::cannotWrite);
+
+    const auto url = juce::String (filesystem::tags::userPartset) + "/" + descriptor.getName() + "/" + name + ".xml";
+    const auto path = resolve (url);
+    if (path.isEmpty())
+        throw std::runtime_error (presets::messages::cannotWrite);
+
+    presets::writeXmlDocument (xml, filesystem::toFile (path));
+    return url;
+}

@@ -62,6 +62,12 @@ public:
     /** Replaces the file by the element's document; the old file survives any failure. Throws the
         cannot-write message when the file cannot be written. */
     static void savePreset (const juce::XmlElement& xml, const juce::File& file);
+    /** Writes a user partset of the descriptor's kind under its name ("[Part]/kind/name.xml"),
+        replacing one of the same name only once the new file is complete; returns its URL. Throws
+        the cannot-write message for a name that is no valid file name or a folder that cannot be
+        written. */
+    juce::String savePartset (const juce::XmlElement& xml, const PartsetDescriptor& descriptor,
+                              const juce::String& name) const;
 
 private:
     /** The resolved path, or empty for a URL that names no file or leaves the library. */

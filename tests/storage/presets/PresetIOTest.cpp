@@ -293,3 +293,27 @@ TEST_F (PresetIOTest, PartsetsComeFromUserFilesAndFactoryLists)
     registry.registerPartset (2, voice);
     EXPECT_EQ (io.loadPartset (registry.getDescriptor (2), "[FPrt]/1"), nullptr) << "no list for the kind";
 }
+
+TEST_F (PresetIOTest, PartsetsAreSavedUnderTheirKindAndName)
+{
+    PartsetDescriptor voice (2, "Voice", { 1 }, { "Feedback" });
+    registry.registerPartset (2, voice);
+    juce::XmlElement partset ("Partset");
+    partset.setAttribute ("Version", 2);
+    partset.setAttribute ("Application", "Pellin2");
+    partset.setAttribute ("Name", "Wide one");
+    partset.createNewChildElement ("Parameters")->setAttribute ("Feedback", 0.5);
+
+    const auto url = io.savePartset (partset, voice, "Wide one");
+    EXPECT_EQ (url, "[Part]/Voice/Wide one.xml");
+    const auto back = io.loadPartset (voice, url);
+    ASSERT_NE (back, nullptr);
+    EXPECT_TRUE (back->isEquivalentTo (&partset, false));
+
+    // Saving again replaces the file; an invalid name writes nothing.
+    partset.getChildByName ("Parameters")->setAttribute ("Feedback", 0.25);
+    io.savePartset (partset, voice, "Wide one");
+    EXPECT_EQ (io.loadPartset (voice, url)->getChildByName ("Parameters")->getStringAttribute ("Feedback"), "0.25");
+    for (const char* name : { "", "a/b", "..\\x" })
+        EXPECT_EQ (thrownBy ([&] { io.savePartset (partset, voice, name); }), cannotWrite) << name;
+}
