@@ -347,12 +347,13 @@ void PluginCore::prepareToPlay (double newSampleRate, int maximumExpectedSamples
     const int maxBlock = maximumExpectedSamplesPerBlock > 0 ? maximumExpectedSamplesPerBlock : defaultSubBlockSize;
     const double rate = std::isfinite (newSampleRate) && newSampleRate > 0.0 ? newSampleRate : 44100.0;
 
-    maxSubBlockSize = maxBlock;
-    sampleRate = static_cast<float> (rate);
     const int numInputs = getTotalNumInputChannels();
     const int numOutputs = getTotalNumOutputChannels();
 
+    // The audio thread reads both on every block, so they change only while it cannot run.
     const juce::ScopedLock lock (getCallbackLock());
+    maxSubBlockSize = maxBlock;
+    sampleRate = static_cast<float> (rate);
     audioRenderer->setSampleRate (static_cast<float> (rate));
 
     if (numInputs != lastInputChannels || numOutputs != lastOutputChannels)

@@ -15,11 +15,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <random>
-#include <string>
 #include <vector>
 
 using namespace testing_modules;
@@ -30,41 +27,6 @@ constexpr int numVoices = 5;
 constexpr int modulesPerVoice = 20;
 constexpr int voiceOut = modulesPerVoice;
 constexpr float sampleRate = 44100.0f;
-
-/** The core opens settings and writes a log: the run gets a temporary home, set before main, so
-    that it touches no user's files. */
-struct TemporaryHome
-{
-    TemporaryHome()
-    {
-        const char* tmp = std::getenv ("TMPDIR");
-        std::string pattern = std::string (tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/pellin-bench-XXXXXX";
-        if (::mkdtemp (pattern.data()) == nullptr)
-            std::abort();
-
-        root = pattern;
-        for (const auto& [variable, folder] : { std::pair { "HOME", "/home" },
-                                                { "XDG_CONFIG_HOME", "/home/.config" },
-                                                { "XDG_DATA_HOME", "/home/.local/share" } })
-        {
-            const auto path = root + folder;
-            std::filesystem::create_directories (path);
-            ::setenv (variable, path.c_str(), 1);
-        }
-    }
-    ~TemporaryHome()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all (root, ignored);
-    }
-
-    std::string root;
-};
-
-const TemporaryHome temporaryHome;
-
-/** JUCE's message manager, for the core's timers; started on first use, ended at exit. */
-void startJuce() { static const juce::ScopedJuceInitialiser_GUI runtime; }
 
 /** Builds the graph into an engine; both contenders run exactly this. */
 void buildGraph (AudioEngine& engine, VoiceManager& voices)
@@ -212,7 +174,6 @@ void setCounters (benchmark::State& state, int blockSize)
 void coreBlock (benchmark::State& state)
 {
     const int blockSize = static_cast<int> (state.range (0));
-    startJuce();
     BenchCore core;
     PlayingHead head;
     core.setPlayHead (&head);
