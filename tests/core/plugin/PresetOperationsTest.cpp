@@ -266,3 +266,30 @@ TEST (PresetOperations, ProgramListUrlsOutsideTheLibraryAreNeverRead)
     }
     EXPECT_EQ (core.getDocumentState().getAttributes().getPath(), inside);
 }
+
+TEST (PresetOperations, ADefaultPresetOutsideTheLibraryIsNotLoaded)
+{
+    juce::String escaping = "[User]/../../escaped-default.xml";
+    {
+        TestCore core;
+        const auto outside =
+            fileOf (core, "[User]").getParentDirectory().getParentDirectory().getChildFile ("escaped-default.xml");
+        juce::XmlElement program ("Program");
+        program.setAttribute ("Version", 2);
+        program.setAttribute ("Application", "Pellin2");
+        program.setAttribute ("Name", "escaped");
+        program.createNewChildElement ("Parameters")->setAttribute ("Lane1", 0.5);
+        ASSERT_TRUE (program.writeTo (outside));
+        core.getSettings()->setValue ("DefaultPreset", escaping);
+        ASSERT_TRUE (core.getSettings()->saveIfNeeded());
+    }
+
+    TestCore core;
+    EXPECT_NE (core.getDocumentState().getAttributes().getPath(), escaping);
+    EXPECT_NE (core.getDocumentState().getAttributes().getName(), "escaped");
+    EXPECT_EQ (core.getValue (1), 0.0f);
+    EXPECT_FALSE (core.getRecentPresets().getAll().contains (escaping));
+
+    core.getSettings()->removeValue ("DefaultPreset");
+    core.getSettings()->saveIfNeeded();
+}
