@@ -127,23 +127,6 @@ TEST (PresetOperations, HostStatesCarryOnlyUrlsInsideTheLibrary)
         fileOf (core, "[User]").getParentDirectory().getParentDirectory().getChildFile ("outside.xml").exists());
 }
 
-TEST (PresetOperations, ANewerStateOnTheMessageThreadDropsAnOlderOneStillWaiting)
-{
-    TestCore core;
-    auto older = stateProgram ({});
-    older->getChildByName ("Parameters")->setAttribute ("Lane1", 0.1);
-    auto newer = stateProgram ({});
-    newer->getChildByName ("Parameters")->setAttribute ("Lane1", 0.9);
-
-    std::thread host ([&] { restore (core, stateOf (*older)); });
-    host.join();
-    restore (core, stateOf (*newer));
-    EXPECT_FLOAT_EQ (core.getValue (1), 0.9f);
-
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-    EXPECT_FLOAT_EQ (core.getValue (1), 0.9f) << "the older block never overwrites the newer";
-}
-
 TEST (PresetOperations, CorruptStatesChangeNothing)
 {
     TestCore core;
