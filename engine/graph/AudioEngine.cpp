@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 AudioEngine::AudioEngine()
 {
@@ -22,6 +23,7 @@ AudioEngine::AudioEngine()
         fillBuffer (silentBuffer, 0.0f, portBufferSize);
 
     events.reserve (reservedEvents);
+    carriedEvents.reserve (reservedEvents);
     registerUnitGenerators (factory);
 }
 
@@ -74,6 +76,22 @@ int AudioEngine::addModule (int type, int chainId, int index)
         lastError = "Chain " + std::to_string (chainId) + " does not exist.";
         return -1;
     }
+
+    // A second module at a taken index would replace the first in the chain's table while the
+    // engine's lists still hold the first, so a later removal would free a module still called.
+    const auto refuseIfTaken = [this, index] (int id) {
+        if (getModule (id, index) == nullptr)
+            return false;
+        lastError = "Chain " + std::to_string (id) + " already has a module at index " + std::to_string (index) +
+            "; remove it first or choose a free index.";
+        return true;
+    };
+    if (refuseIfTaken (chainId))
+        return -1;
+    if (chainId >= 0)
+        for (const int linkedId : getChain (chainId)->getLinkedChains())
+            if (refuseIfTaken (linkedId))
+                return -1;
 
     if (chainId >= 0)
         for (const int linkedId : getChain (chainId)->getLinkedChains())
@@ -525,6 +543,38 @@ void AudioEngine::consumeEvents (std::vector<EngineEvent>& list, int n) noexcept
     list.resize (kept);
 }
 
+void AudioEngine::takeEvents (const EngineEvent* newEvents, int numNewEvents) noexcept
+{
+    // Neither list may grow past what was reserved: growing would allocate on the audio thread.
+    // Carried events keep their place ahead of later arrivals, so no event overtakes another
+    // that came before it.
+    constexpr auto limit = static_cast<size_t> (reservedEvents);
+    const auto moving = static_cast<std::ptrdiff_t> (std::min (carriedEvents.size(), limit - events.size()));
+    events.insert (events.end(), carriedEvents.begin(), carriedEvents.begin() + moving);
+    carriedEvents.erase (carriedEvents.begin(), carriedEvents.begin() + moving);
+
+    for (int i = 0; i < numNewEvents; ++i)
+    {
+        if (carriedEvents.empty() && events.size() < limit)
+            events.push_back (newEvents[i]);
+        else if (carriedEvents.size() < limit)
+            carriedEvents.push_back (newEvents[i]);
+        else
+            ++droppedEvents;
+    }
+}
+
+void AudioEngine::rebaseCarriedEvents (int n) noexcept
+{
+    // An event that was due in the block just processed goes negative, so it sorts ahead of the
+    // next block's events and is applied at its start; the floor only keeps the time in range.
+    if (n <= 0)
+        return;
+    constexpr auto earliest = std::numeric_limits<int32_t>::min();
+    for (auto& e : carriedEvents)
+        e.time = e.time >= earliest + n ? e.time - n : earliest;
+}
+
 void AudioEngine::runReactivationPass() noexcept
 {
     reactivationRequested = false;
@@ -552,8 +602,7 @@ void AudioEngine::process (const float* const* inputs, float* const* outputs, in
                            int numNewEvents, bool accumulate) noexcept
 {
     blockLength = n;
-    for (int i = 0; i < numNewEvents; ++i)
-        events.push_back (newEvents[i]);
+    takeEvents (newEvents, numNewEvents);
     sortEvents (events.data(), events.data() + events.size());
 
     if (! started)
@@ -702,6 +751,7 @@ void AudioEngine::process (const float* const* inputs, float* const* outputs, in
     }
 
     consumeEvents (events, n);
+    rebaseCarriedEvents (n);
 
     for (auto& ref : blockHookList)
         ref.module->endBlock();

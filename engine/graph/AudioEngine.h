@@ -70,8 +70,9 @@ public:
     void registerModuleType (int id, ModuleFactory::CreateFunction create);
     /** Creates a module of the type at the index (-1: the next automatic index) in the chain and,
         for a voice chain, in each chain linked to it. Returns the index, or -1 when no module
-        could be added (unknown type, missing chain, index outside the chain's 256 slots);
-        getLastError() then says why. */
+        could be added (unknown type, missing chain, index outside the chain's 256 slots or
+        already taken there or in a linked chain); getLastError() then says why and nothing
+        has changed. */
     int addModule (int type, int chainId, int index);
     bool createModule (int type, int chainId, int index);
     void connect (int srcChain, int srcModule, int srcPort, int dstChain, int dstModule, int dstInput) noexcept;
@@ -128,7 +129,9 @@ public:
     int getNumInputRoutes() const noexcept { return static_cast<int> (inputRoutes.size()); }
     int getNumOutputRoutes() const noexcept { return static_cast<int> (outputRoutes.size()); }
     const ModuleFactory& getFactory() const noexcept { return factory; }
-    size_t getNumPendingEvents() const noexcept { return events.size(); }
+    size_t getNumPendingEvents() const noexcept { return events.size() + carriedEvents.size(); }
+    /** Events lost because both the pending list and the carry-over list were full. */
+    size_t getNumDroppedEvents() const noexcept { return droppedEvents; }
 
     //==============================================================================
     // Voice callbacks of voice-owning modules.
@@ -145,7 +148,9 @@ public:
     //==============================================================================
     /** [audio thread] Processes n samples: one input pointer per input route, one output pointer
         per output route, the block's events (appended to the pending ones), and whether to add
-        into the outputs instead of overwriting them. */
+        into the outputs instead of overwriting them. Events that find the pending list full wait,
+        in order, in a carry-over list of the same size and join the list in later blocks; only
+        when both are full are events dropped. */
     void process (const float* const* inputs, float* const* outputs, int n, const EngineEvent* newEvents,
                   int numNewEvents, bool accumulate) noexcept;
 
@@ -181,6 +186,8 @@ private:
     template <typename Function>
     void forEachAddressedChain (const EngineEvent& event, Function&& f) noexcept;
     void runReactivationPass() noexcept;
+    void takeEvents (const EngineEvent* newEvents, int numNewEvents) noexcept;
+    void rebaseCarriedEvents (int n) noexcept;
     void forEachChain (void (Chain::*f)() noexcept) noexcept;
     bool isUnshared (int moduleIndex, int port) const noexcept;
     static void removeFrom (std::vector<ModuleRef>& list, const Module* m);
@@ -213,5 +220,7 @@ private:
     SubBlockListener* subBlockListener = nullptr;
     int nextAutomaticIndex = 20000;
     std::vector<EngineEvent> events;
+    std::vector<EngineEvent> carriedEvents;
+    size_t droppedEvents = 0;
     std::string lastError;
 };

@@ -22,7 +22,8 @@ Chain::~Chain()
 
 bool Chain::addModule (std::unique_ptr<Module>& module, int index)
 {
-    if (static_cast<int> (modules.size()) >= maxModules || index < 0 || index >= maxModules)
+    if (static_cast<int> (modules.size()) >= maxModules || index < 0 || index >= maxModules ||
+        table[static_cast<size_t> (index)] != nullptr)
         return false;
 
     table[static_cast<size_t> (index)] = module.get();

@@ -31,7 +31,7 @@ public:
     int getId() const noexcept { return id; }
 
     /** Takes ownership; false (and the module is not taken) when the chain is full or the index
-        lies outside the table. */
+        lies outside the table or is taken. */
     bool addModule (std::unique_ptr<Module>& module, int index);
     bool removeModule (int index);
     Module* getModule (int index) const noexcept;

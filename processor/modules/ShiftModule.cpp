@@ -247,22 +247,28 @@ void ShiftModule::handleEvent (const EngineEvent& event) noexcept
             break;
 
         // Sizes and shares outside the parameters' ranges would give grains without length or
-        // fades without samples; they are kept where the envelope stays defined.
+        // fades without samples; they are kept where the envelope stays defined. A value that is
+        // not a finite number has no such place and leaves the setting as it was.
         case productMessage::grainSize:
-            grainSizeMs = event.floatValue >= 1.0f ? event.floatValue : 1.0f;
+            if (std::isfinite (event.floatValue))
+                grainSizeMs = event.floatValue >= 1.0f ? event.floatValue : 1.0f;
             break;
         case productMessage::grainRange:
-            grainRangeMs = event.floatValue >= 0.0f ? event.floatValue : 0.0f;
+            if (std::isfinite (event.floatValue))
+                grainRangeMs = event.floatValue >= 0.0f ? event.floatValue : 0.0f;
             break;
         case productMessage::grainShape:
-            grainShapePercent = event.floatValue < 1.0f ? 1.0f : (event.floatValue > 50.0f ? 50.0f : event.floatValue);
+            if (std::isfinite (event.floatValue))
+                grainShapePercent =
+                    event.floatValue < 1.0f ? 1.0f : (event.floatValue > 50.0f ? 50.0f : event.floatValue);
             break;
 
         case productMessage::modulationOn:
             modOn = event.intValue != 0;
             break;
         case productMessage::modulationDepth:
-            modDepthCents = event.floatValue;
+            if (std::isfinite (event.floatValue))
+                modDepthCents = event.floatValue;
             break;
 
         default:
@@ -282,7 +288,9 @@ float ShiftModule::wrapIntoLine (float q) const noexcept
     float r = q - length * std::trunc (q / length);
     if (r < 0.0f)
         r += length;
-    return r < length ? r : 0.0f;
+    // Far from the line the fold above is a difference of two rounded products and can land
+    // outside it; the 4-point read must never leave the buffers.
+    return r >= 0.0f && r < length ? r : 0.0f;
 }
 
 int ShiftModule::startGrain (Grain& grain) noexcept
@@ -348,7 +356,11 @@ int ShiftModule::startGrain (Grain& grain) noexcept
     grain.oscSin = 0.0f;
     grain.oscCos = 1.0f;
 
-    return static_cast<int> ((lengthMs - fadeMs) * sampleRate / 1000.0f);
+    // A grain too long to count in samples (or whose length overflowed) holds the other one back
+    // for as long as an int can count rather than overflowing it.
+    const float samples = (lengthMs - fadeMs) * sampleRate / 1000.0f;
+    constexpr auto longest = std::numeric_limits<int>::max();
+    return samples < static_cast<float> (longest) ? static_cast<int> (samples) : longest;
 }
 
 void ShiftModule::schedulerStep() noexcept
@@ -378,6 +390,7 @@ template <int Mode>
 void ShiftModule::processMode (int n) noexcept
 {
     const float k = sampleRate / 1000.0f;
+    const float longestDelayMs = static_cast<float> (lineLength) / k;
     const float* xl = in[0];
     const float* xr = in[1];
     const float* delay = in[2];
@@ -389,7 +402,9 @@ void ShiftModule::processMode (int n) noexcept
     for (int i = 0; i < n; ++i)
     {
         const float g = *feedback;
-        delayMs = *delay;
+        // The delay is kept within what the line holds: a longer one would only fold back into
+        // it, and a huge one loses all precision on the way. Negative and non-numeric ones are 0.
+        delayMs = *delay >= 0.0f ? (*delay < longestDelayMs ? *delay : longestDelayMs) : 0.0f;
         shiftCents = *shift;
         const float modValue = *modulation;
         const float inLeft = *xl;

@@ -87,6 +87,11 @@ public:
         until the other grain is due (when this one begins its fade-out). */
     int startGrain (Grain& grain) noexcept;
 
+    /** [audio thread] A read position brought into [0, line length) by whole line lengths; one
+        that cannot be brought there (not a number, infinite, or too far for single precision)
+        gives 0. */
+    float wrapIntoLine (float q) const noexcept;
+
     int getLineLength() const noexcept { return lineLength; }
     int getMode() const noexcept { return mode; }
     const Grain& getGrainA() const noexcept { return grainA; }
@@ -115,7 +120,6 @@ private:
     void clearLines() noexcept;
     void clearFilterStates() noexcept;
     void freeBuffers() noexcept;
-    float wrapIntoLine (float q) const noexcept;
 
     const float* in[6] {};
     int stride[6] {};

@@ -48,8 +48,9 @@ void SyncTimeQuantizer::process (int n) noexcept
 
 void SyncTimeQuantizer::handleEvent (const EngineEvent& event) noexcept
 {
-    // A step of 0 would make the step count infinite; no grid of the table comes near it.
-    if (event.type == productMessage::syncGrid && event.floatValue > 0.0f)
+    // A step of 0 would make the step count infinite and an infinite step no count at all; no
+    // grid of the table comes near either.
+    if (event.type == productMessage::syncGrid && event.floatValue > 0.0f && std::isfinite (event.floatValue))
     {
         grid = event.floatValue;
         steps = stepsPerWholeNote (grid);

@@ -3,8 +3,10 @@
 #include <atomic>
 #include <cstddef>
 
-/** Counts every global operator new in this test executable (the replacement lives in
-    AllocationCounter.cpp), so a test can prove that a stretch of code allocates nothing. */
+/** Counts every allocation in a test executable that links the allocation_counter target: each
+    form of the global operator new, and malloc, calloc, realloc, posix_memalign, aligned_alloc,
+    memalign and valloc called from the executable's code and static libraries (see
+    AllocationCounter.cpp). A test can so prove that a stretch of code allocates nothing. */
 namespace allocation_counter
 {
 extern std::atomic<long> count;

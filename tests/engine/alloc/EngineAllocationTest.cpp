@@ -63,3 +63,56 @@ TEST (EngineAllocation, ANormalBlockAllocatesNothing)
     EXPECT_EQ (allocations, 0);
     EXPECT_NE (out[0], 0.0f);
 }
+
+TEST (EngineAllocation, EventsBeyondTheReservedListAllocateNothing)
+{
+    // Each case is a run of blocks of 64 samples; the engine starts before block startAt and
+    // the events of the first block lie `later` samples further on.
+    struct Case
+    {
+        const char* name;
+        std::vector<int> batches;
+        int startAt;
+        int later;
+    };
+    constexpr int reserved = AudioEngine::reservedEvents;
+    const Case cases[] = {
+        { "one past the list", { reserved + 1 }, 0, 0 },
+        { "a full list of later events, then more", { reserved, 500, 500 }, 0, 5000 },
+        { "gathered while stopped past both lists", { reserved, reserved, 1000, 0, 0 }, 3, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        AudioEngine engine;
+        registerTestModules (engine);
+        engine.addModule (gainType, chain::output, 1);
+        engine.setNumOutputs (1);
+        engine.routeOutput (0, 1, 0);
+        engine.setOutputEnabled (0, true);
+
+        std::vector<std::vector<EngineEvent>> batches;
+        int total = 0;
+        for (const int count : c.batches)
+        {
+            const int offset = batches.empty() ? c.later : 0;
+            batches.emplace_back();
+            for (int i = 0; i < count; ++i, ++total)
+                batches.back().push_back (makeValueEvent (1.0f).toOutputChain (1).atTime (offset + total % 1000));
+        }
+
+        std::vector<float> out (64);
+        float* outs[1] = { out.data() };
+        const long allocations = allocation_counter::countDuring ([&] {
+            for (size_t b = 0; b < batches.size(); ++b)
+            {
+                if (static_cast<int> (b) == c.startAt)
+                    engine.start();
+                engine.process (nullptr, outs, 64, batches[b].data(), static_cast<int> (batches[b].size()), false);
+            }
+        });
+        EXPECT_EQ (allocations, 0);
+        EXPECT_LE (engine.getNumPendingEvents(), static_cast<size_t> (2 * reserved));
+    }
+}

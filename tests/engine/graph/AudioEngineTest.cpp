@@ -112,6 +112,87 @@ TEST (AudioEngine, EventsOfEqualTimeFromAnEarlierBlockComeFirst)
     EXPECT_EQ (r[1].atSample, 70);
 }
 
+TEST (AudioEngine, EventsBeyondTheReservedListCarryOverInOrder)
+{
+    // Every batch but the last arrives while the engine is stopped; event i has time
+    // (37 i) mod spread and value i. Ten more events at time 0 follow in the next block.
+    struct Case
+    {
+        const char* name;
+        std::vector<int> batches;
+        int spread;
+    };
+    const Case cases[] = {
+        { "one past the list", { AudioEngine::reservedEvents + 1 }, 1 },
+        { "mixed times", { 9000 }, 64 },
+        { "both lists full", { 2 * AudioEngine::reservedEvents }, 64 },
+        { "gathered while stopped", { 6000, 6000, 6000 }, 3 },
+    };
+    constexpr int block = 64;
+    constexpr int reserved = AudioEngine::reservedEvents;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        RecorderGraph g;
+        g.recorder().received.reserve (3 * reserved);
+        g.h.renderAll (block); // the ramp event, out of the way
+        g.h.engine.stop();
+
+        const auto timeOf = [&c] (int i) { return (37 * i) % c.spread; };
+        int total = 0;
+        for (size_t b = 0; b < c.batches.size(); ++b)
+        {
+            std::vector<EngineEvent> batch;
+            for (int i = 0; i < c.batches[b]; ++i, ++total)
+                batch.push_back (makeValueEvent (static_cast<float> (total)).toOutputChain (1).atTime (timeOf (total)));
+            if (b + 1 < c.batches.size())
+                g.h.engine.process (nullptr, nullptr, block, batch.data(), static_cast<int> (batch.size()), false);
+            else
+                for (const auto& e : batch)
+                    g.h.send (e);
+        }
+        g.h.renderAll (block);
+        for (int i = 0; i < 10; ++i)
+            g.h.send (makeValueEvent (static_cast<float> (total + i)).toOutputChain (1));
+        for (int i = 0; i < 3; ++i)
+            g.h.renderAll (block);
+
+        // The list takes the first events and applies them at their times; the carried ones
+        // follow at the start of the next block, each group in time order, ties in arrival order.
+        const int accepted = std::min (total, 2 * reserved);
+        struct Expected
+        {
+            int index;
+            long atSample;
+        };
+        std::vector<Expected> expected;
+        const auto addGroup = [&] (int first, int end, long at) {
+            std::vector<int> group;
+            for (int i = first; i < end; ++i)
+                group.push_back (i);
+            std::stable_sort (group.begin(), group.end(), [&] (int a, int b) { return timeOf (a) < timeOf (b); });
+            for (const int i : group)
+                expected.push_back ({ i, at < 0 ? block + timeOf (i) : at });
+        };
+        addGroup (0, std::min (accepted, reserved), -1);
+        addGroup (reserved, accepted, 2 * block);
+        const long laterAt = accepted - reserved + 10 <= reserved ? 2 * block : 3 * block;
+        for (int i = 0; i < 10; ++i)
+            expected.push_back ({ total + i, laterAt });
+
+        EXPECT_EQ (g.h.engine.getNumDroppedEvents(), static_cast<size_t> (total - accepted));
+        EXPECT_EQ (g.h.engine.getNumPendingEvents(), 0u);
+        const auto& r = g.recorder().received;
+        ASSERT_EQ (r.size(), expected.size());
+        for (size_t k = 0; k < r.size(); ++k)
+        {
+            ASSERT_EQ (r[k].value, static_cast<float> (expected[k].index)) << "at " << k;
+            ASSERT_EQ (r[k].atSample, expected[k].atSample) << "at " << k;
+        }
+    }
+}
+
 TEST (AudioEngine, EngineTargetDropsModuleEventsButRefreshActsAnywhere)
 {
     RecorderGraph g;
@@ -549,6 +630,54 @@ TEST (AudioEngine, PooledBuffersAreFreedWithTheirModules)
     EXPECT_TRUE (engine.removeModule (chain::input, 4));
     EXPECT_EQ (engine.getNumPooledBuffers(), 0u);
     EXPECT_FALSE (engine.removeModule (chain::input, 4));
+}
+
+TEST (AudioEngine, TakenIndexIsRefusedAndChangesNothing)
+{
+    struct Case
+    {
+        const char* name;
+        int chainId;
+        int linkedTo; // -999: no linked chain
+        int takenIn;
+    };
+    const Case cases[] = {
+        { "output chain", chain::output, chain::none, chain::output },
+        { "input chain", chain::input, chain::none, chain::input },
+        { "voice chain", 1, chain::none, 1 },
+        { "linked chain of a voice", 2, 1, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        VoiceManager_Unmanaged vm (3);
+        AudioEngine engine;
+        engine.setVoiceManager (&vm);
+        registerTestModules (engine);
+        if (c.linkedTo != chain::none)
+            engine.addLinkedChain (c.chainId, c.linkedTo);
+
+        ASSERT_EQ (engine.addModule (gainType, c.takenIn, 4), 4);
+        auto* first = engine.getModule (c.takenIn, 4);
+        const auto buffers = engine.getNumPooledBuffers();
+
+        EXPECT_EQ (engine.addModule (recorderType, c.chainId, 4), -1);
+        EXPECT_NE (engine.getLastError().find ("index 4"), std::string::npos) << engine.getLastError();
+        EXPECT_EQ (engine.getModule (c.takenIn, 4), first);
+        EXPECT_EQ (engine.getChain (c.takenIn)->getNumModules(), 1);
+        EXPECT_EQ (engine.getChain (c.chainId)->getNumModules(), c.chainId == c.takenIn ? 1 : 0);
+        EXPECT_EQ (engine.getNumPooledBuffers(), buffers);
+
+        std::unique_ptr<Module> extra (new TestGain());
+        EXPECT_FALSE (engine.getChain (c.takenIn)->addModule (extra, 4));
+        EXPECT_NE (extra, nullptr);
+
+        // The one module there is the one that goes, with its buffer.
+        EXPECT_TRUE (engine.removeModule (c.takenIn, 4));
+        EXPECT_EQ (engine.getChain (c.takenIn)->getNumModules(), 0);
+        EXPECT_EQ (engine.getNumPooledBuffers(), 0u);
+    }
 }
 
 TEST (AudioEngine, ResetRequestResetsEveryModuleOnce)

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 using namespace testing_modules;
@@ -562,6 +563,161 @@ TEST (ShiftModuleTest, LoudInputWithFullFeedbackStaysFinite)
         ShiftRig rig (noise (n, 4.0f, 9), 20.0f, 700.0f, 1.0f, mode, noise (n, 1.0f, 10));
         rig.send (productMessage::modulationOn, 0.0f, 1);
         rig.send (productMessage::modulationDepth, -900.0f);
+        const auto out = rig.render (n);
+        EXPECT_TRUE (allFinite (out[0]));
+        EXPECT_TRUE (allFinite (out[1]));
+    }
+}
+
+//==============================================================================
+// Far from the line a single-precision fold can miss it; the read must still stay inside.
+TEST (ShiftModuleWrapTest, EveryPositionWrapsIntoTheLine)
+{
+    ShiftModule m; // 2000 ms: 88200 samples at 44.1 kHz
+    m.setSampleRate (44100.0f);
+    ASSERT_EQ (m.getLineLength(), 88200);
+
+    struct Case
+    {
+        float q;
+        float expected; // -1: anywhere inside the line
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        { 1000.5f, 1000.5f },
+        { -1.0f, 88199.0f },
+        { 88200.0f, 0.0f },
+        { 88201.0f, 1.0f },
+        { -88201.0f, 88199.0f },
+        { -7.0416251e12f, -1.0f }, // 1.5967404e11 ms back from the start
+        { -4.41001101e14f, -1.0f },
+        { -4.41000477e15f, -1.0f },
+        { -4.40999965e26f, -1.0f },
+        { 3.0e38f, -1.0f },
+        { inf, 0.0f },
+        { -inf, 0.0f },
+        { std::numeric_limits<float>::quiet_NaN(), 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.q);
+        const float r = m.wrapIntoLine (c.q);
+        EXPECT_GE (r, 0.0f);
+        EXPECT_LT (r, 88200.0f);
+        if (c.expected >= 0.0f)
+        {
+            EXPECT_EQ (r, c.expected);
+        }
+    }
+}
+
+/** Restarts the grains once the rig's grain range of 0 has arrived: the first grain's length is
+    random, every later one then is not, so two rigs given the same settings render alike. */
+void restartGrains (ShiftRig& rig, int mode)
+{
+    rig.send (productMessage::shiftMode, 0.0f, mode == 0 ? 1 : 0);
+    rig.send (productMessage::shiftMode, 0.0f, mode);
+}
+
+// A delay beyond the line acts as the longest one the line holds; negative and non-numeric
+// delays act as none.
+TEST (ShiftModuleDelayTest, DelaysOutsideTheLineActAsItsEnds)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        float delayMs;
+        bool longest; // else: as a delay of 0
+    };
+    const Case cases[] = {
+        { 1.5967404e11f, true },
+        { 1.0000025e13f, true },
+        { 9.99999956e24f, true },
+        { inf, true },
+        { -1.0e12f, false },
+        { -inf, false },
+        { std::numeric_limits<float>::quiet_NaN(), false },
+    };
+    const int n = 4096;
+    const auto input = sine (440.0, rate, n);
+
+    for (const int mode : { 0, 1, 2 })
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (testing::Message() << "mode " << mode << ", delay " << c.delayMs);
+            ShiftRig rig (input, c.delayMs, -500.0f, 0.5f, mode);
+            restartGrains (rig, mode);
+            const auto out = rig.render (n);
+            for (const auto* g : { &rig.shift->getGrainA(), &rig.shift->getGrainB() })
+            {
+                EXPECT_GE (g->position, 0.0f);
+                EXPECT_LT (g->position, static_cast<float> (rig.shift->getLineLength()));
+            }
+
+            const float longest =
+                static_cast<float> (rig.shift->getLineLength()) / (static_cast<float> (rate) / 1000.0f);
+            ShiftRig reference (input, c.longest ? longest : 0.0f, -500.0f, 0.5f, mode);
+            restartGrains (reference, mode);
+            const auto expected = reference.render (n);
+            EXPECT_TRUE (allFinite (out[0]));
+            EXPECT_EQ (out, expected);
+        }
+    }
+}
+
+// Grain settings that are not finite numbers leave the settings as they were.
+TEST (ShiftModuleEventTest, SettingsThatAreNotFiniteAreIgnored)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* name;
+        int32_t type;
+        float value;
+        float shiftCents; // the modulation depth counts only through upward grains' head room
+    };
+    const Case cases[] = {
+        { "shape NaN", productMessage::grainShape, nan, -500.0f },
+        { "shape -inf", productMessage::grainShape, -inf, -500.0f },
+        { "size inf", productMessage::grainSize, inf, -500.0f },
+        { "size -inf", productMessage::grainSize, -inf, -500.0f },
+        { "size NaN", productMessage::grainSize, nan, -500.0f },
+        { "range inf", productMessage::grainRange, inf, -500.0f },
+        { "depth inf", productMessage::modulationDepth, inf, 0.0f },
+        { "depth NaN", productMessage::modulationDepth, nan, 0.0f },
+    };
+    const int n = 8192;
+    const auto input = sine (440.0, rate, n);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ShiftRig rig (input, 2.0f, c.shiftCents, 0.5f, 0);
+        rig.send (c.type, c.value);
+        restartGrains (rig, 0);
+        const auto out = rig.render (n);
+
+        ShiftRig reference (input, 2.0f, c.shiftCents, 0.5f, 0);
+        restartGrains (reference, 0);
+        const auto expected = reference.render (n);
+        EXPECT_TRUE (allFinite (out[0]));
+        EXPECT_EQ (out, expected);
+    }
+}
+
+// Grains far longer than an int can count in samples stay defined and quiet the module down to
+// its echo rather than overflowing the scheduler.
+TEST (ShiftModuleEventTest, HugeGrainsStayDefined)
+{
+    const int n = 8192;
+    for (const float range : { 0.0f, 3.0e38f })
+    {
+        SCOPED_TRACE (range);
+        ShiftRig rig (sine (440.0, rate, n), 20.0f, -500.0f, 0.5f, 0);
+        rig.send (productMessage::grainSize, 3.0e38f);
+        rig.send (productMessage::grainRange, range);
         const auto out = rig.render (n);
         EXPECT_TRUE (allFinite (out[0]));
         EXPECT_TRUE (allFinite (out[1]));

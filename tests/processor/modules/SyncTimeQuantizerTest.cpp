@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace testing_modules;
 
 namespace
@@ -57,5 +59,18 @@ TEST (SyncTimeQuantizerGridTest, AZeroGridIsIgnored)
     q.handleEvent (EngineEvent (productMessage::syncGrid).withFloat (0.125f));
     q.handleEvent (EngineEvent (productMessage::syncGrid).withFloat (0.0f));
     EXPECT_EQ (q.getGrid(), 0.125f);
+}
+
+TEST (SyncTimeQuantizerGridTest, GridsThatAreNotPositiveAndFiniteAreIgnored)
+{
+    for (const float grid : { 0.0f, -0.25f, std::numeric_limits<float>::infinity(),
+                              -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN() })
+    {
+        SCOPED_TRACE (grid);
+        SyncTimeQuantizer q;
+        q.handleEvent (EngineEvent (productMessage::syncGrid).withFloat (0.125f));
+        q.handleEvent (EngineEvent (productMessage::syncGrid).withFloat (grid));
+        EXPECT_EQ (q.getGrid(), 0.125f);
+    }
 }
 } // namespace
