@@ -16,6 +16,10 @@ constexpr float twoPi = 6.28318548f;
 
 // Below this a depth or a shift counts as none: the grains then skip the per-32-sample ratio.
 constexpr float noDepth = 0.00004f;
+
+// Far above the parameters' 100 ms, yet short enough that a grain's length in samples and the
+// scheduler's counters, which run on while a grain lasts, always fit an int.
+constexpr float longestGrainMs = 60000.0f;
 } // namespace
 
 //==============================================================================
@@ -256,15 +260,15 @@ void ShiftModule::handleEvent (const EngineEvent& event) noexcept
             break;
 
         // Sizes and shares outside the parameters' ranges would give grains without length or
-        // fades without samples; they are kept where the envelope stays defined. A value that is
-        // not a finite number has no such place and leaves the setting as it was.
+        // fades without samples, or grains too long to count; they are kept where the envelope
+        // stays defined. A value that is not a finite number leaves the setting as it was.
         case productMessage::grainSize:
             if (std::isfinite (event.floatValue))
-                grainSizeMs = event.floatValue >= 1.0f ? event.floatValue : 1.0f;
+                grainSizeMs = std::clamp (event.floatValue, 1.0f, longestGrainMs);
             break;
         case productMessage::grainRange:
             if (std::isfinite (event.floatValue))
-                grainRangeMs = event.floatValue >= 0.0f ? event.floatValue : 0.0f;
+                grainRangeMs = std::clamp (event.floatValue, 0.0f, longestGrainMs);
             break;
         case productMessage::grainShape:
             if (std::isfinite (event.floatValue))
@@ -365,11 +369,7 @@ int ShiftModule::startGrain (Grain& grain) noexcept
     grain.oscSin = 0.0f;
     grain.oscCos = 1.0f;
 
-    // A grain too long to count in samples (or whose length overflowed) holds the other one back
-    // for as long as an int can count rather than overflowing it.
-    const float samples = (lengthMs - fadeMs) * sampleRate / 1000.0f;
-    constexpr auto longest = std::numeric_limits<int>::max();
-    return samples < static_cast<float> (longest) ? static_cast<int> (samples) : longest;
+    return static_cast<int> ((lengthMs - fadeMs) * sampleRate / 1000.0f);
 }
 
 void ShiftModule::schedulerStep() noexcept

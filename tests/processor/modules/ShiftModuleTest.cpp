@@ -707,20 +707,30 @@ TEST (ShiftModuleEventTest, SettingsThatAreNotFiniteAreIgnored)
     }
 }
 
-// Grains far longer than an int can count in samples stay defined and quiet the module down to
-// its echo rather than overflowing the scheduler.
-TEST (ShiftModuleEventTest, HugeGrainsStayDefined)
+// Grain sizes and ranges far beyond the parameters' are capped where a grain still ends and its
+// length in samples still fits the scheduler's counters.
+TEST (ShiftModuleEventTest, HugeGrainsAreCapped)
 {
     const int n = 8192;
-    for (const float range : { 0.0f, 3.0e38f })
+    struct Case
     {
-        SCOPED_TRACE (range);
+        float sizeMs;
+        float rangeMs;
+    };
+    for (const auto c : { Case { 3.0e38f, 0.0f }, Case { 3.0e38f, 3.0e38f }, Case { 1.0e7f, 1.0e7f } })
+    {
+        SCOPED_TRACE (testing::Message() << c.sizeMs << " + " << c.rangeMs);
         ShiftRig rig (sine (440.0, rate, n), 20.0f, -500.0f, 0.5f, 0);
-        rig.send (productMessage::grainSize, 3.0e38f);
-        rig.send (productMessage::grainRange, range);
+        rig.send (productMessage::grainSize, c.sizeMs);
+        rig.send (productMessage::grainRange, c.rangeMs);
+        restartGrains (rig, 0);
         const auto out = rig.render (n);
         EXPECT_TRUE (allFinite (out[0]));
         EXPECT_TRUE (allFinite (out[1]));
+        const auto& grain = rig.shift->getGrainA();
+        EXPECT_GE (grain.lengthMs, 60000.0f);
+        EXPECT_LE (grain.lengthMs, 120000.0f);
+        EXPECT_TRUE (grain.isActive());
     }
 }
 } // namespace
