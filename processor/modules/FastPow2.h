@@ -32,7 +32,7 @@ inline float fastPow2 (float x) noexcept
 }
 
 /**
-    fastPow2() for -126 <= x <= 126, where 2 to the integer part is a normal float: the same
+    [audio thread] fastPow2() for -126 <= x <= 126, where 2 to the integer part is a normal float: the same
     result to the bit with a shorter chain of dependent steps. The integer part comes back as a
     float from the rounding sum itself, and the power of two multiplies instead of being added
     into the exponent field (exact for normal results).

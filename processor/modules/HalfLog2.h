@@ -16,6 +16,7 @@
 
     Both take q > 0; the filter never asks for smaller values.
 */
+/** [audio thread] The formula through the library logarithm. */
 float halfLog2Reference (float q) noexcept;
 
 namespace half_log2_detail
