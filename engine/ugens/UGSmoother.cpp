@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 UGSmoother::UGSmoother() noexcept
 {
@@ -42,17 +43,19 @@ void UGSmoother::process (int n) noexcept
     float* o = out;
     if (stride == 0)
     {
-        // A constant input: once a step leaves the state as it was, every later step does too,
-        // so the rest of the block is that value.
+        // A constant input: once a step leaves the state as it was (to the bit, so that the
+        // two zeros and NaNs count as different), every later step does too, so the rest of
+        // the block is that value.
         const float v = *x;
         int i = 0;
         while (i < n)
         {
             const float next = s + (v - s) * c + tickOffset;
             o[i++] = next;
-            if (next == s)
-                break;
+            const bool settled = std::memcmp (&next, &s, sizeof next) == 0;
             s = next;
+            if (settled)
+                break;
         }
         std::fill (o + i, o + n, s);
     }

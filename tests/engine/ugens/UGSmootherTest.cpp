@@ -2,6 +2,8 @@
 
 #include "tests/engine/ugens/UGTestSupport.h"
 
+#include <cstring>
+
 using namespace ugtest;
 using testing_modules::EngineHarness;
 using testing_modules::TestSignal;
@@ -109,7 +111,9 @@ TEST (UGSmoother, AConstantInputFollowsTheRecursionUntilAndAfterItSettles)
         for (int trial = 0; trial < 4; ++trial)
         {
             SCOPED_TRACE (testing::Message() << "coefficient " << coefficient << " trial " << trial);
-            const float value = (next() - 0.5f) * 2000.0f * next();
+            // Signed zeros as well: the state must keep its sign bit too.
+            const float random = (next() - 0.5f) * 2000.0f * next();
+            const float value = trial == 0 ? 0.0f : (trial == 1 ? -0.0f : random);
             SmoothRig r ({ value }, Flags::constant);
             r.h.send (makeSmoothingEvent (coefficient).toOutputChain (2));
             float s = 0.0f;
@@ -120,7 +124,8 @@ TEST (UGSmoother, AConstantInputFollowsTheRecursionUntilAndAfterItSettles)
                 for (int i = 0; i < n; ++i)
                 {
                     s = s + (value - s) * coefficient + 1e-8f;
-                    ASSERT_EQ (out[static_cast<size_t> (i)], s) << "block " << block << " sample " << i;
+                    ASSERT_EQ (std::memcmp (&out[static_cast<size_t> (i)], &s, sizeof s), 0)
+                        << "block " << block << " sample " << i << ": " << out[static_cast<size_t> (i)] << " " << s;
                 }
             }
         }
