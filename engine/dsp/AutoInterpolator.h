@@ -37,6 +37,20 @@ public:
     void write (float v) noexcept { (this->*writeSlot) (v); }
     void writeStereo (float l, float r) noexcept { (this->*writeStereoSlot) (l, r); }
 
+    /** [audio thread] The reads and the write of a filled line, without the strategy call: only
+        valid while isFull(). Owners that check once per block call these per sample. */
+    void readStereoWrappedFilled (float x, float& l, float& r) const noexcept
+    {
+        interpolator.readStereoWrapped (x, l, r);
+    }
+    void writeStereoFilled (float l, float r) noexcept
+    {
+        left[writeIndex] = l;
+        right[writeIndex] = r;
+        if (++writeIndex >= capacity)
+            writeIndex -= capacity;
+    }
+
     int getWriteIndex() const noexcept { return writeIndex; }
     int getLastWritten() const noexcept { return lastWritten; }
     int getCapacity() const noexcept { return capacity; }

@@ -1,5 +1,9 @@
 #pragma once
 
+#if defined(__SSE2__)
+# include <emmintrin.h>
+#endif
+
 /**
     Reads one or two float tables (mono or stereo) at fractional positions with a 4-point,
     third-order Hermite polynomial.
@@ -44,6 +48,8 @@ public:
     {
         const int i = static_cast<int> (x);
         const float t = x - static_cast<float> (i);
+        if (i > 0 && i < lengthMinus2)
+            return readInsideStereo (i, t, leftOut, rightOut);
         leftOut = readOne (left, i, t);
         rightOut = readOne (right, i, t);
     }
@@ -53,11 +59,42 @@ public:
     {
         const int i = static_cast<int> (x);
         const float t = x - static_cast<float> (i);
+        if (i > 0 && i < lengthMinus2)
+            return readInsideStereo (i, t, leftOut, rightOut);
         leftOut = readOneWrapped (left, i, t);
         rightOut = readOneWrapped (right, i, t);
     }
 
 private:
+    // Both channels of a position whose four samples lie inside the tables, as hermite() would
+    // give them: the two channels ride in two lanes through the same operations in the same
+    // order, so each lane is the scalar result to the bit.
+    void readInsideStereo (int i, float t, float& leftOut, float& rightOut) const noexcept
+    {
+#if defined(__SSE2__)
+        const __m128 l4 = _mm_loadu_ps (left + i - 1);
+        const __m128 r4 = _mm_loadu_ps (right + i - 1);
+        const __m128 ym1 = _mm_unpacklo_ps (l4, r4); // ym1 left, ym1 right, y0 left, y0 right
+        const __m128 y1 = _mm_unpackhi_ps (l4, r4);  // y1 left, y1 right, y2 left, y2 right
+        const __m128 y0 = _mm_movehl_ps (ym1, ym1);
+        const __m128 y2 = _mm_movehl_ps (y1, y1);
+        const __m128 half = _mm_set1_ps (0.5f);
+        const __m128 c1 = _mm_mul_ps (half, _mm_sub_ps (y1, ym1));
+        const __m128 c3 =
+            _mm_add_ps (_mm_mul_ps (half, _mm_sub_ps (y2, ym1)), _mm_mul_ps (_mm_set1_ps (1.5f), _mm_sub_ps (y0, y1)));
+        const __m128 c2 = _mm_sub_ps (_mm_add_ps (_mm_sub_ps (ym1, y0), c1), c3);
+        const __m128 tt = _mm_set1_ps (t);
+        const __m128 inner = _mm_add_ps (c2, _mm_mul_ps (tt, c3));
+        const __m128 middle = _mm_add_ps (c1, _mm_mul_ps (tt, inner));
+        const __m128 result = _mm_add_ps (y0, _mm_mul_ps (tt, middle));
+        leftOut = _mm_cvtss_f32 (result);
+        rightOut = _mm_cvtss_f32 (_mm_shuffle_ps (result, result, _MM_SHUFFLE (1, 1, 1, 1)));
+#else
+        leftOut = hermite (t, left[i - 1], left[i], left[i + 1], left[i + 2]);
+        rightOut = hermite (t, right[i - 1], right[i], right[i + 1], right[i + 2]);
+#endif
+    }
+
     // Positions below length - 2 take y0..y2 straight from the table; only the last two
     // positions of the table pay for index tests.
     float readOne (const float* table, int i, float t) const noexcept

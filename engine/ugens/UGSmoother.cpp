@@ -2,7 +2,9 @@
 
 #include "engine/ugens/UGHelpers.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 UGSmoother::UGSmoother() noexcept
 {
@@ -39,10 +41,31 @@ void UGSmoother::process (int n) noexcept
     const float c = coefficient;
     const float* x = in;
     float* o = out;
-    for (int i = 0; i < n; ++i, x += stride)
+    if (stride == 0)
     {
-        s = s + (*x - s) * c + tickOffset;
-        o[i] = s;
+        // A constant input: once a step leaves the state as it was (to the bit, so that the
+        // two zeros and NaNs count as different), every later step does too, so the rest of
+        // the block is that value.
+        const float v = *x;
+        int i = 0;
+        while (i < n)
+        {
+            const float next = s + (v - s) * c + tickOffset;
+            o[i++] = next;
+            const bool settled = std::memcmp (&next, &s, sizeof next) == 0;
+            s = next;
+            if (settled)
+                break;
+        }
+        std::fill (o + i, o + n, s);
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i, x += stride)
+        {
+            s = s + (*x - s) * c + tickOffset;
+            o[i] = s;
+        }
     }
     state = s;
     lastOutput = s;

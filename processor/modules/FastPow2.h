@@ -31,6 +31,30 @@ inline float fastPow2 (float x) noexcept
     return result;
 }
 
+/**
+    [audio thread] fastPow2() for -126 <= x <= 126, where 2 to the integer part is a normal float: the same
+    result to the bit with a shorter chain of dependent steps. The integer part comes back as a
+    float from the rounding sum itself, and the power of two multiplies instead of being added
+    into the exponent field (exact for normal results).
+*/
+inline float fastPow2Normal (float x) noexcept
+{
+    constexpr float magic = 12582912.0f;
+    const float rounded = (x - 0.5f) + magic;
+    int32_t roundedBits, magicBits;
+    std::memcpy (&roundedBits, &rounded, sizeof roundedBits);
+    std::memcpy (&magicBits, &magic, sizeof magicBits);
+    const int32_t n = roundedBits - magicBits;
+
+    const float f = x - (rounded - magic);
+    const float p = 1.0f + f * (0.696065664f + f * (0.224494338f + f * 0.0794402361f));
+
+    const auto scaleBits = static_cast<uint32_t> (n + 127) << 23;
+    float scale;
+    std::memcpy (&scale, &scaleBits, sizeof scale);
+    return p * scale;
+}
+
 /** The playback ratio of a shift in cents, kept within one octave either way ([0.5, 2]). */
 inline float ratioOf (float cents) noexcept
 {

@@ -25,8 +25,17 @@ constexpr float longestGrainMs = 60000.0f;
 //==============================================================================
 void ShiftModule::Grain::render (float modValue, float& outLeft, float& outRight) noexcept
 {
+    renderFrom<false> (modValue, outLeft, outRight);
+}
+
+template <bool Filled>
+void ShiftModule::Grain::renderFrom (float modValue, float& outLeft, float& outRight) noexcept
+{
     float left, right;
-    line->readStereoWrapped (position, left, right);
+    if constexpr (Filled)
+        line->readStereoWrappedFilled (position, left, right);
+    else
+        line->readStereoWrapped (position, left, right);
     left += 1.0e-8f;
     right += 1.0e-8f;
 
@@ -386,7 +395,22 @@ void ShiftModule::schedulerStep() noexcept
         countdownA = startGrain (grainA);
 }
 
-template <int Mode>
+template <bool Filled>
+void ShiftModule::writeLines (float grainLeft, float grainRight, float echoLeft, float echoRight) noexcept
+{
+    if constexpr (Filled)
+    {
+        grainLine.writeStereoFilled (grainLeft, grainRight);
+        echoLine.writeStereoFilled (echoLeft, echoRight);
+    }
+    else
+    {
+        grainLine.writeStereo (grainLeft, grainRight);
+        echoLine.writeStereo (echoLeft, echoRight);
+    }
+}
+
+template <int Mode, bool Filled>
 void ShiftModule::processMode (int n) noexcept
 {
     const float k = sampleRate / 1000.0f;
@@ -418,15 +442,18 @@ void ShiftModule::processMode (int n) noexcept
 
         float aL = 0.0f, aR = 0.0f, bL = 0.0f, bR = 0.0f;
         if (grainA.isActive())
-            grainA.render (modValue, aL, aR);
+            grainA.renderFrom<Filled> (modValue, aL, aR);
         if (grainB.isActive())
-            grainB.render (modValue, bL, bR);
+            grainB.renderFrom<Filled> (modValue, bL, bR);
 
         schedulerStep();
 
         const float q = wrapIntoLine (static_cast<float> (grainLine.getWriteIndex()) - k * delayMs);
         float eL, eR;
-        echoLine.readStereoWrapped (q, eL, eR);
+        if constexpr (Filled)
+            echoLine.readStereoWrappedFilled (q, eL, eR);
+        else
+            echoLine.readStereoWrapped (q, eL, eR);
         eL += 1.0e-8f;
         eR += 1.0e-8f;
 
@@ -435,8 +462,7 @@ void ShiftModule::processMode (int n) noexcept
         {
             outL = eL + aL + bL;
             outR = eR + aR + bR;
-            grainLine.writeStereo (inLeft, inRight);
-            echoLine.writeStereo (g * outL, g * outR);
+            writeLines<Filled> (inLeft, inRight, g * outL, g * outR);
         }
         else if constexpr (Mode == 1)
         {
@@ -454,16 +480,14 @@ void ShiftModule::processMode (int n) noexcept
                 vL = downLeft.run (vL);
                 vR = downRight.run (vR);
             }
-            grainLine.writeStereo (vL, vR);
             // What the echo line still holds after a change into this mode rings out once.
-            echoLine.writeStereo (0.0f, 0.0f);
+            writeLines<Filled> (vL, vR, 0.0f, 0.0f);
         }
         else
         {
             outL = eL;
             outR = eR;
-            grainLine.writeStereo (inLeft, inRight);
-            echoLine.writeStereo (aL + bL + g * eL, aR + bR + g * eR);
+            writeLines<Filled> (inLeft, inRight, aL + bL + g * eL, aR + bR + g * eR);
         }
 
         *outLeft++ = outL;
@@ -483,16 +507,19 @@ void ShiftModule::process (int n) noexcept
         return;
     }
 
+    // Both lines are cleared and written together, so they fill in the same sample. Once they
+    // are full the reads and writes are inlined instead of going through the lines' strategies.
+    const bool filled = grainLine.isFull() && echoLine.isFull();
     switch (mode)
     {
         case 1:
-            processMode<1> (n);
+            filled ? processMode<1, true> (n) : processMode<1, false> (n);
             break;
         case 2:
-            processMode<2> (n);
+            filled ? processMode<2, true> (n) : processMode<2, false> (n);
             break;
         default:
-            processMode<0> (n);
+            filled ? processMode<0, true> (n) : processMode<0, false> (n);
             break;
     }
 }

@@ -62,6 +62,10 @@ public:
 
         /** [audio thread] One stereo sample of the grain, then advances it. */
         void render (float modValue, float& outLeft, float& outRight) noexcept;
+
+        /** [audio thread] render() with the line's reads inlined when Filled (the line is full). */
+        template <bool Filled>
+        void renderFrom (float modValue, float& outLeft, float& outRight) noexcept;
     };
 
     /** The allocator is replaceable so that tests can make the line allocation fail. */
@@ -113,8 +117,10 @@ private:
         }
     };
 
-    template <int Mode>
+    template <int Mode, bool Filled>
     void processMode (int n) noexcept;
+    template <bool Filled>
+    void writeLines (float grainLeft, float grainRight, float echoLeft, float echoRight) noexcept;
     void schedulerStep() noexcept;
     void restartGrains() noexcept;
     void clearLines() noexcept;

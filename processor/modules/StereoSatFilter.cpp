@@ -2,6 +2,7 @@
 
 #include "engine/graph/AudioEngine.h"
 #include "processor/modules/FastPow2.h"
+#include "processor/modules/HalfLog2.h"
 
 #include <cmath>
 
@@ -76,10 +77,10 @@ void StereoSatFilter::handleEvent (const EngineEvent& event) noexcept
     gliding = true;
 }
 
-float StereoSatFilter::coefficientFor (float cutoff) noexcept
+float StereoSatFilter::coefficientFor (float cutoff, float previous) noexcept
 {
     if (std::fabs (cutoff - cachedCutoff) <= 0.00004f)
-        return left.gPrev;
+        return previous;
 
     cachedCutoff = cutoff;
     float f = toFrequency (cutoff);
@@ -98,10 +99,10 @@ float StereoSatFilter::coefficientFor (float cutoff) noexcept
     return y + y3 * 0.333333343f + y5 * 0.13333334f;
 }
 
-void StereoSatFilter::Channel::tick (float x, float t, float e) noexcept
+inline void StereoSatFilter::Channel::tick (float x, float t, float e, float hShared) noexcept
 {
     const float a = gPrev;
-    const float h = 1.0f / (1.0f + a * a);
+    const float h = hShared;
     const float l = h * (s1 + a * (x - s2));
     const float m = l > 0.0f ? 1.0f : -1.0f;
 
@@ -121,9 +122,9 @@ void StereoSatFilter::Channel::tick (float x, float t, float e) noexcept
     float r = 0.0f;
     if (q > 1.0e-30f)
     {
-        float halfLog2 = static_cast<float> (0.5 * std::log (static_cast<double> (q)) / 0.693147182);
-        halfLog2 = halfLog2 > 120.0f ? 120.0f : halfLog2;
-        r = m * fastPow2 (halfLog2);
+        float exponent = halfLog2 (q);
+        exponent = exponent > 120.0f ? 120.0f : exponent;
+        r = m * fastPow2Normal (exponent);
     }
 
     // The two forms of the same root; each avoids the cancellation the other suffers.
@@ -159,12 +160,16 @@ void StereoSatFilter::process (int n) noexcept
     const float* resonance = in[3];
     const int s0 = stride[0], s1 = stride[1], s2 = stride[2], s3 = stride[3];
 
+    Channel l = left;
+    Channel r = right;
     for (int i = 0; i < n; ++i, xl += s0, xr += s1, cutoff += s2, resonance += s3)
     {
-        const float e = coefficientFor (*cutoff);
+        const float e = coefficientFor (*cutoff, l.gPrev);
         const float t = *resonance;
-        left.tick (*xl, t, e);
-        right.tick (*xr, t, e);
+        // Both channels always carry the same previous coefficient.
+        const float h = 1.0f / (1.0f + l.gPrev * l.gPrev);
+        l.tick (*xl, t, e, h);
+        r.tick (*xr, t, e, h);
 
         bool finished = false;
         if (gliding)
@@ -175,8 +180,8 @@ void StereoSatFilter::process (int n) noexcept
                 glidePos = glideTarget;
         }
 
-        *outLeft++ = outputOf (left);
-        *outRight++ = outputOf (right);
+        *outLeft++ = outputOf (l);
+        *outRight++ = outputOf (r);
 
         if (finished)
         {
@@ -184,4 +189,6 @@ void StereoSatFilter::process (int n) noexcept
             gliding = false;
         }
     }
+    left = l;
+    right = r;
 }

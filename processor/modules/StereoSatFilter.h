@@ -50,11 +50,11 @@ private:
         float z1 = 0.0f, z2 = 0.0f;
 
         /** [audio thread] One sample: updates the three outputs; e is this sample's coefficient. */
-        void tick (float x, float t, float e) noexcept;
+        void tick (float x, float t, float e, float h) noexcept;
     };
 
     void clearState() noexcept;
-    float coefficientFor (float cutoff) noexcept;
+    float coefficientFor (float cutoff, float previous) noexcept;
     float outputOf (const Channel& c) noexcept;
 
     const float* in[4] {};

@@ -85,3 +85,44 @@ TEST_F (AutoInterpolatorTest, ClearSilencesBothEndsOfEachBuffer)
     EXPECT_EQ (right[0], 0.0f);
     EXPECT_EQ (right[7], 0.0f);
 }
+
+TEST (AutoInterpolatorFilledTest, InlinedReadsAndWritesMatchTheStrategiesOfAFullLine)
+{
+    // Two lines written alike, one through the strategy slots, one (once full) through the
+    // inlined calls: every read and every buffer slot must agree to the bit.
+    constexpr int capacity = 1031;
+    std::vector<float> l1 (capacity), r1 (capacity), l2 (capacity), r2 (capacity);
+    AutoInterpolator<Interpolator4> slots, inlined;
+    slots.setBuffers (capacity, l1.data(), r1.data());
+    inlined.setBuffers (capacity, l2.data(), r2.data());
+    slots.clear();
+    inlined.clear();
+
+    uint32_t state = 12345u;
+    const auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<float> (state >> 8) / 16777216.0f;
+    };
+    for (int i = 0; i < 5 * capacity; ++i)
+    {
+        const float a = next() - 0.5f, b = next() - 0.5f;
+        slots.writeStereo (a, b);
+        if (inlined.isFull())
+            inlined.writeStereoFilled (a, b);
+        else
+            inlined.writeStereo (a, b);
+        ASSERT_EQ (slots.getWriteIndex(), inlined.getWriteIndex());
+        if (! inlined.isFull())
+            continue;
+
+        // Wrapped reads accept positions up to the length plus one.
+        const float x = next() * static_cast<float> (capacity + 1);
+        float sl, sr, il, ir;
+        slots.readStereoWrapped (x, sl, sr);
+        inlined.readStereoWrappedFilled (x, il, ir);
+        ASSERT_EQ (sl, il) << x;
+        ASSERT_EQ (sr, ir) << x;
+    }
+    EXPECT_EQ (l1, l2);
+    EXPECT_EQ (r1, r2);
+}

@@ -111,3 +111,36 @@ TEST (Interpolator4, StereoReadsGiveTheMonoReadOfEachTable)
         EXPECT_EQ (b, right.readWrapped (x));
     }
 }
+
+TEST (Interpolator4Test, StereoReadsEqualTheMonoReadsOverALargeRandomInput)
+{
+    // The stereo reads take both channels together inside the tables; each channel must be
+    // the mono read's value to the bit, at the edges (where the stereo reads fall back) as well.
+    constexpr int length = 4099;
+    const auto l = randomTable (length, 5);
+    const auto r = randomTable (length, 6);
+    Interpolator4 stereo, left, right;
+    stereo.setTable (length, l.data(), r.data());
+    left.setTable (length, l.data(), nullptr);
+    right.setTable (length, r.data(), nullptr);
+
+    uint32_t seed = 7u;
+    for (int k = 0; k < 400000; ++k)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        const float u = static_cast<float> (seed >> 8) / 16777216.0f;
+        // Every tenth position near an end of the table, the others anywhere up to length + 1.
+        const float x = k % 10 == 0 ? (k % 20 == 0 ? u * 3.0f : static_cast<float> (length) - 3.0f + u * 4.0f)
+                                    : u * static_cast<float> (length + 1);
+        float a = 0, b = 0;
+        stereo.readStereoWrapped (x, a, b);
+        ASSERT_EQ (a, left.readWrapped (x)) << x;
+        ASSERT_EQ (b, right.readWrapped (x)) << x;
+        if (x < static_cast<float> (length))
+        {
+            stereo.readStereo (x, a, b);
+            ASSERT_EQ (a, left.read (x)) << x;
+            ASSERT_EQ (b, right.read (x)) << x;
+        }
+    }
+}

@@ -2,6 +2,8 @@
 
 #include "tests/engine/ugens/UGTestSupport.h"
 
+#include <cstring>
+
 using namespace ugtest;
 using testing_modules::EngineHarness;
 using testing_modules::TestSignal;
@@ -92,4 +94,40 @@ TEST (UGSmoother, ResetClearsTheStateAndTickSkipsTheSilenceTest)
     r.h.render (4);
     ASSERT_TRUE (flagsOf (r.smoother).zero);
     EXPECT_EQ (tickSamples (r.smoother, 1)[0], 1e-8f);
+}
+
+TEST (UGSmoother, AConstantInputFollowsTheRecursionUntilAndAfterItSettles)
+{
+    // The constant-input kernel stops computing once a step leaves the state unchanged; each
+    // sample must still be the recursion's, through the settling and long after, whatever the
+    // coefficient, the value and the block size.
+    uint32_t seed = 99u;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float> (seed >> 8) / 16777216.0f;
+    };
+    for (float coefficient : { 1.0f, 0.5f, 0.075f, 0.02f, 0.005f, 0.0002f, 0.0f })
+    {
+        for (int trial = 0; trial < 4; ++trial)
+        {
+            SCOPED_TRACE (testing::Message() << "coefficient " << coefficient << " trial " << trial);
+            // Signed zeros as well: the state must keep its sign bit too.
+            const float random = (next() - 0.5f) * 2000.0f * next();
+            const float value = trial == 0 ? 0.0f : (trial == 1 ? -0.0f : random);
+            SmoothRig r ({ value }, Flags::constant);
+            r.h.send (makeSmoothingEvent (coefficient).toOutputChain (2));
+            float s = 0.0f;
+            for (int block = 0; block < 200; ++block)
+            {
+                const int n = 1 + static_cast<int> (next() * 255.0f);
+                const auto out = r.h.render (n);
+                for (int i = 0; i < n; ++i)
+                {
+                    s = s + (value - s) * coefficient + 1e-8f;
+                    ASSERT_EQ (std::memcmp (&out[static_cast<size_t> (i)], &s, sizeof s), 0)
+                        << "block " << block << " sample " << i << ": " << out[static_cast<size_t> (i)] << " " << s;
+                }
+            }
+        }
+    }
 }

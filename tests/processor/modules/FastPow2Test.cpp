@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 TEST (FastPow2Test, ExactAtZeroAndCloseAtOne)
 {
@@ -41,4 +43,31 @@ TEST (FastPow2Test, RatiosStayWithinAnOctave)
         EXPECT_GE (r, c.lo);
         EXPECT_LE (r, c.hi);
     }
+}
+
+TEST (FastPow2Test, TheNormalRangeFormMatchesBitForBit)
+{
+    // Every 7th float of [-126, 126] (both signs, zero and the integers and half-integers
+    // where the rounding of the integer part ties), to the bit.
+    const auto check = [] (float x) {
+        const float a = fastPow2 (x), b = fastPow2Normal (x);
+        uint32_t ua, ub;
+        std::memcpy (&ua, &a, sizeof ua);
+        std::memcpy (&ub, &b, sizeof ub);
+        return ua == ub;
+    };
+    for (uint32_t sign : { 0u, 0x80000000u })
+    {
+        for (uint32_t u = 0;; u += 7)
+        {
+            const uint32_t bits = u | sign;
+            float x;
+            std::memcpy (&x, &bits, sizeof x);
+            if (! (std::fabs (x) <= 126.0f))
+                break;
+            ASSERT_TRUE (check (x)) << x;
+        }
+    }
+    for (float x = -126.0f; x <= 126.0f; x += 0.5f)
+        ASSERT_TRUE (check (x)) << x;
 }

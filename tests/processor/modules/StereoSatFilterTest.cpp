@@ -1,4 +1,6 @@
 #include "processor/modules/StereoSatFilter.h"
+#include "engine/graph/Pitch.h"
+#include "processor/modules/FastPow2.h"
 #include "processor/modules/ProductModules.h"
 #include "tests/processor/ProductHarness.h"
 #include "tests/processor/SignalAnalysis.h"
@@ -189,3 +191,103 @@ TEST_P (StereoSatFilterStressTest, LoudNoiseAtHighResonanceStaysBounded)
 
 INSTANTIATE_TEST_SUITE_P (Types, StereoSatFilterStressTest, ::testing::Values (0, 1, 2));
 } // namespace
+
+namespace
+{
+/** The filter written out as the formulas read, one channel, sample by sample, with the library
+    logarithm and the exponent-field power of two. */
+struct ReferenceChannel
+{
+    float lp = 0.0f, bp = 0.0f, hp = 0.0f, gPrev = 0.0f, s1 = 0.0f, s2 = 0.0f, z1 = 0.0f, z2 = 0.0f;
+
+    void tick (float x, float t, float e)
+    {
+        const float a = gPrev;
+        const float h = 1.0f / (1.0f + a * a);
+        const float l = h * (s1 + a * (x - s2));
+        const float m = l > 0.0f ? 1.0f : -1.0f;
+        const float o = -2.0f * a * h;
+        const float u = 1.0f - t;
+        const float v = 1.84089005f - 2.0f * t;
+        const float w = o * m * u - m - l * (o * v - 1.0f);
+        const float A = o * (o * v - 2.0f);
+        const float C = l * (l * v - 2.0f * m * u);
+        const float q = w * w - A * C;
+        float r = 0.0f;
+        if (q > 1.0e-30f)
+        {
+            float halfLog = static_cast<float> (0.5 * std::log (static_cast<double> (q)) / 0.693147182);
+            halfLog = halfLog > 120.0f ? 120.0f : halfLog;
+            r = m * fastPow2 (halfLog);
+        }
+        const float d = m * w > 0.0f ? (r + w) / A : C / (w - r);
+        hp = h * ((x - s2) - a * s1 - 2.0f * d);
+        const float z1New = z1 + e * hp;
+        bp = d + t * (z1 + z1New);
+        const float z2New = z2 + e * (z1 + z1New);
+        lp = z2 + z2New;
+        z1 = z1New + 1.0e-8f;
+        z2 = z2New + 1.0e-8f;
+        s1 = 2.0f * z1;
+        s2 = 2.0f * z2;
+        gPrev = e;
+    }
+};
+
+float referenceCoefficient (float cutoff)
+{
+    float f = pitchToFrequency (cutoff);
+    f = f < 10.0f ? 10.0f : f;
+    const float fMax = 0.499f * static_cast<float> (rate);
+    f = f > fMax ? fMax : f;
+    const float y = f * (3.14159265f / static_cast<float> (rate));
+    const float y2 = y * y;
+    const float y3 = y2 * y;
+    const float y5 = y3 * y2;
+    return y + y3 * 0.333333343f + y5 * 0.13333334f;
+}
+} // namespace
+
+TEST (StereoSatFilterTest, MatchesTheFormulasWrittenOutBitForBit)
+{
+    // Loud noise through a cutoff swept over the whole range and beyond both clamps, at three
+    // resonances, each output: every sample equal to the bit.
+    const int n = 60000;
+    const auto left = noise (n, 2.0f, 21);
+    const auto right = noise (n, 0.7f, 22);
+    std::vector<float> cutoff (static_cast<size_t> (n));
+    for (size_t i = 0; i < cutoff.size(); ++i)
+        cutoff[i] = -1.0f + 2.2f * std::fabs (std::sin (static_cast<float> (i) * 0.0003f)) +
+            0.00003f * static_cast<float> (i % 3);
+
+    for (int type : { 0, 1, 2 })
+    {
+        for (float resonance : { 0.0f, 0.6f, 0.98f })
+        {
+            SCOPED_TRACE (testing::Message() << "type " << type << " resonance " << resonance);
+            FilterRig rig (left, right, cutoff, resonance, type);
+            const auto out = rig.render (n);
+
+            ReferenceChannel refLeft, refRight;
+            float cached = -100.0f, e = 0.0f;
+            for (size_t i = 0; i < static_cast<size_t> (n); ++i)
+            {
+                if (! (std::fabs (cutoff[i] - cached) <= 0.00004f))
+                {
+                    cached = cutoff[i];
+                    e = referenceCoefficient (cutoff[i]);
+                }
+                refLeft.tick (left[i], resonance, e);
+                refRight.tick (right[i], resonance, e);
+                // Past the first glide (800 samples at most) the selected output alone.
+                if (i < 1000)
+                    continue;
+                const auto pickOf = [type] (const ReferenceChannel& c) {
+                    return type == 0 ? c.lp : (type == 1 ? c.hp : c.bp);
+                };
+                ASSERT_EQ (out[0][i], pickOf (refLeft)) << i;
+                ASSERT_EQ (out[1][i], pickOf (refRight)) << i;
+            }
+        }
+    }
+}
