@@ -318,10 +318,10 @@ void PropertiesDisplay::refresh()
 {
     rebuild();
 
-    const int viewWidth = viewport->getViewWidth();
+    const int viewWidth = viewport->getMaximumVisibleWidth();
     layout();
 
-    if (viewport->getViewWidth() != viewWidth)
+    if (viewport->getMaximumVisibleWidth() != viewWidth)
         layout();
 
     content->repaint();
@@ -424,7 +424,7 @@ void PropertiesDisplay::layout()
 {
     content->separators.clear();
 
-    int width = viewport->getViewWidth();
+    int width = viewport->getMaximumVisibleWidth();
 
     for (int i = 0; i < properties.size(); ++i)
         width = std::max (width, widthOf (*properties.get (i), labelWidth));

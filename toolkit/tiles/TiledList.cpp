@@ -183,11 +183,13 @@ void TiledList::selectRange (int anchor, int index, int newCurrent)
     }
     else
     {
-        const auto rows = std::minmax (getRow (anchor), getRow (index));
-        const auto columns = std::minmax (getColumn (anchor), getColumn (index));
+        const int firstRow = std::min (getRow (anchor), getRow (index));
+        const int lastRow = std::max (getRow (anchor), getRow (index));
+        const int firstColumn = std::min (getColumn (anchor), getColumn (index));
+        const int lastColumn = std::max (getColumn (anchor), getColumn (index));
 
-        for (int row = rows.first; row <= rows.second; ++row)
-            for (int column = columns.first; column <= columns.second; ++column)
+        for (int row = firstRow; row <= lastRow; ++row)
+            for (int column = firstColumn; column <= lastColumn; ++column)
                 if (const int i = getIndexAt (row, column); i < count)
                     range.insert (i);
     }
@@ -245,17 +247,17 @@ void TiledList::updateContent()
         notifySelection();
     }
 
-    const int viewWidth = viewport->getViewWidth();
+    const int viewWidth = viewport->getMaximumVisibleWidth();
     layout();
 
-    if (viewport->getViewWidth() != viewWidth)
+    if (viewport->getMaximumVisibleWidth() != viewWidth)
         layout();
 }
 
 void TiledList::layout()
 {
     const int count = model != nullptr ? model->getNumTiles() : 0;
-    const int width = viewport->getViewWidth();
+    const int width = viewport->getMaximumVisibleWidth();
 
     numColumns = std::max (1, width / minimumTileWidth);
     tileWidth = width / numColumns;
@@ -263,7 +265,7 @@ void TiledList::layout()
     content->setSize (std::max (numColumns * tileWidth, width), std::max (numRows * tileHeight, viewport->getHeight()));
 }
 
-int TiledList::visibleRows() const { return tileHeight > 0 ? viewport->getViewHeight() / tileHeight : 0; }
+int TiledList::visibleRows() const { return tileHeight > 0 ? viewport->getMaximumVisibleHeight() / tileHeight : 0; }
 
 //==============================================================================
 void TiledList::changed (Broadcaster* sender)
