@@ -305,7 +305,8 @@ TEST_F (PropertiesDisplayTest, ListsOwnTheirEditors)
     }
 
     // Replacing an editor the list does not hold changes nothing but still frees the newcomer.
-    display.replace (a, row ("Stray"));
+    PropertyEditor outsider ("Outsider", 0, nullptr, { 0, 0 });
+    display.replace (&outsider, row ("Stray"));
     EXPECT_EQ (live, 2);
     EXPECT_EQ (display.getNumProperties(), 2);
 

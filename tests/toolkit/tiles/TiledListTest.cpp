@@ -138,7 +138,8 @@ TEST_F (TiledListTest, SevenTilesIn350GiveThreeColumnsOf116)
     };
 
     for (const auto& c :
-         { Case { 350, 100, 3, 116 }, Case { 99, 100, 1, 99 - list.getViewport().getScrollBarThickness() }, Case { 400, 100, 4, 100 }, Case { 350, 0, 350, 1 } })
+         { Case { 350, 100, 3, 116 }, Case { 99, 100, 1, 99 - list.getViewport().getScrollBarThickness() },
+           Case { 400, 100, 4, 100 }, Case { 350, 0, 350, 1 } })
     {
         list.setMinimumTileWidth (c.minimum);
         list.setSize (c.width, 200);

@@ -56,9 +56,11 @@ public:
     void rotaryDragEnded (AbstractRotary*) override
     {
         log.add ("end");
-        --open;
-        EXPECT_GE (open, 0) << "a gesture ended that had not begun";
-        open = std::max (open, 0);
+
+        if (open == 0)
+            ++unmatchedEnds;
+        else
+            --open;
     }
 
     int count (const std::string& name) const
@@ -69,6 +71,7 @@ public:
     EventLog log;
     std::vector<double> values;
     int open = 0;
+    int unmatchedEnds = 0;
 };
 
 struct RotaryTest : ::testing::Test
@@ -80,9 +83,18 @@ struct RotaryTest : ::testing::Test
         rotary.addListener (&recorder);
     }
 
+    ~RotaryTest() override
+    {
+        if (! resetsToDefault)
+        {
+            EXPECT_EQ (recorder.unmatchedEnds, 0) << "a gesture ended that had not begun";
+        }
+    }
+
     Converter converter;
     TestRotary rotary { &converter };
     Recorder recorder;
+    bool resetsToDefault = false;
 };
 } // namespace
 
@@ -283,6 +295,7 @@ TEST_F (RotaryTest, OnlyTheCapturingPointerDrags)
 
 TEST_F (RotaryTest, CtrlClickAndDoubleClickResetToTheDefaultAndOnlyEnd)
 {
+    resetsToDefault = true;
     rotary.setDefaultValue (0.33);
     rotary.mouseDown (mouseAt (rotary, { 50, 100 }, leftCtrl));
     rotary.mouseUp (mouseAt (rotary, { 50, 100 }, leftCtrl));
@@ -385,6 +398,7 @@ TEST_F (RotaryTest, TypedTextIsParsedAsOneGesture)
     EXPECT_EQ (editor->getText(), "0.500");
 
     editor->setText ("0.25", true);
+    pump();
     rotary.textEditorReturnKeyPressed (*editor);
     EXPECT_EQ (rotary.getValue(), 0.25);
     EXPECT_EQ (recorder.log.events, (std::vector<std::string> { "start", "value", "end" }));
@@ -393,6 +407,7 @@ TEST_F (RotaryTest, TypedTextIsParsedAsOneGesture)
     // Unreadable text changes nothing and shows the value again.
     recorder.log.clear();
     editor->setText ("loud", true);
+    pump();
     rotary.textEditorFocusLost (*editor);
     EXPECT_EQ (rotary.getValue(), 0.25);
     EXPECT_TRUE (recorder.log.events.empty());
@@ -402,6 +417,7 @@ TEST_F (RotaryTest, TypedTextIsParsedAsOneGesture)
     rotary.commitPendingText();
     EXPECT_TRUE (recorder.log.events.empty());
     editor->setText ("0.75", true);
+    pump();
     rotary.commitPendingText();
     EXPECT_EQ (rotary.getValue(), 0.75);
 

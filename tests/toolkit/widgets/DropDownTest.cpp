@@ -1,9 +1,12 @@
 #include "toolkit/widgets/DropDown.h"
 #include "tests/toolkit/ControlsTestSupport.h"
+#include "tests/toolkit/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
 
-using namespace controlstest;
+using controlstest::left;
+using controlstest::mouseAt;
+using controlstest::wheel;
 
 namespace
 {
@@ -191,12 +194,14 @@ TEST_F (DropDownTest, WheelWalksTheEnabledEntries)
 
 TEST_F (DropDownTest, KeysAndClicksOpenTheMenuAndKeysChooseInIt)
 {
-    juce::Component window;
-    window.setBounds (100, 100, 200, 100);
-    window.addAndMakeVisible (dropDown);
-    window.addToDesktop (0);
-    window.setVisible (true);
-    pump (50);
+    // Menus close themselves while no window of the process is active, so the drop-down sits in
+    // a real, activated window.
+    juce::Component holder;
+    holder.addAndMakeVisible (dropDown);
+    ShownWindow shown (holder, 200, 100);
+    dropDown.setBounds (0, 0, 120, 24);
+    ASSERT_TRUE (focus (dropDown));
+    auto& window = shown.window;
 
     dropDown.setItems (fruit());
     dropDown.setSelectedId (10, false);
@@ -219,16 +224,18 @@ TEST_F (DropDownTest, KeysAndClicksOpenTheMenuAndKeysChooseInIt)
     pump (50);
     EXPECT_EQ (recorder.menusAbout, 4);
 
-    // The open menu takes the keys: Down moves from the ticked Apple past the disabled Banana into
-    // the sub-menu's row; Right opens it, Return picks Cherry.
+    // The open menu takes the keys: Down highlights Apple, Down again skips the disabled Banana to
+    // the sub-menu's row; Right opens it with Cherry highlighted, Return picks Cherry.
     auto* menuWindow = juce::Component::getCurrentlyModalComponent();
 
     if (menuWindow == nullptr)
         for (int i = juce::Desktop::getInstance().getNumComponents(); --i >= 0;)
-            if (auto* c = juce::Desktop::getInstance().getComponent (i); c != &window && c->isShowing())
+            if (auto* c = juce::Desktop::getInstance().getComponent (i);
+                c != static_cast<juce::Component*> (&window) && c->isShowing())
                 menuWindow = c;
 
     ASSERT_NE (menuWindow, nullptr);
+    menuWindow->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
     menuWindow->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
     menuWindow->keyPressed (juce::KeyPress (juce::KeyPress::rightKey));
     pump (100);
@@ -236,7 +243,8 @@ TEST_F (DropDownTest, KeysAndClicksOpenTheMenuAndKeysChooseInIt)
     auto* subMenu = juce::Component::getCurrentlyModalComponent();
 
     for (int i = juce::Desktop::getInstance().getNumComponents(); --i >= 0;)
-        if (auto* c = juce::Desktop::getInstance().getComponent (i); c != &window && c != menuWindow && c->isShowing())
+        if (auto* c = juce::Desktop::getInstance().getComponent (i);
+            c != static_cast<juce::Component*> (&window) && c != menuWindow && c->isShowing())
             subMenu = c;
 
     ASSERT_NE (subMenu, nullptr);
@@ -258,8 +266,7 @@ TEST_F (DropDownTest, KeysAndClicksOpenTheMenuAndKeysChooseInIt)
     EXPECT_EQ (recorder.menusAbout, 4);
     EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus());
 
-    window.removeFromDesktop();
-    window.removeChildComponent (&dropDown);
+    holder.removeChildComponent (&dropDown);
 }
 
 TEST_F (DropDownTest, DeletedWhileTheMenuIsOpenIgnoresTheResult)
