@@ -328,8 +328,7 @@ TEST (ButtonWindow, RealDispatchPlaysTheClickSequenceAndTheReturnKey)
     EXPECT_EQ (b.getState(), normal);
 
     log.clear();
-    b.grabKeyboardFocus();
-    ASSERT_TRUE (b.hasKeyboardFocus (false));
+    ASSERT_TRUE (focusOn (b));
     EXPECT_TRUE (window.key (juce::KeyPress (juce::KeyPress::returnKey)));
     EXPECT_EQ (log.events, (std::vector<std::string> { "clicked" }));
     window.removeChildComponent (&b);
@@ -345,8 +344,7 @@ TEST (ButtonFocus, TheFocusMarkShowsOnlyWhenTheFocusCameByTab)
     window.addAndMakeVisible (first);
     window.addAndMakeVisible (second);
 
-    first.grabKeyboardFocus();
-    ASSERT_TRUE (first.hasKeyboardFocus (false));
+    ASSERT_TRUE (focusOn (first));
     EXPECT_FALSE (first.isShowingFocus());
 
     first.moveKeyboardFocusToSibling (true);

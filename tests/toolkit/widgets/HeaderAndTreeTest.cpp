@@ -66,24 +66,24 @@ TEST (WexTreeView, RepaintsWhenTheFocusEntersOrLeavesIt)
 
     // Focus notifications reach the tree through the message loop. Other windows on a shared
     // display may cause extra paints, so the paint count is checked only for growth.
-    a.grabKeyboardFocus();
+    ASSERT_TRUE (focusOn (a));
     pump (60);
     EXPECT_FALSE (tree.isDrawnFocused());
 
-    b.grabKeyboardFocus();
+    ASSERT_TRUE (focusOn (b));
     pump (60);
-    a.grabKeyboardFocus();
+    ASSERT_TRUE (focusOn (a));
     pump (60);
     EXPECT_FALSE (tree.isDrawnFocused());
 
     const auto beforeEntering = tree.paints;
-    tree.grabKeyboardFocus();
+    ASSERT_TRUE (focusOn (tree));
     pump (60);
     EXPECT_TRUE (tree.isDrawnFocused());
     EXPECT_GT (tree.paints, beforeEntering);
 
     const auto beforeLeaving = tree.paints;
-    a.grabKeyboardFocus();
+    ASSERT_TRUE (focusOn (a));
     pump (60);
     EXPECT_FALSE (tree.isDrawnFocused());
     EXPECT_GT (tree.paints, beforeLeaving);

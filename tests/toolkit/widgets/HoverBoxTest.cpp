@@ -45,7 +45,7 @@ TEST (HoverBox, OpensFramedModalAndFocusedAndFollowsItsContentSize)
     KeyCatcher before;
     before.setBounds (0, 0, 20, 20);
     window.addAndMakeVisible (before);
-    before.grabKeyboardFocus();
+    ASSERT_TRUE (focusOn (before));
 
     auto box = HoverBox::show (std::make_unique<FieldContent>(), &window, { 30, 40, 7, 7 }, false);
     ASSERT_NE (box, nullptr);
@@ -101,7 +101,7 @@ TEST (HoverBox, ClosingAfterThePreviousFocusWasDeletedRestoresNothing)
     auto before = std::make_unique<KeyCatcher>();
     before->setBounds (0, 0, 20, 20);
     window.addAndMakeVisible (*before);
-    before->grabKeyboardFocus();
+    ASSERT_TRUE (focusOn (*before));
 
     auto box = HoverBox::show (contentOfSize (50, 50), &window, { 100, 100, 0, 0 }, true);
     before.reset();

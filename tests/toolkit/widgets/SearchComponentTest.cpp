@@ -50,32 +50,37 @@ TEST (SearchComponent, TypingKeysAndTheButtonBecomeNotifications)
     search.setBounds (10, 10, 200, 20);
     window.addAndMakeVisible (search);
 
-    search.getEditor().grabKeyboardFocus();
-    ASSERT_TRUE (search.getEditor().hasKeyboardFocus (false));
+    // Each key first makes sure the editor holds the focus.
+    const auto type = [&] (const juce::KeyPress& key) {
+        EXPECT_TRUE (focusOn (search.getEditor()));
+        return window.key (key);
+    };
+
     EXPECT_FALSE (search.getButton().getWantsKeyboardFocus());
 
-    window.key (juce::KeyPress ('a', {}, 'a'));
+    type (juce::KeyPress ('a', {}, 'a'));
     pump();
     EXPECT_EQ (log.events, (std::vector<std::string> { "text:a" }));
 
     log.clear();
-    window.key (juce::KeyPress ('b', {}, 'b'));
+    type (juce::KeyPress ('b', {}, 'b'));
     pump();
     EXPECT_EQ (log.events, (std::vector<std::string> { "text:ab" }));
 
     log.clear();
-    EXPECT_TRUE (window.key (juce::KeyPress (juce::KeyPress::upKey)));
-    EXPECT_TRUE (window.key (juce::KeyPress (juce::KeyPress::downKey, juce::ModifierKeys::shiftModifier, 0)));
-    EXPECT_TRUE (window.key (juce::KeyPress (juce::KeyPress::upKey, juce::ModifierKeys::commandModifier, 0)));
-    window.key (juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_TRUE (type (juce::KeyPress (juce::KeyPress::upKey)));
+    EXPECT_TRUE (type (juce::KeyPress (juce::KeyPress::downKey, juce::ModifierKeys::shiftModifier, 0)));
+    EXPECT_TRUE (type (juce::KeyPress (juce::KeyPress::upKey, juce::ModifierKeys::commandModifier, 0)));
+    type (juce::KeyPress (juce::KeyPress::returnKey));
     pump();
-    window.key (juce::KeyPress (juce::KeyPress::escapeKey));
+    type (juce::KeyPress (juce::KeyPress::escapeKey));
     pump();
     EXPECT_EQ (log.events, (std::vector<std::string> { "up", "down", "up", "return", "escape" }));
     EXPECT_EQ (search.getText(), "ab");
 
     // A click on the magnifier reports itself and leaves the focus in the editor.
     log.clear();
+    ASSERT_TRUE (focusOn (search.getEditor()));
     const auto centre = search.getButton().getBounds().getCentre() + search.getPosition();
     window.mouse (centre, noButtons);
     window.mouse (centre, leftButton);
@@ -107,7 +112,7 @@ TEST (SearchComponent, TheRingShowsOnlyWithFocus)
     const auto ringColour = search.getLookAndFeel().findColour (juce::TextEditor::focusedOutlineColourId);
     EXPECT_NE (pixel (snapshot (search), 100, 0), ringColour);
 
-    search.getEditor().grabKeyboardFocus();
+    ASSERT_TRUE (focusOn (search.getEditor()));
     EXPECT_EQ (pixel (snapshot (search), 100, 0), ringColour);
     window.removeChildComponent (&search);
 }

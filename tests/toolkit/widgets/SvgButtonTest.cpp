@@ -188,7 +188,7 @@ TEST (SvgButtons, TheFocusFillShowsOnlyWhenTabbedTo)
     window.addAndMakeVisible (first);
     window.addAndMakeVisible (second);
 
-    first.grabKeyboardFocus();
+    ASSERT_TRUE (focusOn (first));
     EXPECT_EQ (pixel (snapshot (first), 1, 1).getAlpha(), 0);
 
     first.moveKeyboardFocusToSibling (true);

@@ -127,6 +127,7 @@ TEST (TextDisplay, EditingInPlaceCommitsOnlyChangedTextOnReturn)
         if (c.typed != nullptr)
             d.getEditor()->setText (c.typed, false);
 
+        ASSERT_TRUE (focusOn (*d.getEditor()));
         window.key (juce::KeyPress (c.key));
         pump();
         EXPECT_EQ (d.getEditor(), nullptr);

@@ -15,6 +15,27 @@ juce::MouseEvent mouseAt (juce::Component& c, juce::Point<int> position, juce::M
 
 void pump (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
 
+bool focusOn (juce::Component& c)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + 3000;
+
+    while (! c.hasKeyboardFocus (false))
+    {
+        if (juce::Time::getMillisecondCounter() > deadline)
+            return false;
+
+        if (auto* top = c.getTopLevelComponent())
+            top->toFront (true);
+
+        c.grabKeyboardFocus();
+
+        if (! c.hasKeyboardFocus (false))
+            pump (10);
+    }
+
+    return true;
+}
+
 TestWindow::TestWindow (int width, int height)
 {
     tolerateForeignWindowErrors();

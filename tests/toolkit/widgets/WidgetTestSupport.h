@@ -21,6 +21,11 @@ juce::MouseEvent mouseAt (juce::Component& c, juce::Point<int> position, juce::M
     Xlib's default handler would end this process for that, so the tests ignore such errors. */
 void tolerateForeignWindowErrors();
 
+/** Gives the component the keyboard focus, bringing its window to the front first. Windows of
+    other test processes on the same display may hold the focus for a moment, so this retries
+    for up to three seconds; returns whether the component has the focus. */
+bool focusOn (juce::Component& c);
+
 /** Runs the message loop for the given time, so that posted messages and async updates run. */
 void pump (int milliseconds = 20);
 
