@@ -1,11 +1,16 @@
 #include "toolkit/properties/PropertiesDisplay.h"
 #include "tests/toolkit/ControlsTestSupport.h"
+#include "tests/toolkit/GuiTestSupport.h"
 #include "toolkit/properties/FocusRestorer.h"
 
 #include <boost/ptr_container/exception.hpp>
 #include <gtest/gtest.h>
 
-using namespace controlstest;
+using controlstest::EventLog;
+using controlstest::left;
+using controlstest::leftAlt;
+using controlstest::mouseAt;
+using controlstest::right;
 
 namespace
 {
@@ -419,32 +424,25 @@ TEST_F (PropertiesDisplayTest, ScrollingNotifiesAndFocusTraversalScrollsIntoView
 
 TEST_F (PropertiesDisplayTest, FocusRestorerFindsTheComponentByIdAgain)
 {
-    juce::Component window;
-    window.setBounds (100, 100, 300, 200);
-    window.addToDesktop (0);
-    window.setVisible (true);
-    window.toFront (true);
+    juce::Component holder;
+    ShownWindow shown (holder, 300, 200);
 
     auto first = std::make_unique<Field> (live);
     first->setComponentID ("field");
     first->setBounds (0, 0, 50, 20);
-    window.addAndMakeVisible (*first);
-    first->grabKeyboardFocus();
-    pump (50);
-
-    if (! first->hasKeyboardFocus (false))
-        GTEST_SKIP() << "the display gave no keyboard focus";
+    holder.addAndMakeVisible (*first);
+    ASSERT_TRUE (focus (*first));
 
     Field second (live);
     {
-        FocusRestorer restorer (window);
+        FocusRestorer restorer (holder);
         first.reset();
         second.setComponentID ("field");
         second.setBounds (0, 0, 50, 20);
-        window.addAndMakeVisible (second);
+        holder.addAndMakeVisible (second);
     }
-    pump (20);
+
     EXPECT_TRUE (second.hasKeyboardFocus (false));
-    window.removeChildComponent (&second);
-    window.removeFromDesktop();
+
+    holder.removeChildComponent (&second);
 }

@@ -1,12 +1,17 @@
 #include "toolkit/tiles/TiledList.h"
 #include "tests/toolkit/ControlsTestSupport.h"
+#include "tests/toolkit/GuiTestSupport.h"
 #include "toolkit/keyboard/Shortcuts.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-using namespace controlstest;
+using controlstest::EventLog;
+using controlstest::left;
+using controlstest::leftCtrl;
+using controlstest::mouseAt;
+using controlstest::right;
 
 namespace
 {
@@ -443,4 +448,42 @@ TEST_F (TiledListTest, FocusChangeRepaintsSelectedTilesAndDestructionUnregisters
 
     window.removeFromDesktop();
     window.removeChildComponent (&list);
+}
+
+TEST_F (TiledListTest, RealMouseAndKeysThroughTheWindow)
+{
+    juce::Component holder;
+    holder.addAndMakeVisible (list);
+    ShownWindow shown (holder, 350, 200);
+    list.setBounds (0, 0, 350, 200);
+    auto* peer = shown.window.getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    const auto inPeer = [&] (int index) {
+        return peer->getComponent()
+            .getLocalPoint (&list.getContent(), list.getTileBounds (index).getCentre())
+            .toFloat();
+    };
+
+    const auto mouse = [&] (juce::Point<float> p, juce::ModifierKeys mods) {
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p, mods,
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                juce::Time::currentTimeMillis());
+    };
+
+    mouse (inPeer (4), {});
+    mouse (inPeer (4), left);
+    mouse (inPeer (4), {});
+    pump (20);
+    EXPECT_EQ (selection(), (std::set<int> { 4 }));
+    EXPECT_EQ (recorder.count ("click 4"), 1);
+
+    // The click gave the list the focus, so keys reach it through the peer.
+    ASSERT_TRUE (pumpUntil ([&] { return list.hasKeyboardFocus (true); }));
+    EXPECT_TRUE (peer->handleKeyPress (juce::KeyPress (juce::KeyPress::rightKey)));
+    EXPECT_EQ (selection(), (std::set<int> { 5 }));
+    EXPECT_TRUE (peer->handleKeyPress (juce::KeyPress (juce::KeyPress::upKey)));
+    EXPECT_EQ (selection(), (std::set<int> { 2 }));
+
+    holder.removeChildComponent (&list);
 }
