@@ -487,3 +487,41 @@ TEST_F (TiledListTest, RealMouseAndKeysThroughTheWindow)
 
     holder.removeChildComponent (&list);
 }
+
+TEST_F (TiledListTest, RealDragOfTheSelectionStartsADragAndDrop)
+{
+    struct Container : juce::Component, juce::DragAndDropContainer
+    {
+    } container;
+
+    container.addAndMakeVisible (list);
+    ShownWindow shown (container, 350, 200);
+    list.setBounds (0, 0, 350, 200);
+    list.setMultipleSelectionEnabled (true);
+    list.selectRange (0, 1, 1);
+    auto* peer = shown.window.getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    const auto from =
+        peer->getComponent().getLocalPoint (&list.getContent(), list.getTileBounds (0).getCentre()).toFloat();
+    const auto mouse = [&] (juce::Point<float> p, juce::ModifierKeys mods) {
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p, mods,
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                juce::Time::currentTimeMillis());
+    };
+
+    mouse (from, {});
+    mouse (from, left);
+
+    for (int dx = 2; dx <= 12; dx += 2)
+        mouse (from + juce::Point<float> ((float) dx, 0.0f), left);
+
+    pump (20);
+    EXPECT_TRUE (container.isDragAndDropActive());
+    EXPECT_EQ (container.getCurrentDragDescription().toString(), "2 tiles");
+
+    mouse (from + juce::Point<float> (12.0f, 0.0f), {});
+    pump (50);
+    EXPECT_EQ (selection(), (std::set<int> { 0, 1 })) << "a drag keeps the selection";
+    container.removeChildComponent (&list);
+}
