@@ -122,6 +122,8 @@ bool trimLogFile (const juce::File& file)
         if (! out.openedOk() || ! in.openedOk() || ! in.setPosition (size - maximumLogSize))
             return false;
 
+        auto lineBreakFound = false;
+
         while (! in.isExhausted())
         {
             const auto byte = in.readByte();
@@ -132,12 +134,19 @@ bool trimLogFile (const juce::File& file)
             if (byte == '\r' || byte == '\n')
             {
                 out.writeByte (byte);
-                out.writeFromInputStream (in, -1);
-                out.flush();
-                cut = out.getStatus().wasOk();
+                lineBreakFound = true;
                 break;
             }
         }
+
+        // A tail without line breaks, or one zero-filled by a crash, would otherwise keep the log
+        // growing for ever: keep exactly its last MiB instead.
+        if (! lineBreakFound && ! in.setPosition (size - maximumLogSize))
+            return false;
+
+        out.writeFromInputStream (in, -1);
+        out.flush();
+        cut = out.getStatus().wasOk();
     }
 
     return cut && temporary.overwriteTargetFileWithTemporary();
