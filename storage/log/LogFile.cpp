@@ -117,9 +117,12 @@ bool trimLogFile (const juce::File& file)
 
     {
         juce::FileOutputStream out (temporary.getFile(), 16384);
-        juce::FileInputStream in (file);
+        juce::FileInputStream input (file);
 
-        if (! out.openedOk() || ! in.openedOk() || ! in.setPosition (size - maximumLogSize))
+        // Read through a buffer: the scan goes byte by byte over up to a whole MiB.
+        juce::BufferedInputStream in (input, 16384);
+
+        if (! out.openedOk() || ! input.openedOk() || ! in.setPosition (size - maximumLogSize))
             return false;
 
         auto lineBreakFound = false;
