@@ -5,10 +5,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
-# Each part reports how long it took, so that the cost of the whole run stays visible.
+# Each part reports how long it took, and the processor time used so far, so that the cost of the
+# whole run stays visible.
 started=$SECONDS
 took() {
-  echo "== $1: $((SECONDS - started)) s"
+  echo "== $1: $((SECONDS - started)) s (processor time so far, user and system: $(times | tail -n 1))"
   started=$SECONDS
 }
 
