@@ -9,7 +9,8 @@ bash scripts/install-deps.sh
 # whole run stays visible.
 started=$SECONDS
 took() {
-  echo "== $1: $((SECONDS - started)) s (processor time so far, user and system: $(times | tail -n 1))"
+  echo "== $1: $((SECONDS - started)) s; processor time so far, user and system (this shell, then its commands):"
+  times
   started=$SECONDS
 }
 
