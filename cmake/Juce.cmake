@@ -41,3 +41,10 @@ set_target_properties(juce_modules PROPERTIES POSITION_INDEPENDENT_CODE ON)
 # Boost stays a system include so that its warnings never fail our build.
 add_library(boost_headers INTERFACE)
 target_include_directories(boost_headers SYSTEM INTERFACE ${Boost_INCLUDE_DIRS})
+
+# juce_core expands __DATE__ and __TIME__ (for Time::getCompilationDate, which nothing here calls),
+# so the compiler cache would compile its largest file again in every build folder and every run.
+if(CCACHE_PROGRAM)
+  set_target_properties(juce_modules PROPERTIES
+    CXX_COMPILER_LAUNCHER "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=time_macros;${CCACHE_PROGRAM}")
+endif()

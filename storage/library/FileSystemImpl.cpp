@@ -3,9 +3,14 @@
 #include "storage/ProductInfo.h"
 #include "storage/library/LibraryUrl.h"
 
+#include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace filesystem
 {
@@ -24,6 +29,9 @@ std::unique_ptr<FileSystem> createFileSystem (const juce::String& libraryRootOve
 
 namespace
 {
+// As the system's own path resolution allows, so that a loop is refused rather than followed.
+constexpr int maximumLinks = 40;
+
 bool hasParentSegment (const juce::String& path)
 {
     juce::StringArray segments;
@@ -31,35 +39,74 @@ bool hasParentSegment (const juce::String& path)
     return segments.contains ("..");
 }
 
-/** The canonical form of a path that may not exist yet: the deepest existing ancestor goes through
-    realpath (so links are followed), the missing rest is appended as written. */
+/** The canonical form of a path that may not exist yet: every existing component is checked with
+    lstat and links are followed, dangling ones included, to where a file created through them would
+    land; the missing rest is appended as written. Empty for a path that cannot be resolved (a
+    component that cannot be read, or links nested too deeply or in a loop). */
 juce::String canonicalPath (const juce::File& file)
 {
-    juce::StringArray missing;
-    auto existing = file;
+    // Components still to walk, the next one last.
+    std::vector<std::string> pending;
 
-    while (! existing.exists())
+    const auto push = [&pending] (const juce::String& path) {
+        juce::StringArray segments;
+        segments.addTokens (path, "/", {});
+
+        for (int i = segments.size(); --i >= 0;)
+            if (segments[i].isNotEmpty() && segments[i] != ".")
+                pending.push_back (segments[i].toStdString());
+    };
+
+    push (file.getFullPathName());
+    std::string resolved;
+    auto missing = false;
+    int links = 0;
+
+    while (! pending.empty())
     {
-        const auto parent = existing.getParentDirectory();
+        const auto segment = pending.back();
+        pending.pop_back();
 
-        if (parent == existing)
-            break;
+        if (segment == "..")
+        {
+            // ".." of the root is the root.
+            if (! resolved.empty())
+                resolved.erase (resolved.rfind ('/'));
 
-        missing.insert (0, existing.getFileName());
-        existing = parent;
+            continue;
+        }
+
+        const auto next = resolved + "/" + segment;
+        struct stat info = {};
+
+        if (! missing && ::lstat (next.c_str(), &info) != 0)
+        {
+            // A bank URL goes on past its file with the program number.
+            if (errno != ENOENT && errno != ENOTDIR)
+                return {};
+
+            missing = true;
+        }
+
+        if (! missing && S_ISLNK (info.st_mode))
+        {
+            char target[PATH_MAX];
+            const auto length = ::readlink (next.c_str(), target, sizeof (target));
+
+            if (length <= 0 || static_cast<size_t> (length) >= sizeof (target) || ++links > maximumLinks)
+                return {};
+
+            if (target[0] == '/')
+                resolved.clear();
+
+            push (juce::String::fromUTF8 (target, static_cast<int> (length)));
+            continue;
+        }
+
+        resolved = next;
     }
 
-    char buffer[PATH_MAX];
-
-    if (::realpath (existing.getFullPathName().toRawUTF8(), buffer) == nullptr)
-        return {};
-
-    auto result = juce::String::fromUTF8 (buffer);
-
-    for (const auto& segment : missing)
-        result = (result == "/" ? "" : result) + "/" + segment;
-
-    return result;
+    return resolved.empty() ? juce::String ("/") : juce::String::fromUTF8 (resolved.c_str());
 }
 
 bool isInside (const juce::File& candidate, const juce::File& folder)

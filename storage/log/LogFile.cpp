@@ -117,10 +117,15 @@ bool trimLogFile (const juce::File& file)
 
     {
         juce::FileOutputStream out (temporary.getFile(), 16384);
-        juce::FileInputStream in (file);
+        juce::FileInputStream input (file);
 
-        if (! out.openedOk() || ! in.openedOk() || ! in.setPosition (size - maximumLogSize))
+        // Read through a buffer: the scan goes byte by byte over up to a whole MiB.
+        juce::BufferedInputStream in (input, 16384);
+
+        if (! out.openedOk() || ! input.openedOk() || ! in.setPosition (size - maximumLogSize))
             return false;
+
+        auto lineBreakFound = false;
 
         while (! in.isExhausted())
         {
@@ -132,12 +137,19 @@ bool trimLogFile (const juce::File& file)
             if (byte == '\r' || byte == '\n')
             {
                 out.writeByte (byte);
-                out.writeFromInputStream (in, -1);
-                out.flush();
-                cut = out.getStatus().wasOk();
+                lineBreakFound = true;
                 break;
             }
         }
+
+        // A tail without line breaks, or one zero-filled by a crash, would otherwise keep the log
+        // growing for ever: keep exactly its last MiB instead.
+        if (! lineBreakFound && ! in.setPosition (size - maximumLogSize))
+            return false;
+
+        out.writeFromInputStream (in, -1);
+        out.flush();
+        cut = out.getStatus().wasOk();
     }
 
     return cut && temporary.overwriteTargetFileWithTemporary();

@@ -25,7 +25,8 @@ juce::String formatLine (const juce::Time& time, const juce::String& text);
 juce::String buildHeader();
 
 /** Cuts a log larger than 1 MiB so that it starts at the first CR or LF at or after 1 MiB before
-    its end. Returns true when it cut; a log without such a line break is left as it is. */
+    its end; when a zero byte or the end comes first, at exactly 1 MiB before its end. Returns true
+    when it cut. */
 bool trimLogFile (const juce::File& file);
 
 /** The process-wide log: created on first use (trimming the file and appending the header) and

@@ -2,6 +2,7 @@
 
 #include "storage/ProductInfo.h"
 #include "storage/library/LibraryUrl.h"
+#include "storage/log/LogFile.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -56,6 +57,20 @@ void mergeLegacyFile (juce::PropertiesFile& target, const juce::File& legacy, bo
     }
 
     legacy.deleteFile();
+}
+
+/** Renames a settings file that exists but does not parse to "<name>.corrupt" (numbered when an
+    earlier one is kept there) and logs where it went. Returns false when it could not be moved. */
+bool moveAside (const juce::File& settingsFile)
+{
+    const auto aside = settingsFile.getSiblingFile (settingsFile.getFileName() + ".corrupt").getNonexistentSibling();
+    const auto moved = settingsFile.moveFileTo (aside);
+
+    if (auto* log = logging::getLog())
+        log->write ("Settings file " + settingsFile.getFullPathName() + " could not be read; " +
+                    (moved ? "moved to " + aside.getFullPathName() : juce::String ("left in place, nothing is saved")));
+
+    return moved;
 }
 
 void moveLegacyKey (juce::PropertySet& set, const char* oldKey, const char* newKey)
@@ -113,9 +128,17 @@ std::unique_ptr<juce::PropertiesFile> openSettingsFile() { return openSettingsFi
 
 std::unique_ptr<juce::PropertiesFile> openSettingsFile (const Locations& locations)
 {
-    const auto options = makeOptions (locations.settingsFile.getParentDirectory().getFullPathName());
+    auto options = makeOptions (locations.settingsFile.getParentDirectory().getFullPathName());
     const auto isNew = ! locations.settingsFile.existsAsFile();
     auto file = std::make_unique<juce::PropertiesFile> (locations.settingsFile, options);
+
+    // A file cut short by a crash reads as empty, and the first save would replace every stored
+    // value with the few set below; keep it for the user before anything can be saved.
+    if (! isNew && ! file->isValidFile() && ! moveAside (locations.settingsFile))
+    {
+        options.doNotSave = true;
+        file = std::make_unique<juce::PropertiesFile> (locations.settingsFile, options);
+    }
 
     if (isNew)
     {

@@ -147,6 +147,47 @@ TEST_F (FileSystemTest, RefusesAPathThatLeavesThroughALink)
     EXPECT_EQ (fs.resolve ("[User]/In/x.xml"), presets.getFullPathName() + "/In/x.xml");
 }
 
+TEST_F (FileSystemTest, RefusesALinkWhoseMissingTargetLeavesTheLibrary)
+{
+    const auto root = scratch.get().getChildFile ("lib");
+    filesystem::FileSystemImpl fs (root.getFullPathName());
+    const auto presets = juce::File (fs.getDataFolder ("Presets"));
+    const auto outside = scratch.get().getChildFile ("outside");
+    ASSERT_TRUE (presets.getChildFile ("Inner").createDirectory());
+
+    const auto link = [&] (const juce::String& target, const char* name) {
+        ASSERT_EQ (::symlink (target.toRawUTF8(), presets.getChildFile (name).getFullPathName().toRawUTF8()), 0);
+    };
+
+    // None of the targets exists yet; a save through any refused link would create it outside.
+    link (outside.getChildFile ("new.xml").getFullPathName(), "Dangling.xml");
+    link (outside.getFullPathName(), "Gone");
+    link ("../../../outside/new.xml", "Relative.xml");
+    link (presets.getChildFile ("Dangling.xml").getFullPathName(), "Chain.xml");
+    link ("Loop.xml", "Loop.xml");
+    link ("Inner/../../../outside/x.xml", "Back.xml");
+    link ("../../../../../../../../../../../../../../../../tmp/x.xml", "AboveRoot.xml");
+    link (presets.getChildFile ("Inner/later.xml").getFullPathName(), "Later.xml");
+    link ("Inner/sub/later.xml", "RelativeLater.xml");
+
+    for (const char* url :
+         { "[User]/Dangling.xml", "[User]/Gone/x.xml", "[User]/Gone", "[User]/Relative.xml", "[User]/Chain.xml",
+           "[User]/Loop.xml", "[User]/Back.xml", "[User]/AboveRoot.xml", "[UsFb]/Gone/x.fxb/0" })
+        EXPECT_THAT ([&] { fs.resolve (url); },
+                     ThrowsMessage<std::runtime_error> (HasSubstr ("outside the library folder")))
+            << url;
+
+    // Links whose targets would stay inside the library are followed, existing or not, and a
+    // bank URL names a program after the bank's file.
+    ASSERT_TRUE (presets.getChildFile ("Inner/b.xml").replaceWithText ("<Bank/>"));
+    link ("Inner/b.xml", "Bank.xml");
+    EXPECT_EQ (fs.resolve ("[UsBk]/Bank.xml/3"), presets.getFullPathName() + "/Bank.xml/3");
+    EXPECT_EQ (fs.resolve ("[UsBk]/Inner/b.xml/3"), presets.getFullPathName() + "/Inner/b.xml/3");
+    EXPECT_EQ (fs.resolve ("[User]/Later.xml"), presets.getFullPathName() + "/Later.xml");
+    EXPECT_EQ (fs.resolve ("[User]/RelativeLater.xml"), presets.getFullPathName() + "/RelativeLater.xml");
+    EXPECT_FALSE (outside.exists());
+}
+
 TEST_F (FileSystemTest, CreateFileSystemUsesTheOverride)
 {
     const auto root = scratch.get().getChildFile ("lib").getFullPathName();

@@ -5,6 +5,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+
 using testing::HasSubstr;
 using testing::MatchesRegex;
 using testing::StartsWith;
@@ -92,35 +95,27 @@ TEST (LogFormat, HeaderLines)
 
 TEST_F (LogFileTest, TrimsOnlyLogsLargerThanOneMiB)
 {
-    struct Case
-    {
-        const char* name;
-        size_t size;
-        bool lineBreaks;
-    };
-
     // 3 MiB: the byte at (size - 1 MiB) is the 73rd of its 100-byte line (3 MiB is not a multiple
     // of 100), so the kept part starts at the next LF.
     const size_t threeMiB = 3 * oneMiB;
     const size_t nextBreak = (threeMiB - oneMiB) + (99 - ((threeMiB - oneMiB) % 100));
-    const Case cases[] = {
-        { "exactly 1 MiB", oneMiB, true },
-        { "1 MiB + 1", oneMiB + 1, true },
-        { "3 MiB", threeMiB, true },
-        { "no line break", 2 * oneMiB, false },
+    const struct
+    {
+        const char* name;
+        size_t size;
+    } cases[] = {
+        { "exactly 1 MiB", oneMiB },
+        { "1 MiB + 1", oneMiB + 1 },
+        { "3 MiB", threeMiB },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        auto bytes = makeLog (c.size);
-
-        if (! c.lineBreaks)
-            bytes.fillWith ('y');
-
+        const auto bytes = makeLog (c.size);
         writeBytes (file, bytes);
         const auto cut = logging::trimLogFile (file);
-        EXPECT_EQ (cut, c.size > oneMiB && c.lineBreaks);
+        EXPECT_EQ (cut, c.size > oneMiB);
 
         if (c.size == threeMiB)
         {
@@ -145,6 +140,40 @@ TEST_F (LogFileTest, TrimsOnlyLogsLargerThanOneMiB)
     }
 
     // Nothing is left behind in the folder but the log itself.
+    EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+}
+
+TEST_F (LogFileTest, TailWithoutALineBreakIsCutAtTheByteOffset)
+{
+    const auto zeros = [] (juce::MemoryBlock& bytes, size_t from, size_t to) {
+        std::memset (static_cast<char*> (bytes.getData()) + from, 0, to - from);
+    };
+
+    // Each log is 3 MiB; the last MiB starts at byte 2 MiB.
+    const std::pair<const char*, std::function<void (juce::MemoryBlock&)>> cases[] = {
+        { "no line break at all", [] (juce::MemoryBlock& b) { b.fillWith ('y'); } },
+        { "no line break in the last MiB",
+          [] (juce::MemoryBlock& b) { std::memset (static_cast<char*> (b.getData()) + 2 * oneMiB, 'y', oneMiB); } },
+        { "zero-filled tail after a crash", [&] (juce::MemoryBlock& b) { zeros (b, 2 * oneMiB - 500, 3 * oneMiB); } },
+        { "zeros, then lines again", [&] (juce::MemoryBlock& b) { zeros (b, 2 * oneMiB - 500, 2 * oneMiB + 10); } },
+        { "all zeros", [] (juce::MemoryBlock& b) { b.fillWith (0); } },
+    };
+
+    for (const auto& [name, damage] : cases)
+    {
+        SCOPED_TRACE (name);
+        auto bytes = makeLog (3 * oneMiB);
+        damage (bytes);
+        writeBytes (file, bytes);
+
+        EXPECT_TRUE (logging::trimLogFile (file));
+        juce::MemoryBlock kept;
+        file.loadFileAsData (kept);
+        ASSERT_EQ (kept.getSize(), static_cast<size_t> (oneMiB));
+        EXPECT_EQ (
+            0, std::memcmp (kept.getData(), static_cast<const char*> (bytes.getData()) + 2 * oneMiB, kept.getSize()));
+    }
+
     EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
 }
 

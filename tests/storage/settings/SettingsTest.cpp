@@ -1,7 +1,11 @@
 #include "storage/settings/Settings.h"
+#include "storage/log/LogFile.h"
 #include "tests/storage/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
 
 namespace
 {
@@ -107,6 +111,73 @@ TEST_F (SettingsTest, VersionChangeClearsOnlyAFactoryDefaultPreset)
         EXPECT_EQ (settings::getDefaultPreset (file.get()), *c.expectedStored == 0 ? "[Fact]/41" : c.expectedStored);
         EXPECT_EQ (file->getValue ("Version"), "2.4.1");
     }
+}
+
+TEST_F (SettingsTest, AFileThatDoesNotParseIsMovedAsideBeforeSaving)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (juce::MemoryBlock&)> damage;
+    };
+
+    const Case cases[] = {
+        { "last 40 bytes missing", [] (juce::MemoryBlock& b) { b.setSize (b.getSize() - 40); } },
+        { "cut in half", [] (juce::MemoryBlock& b) { b.setSize (b.getSize() / 2); } },
+        { "only the XML declaration",
+          [] (juce::MemoryBlock& b) { b.setSize (static_cast<size_t> (b.toString().indexOfChar ('\n'))); } },
+        { "zero-filled tail",
+          [] (juce::MemoryBlock& b) { std::memset (static_cast<char*> (b.getData()) + b.getSize() - 60, 0, 60); } },
+        { "another root element",
+          [] (juce::MemoryBlock& b) {
+              const auto text = b.toString().replace ("PROPERTIES", "SOMETHING");
+              b.replaceAll (text.toRawUTF8(), text.getNumBytesAsUTF8());
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        locations.settingsFile.getParentDirectory().deleteRecursively();
+        writeFile (locations.settingsFile,
+                   { { "Version", "2.4.1" }, { "Author", "A" }, { "Favourites", "[User]/f.xml,[Fact]/3" } });
+
+        juce::MemoryBlock damaged;
+        ASSERT_TRUE (locations.settingsFile.loadFileAsData (damaged));
+        c.damage (damaged);
+        ASSERT_TRUE (locations.settingsFile.replaceWithData (damaged.getData(), damaged.getSize()));
+
+        {
+            const auto file = open();
+            EXPECT_EQ (settings::getAuthor (file.get()), "");
+            settings::setAuthor (file.get(), "B");
+            ASSERT_TRUE (file->save());
+        }
+
+        // The damaged bytes are kept as they were, beside a new settings file.
+        const auto aside = locations.settingsFile.getSiblingFile ("Pellin2.xml.corrupt");
+        juce::MemoryBlock kept;
+        ASSERT_TRUE (aside.loadFileAsData (kept));
+        EXPECT_EQ (kept, damaged);
+        EXPECT_EQ (settings::getAuthor (open().get()), "B");
+
+        juce::MemoryBlock logged;
+        logging::getDefaultLogFile().loadFileAsData (logged);
+        EXPECT_TRUE (logged.toString().contains (aside.getFullPathName()));
+    }
+
+    // A second damaged file does not replace the first one kept aside.
+    ASSERT_TRUE (locations.settingsFile.replaceWithText ("<?xml version=\"1.0\"?>\n<PROPERTIES>"));
+    open().reset();
+    EXPECT_EQ (locations.settingsFile.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles, "*.corrupt"),
+               2);
+}
+
+TEST_F (SettingsTest, AFileThatParsesStaysWhereItIs)
+{
+    writeFile (locations.settingsFile, { { "Author", "A" } });
+    open().reset();
+    EXPECT_EQ (locations.settingsFile.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1);
 }
 
 TEST_F (SettingsTest, LegacyKeysMoveToTheirNewNames)
