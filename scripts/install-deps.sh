@@ -8,7 +8,7 @@ packages=(
   juce-modules-source fst-dev libboost-dev
   libasound2-dev libjack-jackd2-dev jackd2
   libfreetype-dev libpng-dev libjpeg-dev libx11-dev libxinerama-dev libxext-dev libxrandr-dev libxcursor-dev libgl-dev
-  xvfb xauth openbox fonts-lato fonts-open-sans fonts-dejavu-core
+  xvfb xauth x11-utils openbox fonts-lato fonts-open-sans fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   libsoundtouch-dev
 )

@@ -19,8 +19,8 @@ build=${BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DWARNINGS_AS_ERRORS=ON
 cmake --build "$build" -j "$jobs"
 took "Release build"
-# GUI tests need a display; xvfb-run gives them a real X server.
-xvfb-run -a -s "-screen 0 1280x1024x24" \
+# GUI tests need a display and a window manager; the wrapper gives them both for the whole run.
+bash scripts/with-display.sh \
   ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600
 took "Release tests"
 
@@ -51,7 +51,7 @@ if [ -z "${SKIP_ASAN:-}" ] && [ -f tests/asan-targets.txt ]; then
   # "<target>_NOT_BUILT" entries. Any sanitizer report ends its test process with an error.
   ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    xvfb-run -a -s "-screen 0 1280x1024x24" \
+    bash scripts/with-display.sh \
     ctest --test-dir "$asan" --output-on-failure -j "$jobs" -E '_NOT_BUILT$' --no-tests=error --timeout 600
   took "AddressSanitizer tests"
 fi
