@@ -41,6 +41,26 @@ inline juce::StringArray numberedNames (const juce::String& prefix, int count)
     return names;
 }
 
+/** A folder below the test's temporary home whose name is never used twice in a process, so that
+    what the scan remembers per path (the files it logged) never carries over between tests. */
+class UniqueFolder
+{
+public:
+    UniqueFolder() : folder (juce::File ("~").getChildFile ("library-" + juce::Uuid().toString()))
+    {
+        folder.createDirectory();
+    }
+    ~UniqueFolder() { folder.deleteRecursively(); }
+
+    UniqueFolder (const UniqueFolder&) = delete;
+    UniqueFolder& operator= (const UniqueFolder&) = delete;
+
+    const juce::File& get() const { return folder; }
+
+private:
+    juce::File folder;
+};
+
 /** A preset library in its own temporary folder, with the services a scan reads through. */
 class TestLibrary
 {
@@ -139,7 +159,7 @@ public:
         return found.presets;
     }
 
-    ScopedFolder scratch;
+    UniqueFolder scratch;
     std::unique_ptr<filesystem::FileSystem> fileSystem;
     FactoryPresets factory;
     filesystem::PresetFileParser parser;
