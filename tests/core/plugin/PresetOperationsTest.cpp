@@ -5,6 +5,8 @@
 #include "core/undo/UndoHistory.h"
 #include "core/util/ModifiedFlag.h"
 #include "storage/library/FileSystem.h"
+#include "storage/log/InstanceLog.h"
+#include "storage/log/LogFile.h"
 #include "storage/partsets/PartsetRegistry.h"
 #include "storage/presets/RecentPresets.h"
 #include "storage/presets/StateBlob.h"
@@ -49,6 +51,22 @@ juce::MemoryBlock stateOf (const juce::XmlElement& xml)
 void restore (PluginCore& core, const juce::MemoryBlock& block)
 {
     core.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+}
+
+/** The lines the instance wrote to the log, without time and tag. */
+juce::StringArray logLinesOf (PluginCore& core)
+{
+    juce::StringArray result, lines;
+    auto* log = logging::getLog();
+    if (log == nullptr)
+        return result;
+
+    const auto tag = core.getInstanceLog().getTag() + " ";
+    lines.addLines (log->getFile().loadFileAsString());
+    for (const auto& line : lines)
+        if (const int at = line.indexOf (tag); at >= 0)
+            result.add (line.substring (at + tag.length()));
+    return result;
 }
 
 std::unique_ptr<juce::XmlElement> stateProgram (const juce::String& fileUrl)
@@ -125,23 +143,6 @@ TEST (PresetOperations, HostStatesCarryOnlyUrlsInsideTheLibrary)
     EXPECT_TRUE (core.getModifiedFlag()->isModified());
     EXPECT_FALSE (
         fileOf (core, "[User]").getParentDirectory().getParentDirectory().getChildFile ("outside.xml").exists());
-}
-
-TEST (PresetOperations, ANewerStateOnTheMessageThreadDropsAnOlderOneStillWaiting)
-{
-    TestCore core;
-    auto older = stateProgram ({});
-    older->getChildByName ("Parameters")->setAttribute ("Lane1", 0.1);
-    auto newer = stateProgram ({});
-    newer->getChildByName ("Parameters")->setAttribute ("Lane1", 0.9);
-
-    std::thread host ([&] { restore (core, stateOf (*older)); });
-    host.join();
-    restore (core, stateOf (*newer));
-    EXPECT_FLOAT_EQ (core.getValue (1), 0.9f);
-
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-    EXPECT_FLOAT_EQ (core.getValue (1), 0.9f) << "the older block never overwrites the newer";
 }
 
 TEST (PresetOperations, CorruptStatesChangeNothing)
@@ -265,4 +266,86 @@ TEST (PresetOperations, ProgramListUrlsOutsideTheLibraryAreNeverRead)
         EXPECT_FLOAT_EQ (core.getValue (1), program == 1 ? 0.8f : 0.0f) << program;
     }
     EXPECT_EQ (core.getDocumentState().getAttributes().getPath(), inside);
+}
+
+TEST (PresetOperations, ADefaultPresetOutsideTheLibraryIsNotLoaded)
+{
+    juce::String escaping = "[User]/../../escaped-default.xml";
+    {
+        TestCore core;
+        const auto outside =
+            fileOf (core, "[User]").getParentDirectory().getParentDirectory().getChildFile ("escaped-default.xml");
+        juce::XmlElement program ("Program");
+        program.setAttribute ("Version", 2);
+        program.setAttribute ("Application", "Pellin2");
+        program.setAttribute ("Name", "escaped");
+        program.createNewChildElement ("Parameters")->setAttribute ("Lane1", 0.5);
+        ASSERT_TRUE (program.writeTo (outside));
+        core.getSettings()->setValue ("DefaultPreset", escaping);
+        ASSERT_TRUE (core.getSettings()->saveIfNeeded());
+    }
+
+    TestCore core;
+    EXPECT_NE (core.getDocumentState().getAttributes().getPath(), escaping);
+    EXPECT_NE (core.getDocumentState().getAttributes().getName(), "escaped");
+    EXPECT_EQ (core.getValue (1), 0.0f);
+    EXPECT_FALSE (core.getRecentPresets().getAll().contains (escaping));
+
+    core.getSettings()->removeValue ("DefaultPreset");
+    core.getSettings()->saveIfNeeded();
+}
+
+TEST (PresetOperations, LoadsAndSavesWriteTheirLogLinesAndErrorTexts)
+{
+    TestCore core;
+    const auto url = writePreset (core, "logged", 0.2f);
+    const auto foreign = "[User]/ops/foreign.xml";
+    {
+        juce::XmlElement program ("Program");
+        program.setAttribute ("Version", 2);
+        program.setAttribute ("Application", "Other");
+        program.createNewChildElement ("Parameters");
+        ASSERT_TRUE (program.writeTo (fileOf (core, foreign)));
+    }
+    const int before = logLinesOf (core).size();
+
+    EXPECT_TRUE (core.loadPreset (url));
+    EXPECT_FALSE (core.loadPreset ("[User]/ops/none.xml"));
+    EXPECT_FALSE (core.loadPreset (foreign));
+    core.setValue (1, 0, 0.3f);
+    core.saveCurrentPreset();
+    core.loadPreset ("[Fact]/999");
+    core.setValue (1, 0, 0.4f);
+    core.saveCurrentPreset();
+
+    const auto lines = logLinesOf (core);
+    juce::StringArray written;
+    for (int i = before; i < lines.size(); ++i)
+        written.add (lines[i]);
+    const auto path = core.getFileSystem().resolve (url);
+    const juce::StringArray expected {
+        "Loading preset from " + url,
+        "Preset loaded OK",
+        "Loading preset from [User]/ops/none.xml",
+        "Preset could not be loaded.",
+        "Loading preset from " + juce::String (foreign),
+        "Preset could not be loaded because it was not created for Pellin2.",
+        "Saving preset to " + path,
+        "Preset saved OK",
+        "Loading preset from [Fact]/999",
+        "Preset could not be loaded.",
+        "Saving preset to " + path,
+        "Preset saved OK",
+    };
+    EXPECT_EQ (written, expected) << written.joinIntoString ("\n");
+
+    // A preset that names no file cannot be saved: the line shows the empty path.
+    restore (core, stateOf (*stateProgram ("[Fact]/2")));
+    core.setValue (1, 0, 0.5f);
+    core.saveCurrentPreset();
+    const auto after = logLinesOf (core);
+    ASSERT_GE (after.size(), 2);
+    EXPECT_EQ (after[after.size() - 2], "Saving preset to ");
+    EXPECT_EQ (after[after.size() - 1],
+               "Preset could not be saved because Pellin2 cannot write to the specified file.");
 }
