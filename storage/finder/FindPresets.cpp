@@ -21,6 +21,11 @@ FindPresets::FindPresets (Presets& target, const juce::PropertySet* settingsToRe
       callback (target)
 {}
 
+FindPresets::FindPresets (Presets& target, const juce::PropertySet* settingsToRead, FactoryPresets& factory,
+                          const filesystem::FileSystem& files)
+    : FindPresets (target, settingsToRead, factory, ownParser, files)
+{}
+
 FindPresets::~FindPresets()
 {
     signalThreadShouldExit();

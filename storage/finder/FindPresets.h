@@ -2,6 +2,7 @@
 
 #include "storage/finder/Presets.h"
 #include "storage/library/URLs.h"
+#include "storage/presets/PresetFileParser.h"
 
 #include <juce_core/juce_core.h>
 
@@ -12,7 +13,6 @@ class FactoryPresets;
 namespace filesystem
 {
 class FileSystem;
-class PresetFileParser;
 } // namespace filesystem
 
 namespace presetfinder
@@ -42,6 +42,10 @@ public:
     FindPresets (Presets& target, const juce::PropertySet* settings, FactoryPresets& factoryPresets,
                  const filesystem::PresetFileParser& parser, const filesystem::FileSystem& fileSystem);
 
+    /** The same, reading files through a parser of its own (parsers keep no state). */
+    FindPresets (Presets& target, const juce::PropertySet* settings, FactoryPresets& factoryPresets,
+                 const filesystem::FileSystem& fileSystem);
+
     /** Stops a running search and waits for it; the list is left as it is. */
     ~FindPresets() override;
 
@@ -69,6 +73,7 @@ private:
     void run() override;
     void startSearch();
 
+    const filesystem::PresetFileParser ownParser {};
     Presets& presets;
     const juce::PropertySet* const settings;
     FactoryPresets& factoryPresets;

@@ -204,6 +204,23 @@ TEST (FindPresets, DestroyingWhileSearchingNeitherHangsNorDelivers)
     }
 }
 
+TEST (FindPresets, AFinderWithAParserOfItsOwnReadsEveryKindOfFile)
+{
+    TestLibrary lib;
+    lib.writePreset ("A/a.xml", "A");
+    lib.writeBank ("A/b.xml", { "B1" });
+    lib.writeFxb ("A/c.fxb", *TestLibrary::makeProgramElement ("C"));
+    lib.writeFxp ("A/d.fxp", *TestLibrary::makeProgramElement ("D"));
+
+    presetfinder::Presets found;
+    presetfinder::FindPresets finder (found, nullptr, lib.factory, *lib.fileSystem);
+    finder.findInFolder ("[User]/A");
+    waitForSearch (finder);
+    EXPECT_EQ (
+        urlsOf (found),
+        (std::vector<std::string> { "[User]/A/a.xml", "[UsBk]/A/b.xml/1", "[UsFb]/A/c.fxb/0", "[UsFp]/A/d.fxp" }));
+}
+
 TEST (FindPresets, StopEmptiesTheListAndTellsListeners)
 {
     TestLibrary lib;
