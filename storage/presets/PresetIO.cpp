@@ -76,6 +76,12 @@ void PresetIO::validatePreset (juce::XmlElement& preset)
         if (! presets::upgradePreset (preset))
             throw std::runtime_error (presets::messages::invalidData);
     }
+
+    // Refused here, the document never sees it: a broken preset leaves the current one as it is
+    // instead of resetting it.
+    if (! preset.getTagName().equalsIgnoreCase ("Program") ||
+        presets::findChildIgnoringCase (preset, "Parameters") == nullptr)
+        throw std::runtime_error (presets::messages::invalidData);
 }
 
 std::unique_ptr<juce::XmlElement> PresetIO::loadPreset (const juce::String& url)

@@ -40,8 +40,9 @@ public:
 
     /** The element the URL names, unvalidated; null when nothing is found. */
     std::unique_ptr<juce::XmlElement> readPresetXml (const juce::String& url);
-    /** Throws the user's message for a preset of another application, of a newer version, or of
-        the first format that cannot be upgraded; upgrades in place. */
+    /** Throws the user's message for a preset of another application, of a newer version, of the
+        first format that cannot be upgraded, or that is no "Program" with "Parameters" (names
+        compared ignoring case); upgrades in place. */
     static void validatePreset (juce::XmlElement& preset);
     /** readPresetXml, then validatePreset when something was found. */
     std::unique_ptr<juce::XmlElement> loadPreset (const juce::String& url);

@@ -136,6 +136,8 @@ TEST_F (StateFuzzTest, BrokenStateBlocksAreRefusedAndChangeNothing)
         }
         else
         {
+            // What loads is a whole preset, never a broken one that left a fresh document behind.
+            ASSERT_NE (core->getDocumentState().getAttributes().getName(), "untitled preset") << "case " << n;
             backToReference();
             ASSERT_EQ (currentState(), expected);
         }
@@ -194,6 +196,8 @@ TEST_F (StateFuzzTest, BrokenPresetBankAndVstFilesAreRefusedAndChangeNothing)
         }
         else
         {
+            ASSERT_NE (core->getDocumentState().getAttributes().getName(), "untitled preset")
+                << "case " << n << " " << seed.url;
             backToReference();
         }
     }

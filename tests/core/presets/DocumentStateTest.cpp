@@ -273,6 +273,14 @@ TEST_F (DocumentStateTest, APartsetIsOneUndoStep)
     EXPECT_FLOAT_EQ (value (2), 0.2f);
     EXPECT_FALSE (core->canUndo());
 
+    // A value that is not a finite number counts as missing.
+    document().loadPartset (*juce::parseXML ("<Partset><Parameters First=\"nan\" Second=\"inf\"/></Partset>"),
+                            descriptor);
+    EXPECT_EQ (value (1), 0.0f);
+    EXPECT_EQ (value (2), 0.0f);
+    core->undo();
+    EXPECT_FLOAT_EQ (value (1), 0.1f);
+
     // Values equal to the current ones still add one step.
     document().loadPartset (*saved, descriptor);
     EXPECT_TRUE (core->canUndo());

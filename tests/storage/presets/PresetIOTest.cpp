@@ -126,8 +126,9 @@ TEST_F (PresetIOTest, EveryTagFindsItsProgram)
     for (const auto& [url, name] : cases)
         EXPECT_EQ (nameAt (url), juce::String (name)) << url;
 
-    // [UsFb]/path/0 of a bank file gives the bank itself; the document refuses it later.
+    // [UsFb]/path/0 of a bank file gives the bank itself, which is no preset.
     EXPECT_EQ (io.readPresetXml ("[UsFb]/A/b.fxb/0")->getTagName(), "Bank");
+    EXPECT_EQ (thrownBy ([&] { io.loadPreset ("[UsFb]/A/b.fxb/0"); }), invalid);
 }
 
 TEST_F (PresetIOTest, ValidationRefusesForeignNewerAndUnreadablePresets)
@@ -153,6 +154,12 @@ TEST_F (PresetIOTest, ValidationRefusesForeignNewerAndUnreadablePresets)
         { "version 1 with parameters is upgraded", makeProgram ("x", {}, "Pellin2", 1), "" },
         { "no version with parameters is upgraded", makeProgram ("x", {}, "Pellin2", -1), "" },
         { "version 1 without parameters", std::move (noParameters), invalid },
+        { "version 2 without parameters", juce::parseXML ("<Program Version=\"2\" Application=\"Pellin2\"/>"),
+          invalid },
+        { "a bank is no preset", juce::parseXML ("<Bank Version=\"2\" Application=\"Pellin2\"><Program/></Bank>"),
+          invalid },
+        { "lower-case names are presets",
+          juce::parseXML ("<program Version=\"2\" Application=\"Pellin2\"><parameters/></program>"), "" },
     };
 
     for (auto& c : cases)

@@ -78,8 +78,9 @@ TEST (PresetIOTest, RestoresStateBlocksAndRejectsOthers)
 {
     const auto fs = filesystem::createFileSystem ({});
     const filesystem::PresetFileParser parser;
-    FactoryPresets factory ("<Bank><Program Version=\"2\" Application=\"Pellin2\" Name=\"One\"/>"
-                            "<Program Version=\"2\" Application=\"Pellin2\" Name=\"Two\"/></Bank>");
+    FactoryPresets factory (
+        "<Bank><Program Version=\"2\" Application=\"Pellin2\" Name=\"One\"><Parameters/></Program>"
+        "<Program Version=\"2\" Application=\"Pellin2\" Name=\"Two\"><Parameters/></Program></Bank>");
     PartsetRegistry partsets (nullptr, *fs);
     PresetIO io (*fs, parser, factory, partsets);
 
