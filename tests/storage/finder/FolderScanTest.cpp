@@ -291,6 +291,21 @@ TEST (LibraryWalk, LinksAreFollowedOnlyToFoldersInsideTheLibrary)
     EXPECT_EQ (urls, (Urls { "[User]/Alias/in.xml", "[User]/In/in.xml" }));
 }
 
+TEST (LibraryWalk, ALibraryThatIsItselfALinkIsWalkedWhole)
+{
+    TestLibrary lib;
+    ScopedFolder elsewhere;
+    ASSERT_TRUE (lib.root.deleteRecursively());
+    ASSERT_TRUE (makeLink (elsewhere.get(), lib.root));
+    lib.writePreset ("A/a.xml", "A");
+    lib.writePreset ("A/B/b.xml", "B");
+    ASSERT_TRUE (makeLink (lib.root.getChildFile ("A/B"), lib.root.getChildFile ("A/Shortcut")));
+
+    auto urls = urlsOf (lib.scanLibrary());
+    std::sort (urls.begin(), urls.end());
+    EXPECT_EQ (urls, (Urls { "[User]/A/B/b.xml", "[User]/A/Shortcut/b.xml", "[User]/A/a.xml" }));
+}
+
 TEST (LibraryWalk, UrlListFilterReadsOnlyFoldersThatAListedUrlLiesIn)
 {
     TestLibrary lib;
