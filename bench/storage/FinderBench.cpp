@@ -12,9 +12,19 @@
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <set>
+#include <thread>
+
+namespace juce
+{
+// The message loop's own blocking step, which runDispatchLoop uses: it sleeps until an event
+// arrives, as the message thread of the program does. (runDispatchLoopUntil polls with 1 ms naps
+// instead, which would add up to a millisecond to every hand-over measured here.)
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
 
 namespace
 {
@@ -181,6 +191,23 @@ public:
     int count = 0;
 };
 
+/** Runs the message loop as the program does until the finder's thread has ended. */
+void runMessagesUntilSearchEnds (presetfinder::FindPresets& finder)
+{
+    std::atomic<bool> ended { false };
+    std::thread watcher ([&] {
+        while (finder.isSearching())
+            std::this_thread::sleep_for (std::chrono::microseconds (200));
+
+        juce::MessageManager::callAsync ([&] { ended = true; });
+    });
+
+    while (! ended)
+        juce::dispatchNextMessageOnSystemQueue (false);
+
+    watcher.join();
+}
+
 void BM_FinderSearch (benchmark::State& state)
 {
     auto& lib = getLibrary();
@@ -196,8 +223,7 @@ void BM_FinderSearch (benchmark::State& state)
         const auto start = Clock::now();
         finder.search (presetfinder::acceptAll, {}, nullptr);
 
-        while (finder.isSearching())
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        runMessagesUntilSearchEnds (finder);
 
         firstSum += std::chrono::duration<double, std::milli> (arrivals.first - start).count();
         lastSum += std::chrono::duration<double, std::milli> (arrivals.last - start).count();
@@ -228,8 +254,7 @@ void BM_FinderSearchTerms (benchmark::State& state)
         const auto start = Clock::now();
         finder.search (presetfinder::searchTerms, "\"preset 4\", pitch", nullptr);
 
-        while (finder.isSearching())
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        runMessagesUntilSearchEnds (finder);
 
         firstSum += std::chrono::duration<double, std::milli> (arrivals.first - start).count();
         lastSum += std::chrono::duration<double, std::milli> (arrivals.last - start).count();
