@@ -6,6 +6,8 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <set>
+#include <string>
 #include <vector>
 
 using finder_testing::TestLibrary;
@@ -23,6 +25,9 @@ public:
     {
         onMessageThreadOrLocked = onMessageThreadOrLocked && juce::MessageManager::existsAndIsLockedByCurrentThread();
 
+        if (auto* thread = juce::Thread::getCurrentThread())
+            deliveringThreads.insert (thread->getThreadName().toStdString());
+
         for (int i = checked; i < presets.size(); ++i)
             if (accept && ! accept (presets.getPreset (i)))
                 ++rejected;
@@ -37,6 +42,7 @@ public:
     int checked = 0;
     int rejected = 0;
     bool onMessageThreadOrLocked = true;
+    std::set<std::string> deliveringThreads;
 };
 
 /** Runs the message loop until the finder's thread has ended and its deliveries are in. */
@@ -92,6 +98,7 @@ TEST (FindPresets, SearchListsFactoryThenBankChunkThenLibraryInBatches)
     waitForSearch (f.finder);
 
     EXPECT_TRUE (recorder.onMessageThreadOrLocked);
+    EXPECT_EQ (recorder.deliveringThreads, (std::set<std::string> { "preset-search-thread" }));
     // The start clears the list (0), then 22 factory presets in batches, then each source's rest.
     EXPECT_EQ (recorder.sizes, (std::vector<int> { 0, 10, 20, 22, 24, 25 }));
 
