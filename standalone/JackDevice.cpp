@@ -89,12 +89,13 @@ bool JackDevice::openClient()
 
 void JackDevice::closeClient()
 {
-    if (client != nullptr)
+    if (client != nullptr && ! serverGone)
     {
         library->deactivate (client);
         library->clientClose (client);
-        client = nullptr;
     }
+
+    client = nullptr;
 }
 
 juce::StringArray JackDevice::getRemotePorts (const juce::String& remote, unsigned long flags) const
@@ -211,7 +212,8 @@ void JackDevice::close()
 {
     stop();
 
-    if (client != nullptr && opened)
+    // A client whose server went away may only be closed, never deactivated.
+    if (client != nullptr && opened && ! serverGone)
     {
         library->deactivate (client);
 
@@ -228,13 +230,11 @@ void JackDevice::close()
     outputPorts.clear();
     opened = false;
 
-    // A client of a server that went away is dead; the next open makes a new one.
+    // A client of a server that went away is dead; the next open makes a new one. The library
+    // frees its shared state once the server is gone, and closing the dead client then crashes,
+    // so it is dropped instead: a small, one-off leak.
     if (serverGone)
-    {
-        if (client != nullptr)
-            library->clientClose (client);
         client = nullptr;
-    }
 }
 
 void JackDevice::start (juce::AudioIODeviceCallback* newCallback)

@@ -209,6 +209,13 @@ void Player::advanceBlock (int numSamples) noexcept
     quarterNotesCovered = 0.0;
     publishedTempo.store (position.bpm, std::memory_order_relaxed);
     advance (numSamples);
+    publish();
+}
+
+void Player::publish() noexcept
+{
+    publishedPpq.store (position.ppqPosition, std::memory_order_relaxed);
+    publishedPlaying.store (position.isPlaying, std::memory_order_relaxed);
 }
 
 //==============================================================================
@@ -228,6 +235,7 @@ void Player::audioDeviceIOCallbackWithContext (const float* const* inputs, int n
     inCallback = false;
 
     advance (numSamples);
+    publish();
 }
 
 void Player::audioDeviceAboutToStart (juce::AudioIODevice* device)

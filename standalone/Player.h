@@ -52,6 +52,9 @@ public:
 
     /** [any thread] The tempo of the last block, for displays. */
     double getTempo() const noexcept { return publishedTempo.load (std::memory_order_relaxed); }
+    /** [any thread] The position and play state after the last block. */
+    double getPpqPosition() const noexcept { return publishedPpq.load (std::memory_order_relaxed); }
+    bool isPlaying() const noexcept { return publishedPlaying.load (std::memory_order_relaxed); }
 
     //==============================================================================
     // Direct setters. [audio thread]
@@ -109,6 +112,10 @@ private:
     double quarterNotesCovered = 0.0;
 
     std::atomic<double> publishedTempo { 120.0 };
+    std::atomic<double> publishedPpq { 0.0 };
+    std::atomic<bool> publishedPlaying { true };
+
+    void publish() noexcept;
 
     JUCE_DECLARE_NON_COPYABLE (Player)
 };
