@@ -641,7 +641,7 @@ public:
         {
             refresh();
             setModel (this);
-            setOutlineThickness (1);
+            styleList (*this);
         }
 
         void refresh()
@@ -1082,6 +1082,9 @@ void AudioDeviceSelectorComponent::handleBluetoothButton()
     }
 }
 
-juce::ListBox* AudioDeviceSelectorComponent::getMidiInputSelectorListBox() const noexcept { return midiInputsList.get(); }
+juce::ListBox* AudioDeviceSelectorComponent::getMidiInputSelectorListBox() const noexcept
+{
+    return midiInputsList.get();
+}
 
 } // namespace wex
