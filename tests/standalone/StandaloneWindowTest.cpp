@@ -221,3 +221,22 @@ TEST (StandaloneApp, NamesItselfAndAllowsSeveralInstances)
     EXPECT_TRUE (app.moreThanOneInstanceAllowed());
     EXPECT_EQ (app.getWindow(), nullptr);
 }
+
+TEST (StandaloneWindowFullScreen, AStoredFullScreenStateReopensFullScreen)
+{
+    ::setenv ("JACK_DEFAULT_SERVER", "pellin-test-no-such-server", 1);
+    {
+        StandaloneAppWindow window ("Pellin2", juce::Colours::silver);
+        auto* settings = settingsOf (window);
+        ASSERT_NE (settings, nullptr);
+        EXPECT_FALSE (window.isFullScreen());
+        settings::setFullScreen (settings, true);
+        settings->saveIfNeeded();
+    }
+
+    StandaloneAppWindow window ("Pellin2", juce::Colours::silver);
+    EXPECT_TRUE (window.isFullScreen());
+    settings::setFullScreen (settingsOf (window), false);
+    // Without a server and a sound card the program still runs, just without a device.
+    EXPECT_NE (window.getPluginCore(), nullptr);
+}
