@@ -4,18 +4,38 @@
 
 #include <juce_events/juce_events.h>
 
-MIDIPresetLoaderThread::MIDIPresetLoaderThread (PluginCore& core) : juce::Thread ("midi-program-loader"), owner (core)
-{}
+#include <cerrno>
 
-MIDIPresetLoaderThread::~MIDIPresetLoaderThread() { stopThread (-1); }
+MIDIPresetLoaderThread::MIDIPresetLoaderThread (PluginCore& core) : juce::Thread ("midi-program-loader"), owner (core)
+{
+    sem_init (&wakeUps, 0, 0);
+    addListener (this);
+}
+
+MIDIPresetLoaderThread::~MIDIPresetLoaderThread()
+{
+    stopThread (-1);
+    removeListener (this);
+    sem_destroy (&wakeUps);
+}
+
+void MIDIPresetLoaderThread::wakeUp() noexcept { sem_post (&wakeUps); }
+
+void MIDIPresetLoaderThread::waitForWakeUp() noexcept
+{
+    while (sem_wait (&wakeUps) != 0 && errno == EINTR)
+    {}
+}
+
+void MIDIPresetLoaderThread::exitSignalSent() { wakeUp(); }
 
 void MIDIPresetLoaderThread::programChangeReceived (int program) noexcept
 {
     busy.store (true);
     pendingProgram.store (((program % 128) + 128) % 128);
     // The core scans for program changes only while the thread runs (it is started when the
-    // program list gets its first link), so waking it is enough.
-    notify();
+    // program list gets its first link), so waking it is enough. sem_post takes no lock.
+    wakeUp();
 }
 
 void MIDIPresetLoaderThread::run()
@@ -39,8 +59,16 @@ void MIDIPresetLoaderThread::run()
 
         busy.store (false);
 
-        // A change that arrived between the test above and the wait has notified already, so
-        // the wait returns at once and the change is taken next round.
-        wait (-1);
+        // A change noted between the test above and clearing busy would otherwise run its blocks
+        // before its preset is applied.
+        if (pendingProgram.load() != -1)
+        {
+            busy.store (true);
+            continue;
+        }
+
+        // A change that arrives after this point has posted the semaphore, so the wait returns
+        // at once and the change is taken next round.
+        waitForWakeUp();
     }
 }

@@ -29,6 +29,7 @@
 #include "storage/presets/PresetFileParser.h"
 #include "storage/presets/PresetIO.h"
 #include "storage/presets/PresetNavigator.h"
+#include "storage/presets/PresetXml.h"
 #include "storage/presets/RecentPresets.h"
 #include "storage/presets/StateBlob.h"
 #include "storage/settings/Settings.h"
@@ -663,7 +664,11 @@ void PluginCore::getCurrentProgramStateInformation (juce::MemoryBlock& destData)
 void PluginCore::setStateInformation (const void* data, int sizeInBytes)
 {
     if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        // This block is newer than any still waiting in the queue.
+        stateChangeQueue->discardPending();
         restoreState (data, sizeInBytes);
+    }
     else
         stateChangeQueue->post (data, sizeInBytes);
 }
@@ -711,9 +716,9 @@ void PluginCore::readState (const void* data, int size)
     {
         const auto xml = presetIO->restoreState (data, size);
         if (xml == nullptr)
-            throw std::runtime_error ("Pellin2 preset could not be loaded.");
+            throw std::runtime_error (presets::messages::stateNotLoaded);
 
-        const auto url = xml->getStringAttribute ("FileUrl", filesystem::tags::host);
+        const auto url = getSafeLibraryUrl (xml->getStringAttribute ("FileUrl", filesystem::tags::host));
 
         suspendProcessing (true);
         documentState->load (*xml, url);
@@ -731,6 +736,30 @@ void PluginCore::readState (const void* data, int size)
         suspendProcessing (false);
         showErrorAlert (e.what());
     }
+}
+
+juce::String PluginCore::getSafeLibraryUrl (const juce::String& url) const
+{
+    // A state block may come from anywhere; a file URL in it that leads outside the library must
+    // not become the document's path, or a later save would write there.
+    const bool namesFile = filesystem::isUserPreset (url) || filesystem::isUserBankPreset (url) ||
+        filesystem::isUserFxpPreset (url) || filesystem::isUserFxbPreset (url) || filesystem::isUserPartset (url);
+
+    if (url.isEmpty())
+        return filesystem::tags::host;
+
+    if (! namesFile)
+        return url;
+
+    try
+    {
+        if (fileSystem->resolve (url).isNotEmpty())
+            return url;
+    }
+    catch (const std::runtime_error&)
+    {}
+
+    return filesystem::tags::host;
 }
 
 bool PluginCore::resetToDefaultState()
@@ -788,6 +817,7 @@ void PluginCore::loadMidiProgram()
     suspendProcessing (true);
     try
     {
+        // The cached element stays read-only: the document keeps its own copy as the saved state.
         documentState->load (*preset, midiPrograms->getUrl (program));
     }
     catch (...)
@@ -815,11 +845,11 @@ bool PluginCore::loadPreset (const juce::String& url)
 
     try
     {
-        const auto xml = presetIO->loadPreset (url);
+        auto xml = presetIO->loadPreset (url);
         if (xml == nullptr)
-            throw std::runtime_error ("Preset could not be loaded.");
+            throw std::runtime_error (presets::messages::notLoaded);
 
-        documentState->load (*xml, url);
+        documentState->load (std::shared_ptr<juce::XmlElement> (xml.release()), url);
         log ("Preset loaded OK");
         result = true;
     }
@@ -865,7 +895,7 @@ bool PluginCore::loadPartset (int partsetId, const juce::String& url)
 
         const auto xml = presetIO->loadPartset (descriptor, url);
         if (xml == nullptr)
-            throw std::runtime_error ("Preset could not be loaded.");
+            throw std::runtime_error (presets::messages::notLoaded);
 
         documentState->loadPartset (*xml, descriptor);
     }
@@ -882,17 +912,24 @@ void PluginCore::saveCurrentPreset()
 
     try
     {
-        const auto path = fileSystem->resolve (url);
+        juce::String path;
+        try
+        {
+            path = fileSystem->resolve (url);
+        }
+        catch (const std::runtime_error&)
+        {
+            // A path outside the library is no place to write to.
+        }
         log ("Saving preset to " + path);
 
-        const juce::String cannotWrite (
-            "Preset could not be saved because Pellin2 cannot write to the specified file.");
+        const char* cannotWrite = presets::messages::cannotWrite;
         if (path.isEmpty())
-            throw std::runtime_error (cannotWrite.toStdString());
+            throw std::runtime_error (cannotWrite);
 
-        const auto file = juce::File (path).withFileExtension ("xml");
+        const auto file = filesystem::toFile (path).withFileExtension ("xml");
         if (! file.hasWriteAccess() || ! canSavePreset (file))
-            throw std::runtime_error (cannotWrite.toStdString());
+            throw std::runtime_error (cannotWrite);
 
         const auto xml = documentState->createPresetXml();
         if (isMidiProgramChangeEnabled() && midiPrograms != nullptr && ! midiPrograms->isEmpty())

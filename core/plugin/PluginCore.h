@@ -337,6 +337,8 @@ private:
     void registerDefaultShortcuts();
     void publishHostParameters();
     void log (const juce::String& text) const;
+    /** The URL when it names something inside the library, else "[Host]". */
+    juce::String getSafeLibraryUrl (const juce::String& url) const;
     void showErrorAlert (const juce::String& message);
     void pushRefreshEvent();
     void updateTransport (int offset, int length) noexcept;

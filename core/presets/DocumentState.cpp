@@ -9,9 +9,31 @@
 #include "core/undo/UndoHistory.h"
 #include "core/util/ModifiedFlag.h"
 #include "storage/partsets/PartsetRegistry.h"
+#include "storage/presets/PresetXml.h"
 #include "storage/settings/Settings.h"
 
+#include <cmath>
 #include <stdexcept>
+
+struct DocumentState::Audition
+{
+    juce::String path;
+    bool modified = false;
+    std::shared_ptr<juce::XmlElement> preset;
+    std::shared_ptr<juce::XmlElement> saved;
+    std::shared_ptr<juce::XmlElement> compare;
+};
+
+namespace
+{
+/** Stores a normalised value in the XML library's form for doubles ("0.0", "0.25"); a value that is
+    not a finite number is left out, so that the reader falls back to the default. */
+void writeValue (juce::XmlElement& element, const juce::String& name, float value)
+{
+    if (std::isfinite (value))
+        element.setAttribute (name, static_cast<double> (value));
+}
+} // namespace
 
 DocumentState::DocumentState (juce::PropertySet* s, ModifiedFlag& m, PresetIO& io, ParameterManager& p,
                               ParameterChanger& c, UndoHistory& u, SectionRegistry& r, int version, ActionHandler& a)
@@ -26,20 +48,25 @@ DocumentState::DocumentState (juce::PropertySet* s, ModifiedFlag& m, PresetIO& i
       actions (a)
 {}
 
+DocumentState::~DocumentState() = default;
+
 std::shared_ptr<juce::XmlElement> DocumentState::createPresetXml()
 {
     const std::lock_guard<std::recursive_mutex> lock (mutex);
+    const presets::ScopedCLocale cLocale;
 
     auto xml = std::make_shared<juce::XmlElement> ("Program");
     xml->setAttribute ("Version", formatVersion);
+    xml->setAttribute ("Application", presets::applicationName);
     xml->setAttribute ("Name", attributes.getName());
-    if (attributes.getAuthor().isNotEmpty())
-        xml->setAttribute ("Author", attributes.getAuthor());
+    xml->setAttribute ("Author", attributes.getAuthor());
+    xml->setAttribute ("Notes", attributes.getNotes());
+    xml->setAttribute ("Tags", attributes.getTags());
+    xml->setAttribute ("AppVersion", presets::appVersion);
 
-    // juce::String formats floats with '.' whatever the C library's locale says.
     auto* values = xml->createNewChildElement ("Parameters");
     for (int i = 0; i < parameters.getNumParameters(); ++i)
-        values->setAttribute (parameters.getName (i), juce::String (parameters.getValue (i)));
+        writeValue (*values, parameters.getName (i), parameters.getValue (i));
 
     sections.writeTo (*xml);
     return xml;
@@ -55,57 +82,79 @@ void DocumentState::applyValues (const juce::XmlElement* values)
             if (parameters.getParameterClass (i) != pass)
                 continue;
 
+            double read = 0.0;
             float value = parameters.getDefaultValue (i);
+
             if (values != nullptr)
             {
-                if (values->hasAttribute (parameters.getName (i)))
-                    value = static_cast<float> (values->getDoubleAttribute (parameters.getName (i)));
-                else if (const auto alternate = parameters.getAlternateName (i);
-                         alternate.isNotEmpty() && values->hasAttribute (alternate))
-                    value = static_cast<float> (values->getDoubleAttribute (alternate));
+                const auto alternate = parameters.getAlternateName (i);
+
+                if (presets::readFiniteAttribute (*values, parameters.getName (i), read) ||
+                    (alternate.isNotEmpty() && presets::readFiniteAttribute (*values, alternate, read)))
+                    value = static_cast<float> (read);
             }
+
             changer.setValue (i, 0, value);
         }
 }
 
-void DocumentState::applyPresetXml (const juce::XmlElement& xml)
+void DocumentState::applyPresetXml (const juce::XmlElement& xml, const juce::String& url)
 {
-    const std::lock_guard<std::recursive_mutex> lock (mutex);
+    const auto* values = presets::findChildIgnoringCase (xml, "Parameters");
 
-    applyValues (xml.getChildByName ("Parameters"));
+    if (! xml.getTagName().equalsIgnoreCase ("Program") || values == nullptr)
+        throw std::runtime_error (presets::messages::invalidData);
 
-    if (! sections.readFrom (xml))
-        throw std::runtime_error ("Preset could not be loaded.");
+    {
+        // The host may ask for the state meanwhile; it must see either the old or the new preset.
+        const std::lock_guard<std::recursive_mutex> lock (mutex);
+        attributes.setPath (url);
+        attributes.setName (xml.getStringAttribute ("Name"));
+        attributes.setAuthor (xml.getStringAttribute ("Author"));
+        attributes.setNotes (xml.getStringAttribute ("Notes"));
+        attributes.setTags (xml.getStringAttribute ("Tags"));
+
+        applyValues (values);
+
+        if (! sections.readFrom (xml))
+            throw std::runtime_error (presets::messages::invalidData);
+    }
+
+    modified.setModified (false);
+    sendChange();
 }
 
 void DocumentState::load (const juce::XmlElement& xml, const juce::String& url)
 {
+    load (std::make_shared<juce::XmlElement> (xml), url);
+}
+
+void DocumentState::load (std::shared_ptr<juce::XmlElement> xml, const juce::String& url)
+{
+    if (xml == nullptr)
+        throw std::runtime_error (presets::messages::invalidData);
+
     try
     {
-        applyPresetXml (xml);
-        attributes.setName (xml.getStringAttribute ("Name", PresetAttributes::defaultName));
-        attributes.setAuthor (xml.getStringAttribute ("Author"));
-        attributes.setPath (url);
-        savedState = std::make_shared<juce::XmlElement> (xml);
-        compareState.reset();
-        modified.setModified (false);
-        sendChange();
+        applyPresetXml (*xml, url);
     }
     catch (...)
     {
         reset();
         throw;
     }
+
+    savedState = std::move (xml);
+    compareState.reset();
 }
 
 void DocumentState::reset()
 {
-    {
-        const std::lock_guard<std::recursive_mutex> lock (mutex);
-        attributes.reset (settings::getAuthor (settings));
-        sections.resetAll();
-        applyValues (nullptr);
-    }
+    const std::lock_guard<std::recursive_mutex> lock (mutex);
+    modified.setModified (false);
+    attributes.reset (settings::getAuthor (settings));
+    sections.resetAll();
+    applyValues (nullptr);
     savedState = createPresetXml();
     compareState.reset();
     modified.setModified (false);
@@ -120,57 +169,125 @@ void DocumentState::markSaved()
     modified.setModified (false);
 }
 
-void DocumentState::beginAudition() { undo.saveSnapshot(); }
-
-void DocumentState::endAudition (bool cancelled)
+bool DocumentState::applyOrReset (const juce::XmlElement& xml, const juce::String& url)
 {
-    if (cancelled)
-        undo.restoreSnapshot();
-}
-
-void DocumentState::loadPartset (const juce::XmlElement& xml, const PartsetDescriptor& descriptor)
-{
-    if (! xml.hasTagName ("Partset"))
-        throw std::runtime_error ("Partset could not be loaded because it does not contain valid partset data.");
-
-    const auto* values = xml.getChildByName ("Parameters");
-    auto compound = std::make_shared<CompoundAction>();
-
-    for (const int index : descriptor.parameterIndices)
+    try
     {
-        if (index < 0 || index >= parameters.getNumParameters())
-            continue;
-
-        const auto name = parameters.getName (index);
-        if (values == nullptr || ! values->hasAttribute (name))
-            continue;
-
-        const float now = parameters.getValue (index);
-        const auto wanted = static_cast<float> (values->getDoubleAttribute (name));
-        compound->add (makeParamChangeAction (changer, index, now, wanted));
+        applyPresetXml (xml, url);
+        return true;
     }
-
-    if (compound->size() > 0)
-        actions.performAction (compound, false);
+    catch (...)
+    {
+        reset();
+        return false;
+    }
 }
 
 void DocumentState::toggleCompare()
 {
+    const auto path = attributes.getPath();
+
     if (modified.isModified())
     {
+        if (savedState == nullptr)
+            return;
+
         compareState = createPresetXml();
-        if (savedState != nullptr)
-            applyPresetXml (*savedState);
+        const auto saved = savedState;
+        if (! applyOrReset (*saved, path))
+            return;
+
         modified.setModified (false);
         undo.setComparePosition (0);
     }
     else if (compareState != nullptr &&
-             (savedState == nullptr || ! compareState->isEquivalentTo (savedState.get(), false)))
+             (savedState == nullptr || ! compareState->isEquivalentTo (savedState.get(), true)))
     {
-        const auto state = compareState;
-        applyPresetXml (*state);
+        const auto compare = compareState;
+        compareState.reset();
+        if (! applyOrReset (*compare, path))
+            return;
+
         modified.setModified (true);
         undo.setComparePosition (1);
     }
+}
+
+void DocumentState::beginAudition()
+{
+    auto snapshot = std::make_unique<Audition>();
+    snapshot->path = attributes.getPath();
+    snapshot->modified = modified.isModified();
+    snapshot->preset = createPresetXml();
+    snapshot->saved = savedState;
+    snapshot->compare = compareState;
+    audition = std::move (snapshot);
+    undo.saveSnapshot();
+}
+
+void DocumentState::endAudition()
+{
+    if (audition == nullptr)
+        return;
+
+    const auto snapshot = std::move (audition);
+
+    if (applyOrReset (*snapshot->preset, snapshot->path))
+    {
+        modified.setModified (snapshot->modified);
+        savedState = snapshot->saved;
+        compareState = snapshot->compare;
+        undo.restoreSnapshot();
+    }
+}
+
+std::shared_ptr<juce::XmlElement> DocumentState::createPartsetXml (const PartsetDescriptor& descriptor)
+{
+    const std::lock_guard<std::recursive_mutex> lock (mutex);
+    const presets::ScopedCLocale cLocale;
+
+    auto xml = std::make_shared<juce::XmlElement> ("Partset");
+    xml->setAttribute ("Version", formatVersion);
+    xml->setAttribute ("Application", presets::applicationName);
+
+    auto* values = xml->createNewChildElement ("Parameters");
+    for (int e = 0; e < descriptor.getNumElements(); ++e)
+    {
+        const int index = descriptor.parameterIndices[static_cast<size_t> (e)];
+        if (index < 0 || index >= parameters.getNumParameters())
+            continue;
+
+        auto name = descriptor.getAttributeName (e);
+        writeValue (*values, name.isNotEmpty() ? name : parameters.getName (index), parameters.getValue (index));
+    }
+    return xml;
+}
+
+void DocumentState::loadPartset (const juce::XmlElement& xml, const PartsetDescriptor& descriptor)
+{
+    const auto* values = presets::findChildIgnoringCase (xml, "Parameters");
+
+    if (! xml.getTagName().equalsIgnoreCase ("Partset") || values == nullptr)
+        throw std::runtime_error (presets::messages::invalidData);
+
+    auto compound = std::make_shared<CompoundAction>();
+
+    for (int e = 0; e < descriptor.getNumElements(); ++e)
+    {
+        const int index = descriptor.parameterIndices[static_cast<size_t> (e)];
+        if (index < 0 || index >= parameters.getNumParameters())
+            continue;
+
+        auto name = descriptor.getAttributeName (e);
+        if (name.isEmpty())
+            name = parameters.getName (index);
+
+        double read = 0.0;
+        const float target = presets::readFiniteAttribute (*values, name, read) ? static_cast<float> (read)
+                                                                                : parameters.getDefaultValue (index);
+        compound->add (makeParamChangeAction (changer, index, parameters.getValue (index), target));
+    }
+
+    actions.performAction (compound, false);
     sendChange();
 }

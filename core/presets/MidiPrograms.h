@@ -8,12 +8,22 @@
 
 namespace presets
 {
-/** The MIDI program change list: programs 0 to 127 linked to a preset. Listeners are told
-    synchronously after clear and readXml; whoever calls setLink or removeLink sends the change. */
+/**
+    The MIDI program change list: programs 0 to 127, each linked to a preset name and library URL.
+    Listeners are told synchronously after clear and readXml; whoever calls setLink or removeLink
+    sends the change. Message thread; the program loader reads it while holding the message
+    manager lock.
+
+    Its element, a child of a "Program": "MIDIProgramChangeList" with "Version" 2 and one "Link"
+    ("Index", then children "Name" and "Url" with text) per linked program in program order. The
+    first form ("Version" 1: a "Links" element whose children stand for programs 0, 1, 2... and
+    carry "Name" and "Url" attributes) is still read.
+*/
 class MidiPrograms : public Broadcaster
 {
 public:
     static constexpr int numPrograms = 128;
+    static constexpr int currentVersion = 2;
 
     struct Link
     {
@@ -23,23 +33,28 @@ public:
 
     bool isEmpty() const noexcept { return links.empty(); }
     bool hasLink (int program) const { return links.count (program) != 0; }
+    int getNumLinks() const noexcept { return static_cast<int> (links.size()); }
     /** Empty when the program is not linked. */
     juce::String getUrl (int program) const;
     juce::String getName (int program) const;
-    /** Programs outside 0 to 127 are ignored. */
+    /** Replaces the program's link; programs outside 0 to 127 are ignored. */
     void setLink (int program, const juce::String& name, const juce::String& url);
     void removeLink (int program);
     /** Removes every link and notifies. */
     void clear();
-    /** Appends a "MIDIProgramChangeList" child when the list is not empty. */
+
+    /** Appends the list's element to the parent when the list is not empty. */
     void writeXml (juce::XmlElement& parent) const;
+    /** Replaces the links by those of the parent's "MIDIProgramChangeList" child. An absent child
+        changes nothing and gives true; an unknown version, a version-1 list without "Links", or a
+        version-2 "Index" outside 0 to 127 gives false (in the last case the links read before it
+        stay). */
+    bool readXml (const juce::XmlElement& parent);
 
 private:
-    friend bool readXml (MidiPrograms&, const juce::XmlElement&);
     std::map<int, Link> links;
 };
 
-/** Reads the element's "MIDIProgramChangeList" child into the programs and notifies; an absent
-    child changes nothing. Always true. */
+/** programs.readXml (parent). */
 bool readXml (MidiPrograms& programs, const juce::XmlElement& parent);
 } // namespace presets

@@ -43,6 +43,13 @@ bool PluginCore::StateChangeQueue::hasPendingBlock()
     return pending != nullptr;
 }
 
+void PluginCore::StateChangeQueue::discardPending()
+{
+    const std::lock_guard<std::mutex> lock (mutex);
+    pending.reset();
+    pendingSize = 0;
+}
+
 void PluginCore::StateChangeQueue::handleAsyncUpdate()
 {
     const std::lock_guard<std::mutex> lock (mutex);

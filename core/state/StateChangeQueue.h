@@ -20,6 +20,9 @@ public:
         A block that cannot be copied for lack of memory is dropped; the pending one stays. */
     void post (const void* data, int size);
     bool hasPendingBlock();
+    /** Any thread: drops a block still waiting, so that a newer state restored directly on the
+        message thread is not overwritten by it later. */
+    void discardPending();
 
     /** [message thread] Restores the pending block, if any, while holding the queue's mutex. */
     void handleAsyncUpdate() override;

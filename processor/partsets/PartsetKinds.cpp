@@ -1,7 +1,10 @@
 #include "processor/partsets/PartsetKinds.h"
 
 #include "processor/params/ParameterIndex.h"
+#include "storage/packages/StringResourceHolder.h"
 #include "storage/partsets/PartsetRegistry.h"
+
+#include <stdexcept>
 
 namespace
 {
@@ -87,6 +90,30 @@ void PartsetKinds::registerAll (PartsetRegistrar& registrar)
 
 void PartsetKinds::registerWith (PartsetRegistry& registry)
 {
+    for (const auto& kind : getKinds())
+    {
+        try
+        {
+            if (const auto* text = StringResourceHolder::getInstance()->get (kind.factoryResource))
+                registry.setFactoryPartsets (kind.kindName, *text);
+        }
+        catch (const std::runtime_error&)
+        {
+            // A build without the factory lists still offers the user's own partsets.
+        }
+    }
+
     for (const auto& partset : getPartsets())
-        registry.add ({ partset.id, partset.kindName, getParameterIndices (partset) });
+    {
+        PartsetDescriptor descriptor;
+        descriptor.id = partset.id;
+        descriptor.kindName = partset.kindName;
+        descriptor.parameterIndices = getParameterIndices (partset);
+        for (const auto& element : partset.elements)
+            descriptor.attributeNames.push_back (element.attributeName);
+        descriptor.title = partset.title;
+        descriptor.anchorX = partset.anchorX;
+        descriptor.anchorY = partset.anchorY;
+        registry.add (std::move (descriptor));
+    }
 }

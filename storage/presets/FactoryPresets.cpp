@@ -1,55 +1,38 @@
 #include "storage/presets/FactoryPresets.h"
 
+#include "storage/presets/PresetXml.h"
+
 FactoryPresets::FactoryPresets (juce::String bankText) : text (std::move (bankText)) {}
 
-void FactoryPresets::parse()
+const juce::XmlElement* FactoryPresets::getBank()
 {
-    std::call_once (parsed, [this] { bank = juce::parseXML (text); });
-}
+    const juce::ScopedLock scope (lock);
 
-const juce::XmlElement* FactoryPresets::getProgram (int index)
-{
-    parse();
+    if (bank == nullptr && text.isNotEmpty())
+    {
+        document = std::make_unique<juce::XmlDocument> (text);
+        bank = document->getDocumentElement();
+    }
 
-    if (bank == nullptr || index < 1)
-        return nullptr;
-
-    int n = 0;
-    for (auto* program : bank->getChildWithTagNameIterator ("Program"))
-        if (++n == index)
-            return program;
-
-    return nullptr;
+    return bank.get();
 }
 
 int FactoryPresets::getNumPresets()
 {
-    parse();
-
-    if (bank == nullptr)
-        return 0;
-
-    int n = 0;
-    for (auto* program : bank->getChildWithTagNameIterator ("Program"))
-    {
-        juce::ignoreUnused (program);
-        ++n;
-    }
-    return n;
+    const auto* element = getBank();
+    return element != nullptr ? element->getNumChildElements() : 0;
 }
 
 std::unique_ptr<juce::XmlElement> FactoryPresets::getPreset (int index)
 {
-    if (const auto* program = getProgram (index))
-        return std::make_unique<juce::XmlElement> (*program);
-
-    return nullptr;
+    return presets::getBankProgram (getBank(), index);
 }
 
 juce::String FactoryPresets::getName (int index)
 {
-    if (const auto* program = getProgram (index))
-        return program->getStringAttribute ("Name", program->getStringAttribute ("name"));
+    const auto* element = getBank();
+    if (element == nullptr || index < 1 || index > element->getNumChildElements())
+        return {};
 
-    return {};
+    return element->getChildElement (index - 1)->getStringAttribute ("Name");
 }

@@ -3,10 +3,13 @@
 #include <juce_core/juce_core.h>
 
 #include <memory>
-#include <mutex>
 
-/** The factory bank: the packaged bank text, parsed when first needed. Its programs are numbered
-    from 1 in library URLs ("[Fact]/41"). */
+/**
+    The factory bank: the packaged "Bank" text, parsed once when first needed. Programs are the
+    bank's child elements, numbered from 1 in library URLs ("[Fact]/41"). Callers on the message
+    thread, the MIDI program loader and the preset finder share the parsed bank; nothing changes it
+    once parsed.
+*/
 class FactoryPresets
 {
 public:
@@ -15,17 +18,20 @@ public:
     FactoryPresets (const FactoryPresets&) = delete;
     FactoryPresets& operator= (const FactoryPresets&) = delete;
 
+    /** The parsed bank element, valid as long as this object lives; null when the text is empty
+        or not well-formed (a text that failed is parsed again on the next call). */
+    const juce::XmlElement* getBank();
+
+    /** The number of programs (child elements of the bank). */
     int getNumPresets();
-    /** A copy of the "Program" element with the 1-based index; null when there is none. */
+    /** A copy of the program with the 1-based index; null when there is none. */
     std::unique_ptr<juce::XmlElement> getPreset (int index);
-    /** The name of the program with the 1-based index; empty when there is none. */
+    /** The "Name" of the program with the 1-based index; empty when there is none. */
     juce::String getName (int index);
 
 private:
-    const juce::XmlElement* getProgram (int index);
-    void parse();
-
     const juce::String text;
-    std::once_flag parsed;
+    juce::CriticalSection lock;
+    std::unique_ptr<juce::XmlDocument> document;
     std::unique_ptr<juce::XmlElement> bank;
 };

@@ -5,106 +5,184 @@
 #include "storage/partsets/PartsetRegistry.h"
 #include "storage/presets/FactoryPresets.h"
 #include "storage/presets/PresetFileParser.h"
+#include "storage/presets/PresetUpgrade.h"
+#include "storage/presets/PresetXml.h"
 #include "storage/presets/StateBlob.h"
 
 #include <stdexcept>
-
-namespace
-{
-constexpr const char* invalidState =
-    "Pellin2 state could not be restored because it does not appear to contain valid preset data.";
-constexpr const char* invalidPreset = "Preset could not be loaded because it does not contain valid preset data.";
-constexpr const char* cannotWrite = "Preset could not be saved because Pellin2 cannot write to the specified file.";
-
-std::unique_ptr<juce::XmlElement> requireProgram (std::unique_ptr<juce::XmlElement> xml)
-{
-    if (xml != nullptr && ! xml->hasTagName ("Program"))
-        throw std::runtime_error (invalidPreset);
-
-    return xml;
-}
-} // namespace
 
 PresetIO::PresetIO (const filesystem::FileSystem& fs, const filesystem::PresetFileParser& p, FactoryPresets& f,
                     PartsetRegistry& r)
     : fileSystem (fs), parser (p), factory (f), partsets (r)
 {}
 
-std::unique_ptr<juce::XmlElement> PresetIO::loadPreset (const juce::String& url)
+juce::String PresetIO::resolve (const juce::String& url) const
 {
-    if (filesystem::isFactoryPreset (url))
-        return requireProgram (factory.getPreset (url.substring (filesystem::tags::length + 1).getIntValue()));
+    try
+    {
+        return fileSystem.resolve (url);
+    }
+    catch (const std::runtime_error&)
+    {
+        return {};
+    }
+}
+
+std::unique_ptr<juce::XmlElement> PresetIO::readPresetXml (const juce::String& url)
+{
+    const int n = presets::getTrailingIndex (url);
 
     if (filesystem::isUserPreset (url))
+        return parser.loadXmlFile (resolve (url));
+
+    if (filesystem::isUserBankPreset (url))
     {
-        const auto path = fileSystem.resolve (url);
-        if (path.isEmpty())
-            return nullptr;
-
-        const juce::File file (path);
-        if (! file.existsAsFile())
-            return nullptr;
-
-        auto xml = parser.parseFile (file);
-        if (xml == nullptr)
-            throw std::runtime_error (invalidPreset);
-
-        return requireProgram (std::move (xml));
+        const auto bank = parser.loadBankXmlFile (resolve (url));
+        return presets::getBankProgram (bank.get(), n);
     }
 
+    if (filesystem::isBankChunkPreset (url))
+    {
+        const auto bank = getBank();
+        return presets::getBankProgram (bank.get(), n);
+    }
+
+    if (filesystem::isUserFxpPreset (url))
+        return parser.loadFxpFile (resolve (url));
+
+    if (filesystem::isUserFxbPreset (url))
+    {
+        if (n != 0)
+        {
+            const auto bank = parser.loadFxbForProgram (resolve (url));
+            return presets::getBankProgram (bank.get(), n);
+        }
+        return parser.loadFxbFile (resolve (url));
+    }
+
+    if (filesystem::isFactoryPreset (url))
+        return presets::getBankProgram (factory.getBank(), n);
+
     return nullptr;
+}
+
+void PresetIO::validatePreset (juce::XmlElement& preset)
+{
+    validatePartset (preset);
+
+    if (presets::getVersion (preset) != presets::formatVersion)
+    {
+        const presets::ScopedCLocale cLocale;
+        if (! presets::upgradePreset (preset))
+            throw std::runtime_error (presets::messages::invalidData);
+    }
+
+    // Refused here, the document never sees it: a broken preset leaves the current one as it is
+    // instead of resetting it.
+    if (! preset.getTagName().equalsIgnoreCase ("Program") ||
+        presets::findChildIgnoringCase (preset, "Parameters") == nullptr)
+        throw std::runtime_error (presets::messages::invalidData);
+}
+
+std::unique_ptr<juce::XmlElement> PresetIO::loadPreset (const juce::String& url)
+{
+    auto xml = readPresetXml (url);
+
+    if (xml != nullptr)
+        validatePreset (*xml);
+
+    return xml;
 }
 
 std::unique_ptr<juce::XmlElement> PresetIO::restoreState (const void* data, int size)
 {
     auto xml = presets::readStateBlob (data, size);
 
-    if (xml != nullptr && xml->hasTagName ("Bank"))
-    {
-        const int current = xml->getIntAttribute ("CurrentProgram", 0);
-        int n = 0;
-        for (auto* program : xml->getChildWithTagNameIterator ("Program"))
-            if (n++ == current)
-                return std::make_unique<juce::XmlElement> (*program);
+    if (xml == nullptr)
+        throw std::runtime_error (presets::messages::invalidState);
 
-        throw std::runtime_error (invalidState);
+    std::unique_ptr<juce::XmlElement> preset;
+    std::shared_ptr<const juce::XmlElement> bank;
+
+    if (xml->getTagName() == "Bank")
+    {
+        bank = std::shared_ptr<const juce::XmlElement> (std::move (xml));
+
+        if (const auto* current = bank->getChildElement (bank->getIntAttribute ("CurrentProgram", 0)))
+            preset = std::make_unique<juce::XmlElement> (*current);
+    }
+    else
+    {
+        preset = std::move (xml);
     }
 
-    if (xml == nullptr || ! xml->hasTagName ("Program"))
-        throw std::runtime_error (invalidState);
+    if (preset == nullptr || preset->getTagName() != "Program")
+        throw std::runtime_error (presets::messages::invalidState);
 
-    return xml;
+    validatePreset (*preset);
+
+    // Only a block that restores replaces the bank, so a corrupt block changes nothing.
+    const std::lock_guard<std::mutex> lock (bankLock);
+    bankChunk = std::move (bank);
+    return preset;
+}
+
+std::shared_ptr<const juce::XmlElement> PresetIO::getBank() const
+{
+    const std::lock_guard<std::mutex> lock (bankLock);
+    return bankChunk;
+}
+
+std::unique_ptr<juce::XmlElement> PresetIO::readPartsetXml (const PartsetDescriptor& descriptor,
+                                                            const juce::String& url)
+{
+    if (filesystem::isUserPartset (url))
+        return parser.loadXmlFile (resolve (url));
+
+    if (filesystem::isFactoryPartset (url))
+    {
+        const auto list = partsets.getFactoryPartsets (descriptor.getName());
+        return presets::getBankProgram (list.get(), presets::getTrailingIndex (url));
+    }
+
+    return nullptr;
+}
+
+void PresetIO::validatePartset (const juce::XmlElement& partset)
+{
+    if (! presets::isOwnApplication (partset.getStringAttribute ("Application")))
+        throw std::runtime_error (presets::messages::notCreatedForUs);
+
+    if (presets::getVersion (partset) > presets::formatVersion)
+        throw std::runtime_error (presets::messages::newerVersion);
 }
 
 std::unique_ptr<juce::XmlElement> PresetIO::loadPartset (const PartsetDescriptor& descriptor, const juce::String& url)
 {
-    juce::ignoreUnused (descriptor, partsets);
+    auto xml = readPartsetXml (descriptor, url);
 
-    if (! filesystem::isUserPartset (url))
-        return nullptr;
-
-    const auto path = fileSystem.resolve (url);
-    if (path.isEmpty() || ! juce::File (path).existsAsFile())
-        return nullptr;
-
-    auto xml = parser.parseFile (juce::File (path));
-    if (xml == nullptr || ! xml->hasTagName ("Partset"))
-        throw std::runtime_error ("Partset could not be loaded because it does not contain valid partset data.");
+    if (xml != nullptr)
+        validatePartset (*xml);
 
     return xml;
 }
 
 void PresetIO::savePreset (const juce::XmlElement& xml, const juce::File& file)
 {
-    file.deleteFile();
-    juce::FileOutputStream out (file, 32768);
+    presets::writeXmlDocument (xml, file);
+}
 
-    if (out.failedToOpen())
-        throw std::runtime_error (cannotWrite);
+juce::String PresetIO::savePartset (const juce::XmlElement& xml, const PartsetDescriptor& descriptor,
+                                    const juce::String& name) const
+{
+    if (! filesystem::isValidName (name) || ! filesystem::isValidName (descriptor.getName()))
+        throw std::runtime_error (presets::messages::cannotWrite);
 
-    xml.writeTo (out);
-    out.flush();
+    const auto url = juce::String (filesystem::tags::userPartset) + "/" + descriptor.getName() + "/" + name + ".xml";
+    const auto path = resolve (url);
+    if (path.isEmpty())
+        throw std::runtime_error (presets::messages::cannotWrite);
 
-    if (out.getStatus().failed())
-        throw std::runtime_error (cannotWrite);
+    presets::writeXmlDocument (xml, filesystem::toFile (path));
+    return url;
 }

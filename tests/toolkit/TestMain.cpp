@@ -17,6 +17,10 @@ extern char** environ;
 
 namespace
 {
+/** Xlib's default handler ends the process on any error, and parallel test processes share one
+    display: a window of another process that vanishes mid-query must not end this one. */
+int tolerateXError (Display*, XErrorEvent*) { return 0; }
+
 bool windowManagerRunning (Display* display)
 {
     const auto check = XInternAtom (display, "_NET_SUPPORTING_WM_CHECK", False);
@@ -115,6 +119,7 @@ int main (int argc, char** argv)
     }
 
     ::testing::InitGoogleTest (&argc, argv);
+    XSetErrorHandler (tolerateXError);
     int result = 0;
 
     {

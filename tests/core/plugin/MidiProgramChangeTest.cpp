@@ -21,6 +21,8 @@ juce::String writeUserPreset (PluginCore& core, const juce::String& name, float 
     const juce::File file (core.getFileSystem().resolve (url));
     file.getParentDirectory().createDirectory();
     juce::XmlElement program ("Program");
+    program.setAttribute ("Version", 2);
+    program.setAttribute ("Application", "Pellin2");
     program.setAttribute ("Name", name);
     program.createNewChildElement ("Parameters")->setAttribute ("Lane1", lane);
     EXPECT_TRUE (program.writeTo (file));
@@ -128,6 +130,8 @@ TEST_F (MidiProgramChangeTest, TheProgramListComesWithAPreset)
     const auto url = writeUserPreset (*core, "withlist", 0.1f);
     {
         juce::XmlElement program ("Program");
+        program.setAttribute ("Version", 2);
+        program.setAttribute ("Application", "Pellin2");
         program.createNewChildElement ("Parameters")->setAttribute ("Lane1", 0.1f);
         presets::MidiPrograms list;
         list.setLink (9, "nine", "[User]/nine.xml");

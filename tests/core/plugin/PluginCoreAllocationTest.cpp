@@ -1,3 +1,4 @@
+#include "core/midi/MIDIPresetLoaderThread.h"
 #include "core/midi/MidiMappings.h"
 #include "tests/core/plugin/FakePlayHead.h"
 #include "tests/core/plugin/TestCore.h"
@@ -92,4 +93,29 @@ TEST (PluginCoreAllocationTest, NormalBlocksAllocateNothing)
     EXPECT_FALSE (core.noteOffs.empty());
     EXPECT_FALSE (core.getEventLog().received.empty());
     core.getMidiMappings()->clearAll();
+}
+
+// The audio thread's side of a program change: an atomic slot and a semaphore post, without
+// allocating. The loader thread is not running here, so nothing else allocates meanwhile; started
+// afterwards, it takes only the last program and becomes idle again.
+TEST (PluginCoreAllocationTest, ProgramChangesAreHandedOverWithoutAllocating)
+{
+    TestCore core;
+    auto* loader = core.getMidiProgramLoader();
+    ASSERT_NE (loader, nullptr);
+    ASSERT_FALSE (loader->isThreadRunning());
+
+    const long allocations = allocation_counter::countDuring ([&] {
+        for (int program = 0; program < 1000; ++program)
+            loader->programChangeReceived (program);
+    });
+    EXPECT_EQ (allocations, 0);
+    EXPECT_TRUE (loader->isBusy());
+    EXPECT_EQ (loader->getPendingProgram(), 999 % 128) << "a later change overwrites one not taken yet";
+
+    loader->startThread();
+    for (int i = 0; i < 200 && loader->isBusy(); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    EXPECT_FALSE (loader->isBusy());
+    EXPECT_EQ (loader->getPendingProgram(), -1);
 }

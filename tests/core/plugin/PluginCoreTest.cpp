@@ -539,7 +539,7 @@ TEST (PluginCoreTest, RecentPresetsAndMappingsAreStoredWhenTheInstanceCloses)
         core->getMidiMappings()->setMapping (firstLaneParam, { 21, 0 });
     }
     auto core = makeCore (juce::AudioProcessor::wrapperType_Undefined);
-    // The default preset loaded at start may stand before it.
+    // The default preset, when the build has a factory bank, is loaded and added in front.
     EXPECT_TRUE (core->getRecentPresets().getAll().contains ("[User]/a.xml"));
     ASSERT_TRUE (core->getMidiMappings()->isMapped (firstLaneParam));
     EXPECT_EQ (core->getMidiMappings()->getMapping (firstLaneParam)->controller, 21);

@@ -50,7 +50,8 @@ TEST (StateBlobTest, WritesMagicLengthTextAndZero)
 
     // Truncated or foreign blocks are not read.
     EXPECT_EQ (presets::readStateBlob (block.getData(), 8), nullptr);
-    EXPECT_EQ (presets::readStateBlob (block.getData(), static_cast<int> (block.getSize()) - 3), nullptr);
+    // Cut inside the quoted name: the document's line ends alone may go missing without harm.
+    EXPECT_EQ (presets::readStateBlob (block.getData(), static_cast<int> (block.getSize()) - 12), nullptr);
     EXPECT_EQ (presets::readStateBlob ("XYZ!abcdefgh", 12), nullptr);
     EXPECT_EQ (presets::readStateBlob (nullptr, 0), nullptr);
 }
@@ -76,7 +77,9 @@ TEST (PresetIOTest, RestoresStateBlocksAndRejectsOthers)
 {
     const auto fs = filesystem::createFileSystem ({});
     const filesystem::PresetFileParser parser;
-    FactoryPresets factory ("<Bank><Program Name=\"One\"/><Program Name=\"Two\"/></Bank>");
+    FactoryPresets factory (
+        "<Bank><Program Version=\"2\" Application=\"Pellin2\" Name=\"One\"><Parameters/></Program>"
+        "<Program Version=\"2\" Application=\"Pellin2\" Name=\"Two\"><Parameters/></Program></Bank>");
     PartsetRegistry partsets (nullptr, *fs);
     PresetIO io (*fs, parser, factory, partsets);
 

@@ -1,0 +1,3 @@
+#include "toolkit/layout/RowLayoutComp.h"
+
+void RowLayoutComp::resized() { layout.layout (getLocalBounds()); }
