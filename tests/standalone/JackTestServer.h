@@ -137,6 +137,21 @@ public:
     void stop() { jack_transport_stop (client); }
     /** Moves the transport, so that a stopped master reports its position again. */
     void relocate() { jack_transport_locate (client, ++relocations * 16); }
+    /** Whether the transport still carries a bar, beat and tick (a released master's last
+        position stays for a cycle or two). */
+    bool reportsBarBeatTick() const
+    {
+        jack_position_t position {};
+        jack_transport_query (client, &position);
+        return (position.valid & JackPositionBBT) != 0;
+    }
+    /** The ticks per beat the transport carries now. */
+    double reportedTicksPerBeat() const
+    {
+        jack_position_t position {};
+        jack_transport_query (client, &position);
+        return position.ticks_per_beat;
+    }
 
     std::atomic<double> tempo { 120.0 };
     std::atomic<int> bar { 1 }, beat { 1 }, tick { 0 };

@@ -193,6 +193,7 @@ TEST_F (JackDeviceOnServer, ThePlayerFollowsATimebaseMasterAndKeepsItsOwnTranspo
     tester.ticksPerBeat = 0.0;
     tester.tempo = 100.0;
     tester.relocate();
+    ASSERT_TRUE (waitFor ([&] { return tester.reportedTicksPerBeat() == 0.0; }));
     player.setPlaying (true);
     EXPECT_TRUE (waitFor ([&] { return player.isPlaying() && player.getPpqPosition() > 16.2; }));
     EXPECT_EQ (player.getTempo(), 140.0);
@@ -202,6 +203,7 @@ TEST_F (JackDeviceOnServer, ThePlayerFollowsATimebaseMasterAndKeepsItsOwnTranspo
     tester.ticksPerBeat = 1920.0;
     tester.releaseTimebase();
     tester.relocate();
+    ASSERT_TRUE (waitFor ([&] { return ! tester.reportsBarBeatTick(); }));
     player.setTempo (75.0);
     EXPECT_TRUE (waitFor ([&] { return player.getTempo() == 75.0; }));
     const auto before = player.getPpqPosition();

@@ -94,6 +94,7 @@ TEST_F (StandaloneWindow, RunsTheProcessorOnTheJackDeviceAndFollowsTheMaster)
 
     tester.releaseTimebase();
     tester.relocate();
+    ASSERT_TRUE (pumpUntil ([&] { return ! tester.reportsBarBeatTick(); }));
     player.setTempo (133.0);
     player.setPlaying (true);
     EXPECT_TRUE (pumpUntil ([&] { return player.getTempo() == 133.0 && player.isPlaying(); }));
