@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config ccache
   juce-modules-source fst-dev libboost-dev
-  libasound2-dev libjack-jackd2-dev jackd2
+  libasound2-dev libjack-jackd2-dev jackd2 libflac-dev libvorbis-dev libogg-dev
   libfreetype-dev libpng-dev libjpeg-dev libx11-dev libxinerama-dev libxext-dev libxrandr-dev libxcursor-dev libgl-dev
   xvfb xauth x11-utils openbox fonts-lato fonts-open-sans fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev

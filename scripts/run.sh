@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
-# Builds the product and runs its main job. Installs what is missing first.
+# Builds the product, installs the plug-in into ~/.vst and starts the stand-alone program.
+# Installs what is missing first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
 build=${BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "$(nproc)" --target vstplugin standalone_app
 
-if [ -f "$build/vst/vstplugin.so" ]; then
-  mkdir -p "$HOME/.vst"
-  cp "$build/vst/vstplugin.so" "$HOME/.vst/Pellin2.so"
-  echo "Installed $HOME/.vst/Pellin2.so"
-else
-  # Until the plug-in exists, the main job is the engine's real-time benchmark.
-  "$build/bench/engine/engine_bench" --benchmark_filter=engineBlock --benchmark_counters_tabular=true
+mkdir -p "$HOME/.vst"
+cp "$build/vst/Pellin2.so" "$HOME/.vst/Pellin2.so"
+echo "Installed $HOME/.vst/Pellin2.so"
+
+# The program needs a display; on a machine without one it runs on a virtual one.
+if [ -z "${DISPLAY:-}" ] && command -v xvfb-run > /dev/null; then
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$build/standalone/standalone"
 fi
+exec "$build/standalone/standalone"

@@ -1,0 +1,176 @@
+#include "standalone/StandaloneAppWindow.h"
+
+#include "core/plugin/PluginCore.h"
+#include "standalone/JackDeviceType.h"
+#include "storage/log/InstanceLog.h"
+#include "storage/settings/Settings.h"
+
+#include <atomic>
+#include <sstream>
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
+
+namespace
+{
+std::atomic<StandaloneAppWindow*> mainWindow { nullptr };
+std::atomic<Player*> mainPlayer { nullptr };
+} // namespace
+
+void StandaloneDeviceManager::createAudioDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>& types)
+{
+    juce::AudioDeviceManager::createAudioDeviceTypes (types);
+    types.add (new JackDeviceType ("Pellin2"));
+}
+
+StandaloneAppWindow* StandaloneAppWindow::getInstance() noexcept { return mainWindow.load(); }
+
+Player* StandaloneAppWindow::getPlayer() noexcept { return mainPlayer.load(); }
+
+StandaloneAppWindow::StandaloneAppWindow (const juce::String& name, juce::Colour background)
+    : juce::DocumentWindow (name, background, juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton,
+                            true)
+{
+    player = std::make_unique<Player>();
+    mainPlayer = player.get();
+
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+    std::unique_ptr<juce::AudioProcessor> created (createPluginFilter());
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+
+    if (auto* core = dynamic_cast<PluginCore*> (created.get()))
+    {
+        created.release();
+        processor.reset (core);
+    }
+
+    mainWindow = this;
+    setUsingNativeTitleBar (true);
+
+    if (processor == nullptr)
+    {
+        juce::JUCEApplicationBase::quit();
+        return;
+    }
+
+    processor->disableNonMainBuses();
+    processor->setPlayHead (player.get());
+    auto* settings = processor->getSettings();
+
+    const auto inputs = processor->getTotalNumInputChannels();
+    const auto outputs = processor->getTotalNumOutputChannels();
+    processor->setPlayConfigDetails (inputs, outputs, 44100.0, 512);
+
+    deviceManager.addAudioCallback (player.get());
+    deviceManager.addMidiInputDeviceCallback ({}, player.get());
+    player->setProcessor (processor.get());
+    deviceManager.addChangeListener (this);
+
+    const auto savedSetup = settings::getAudioSetup (settings);
+    // A failure falls back to the default device; a machine without any device runs without one.
+    deviceManager.initialise (inputs, outputs, savedSetup.get(), true);
+
+    if (auto* editor = processor->createEditorIfNeeded())
+    {
+        ownsEditor = true;
+        setContentOwned (editor, true);
+    }
+    else
+    {
+        auto empty = std::make_unique<juce::Component>();
+        empty->setSize (emptyWidth, emptyHeight);
+        setContentOwned (empty.release(), true);
+    }
+
+    if (settings::isFullScreen (settings))
+        setFullScreen (true);
+
+    if (settings::hasWindowPosition (settings))
+        setTopLeftPosition (settings::getWindowPosition (settings));
+    else
+        centreWithSize (getWidth(), getHeight());
+}
+
+StandaloneAppWindow::~StandaloneAppWindow()
+{
+    deviceManager.removeChangeListener (this);
+    deviceManager.removeMidiInputDeviceCallback ({}, player.get());
+    deviceManager.removeAudioCallback (player.get());
+    player->setProcessor (nullptr);
+
+    if (processor != nullptr && ownsEditor && getContentComponent() == processor->getActiveEditor())
+    {
+        processor->editorBeingDeleted (processor->getActiveEditor());
+        clearContentComponent();
+    }
+    else
+    {
+        clearContentComponent();
+    }
+
+    processor.reset();
+
+    auto* expectedPlayer = player.get();
+    mainPlayer.compare_exchange_strong (expectedPlayer, nullptr);
+    player.reset();
+
+    auto* expectedWindow = this;
+    mainWindow.compare_exchange_strong (expectedWindow, nullptr);
+}
+
+void StandaloneAppWindow::requestQuit() { juce::JUCEApplicationBase::quit(); }
+
+void StandaloneAppWindow::closeButtonPressed()
+{
+    if (auto* app = juce::JUCEApplicationBase::getInstance())
+        app->systemRequestedQuit();
+    else
+        requestQuit();
+}
+
+void StandaloneAppWindow::moved()
+{
+    juce::DocumentWindow::moved();
+
+    if (processor == nullptr)
+        return;
+
+    if (auto* settings = processor->getSettings())
+    {
+        settings::setWindowPosition (settings, getScreenPosition());
+        settings::setFullScreen (settings, isFullScreen());
+    }
+}
+
+juce::String StandaloneAppWindow::describeSetup (const juce::AudioDeviceManager::AudioDeviceSetup& setup)
+{
+    std::ostringstream rate;
+    rate << setup.sampleRate;
+
+    juce::String line ("AUDIO");
+
+    if (setup.outputDeviceName.isNotEmpty())
+        line << " out: " << setup.outputDeviceName << " " << setup.outputChannels.countNumberOfSetBits();
+
+    if (setup.inputDeviceName.isNotEmpty())
+        line << " in: " << setup.inputDeviceName << " " << setup.inputChannels.countNumberOfSetBits();
+
+    line << " sample-rate: " << rate.str() << "Hz buffer-size: " << setup.bufferSize;
+    return line;
+}
+
+void StandaloneAppWindow::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    if (processor == nullptr)
+        return;
+
+    // A device that failed to open or went away leaves no set-up worth keeping: the stored one
+    // still names what the user chose, to be tried again at the next start.
+    if (deviceManager.getCurrentAudioDevice() == nullptr)
+        return;
+
+    if (auto* settings = processor->getSettings())
+        if (const auto state = deviceManager.createStateXml())
+            settings::setAudioSetup (settings, state.get());
+
+    logging::logInstanceMessage (processor->getInstanceLog(), describeSetup (deviceManager.getAudioDeviceSetup()));
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "standalone/Player.h"
+
+#include <juce_audio_utils/juce_audio_utils.h>
+
+#include <memory>
+
+class PluginCore;
+
+/** JUCE's device manager with our own "JACK" type beside JUCE's ALSA. */
+class StandaloneDeviceManager final : public juce::AudioDeviceManager
+{
+public:
+    void createAudioDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>& types) override;
+};
+
+/**
+    The stand-alone program's main window: it owns the device manager, the Player and the
+    processor, shows the processor's editor and keeps the device setup and its own position in the
+    settings file.
+*/
+class StandaloneAppWindow final : public juce::DocumentWindow, private juce::ChangeListener
+{
+public:
+    /** The size of the area shown while the processor offers no editor. */
+    static constexpr int emptyWidth = 862;
+    static constexpr int emptyHeight = 645;
+
+    StandaloneAppWindow (const juce::String& name, juce::Colour background);
+    ~StandaloneAppWindow() override;
+
+    /** The main window of this process; null when there is none. */
+    static StandaloneAppWindow* getInstance() noexcept;
+    /** The Player of this process; null when there is none. */
+    static Player* getPlayer() noexcept;
+
+    PluginCore* getPluginCore() noexcept { return processor.get(); }
+    juce::AudioDeviceManager& getDeviceManager() noexcept { return deviceManager; }
+    Player& getOwnPlayer() noexcept { return *player; }
+
+    /** The application's quit decision: the editor may keep the program running. */
+    void requestQuit();
+
+    /** The log line of the device manager's current set-up. */
+    static juce::String describeSetup (const juce::AudioDeviceManager::AudioDeviceSetup& setup);
+
+    void moved() override;
+    void closeButtonPressed() override;
+
+private:
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+
+    StandaloneDeviceManager deviceManager;
+    std::unique_ptr<Player> player;
+    std::unique_ptr<PluginCore> processor;
+    bool ownsEditor = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StandaloneAppWindow)
+};

@@ -1,0 +1,243 @@
+#include "core/plugin/PluginCore.h"
+#include "core/plugin/WrapperType.h"
+#include "standalone/AppClass.h"
+#include "standalone/JackDeviceType.h"
+#include "standalone/StandaloneAppWindow.h"
+#include "storage/log/LogFile.h"
+#include "storage/settings/Settings.h"
+#include "tests/standalone/JackTestServer.h"
+#include "tests/toolkit/GuiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::PropertiesFile* settingsOf (StandaloneAppWindow& window)
+{
+    return window.getPluginCore() != nullptr ? window.getPluginCore()->getSettings() : nullptr;
+}
+
+bool openTester (StandaloneAppWindow& window)
+{
+    auto& manager = window.getDeviceManager();
+    manager.setCurrentAudioDeviceType (JackDeviceType::typeName, true);
+    auto setup = manager.getAudioDeviceSetup();
+    setup.outputDeviceName = "tester";
+    setup.inputDeviceName = "tester";
+    setup.useDefaultInputChannels = setup.useDefaultOutputChannels = true;
+    return manager.setAudioDeviceSetup (setup, true).isEmpty() && manager.getCurrentAudioDevice() != nullptr;
+}
+
+juce::String readLog() { return logging::getDefaultLogFile().loadFileAsString(); }
+} // namespace
+
+class StandaloneWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (! server.isRunning())
+            GTEST_SKIP() << "jackd could not be started";
+        ASSERT_TRUE (tester.isOpen());
+    }
+
+    JackTestServer server;
+    JackTestClient tester;
+};
+
+TEST_F (StandaloneWindow, BuildsTheProcessorAsStandAloneAndPublishesItselfAndThePlayer)
+{
+    StandaloneAppWindow window ("Pellin2", juce::Colours::silver);
+    ASSERT_NE (window.getPluginCore(), nullptr);
+    EXPECT_EQ (window.getPluginCore()->getWrapperNumber(), wrapper::standalone);
+    EXPECT_EQ (StandaloneAppWindow::getInstance(), &window);
+    EXPECT_EQ (StandaloneAppWindow::getPlayer(), &window.getOwnPlayer());
+    EXPECT_EQ (window.getPluginCore()->getPlayHead(), &window.getOwnPlayer());
+    EXPECT_EQ (window.getName(), "Pellin2");
+    EXPECT_EQ (window.getContentComponent()->getWidth(), StandaloneAppWindow::emptyWidth);
+    EXPECT_EQ (window.getContentComponent()->getHeight(), StandaloneAppWindow::emptyHeight);
+
+    auto types = juce::StringArray();
+    for (auto* type : window.getDeviceManager().getAvailableDeviceTypes())
+        types.add (type->getTypeName());
+    EXPECT_TRUE (types.contains ("JACK"));
+    EXPECT_TRUE (types.contains ("ALSA"));
+}
+
+TEST_F (StandaloneWindow, RunsTheProcessorOnTheJackDeviceAndFollowsTheMaster)
+{
+    StandaloneAppWindow window ("Pellin2", juce::Colours::silver);
+    ASSERT_TRUE (openTester (window));
+
+    const juce::String expected ("AUDIO out: tester 2 in: tester 2 sample-rate: 48000Hz buffer-size: 256");
+    EXPECT_TRUE (pumpUntil ([&] { return readLog().contains (expected); }, 5000)) << readLog().getLastCharacters (600);
+
+    // The processed sine comes back to the test client through its ports.
+    tester.resetInputPeak();
+    EXPECT_TRUE (pumpUntil ([&] { return tester.getInputPeak() > 0.05f; }, 5000)) << tester.getInputPeak();
+    EXPECT_LT (tester.getInputPeak(), 8.0f);
+
+    auto& player = window.getOwnPlayer();
+    tester.tempo = 97.0;
+    tester.bar = 3;
+    tester.beat = 2;
+    tester.tick = 960;
+    ASSERT_TRUE (tester.becomeTimebaseMaster());
+    tester.relocate();
+    EXPECT_TRUE (pumpUntil ([&] { return player.getTempo() == 97.0 && player.getPpqPosition() == 9.5; }));
+    EXPECT_FALSE (player.isPlaying());
+
+    tester.start();
+    EXPECT_TRUE (pumpUntil ([&] { return player.isPlaying(); }));
+    tester.stop();
+    EXPECT_TRUE (pumpUntil ([&] { return ! player.isPlaying(); }));
+
+    tester.releaseTimebase();
+    tester.relocate();
+    ASSERT_TRUE (pumpUntil ([&] { return ! tester.reportsBarBeatTick(); }));
+    player.setTempo (133.0);
+    player.setPlaying (true);
+    EXPECT_TRUE (pumpUntil ([&] { return player.getTempo() == 133.0 && player.isPlaying(); }));
+}
+
+TEST_F (StandaloneWindow, RestoresTheDeviceSetupAndThePositionOnTheNextStart)
+{
+    juce::Point<int> stored;
+    {
+        StandaloneAppWindow window ("Pellin2", juce::Colours::silver);
+        ASSERT_TRUE (openTester (window));
+        window.setVisible (true);
+        window.setTopLeftPosition (137, 91);
+        pump (200);
+        auto* settings = settingsOf (window);
+        ASSERT_NE (settings, nullptr);
+        EXPECT_TRUE (settings::hasWindowPosition (settings));
+        stored = settings::getWindowPosition (settings);
+        const auto setup = settings::getAudioSetup (settings);
+        ASSERT_NE (setup, nullptr);
+        EXPECT_EQ (setup->getStringAttribute ("deviceType"), "JACK");
+        EXPECT_EQ (setup->getStringAttribute ("audioOutputDeviceName"), "tester");
+    }
+
+    StandaloneAppWindow window ("Pellin2", juce::Colours::silver);
+    auto* device = window.getDeviceManager().getCurrentAudioDevice();
+    ASSERT_NE (device, nullptr);
+    EXPECT_EQ (device->getTypeName(), "JACK");
+    EXPECT_EQ (device->getName(), "tester");
+    EXPECT_EQ (window.getPosition(), stored);
+}
+
+TEST_F (StandaloneWindow, AStoredSetupNamingAMissingDeviceFallsBackToTheDefault)
+{
+    {
+        StandaloneAppWindow window ("Pellin2", juce::Colours::silver);
+        auto* settings = settingsOf (window);
+        ASSERT_NE (settings, nullptr);
+        juce::XmlElement setup ("DEVICESETUP");
+        setup.setAttribute ("deviceType", "JACK");
+        setup.setAttribute ("audioOutputDeviceName", "ghost");
+        setup.setAttribute ("audioInputDeviceName", "ghost");
+        settings::setAudioSetup (settings, &setup);
+        settings->saveIfNeeded();
+    }
+
+    StandaloneAppWindow window ("Pellin2", juce::Colours::silver);
+    auto* device = window.getDeviceManager().getCurrentAudioDevice();
+
+    if (device != nullptr)
+    {
+        EXPECT_NE (device->getName(), "ghost");
+    }
+
+    // The JACK server's own hardware client is the default there.
+    if (device != nullptr && device->getTypeName() == "JACK")
+    {
+        EXPECT_EQ (device->getName(), "system");
+    }
+}
+
+TEST_F (StandaloneWindow, ADeviceThatGoesAwayKeepsTheStoredSetupAndTheProgramRunning)
+{
+    StandaloneAppWindow window ("Pellin2", juce::Colours::silver);
+    ASSERT_TRUE (openTester (window));
+    pump (100);
+    auto* settings = settingsOf (window);
+    const auto before = settings::getAudioSetup (settings);
+    ASSERT_NE (before, nullptr);
+
+    tester.close();
+    server.stop();
+
+    auto* type = dynamic_cast<JackDeviceType*> (window.getDeviceManager().getCurrentDeviceTypeObject());
+    ASSERT_NE (type, nullptr);
+    EXPECT_TRUE (pumpUntil ([&] { return type->getLastProblem().isNotEmpty(); }, 5000));
+    EXPECT_TRUE (pumpUntil ([&] { return window.getDeviceManager().getCurrentAudioDevice() == nullptr; }, 5000));
+
+    const auto after = settings::getAudioSetup (settings);
+    ASSERT_NE (after, nullptr);
+    EXPECT_TRUE (after->isEquivalentTo (before.get(), false));
+}
+
+TEST (StandaloneWindowFirstStart, CentresTheWindowWithoutAStoredPosition)
+{
+    ::setenv ("JACK_DEFAULT_SERVER", "pellin-test-no-such-server", 1);
+    {
+        StandaloneAppWindow window ("Pellin2", juce::Colours::silver);
+        auto* settings = settingsOf (window);
+        ASSERT_NE (settings, nullptr);
+        settings->removeValue ("WindowX");
+        settings->removeValue ("WindowY");
+        settings->saveIfNeeded();
+    }
+
+    StandaloneAppWindow second ("Pellin2", juce::Colours::silver);
+    const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    EXPECT_NEAR (second.getBounds().getCentreX(), area.getCentreX(), 2) << second.getBounds().toString();
+    EXPECT_NEAR (second.getBounds().getCentreY(), area.getCentreY(), 2) << area.toString();
+}
+
+TEST (StandaloneLogLine, NamesTheDevicesTheirChannelsRateAndBuffer)
+{
+    juce::AudioDeviceManager::AudioDeviceSetup setup;
+    setup.outputDeviceName = "default";
+    setup.inputDeviceName = "default";
+    setup.outputChannels = 3;
+    setup.inputChannels = 3;
+    setup.sampleRate = 44100.0;
+    setup.bufferSize = 512;
+    EXPECT_EQ (StandaloneAppWindow::describeSetup (setup),
+               "AUDIO out: default 2 in: default 2 sample-rate: 44100Hz buffer-size: 512");
+
+    setup.inputDeviceName = {};
+    setup.sampleRate = 22050.5;
+    EXPECT_EQ (StandaloneAppWindow::describeSetup (setup),
+               "AUDIO out: default 2 sample-rate: 22050.5Hz buffer-size: 512");
+}
+
+TEST (StandaloneApp, NamesItselfAndAllowsSeveralInstances)
+{
+    AppClass app;
+    EXPECT_EQ (app.getApplicationName(), "Pellin2");
+    EXPECT_EQ (app.getApplicationVersion(), "2.4.1");
+    EXPECT_TRUE (app.moreThanOneInstanceAllowed());
+    EXPECT_EQ (app.getWindow(), nullptr);
+}
+
+TEST (StandaloneWindowFullScreen, AStoredFullScreenStateReopensFullScreen)
+{
+    ::setenv ("JACK_DEFAULT_SERVER", "pellin-test-no-such-server", 1);
+    {
+        StandaloneAppWindow window ("Pellin2", juce::Colours::silver);
+        auto* settings = settingsOf (window);
+        ASSERT_NE (settings, nullptr);
+        EXPECT_FALSE (window.isFullScreen());
+        settings::setFullScreen (settings, true);
+        settings->saveIfNeeded();
+    }
+
+    StandaloneAppWindow window ("Pellin2", juce::Colours::silver);
+    EXPECT_TRUE (window.isFullScreen());
+    settings::setFullScreen (settingsOf (window), false);
+    // Without a server and a sound card the program still runs, just without a device.
+    EXPECT_NE (window.getPluginCore(), nullptr);
+}

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+
+extern char** environ;
+
+namespace
+{
+/** Xlib's default handler ends the process on any error, and parallel test processes share one
+    display: a window of another process that vanishes mid-query must not end this one. */
+int tolerateXError (Display*, XErrorEvent*) { return 0; }
+
+bool windowManagerRunning (Display* display)
+{
+    const auto check = XInternAtom (display, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+
+    const auto status = XGetWindowProperty (display, DefaultRootWindow (display), check, 0, 1, False, XA_WINDOW, &type,
+                                            &format, &count, &after, &data);
+    const auto running = status == Success && type == XA_WINDOW && count == 1;
+
+    if (data != nullptr)
+        XFree (data);
+
+    return running;
+}
+
+/** A bare X server (Xvfb) lacks the atoms a window manager announces, and JUCE's windows fail
+    without them; the tests run a small window manager for as long as they run. */
+class WindowManager
+{
+public:
+    explicit WindowManager (bool wanted)
+    {
+        if (! wanted || std::getenv ("DISPLAY") == nullptr)
+            return;
+
+        auto* display = XOpenDisplay (nullptr);
+
+        if (display == nullptr)
+            return;
+
+        if (! windowManagerRunning (display))
+        {
+            posix_spawn_file_actions_t actions;
+            posix_spawn_file_actions_init (&actions);
+            posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
+            posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
+
+            char program[] = "openbox";
+            char option[] = "--sm-disable";
+            char* argv[] = { program, option, nullptr };
+
+            if (posix_spawnp (&pid, "openbox", &actions, nullptr, argv, environ) != 0)
+                pid = 0;
+
+            posix_spawn_file_actions_destroy (&actions);
+
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+
+            while (pid != 0 && ! windowManagerRunning (display) && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        }
+
+        XCloseDisplay (display);
+    }
+
+    ~WindowManager()
+    {
+        if (pid != 0)
+        {
+            ::kill (pid, SIGTERM);
+            int status = 0;
+            ::waitpid (pid, &status, 0);
+        }
+    }
+
+    WindowManager (const WindowManager&) = delete;
+    WindowManager& operator= (const WindowManager&) = delete;
+
+private:
+    pid_t pid = 0;
+};
+} // namespace
+
+// Every test process gets its own home, configuration and data folders inside one temporary
+// folder, set before anything reads them, so that no test can touch the user's real files.
+int main (int argc, char** argv)
+{
+    const char* tmp = std::getenv ("TMPDIR");
+    std::string pattern = std::string (tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/pellin-tests-XXXXXX";
+
+    if (::mkdtemp (pattern.data()) == nullptr)
+        return 1;
+
+    const juce::File root (pattern);
+
+    for (const auto& [variable, folder] : { std::pair { "HOME", "home" },
+                                            { "XDG_CONFIG_HOME", "home/.config" },
+                                            { "XDG_DATA_HOME", "home/.local/share" } })
+    {
+        const auto path = root.getChildFile (folder);
+        path.createDirectory();
+        ::setenv (variable, path.getFullPathName().toRawUTF8(), 1);
+    }
+
+    ::testing::InitGoogleTest (&argc, argv);
+    XSetErrorHandler (tolerateXError);
+    int result = 0;
+
+    {
+        // Listing the tests (as CTest's discovery does) opens no window.
+        const WindowManager windowManager (! ::testing::GTEST_FLAG (list_tests));
+        const juce::ScopedJuceInitialiser_GUI juce;
+        result = RUN_ALL_TESTS();
+    }
+
+    root.deleteRecursively();
+    return result;
+}
