@@ -168,9 +168,10 @@ ShortcutEditor::ShortcutEditor (keyboard::Shortcuts& r)
 {
     tree->setColour (juce::TreeView::backgroundColourId, theme::colour (1));
     tree->setOpaque (false);
+    // Open by default before the root opens, so that the groups it makes are open and get rows.
+    tree->setDefaultOpenness (true);
     tree->setRootItem (root.get());
     tree->setRootItemVisible (false);
-    tree->setDefaultOpenness (true);
     tree->setMultiSelectEnabled (true);
     addAndMakeVisible (*tree);
 }
@@ -417,6 +418,15 @@ void ShortcutEditor::TargetComponent::changed (Broadcaster* sender)
 
     rebuildKeyButtons();
     layOut();
+
+    // The tree resizes a row component only when the row's own bounds change, which a wider or
+    // narrower set of keys alone does not do; the row takes the width of its keys itself.
+    int width = keysX;
+
+    for (auto& button : keyButtons)
+        width += button->getTextWidth() + (button->isFixed() ? 16 : 30);
+
+    setSize (keyButtons.empty() ? 174 : width + 22, getHeight());
 }
 
 void ShortcutEditor::TargetComponent::rebuildKeyButtons()
