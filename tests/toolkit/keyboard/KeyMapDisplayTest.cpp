@@ -221,3 +221,45 @@ TEST (KeyMapDisplayListeners, RemovedDuringNotificationIsSkipped)
     EXPECT_EQ (remover.calls, 2);
     EXPECT_TRUE (second.keys.empty());
 }
+
+TEST (KeyMapDisplayPaint, CaretFollowsTheKeyText)
+{
+    KeyMapDisplay display;
+    display.setBounds (0, 0, 200, 24);
+    display.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xff000080));
+    display.setColour (juce::TextEditor::outlineColourId, juce::Colour (0xff00ff00));
+    display.setColour (juce::CaretComponent::caretColourId, juce::Colour (0xffff0000));
+    display.setColour (juce::TextEditor::textColourId, juce::Colour (0xffffff00));
+
+    auto shot = [&display] {
+        return render (
+            200, 24, [&display] (juce::Graphics& g) { display.paint (g); }, juce::Colour (0xff000000));
+    };
+    const juce::Colour red (0xffff0000);
+
+    // Idle: no caret, no text, the outline drawn.
+    auto image = shot();
+    EXPECT_EQ (countPixels (image, red, image.getBounds()), 0);
+    EXPECT_GT (countPixels (image, juce::Colour (0xff000080), image.getBounds()), 1000);
+    EXPECT_GT (countPixels (image, juce::Colour (0xff00ff00), image.getBounds()), 50);
+
+    // Capturing without a key: the caret stands at the corner radius.
+    juce::Component content;
+    content.addAndMakeVisible (display);
+    ShownWindow window (content, 300, 100);
+    display.setBounds (0, 0, 200, 24);
+    display.startCapture();
+    ASSERT_TRUE (display.isCaretVisible());
+    image = shot();
+    EXPECT_GT (countPixels (image, red, { 12, 0, 2, 24 }), 20);
+    EXPECT_EQ (countPixels (image, red, { 14, 0, 186, 24 }), 0);
+
+    // With a key the caret stands after its text, and the text is drawn.
+    display.setKeyPress (key ('z', ctrl), false);
+    image = shot();
+    const auto caretX = 12 + display.getTextWidth() + 1;
+    EXPECT_GT (countPixels (image, red, { caretX, 0, 2, 24 }), 20);
+    EXPECT_EQ (countPixels (image, red, { 0, 0, caretX, 24 }), 0);
+    EXPECT_GT (countPixels (image, juce::Colour (0xffffff00), { 12, 0, display.getTextWidth(), 24 }), 10);
+    display.stopCapture();
+}
