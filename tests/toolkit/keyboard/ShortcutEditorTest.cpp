@@ -374,3 +374,31 @@ TEST_F (ShortcutEditorTest, BindingsSurviveWritingAndReading)
                "Redo\n\n%SMALL%CTRL + Y, CTRL + SHIFT + Z, SHIFT + ALT + CURSOR LEFT");
     EXPECT_EQ (keyboard::makeTooltip ("Open", fresh, "file--open"), "Open");
 }
+
+TEST_F (ShortcutEditorTest, SelectedRowsShowWhetherTheTreeHasTheFocus)
+{
+    auto* t = target ("file--save");
+    auto* group = root().getSubItem (1);
+    auto paintRow = [] (juce::TreeViewItem& item) {
+        return render (
+            300, 22, [&item] (juce::Graphics& g) { item.paintItem (g, 300, 22); }, juce::Colour (0xff000000));
+    };
+
+    auto image = paintRow (*t);
+    EXPECT_EQ (countPixels (image, juce::Colour (0xff484848), image.getBounds()), 0) << "not selected";
+
+    t->setSelected (true, true);
+    group->setSelected (true, false);
+    juce::Component::unfocusAllComponents();
+    ASSERT_FALSE (editor->getTree().hasKeyboardFocus (true));
+    image = paintRow (*t);
+    EXPECT_GT (countPixels (image, juce::Colour (0xff484848), image.getBounds()), 3000);
+
+    ASSERT_TRUE (focusTree());
+    for (auto* item : { static_cast<juce::TreeViewItem*> (t), group })
+    {
+        image = paintRow (*item);
+        EXPECT_GT (countPixels (image, juce::Colour (0xff1565c0), image.getBounds()), 3000);
+        EXPECT_GT (countPixels (image, theme::colour (5), image.getBounds()), 5) << "the text";
+    }
+}
