@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -130,8 +132,11 @@ TEST (Interpolator4Test, StereoReadsEqualTheMonoReadsOverALargeRandomInput)
         seed = seed * 1664525u + 1013904223u;
         const float u = static_cast<float> (seed >> 8) / 16777216.0f;
         // Every tenth position near an end of the table, the others anywhere up to length + 1.
-        const float x = k % 10 == 0 ? (k % 20 == 0 ? u * 3.0f : static_cast<float> (length) - 3.0f + u * 4.0f)
-                                    : u * static_cast<float> (length + 1);
+        const float drawn = k % 10 == 0 ? (k % 20 == 0 ? u * 3.0f : static_cast<float> (length) - 3.0f + u * 4.0f)
+                                        : u * static_cast<float> (length + 1);
+        // The products can round up to length + 1 itself, one whole sample past the last
+        // position a wrapped read is given.
+        const float x = std::min (drawn, std::nextafter (static_cast<float> (length + 1), 0.0f));
         float a = 0, b = 0;
         stereo.readStereoWrapped (x, a, b);
         ASSERT_EQ (a, left.readWrapped (x)) << x;
