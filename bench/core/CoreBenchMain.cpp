@@ -2,28 +2,16 @@
 // the benchmarks run with a temporary home, so that they touch no user's files, and with JUCE
 // started for the whole run.
 
+#include "tests/support/TemporaryHome.h"
+
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <cstdlib>
-#include <string>
-
 int main (int argc, char** argv)
 {
-    const char* tmp = std::getenv ("TMPDIR");
-    std::string pattern = std::string (tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/pellin-bench-XXXXXX";
-    if (::mkdtemp (pattern.data()) == nullptr)
+    const TemporaryHome home ("pellin-bench");
+    if (! home.isValid())
         return 1;
-
-    const juce::File root (pattern);
-    for (const auto& [variable, folder] : { std::pair { "HOME", "home" },
-                                            { "XDG_CONFIG_HOME", "home/.config" },
-                                            { "XDG_DATA_HOME", "home/.local/share" } })
-    {
-        const auto path = root.getChildFile (folder);
-        path.createDirectory();
-        ::setenv (variable, path.getFullPathName().toRawUTF8(), 1);
-    }
 
     int result = 0;
     {
@@ -36,6 +24,5 @@ int main (int argc, char** argv)
         benchmark::Shutdown();
     }
 
-    root.deleteRecursively();
     return result;
 }

@@ -8,6 +8,7 @@
 #include "processor/PluginProcess.h"
 #include "storage/library/FileSystem.h"
 #include "storage/presets/FactoryPresets.h"
+#include "tests/support/TemporaryHome.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -21,35 +22,6 @@
 namespace
 {
 constexpr double blockSeconds = 512.0 / 44100.0;
-
-/** The processor opens settings, a log and a library: the run gets a temporary home. */
-struct TemporaryHome
-{
-    TemporaryHome()
-    {
-        const char* tmp = std::getenv ("TMPDIR");
-        std::string pattern = std::string (tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/pellin-bench-XXXXXX";
-        if (::mkdtemp (pattern.data()) == nullptr)
-            std::abort();
-
-        root = pattern;
-        for (const auto& [variable, folder] : { std::pair { "HOME", "/home" },
-                                                { "XDG_CONFIG_HOME", "/home/.config" },
-                                                { "XDG_DATA_HOME", "/home/.local/share" } })
-        {
-            const auto path = root + folder;
-            std::filesystem::create_directories (path);
-            ::setenv (variable, path.c_str(), 1);
-        }
-    }
-    ~TemporaryHome()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all (root, ignored);
-    }
-
-    std::string root;
-};
 
 /** Sets every parameter to a value of its own, so that files and blocks hold no defaults. */
 void varyParameters (PluginCore& process, float offset)
@@ -154,7 +126,8 @@ BENCHMARK (BM_LoadAllFactoryPrograms)->Unit (benchmark::kMillisecond)->UseRealTi
 
 int main (int argc, char** argv)
 {
-    const TemporaryHome home;
+    // The processor opens settings, a log and a library: the run gets a temporary home.
+    const TemporaryHome home ("pellin-bench");
     juce::ScopedJuceInitialiser_GUI juce;
     benchmark::Initialize (&argc, argv);
     if (benchmark::ReportUnrecognizedArguments (argc, argv))

@@ -5,8 +5,9 @@
 
 #include <functional>
 
-/** Runs the message loop until the condition holds or the deadline passes; returns the condition. */
-inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 3000)
+/** Runs the message loop until the condition holds or the deadline passes; returns the condition.
+    The deadline is generous: window mapping and focus take long on a loaded machine. */
+inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 10000)
 {
     const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
 

@@ -1,3 +1,5 @@
+#include "tests/support/TemporaryHome.h"
+
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -101,22 +103,10 @@ private:
 // folder, set before anything reads them, so that no test can touch the user's real files.
 int main (int argc, char** argv)
 {
-    const char* tmp = std::getenv ("TMPDIR");
-    std::string pattern = std::string (tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/pellin-tests-XXXXXX";
+    const TemporaryHome home ("pellin-tests");
 
-    if (::mkdtemp (pattern.data()) == nullptr)
+    if (! home.isValid())
         return 1;
-
-    const juce::File root (pattern);
-
-    for (const auto& [variable, folder] : { std::pair { "HOME", "home" },
-                                            { "XDG_CONFIG_HOME", "home/.config" },
-                                            { "XDG_DATA_HOME", "home/.local/share" } })
-    {
-        const auto path = root.getChildFile (folder);
-        path.createDirectory();
-        ::setenv (variable, path.getFullPathName().toRawUTF8(), 1);
-    }
 
     ::testing::InitGoogleTest (&argc, argv);
     XSetErrorHandler (tolerateXError);
@@ -129,6 +119,5 @@ int main (int argc, char** argv)
         result = RUN_ALL_TESTS();
     }
 
-    root.deleteRecursively();
     return result;
 }
