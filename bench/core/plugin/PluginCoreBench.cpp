@@ -3,6 +3,7 @@
 // through the bare engine, at the host block sizes hosts use. The core adds sub-block cutting,
 // the transport, MIDI dispatch, the event queue and the load measurement.
 
+#include "bench/engine/graph/VoiceChainsGraph.h"
 #include "core/events/EventQueue.h"
 #include "core/params/ParameterManager.h"
 #include "core/plugin/PluginCore.h"
@@ -23,75 +24,17 @@ using namespace testing_modules;
 
 namespace
 {
-constexpr int numVoices = 5;
-constexpr int modulesPerVoice = 20;
-constexpr int voiceOut = modulesPerVoice;
+using voice_chains_graph::numVoices;
 constexpr float sampleRate = 44100.0f;
 
-/** Builds the graph into an engine; both contenders run exactly this. */
+/** Builds the graph into an engine and starts it; both contenders run exactly this. */
 void buildGraph (AudioEngine& engine, VoiceManager& voices)
 {
-    engine.setVoiceManager (&voices);
-    engine.addUnsharedOutput (voiceOut, 0);
-    registerTestModules (engine);
-
-    for (int side = 0; side < 2; ++side)
-        engine.addModule (hostInputType, chain::input, 1 + side);
-
-    for (int v = 0; v < numVoices; ++v)
-    {
-        engine.addModule (gainType, v, 1);
-        engine.connect (chain::input, 1 + v % 2, 0, v, 1, 0);
-        for (int m = 2; m <= modulesPerVoice; ++m)
-        {
-            const bool adder = m % 2 == 0;
-            engine.addModule (adder ? adderType : gainType, v, m);
-            engine.connect (v, m - 1, 0, v, m, 0);
-            if (adder)
-                engine.connect (v, 1, 0, v, m, 1);
-        }
-    }
-
-    for (int side = 0; side < 2; ++side)
-    {
-        const int base = 1 + side * 10;
-        engine.addModule (adderType, chain::output, base);
-        engine.connect (0, voiceOut, 0, chain::output, base, 0);
-        engine.connect (1, voiceOut, 0, chain::output, base, 1);
-        engine.addModule (adderType, chain::output, base + 1);
-        engine.connect (2, voiceOut, 0, chain::output, base + 1, 0);
-        engine.connect (3, voiceOut, 0, chain::output, base + 1, 1);
-        engine.addModule (adderType, chain::output, base + 2);
-        engine.connect (chain::output, base, 0, chain::output, base + 2, 0);
-        engine.connect (chain::output, base + 1, 0, chain::output, base + 2, 1);
-        engine.addModule (adderType, chain::output, base + 3);
-        engine.connect (chain::output, base + 2, 0, chain::output, base + 3, 0);
-        engine.connect (4, voiceOut, 0, chain::output, base + 3, 1);
-    }
-
-    engine.setNumInputs (2);
-    engine.setNumOutputs (2);
-    for (int side = 0; side < 2; ++side)
-    {
-        engine.routeInput (side, 1 + side, 0);
-        engine.routeOutput (side, 1 + side * 10 + 3, 0);
-        engine.setInputEnabled (side, true);
-        engine.setOutputEnabled (side, true);
-    }
+    voice_chains_graph::build (engine, voices);
     engine.start();
 }
 
-std::vector<EngineEvent> startEvents()
-{
-    std::vector<EngineEvent> events;
-    for (int v = 0; v < numVoices; ++v)
-    {
-        events.push_back (makeChainActiveEvent (true).toVoice (v, 0));
-        for (int m = 1; m <= modulesPerVoice; m += 2)
-            events.push_back (makeValueEvent (0.9f).toVoice (v, m));
-    }
-    return events;
-}
+std::vector<EngineEvent> startEvents() { return voice_chains_graph::startEvents(); }
 
 class BenchCore final : public PluginCore
 {
