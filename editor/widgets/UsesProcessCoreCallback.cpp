@@ -1,0 +1,3 @@
+#include "editor/widgets/UsesProcessCoreCallback.h"
+
+UsesProcessCoreCallback::~UsesProcessCoreCallback() = default;

@@ -1,0 +1,18 @@
+#pragma once
+
+class ProcessCoreCallback;
+
+/** Mix-in of widgets that read facts of the processor (meters, voice count, undo state); the
+    widget factory injects the callback. */
+class UsesProcessCoreCallback
+{
+public:
+    virtual ~UsesProcessCoreCallback();
+
+    void setProcessCoreCallback (ProcessCoreCallback* callback) noexcept { processCoreCallback = callback; }
+    /** Null until the factory injected it. */
+    ProcessCoreCallback* getProcessCoreCallback() const noexcept { return processCoreCallback; }
+
+private:
+    ProcessCoreCallback* processCoreCallback = nullptr;
+};

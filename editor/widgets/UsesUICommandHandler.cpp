@@ -1,0 +1,3 @@
+#include "editor/widgets/UsesUICommandHandler.h"
+
+UsesUICommandHandler::~UsesUICommandHandler() = default;

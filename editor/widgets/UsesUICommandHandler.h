@@ -1,0 +1,17 @@
+#pragma once
+
+class UICommandHandler;
+
+/** Mix-in of widgets that send user-interface commands; the widget factory injects the handler. */
+class UsesUICommandHandler
+{
+public:
+    virtual ~UsesUICommandHandler();
+
+    void setUICommandHandler (UICommandHandler* handler) noexcept { uiCommandHandler = handler; }
+    /** Null until the factory injected it. */
+    UICommandHandler* getUICommandHandler() const noexcept { return uiCommandHandler; }
+
+private:
+    UICommandHandler* uiCommandHandler = nullptr;
+};
