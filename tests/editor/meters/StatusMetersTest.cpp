@@ -5,6 +5,7 @@
 #include "editor/meters/StatusMeterPainter.h"
 #include "editor/meters/WexVUMeter.h"
 #include "editor/widgets/WidgetFactory.h"
+#include "storage/packages/FontHolder.h"
 #include "tests/editor/meters/MeterTestSupport.h"
 #include "tests/editor/widgets/WidgetTestDoubles.h"
 #include "tests/toolkit/GuiTestSupport.h"
@@ -235,6 +236,7 @@ TEST (StatusMeters, DrawTheIconInItsBoxAndTheNumberBesideIt)
             // The text starts after the one-unit gap and is drawn left-aligned.
             EXPECT_GE (left, 23);
             EXPECT_LT (left, 27);
+            EXPECT_GT (countNear (image, ink, { 22, 0, c.width - 22, 22 }, 8), 0);
             textRight[c.what] = right;
         }
         else
@@ -245,6 +247,11 @@ TEST (StatusMeters, DrawTheIconInItsBoxAndTheNumberBesideIt)
 
     // "100%" reaches further right than "7%".
     EXPECT_GT (textRight["cpu 100%"], textRight["cpu 7%"] + 8);
+
+    // The numbers are set in the packaged regular typeface at 11 points.
+    const auto font = statusMeterFont();
+    EXPECT_NEAR (font.getHeightInPoints(), 11.0f, 0.01f);
+    EXPECT_EQ (font.getTypefaceName(), FontHolder::getInstance()->getRegularTypeface().getTypefaceName());
 }
 
 TEST (MeterTypes, TheFactoryMakesEachMeterUnderItsTypeWithItsServices)
