@@ -6,7 +6,7 @@
 
 namespace
 {
-/** Room for the icon and a one-unit gap before the text; a narrower meter shows only its icon. */
+/** The text column starts after the icon column; a meter no wider than that shows only its icon. */
 constexpr int textStart = 22;
 constexpr int minWidthForText = 22;
 } // namespace
