@@ -186,10 +186,9 @@ TEST_F (MidiReticlesTest, AReticleAddedWhileLearningShowsAtOnceWhenItsControlSho
     EXPECT_FALSE (hidden->isVisible());
 
     // A control inside a hidden parent is not showing either.
-    auto* tab = new juce::Component();
+    auto* tab = new Panel();
     panel->addChildComponent (tab);
-    auto* inner = new juce::Component();
-    tab->addAndMakeVisible (inner);
+    auto* inner = tab->addControl ({ 0, 0, 20, 20 });
     auto* inTab = reticles->add (*tab, 6, inner);
     EXPECT_FALSE (inTab->isVisible());
 }
