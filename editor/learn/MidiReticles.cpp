@@ -172,8 +172,10 @@ void MidiReticles::refreshVisibility()
 
     dropDeletedReticles();
 
-    for (auto& reticle : reticles)
-        reticle->setVisible (reticle->wantsToBeVisible());
+    // Indexed and checked: showing a component may run code that deletes others.
+    for (size_t i = 0; i < reticles.size(); ++i)
+        if (auto* reticle = reticles[i].getComponent())
+            reticle->setVisible (reticle->wantsToBeVisible());
 }
 
 std::vector<MidiReticles::MidiReticle*> MidiReticles::getReticles() const
@@ -199,8 +201,9 @@ void MidiReticles::learningStopped()
 {
     dropDeletedReticles();
 
-    for (auto& reticle : reticles)
-        reticle->setVisible (false);
+    for (size_t i = 0; i < reticles.size(); ++i)
+        if (auto* reticle = reticles[i].getComponent())
+            reticle->setVisible (false);
 }
 
 void MidiReticles::learnTargetChanged (int) {}
