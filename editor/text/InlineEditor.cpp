@@ -52,6 +52,10 @@ void InlineEditor::show (const juce::String& text, juce::Rectangle<int> area, bo
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
+    // A popup without a parent would float nowhere, modal and unreachable by the mouse.
+    if (parent == nullptr)
+        return;
+
     // The earlier popup goes silently; its late focus-loss message finds no text editor.
     if (auto previous = std::move (contents))
     {
@@ -69,10 +73,7 @@ void InlineEditor::show (const juce::String& text, juce::Rectangle<int> area, bo
     auto& editor = popup->getTextEditor();
     editor.getProperties().set ("has-no-highlight", true);
 
-    if (parent != nullptr)
-        parent->addAndMakeVisible (*popup);
-    else
-        popup->setVisible (true);
+    parent->addAndMakeVisible (*popup);
 
     popup->setBounds (area);
     popup->addAndMakeVisible (editor);

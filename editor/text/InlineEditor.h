@@ -44,7 +44,7 @@ public:
     ~InlineEditor() override;
 
     /** Opens the popup over area (in parent's coordinates) with the text; a popup that is already
-        open is removed first without a report. */
+        open is removed first without a report. Without a parent nothing opens. */
     void show (const juce::String& text, juce::Rectangle<int> area, bool multiLine, juce::Component* parent,
                bool selectAll, const Options& options = {});
 

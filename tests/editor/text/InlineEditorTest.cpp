@@ -244,6 +244,16 @@ TEST_F (InlineEditorTest, CommitReportsTheChangedText)
     EXPECT_EQ (listener.reports[0].text, "6");
 }
 
+TEST_F (InlineEditorTest, WithoutAParentNothingOpens)
+{
+    editor.show ("x", { 0, 0, 50, 20 }, false, nullptr, true, {});
+    EXPECT_EQ (editor.getTextEditor(), nullptr);
+    EXPECT_FALSE (editor.isEditing());
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+    editor.commit();
+    EXPECT_TRUE (listener.reports.empty());
+}
+
 TEST_F (InlineEditorTest, ShowingAgainReplacesThePopupSilently)
 {
     open ("first");

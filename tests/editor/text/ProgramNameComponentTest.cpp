@@ -1,5 +1,8 @@
 #include "editor/text/ProgramNameComponent.h"
 #include "core/interfaces/UICommandHandler.h"
+#include "core/plugin/PluginCore.h"
+#include "core/presets/DocumentState.h"
+#include "core/util/ModifiedFlag.h"
 #include "storage/packages/FontHolder.h"
 #include "tests/toolkit/GuiTestSupport.h"
 #include "tests/toolkit/widgets/WidgetTestSupport.h"
@@ -10,6 +13,8 @@
 #include <vector>
 
 using namespace widgettest;
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
 namespace
 {
@@ -257,4 +262,38 @@ TEST_F (ProgramNameTest, OnlyFocusByTabShowsTheUnderline)
     field.setEnabled (true);
     ASSERT_TRUE (focusOn (before));
     EXPECT_EQ (countNear (snapshotField(), accent, field.getLocalBounds(), 3), 0);
+}
+
+TEST (ProgramNameWithProcessor, ShowsTheDocumentsNameAndSendsItsCommandsToTheCore)
+{
+    std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
+    auto* core = dynamic_cast<PluginCore*> (processor.get());
+    ASSERT_NE (core, nullptr);
+
+    ProgramNameComponent field (core);
+    field.setBounds (0, 0, 200, 28);
+
+    // What the editor frame writes into the field: the name, and "*" while the document is modified.
+    const auto shown = [core] {
+        auto text = core->getDocumentState().getAttributes().getName();
+        return core->getModifiedFlag()->isModified() ? text + "*" : text;
+    };
+
+    core->getDocumentState().getAttributes().setName ("Slap Back");
+    core->getModifiedFlag()->setModified (false);
+    field.setPresetName (shown());
+    EXPECT_EQ (field.getPresetName(), "Slap Back");
+
+    core->getModifiedFlag()->setModified (true);
+    field.setPresetName (shown());
+    EXPECT_EQ (field.getPresetName(), "Slap Back*");
+
+    // Without an open editor the core handles none of the field's commands; nothing else happens.
+    field.mouseUp (mouseAt (field, { 10, 10 }, leftButton, { 10, 10 }));
+    juce::MouseWheelDetails wheel {};
+    wheel.deltaY = -1.0f;
+    field.mouseWheelMove (mouseAt (field, { 10, 10 }, noButtons), wheel);
+    EXPECT_TRUE (field.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    EXPECT_EQ (core->getDocumentState().getAttributes().getName(), "Slap Back");
+    EXPECT_FALSE (core->handleCommand (ProgramNameComponent::browsePresetsCommand, 0));
 }
