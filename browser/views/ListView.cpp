@@ -76,25 +76,24 @@ public:
           table (std::make_unique<PresetTableListBox> (sorted)),
           settings (settingsToUse)
     {
+        const auto layout = settings != nullptr ? settings->getValue (presetListViewKey) : juce::String();
         auto header = std::make_unique<juce::TableHeaderComponent>();
         header->setStretchToFitActive (true);
 
         constexpr int columnFlags = juce::TableHeaderComponent::visible | juce::TableHeaderComponent::resizable |
             juce::TableHeaderComponent::sortable | juce::TableHeaderComponent::appearsOnColumnMenu;
-        header->addColumn ("Name", SortedPresets::byName, 300, 64, -1, columnFlags);
-        header->addColumn ("Author", SortedPresets::byAuthor, 100, 72, -1, columnFlags);
-        header->addColumn ("Modified", SortedPresets::byModificationTime, 120, 80, -1, columnFlags);
+        header->addColumn ("Name", SortedPresets::byName, storedWidth (layout, SortedPresets::byName, 300), 64, -1,
+                           columnFlags);
+        header->addColumn ("Author", SortedPresets::byAuthor, storedWidth (layout, SortedPresets::byAuthor, 100), 72,
+                           -1, columnFlags);
+        header->addColumn ("Modified", SortedPresets::byModificationTime,
+                           storedWidth (layout, SortedPresets::byModificationTime, 120), 80, -1, columnFlags);
         table->setHeader (std::move (header));
 
-        if (settings != nullptr)
-        {
-            // A restored sort column arrives through the header's asynchronous notification,
-            // after the model below is in place.
-            const auto layout = settings->getValue (presetListViewKey);
-
-            if (layout.isNotEmpty())
-                table->getHeader().restoreFromString (layout);
-        }
+        // A restored sort column arrives through the header's asynchronous notification, after
+        // the model below is in place.
+        if (layout.isNotEmpty())
+            table->getHeader().restoreFromString (layout);
 
         table->setRowHeight (22);
         table->setMultipleSelectionEnabled (true);
@@ -274,6 +273,19 @@ private:
 
         for (int row = 0; row < sorted.size(); ++row)
             rowUrls.push_back (sorted.get (row).url);
+    }
+
+    // The header stretches its columns from the widths they were added with, not from the widths
+    // a stored layout sets; a restored layout starts from its own widths only when the columns
+    // are added with them.
+    static int storedWidth (const juce::String& layout, int columnId, int fallback)
+    {
+        if (const auto xml = juce::parseXMLIfTagMatches (layout, "TABLELAYOUT"))
+            for (const auto* column : xml->getChildIterator())
+                if (column->getIntAttribute ("id") == columnId && column->getIntAttribute ("width") > 0)
+                    return column->getIntAttribute ("width");
+
+        return fallback;
     }
 
     void paintText (juce::Graphics& g, const juce::String& text, int width, int height) const

@@ -48,6 +48,7 @@ public:
 
 private:
     void changed (Broadcaster* sender) override;
+    void sortByLowerCaseKeys();
 
     presetfinder::Presets& source;
     int column = unsorted;

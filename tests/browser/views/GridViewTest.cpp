@@ -164,8 +164,7 @@ TEST_F (GridViewTest, DraggingTilesCarriesThemInTileOrder)
     EXPECT_TRUE (window.isDragAndDropActive());
     EXPECT_EQ (window.getCurrentDragDescription().toString(), "[Fact]\n[Fact]/4\ncopy\n[User]/A/v.xml\nmove\n");
     window.release (window.getLocalPoint (&tiles().getContent(), tileCentre (2)) + juce::Point<int> (0, 80));
-    widgettest::pump (50);
-    EXPECT_FALSE (window.isDragAndDropActive());
+    EXPECT_TRUE (pumpUntil ([&] { return ! window.isDragAndDropActive(); }));
 
     auto& model = *tiles().getModel();
     EXPECT_TRUE (model.getDragSourceDescription ({}).toString().isEmpty());

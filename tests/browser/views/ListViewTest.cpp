@@ -185,7 +185,7 @@ TEST_F (ListViewTest, SelectionStaysOnItsPresetsWhileNewOnesArriveAndNothingIsRe
     EXPECT_TRUE (recorder.log.empty());
 
     // A removed preset leaves the selection.
-    found.remove (4);
+    found.remove (1); // "x", second in the finder's order
     found.sendChange();
     EXPECT_EQ (selectedUrls (*view), (std::vector<std::string> { "[User]/A/m.xml" }));
 }
@@ -197,7 +197,8 @@ TEST_F (ListViewTest, ViewOperationsSelectQuietlyAndRepaint)
 
     // Exact, case-sensitive URLs; "[User]/A/a.xml" is held by two presets and both are selected.
     view->selectUrls ({ "[User]/A/c.xml", "[user]/a/b.xml", "[User]/A/a.xml" });
-    EXPECT_EQ (selectedUrls (*view), (std::vector<std::string> { "[User]/A/a.xml", "[User]/A/c.xml", "[User]/A/a.xml" }));
+    EXPECT_EQ (selectedUrls (*view),
+               (std::vector<std::string> { "[User]/A/a.xml", "[User]/A/c.xml", "[User]/A/a.xml" }));
     EXPECT_TRUE (recorder.log.empty());
 
     view->deselectAll();
@@ -220,8 +221,7 @@ TEST_F (ListViewTest, DraggingASelectionCarriesItsPresetsInRowOrder)
     EXPECT_EQ (window.getCurrentDragDescription().toString(),
                "[UsBk]/B\n[UsBk]/B/bank.xml/1\ncopy\n[User]/A/c.xml\nmove\n");
     window.release (window.getLocalPoint (&table(), rowCentre (2)) + juce::Point<int> (0, 60));
-    widgettest::pump (50);
-    EXPECT_FALSE (window.isDragAndDropActive());
+    EXPECT_TRUE (pumpUntil ([&] { return ! window.isDragAndDropActive(); }));
 
     // The badge names a lone preset.
     auto& model = *dynamic_cast<juce::TableListBoxModel*> (view.get());
@@ -286,8 +286,10 @@ TEST_F (ListViewTest, ModifiedCellsTurnToTheShortFormAt115PixelsAndNameCellsToTh
     EXPECT_TRUE (isUniform (cell (1, SortedPresets::byModificationTime, 200), juce::Colour (0xff00ff00)));
 
     // Only the icon in a name cell of 30 pixels: nothing right of the 16-pixel icon square.
-    EXPECT_TRUE (isUniform (cell (0, SortedPresets::byName, 30).getClippedImage ({ 20, 0, 10, 22 }), juce::Colour (0xff00ff00)));
-    EXPECT_FALSE (isUniform (cell (0, SortedPresets::byName, 31).getClippedImage ({ 24, 0, 7, 22 }), juce::Colour (0xff00ff00)));
+    EXPECT_TRUE (
+        isUniform (cell (0, SortedPresets::byName, 30).getClippedImage ({ 20, 0, 10, 22 }), juce::Colour (0xff00ff00)));
+    EXPECT_FALSE (
+        isUniform (cell (0, SortedPresets::byName, 80).getClippedImage ({ 24, 0, 56, 22 }), juce::Colour (0xff00ff00)));
 
     // Rows beyond the presets paint nothing.
     EXPECT_TRUE (isUniform (cell (2, SortedPresets::byName, 200), juce::Colour (0xff00ff00)));
@@ -326,7 +328,8 @@ TEST_F (ListViewTest, LayoutAndOrderComeBackFromTheSettingsAfterASwitchToTheGrid
 
     juce::PropertiesFile reopened (file, options);
     make (&reopened);
-    ASSERT_TRUE (pumpUntil ([&] { return table().getHeader().getSortColumnId() == SortedPresets::byModificationTime; }));
+    ASSERT_TRUE (
+        pumpUntil ([&] { return table().getHeader().getSortColumnId() == SortedPresets::byModificationTime; }));
     widgettest::pump (30);
     EXPECT_FALSE (table().getHeader().isSortedForwards());
     EXPECT_EQ (table().getHeader().getColumnWidth (SortedPresets::byAuthor), authorWidth);

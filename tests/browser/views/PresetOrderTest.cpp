@@ -85,16 +85,16 @@ TEST (ComparePresets, EachColumnAndDirection)
     };
 
     const Case cases[] = {
-        { SortedPresets::byName, true, a, b, true },     // lower-case "alpha" < "beta"
+        { SortedPresets::byName, true, a, b, true }, // lower-case "alpha" < "beta"
         { SortedPresets::byName, true, b, a, false },
         { SortedPresets::byName, false, b, a, true },
-        { SortedPresets::byAuthor, true, b, a, true },   // "anna" < "zed"
+        { SortedPresets::byAuthor, true, b, a, true }, // "anna" < "zed"
         { SortedPresets::byAuthor, false, a, b, true },
         { SortedPresets::byModificationTime, true, a, b, true },
         { SortedPresets::byModificationTime, false, b, a, true },
-        { SortedPresets::byModificationTime, true, a, untimed, true },   // timed ones first forwards
+        { SortedPresets::byModificationTime, true, a, untimed, true }, // timed ones first forwards
         { SortedPresets::byModificationTime, true, untimed, a, false },
-        { SortedPresets::byModificationTime, false, untimed, a, true },  // untimed ones first backwards
+        { SortedPresets::byModificationTime, false, untimed, a, true }, // untimed ones first backwards
         { SortedPresets::byModificationTime, false, a, untimed, false },
         { SortedPresets::byModificationTime, true, untimed, untimed, false },
         { SortedPresets::unsorted, true, a, b, false },
@@ -156,8 +156,9 @@ TEST (SortedPresets, CopiesInFinderOrderUntilAColumnIsChosen)
 TEST (SortedPresets, ModifiedPutsUntimedPresetsLastForwardsAndFirstBackwards)
 {
     presetfinder::Presets found;
-    deliver (found, { factoryPreset (1, "f1"), userPreset ("new", {}, 300), bankProgram ("[BkCk]", 1, "k"),
-                      userPreset ("old", {}, 100), userPreset ("mid", {}, 200) });
+    deliver (found,
+             { factoryPreset (1, "f1"), userPreset ("new", {}, 300), bankProgram ("[BkCk]", 1, "k"),
+               userPreset ("old", {}, 100), userPreset ("mid", {}, 200) });
     SortedPresets sorted (found);
 
     sorted.setSortOrder (SortedPresets::byModificationTime, true);
@@ -183,4 +184,40 @@ TEST (SortedPresets, LetsGoOfItsSourceWhenDestroyed)
     // A notification after the copy is gone reaches nobody.
     deliver (found, { userPreset ("x") });
     EXPECT_EQ (found.size(), 1);
+}
+
+TEST (SortedPresets, GivesExactlyTheOrderOfASortByTheComparisonTiesIncluded)
+{
+    presetfinder::Presets found;
+    std::vector<PresetDescriptor> all;
+    const char* const names[] = { "b", "B", "a", "\xc3\x84", "\xc3\xa4", "a", "Zed", "zed", "", "m" };
+
+    // Equal keys everywhere, so that any difference in how ties fall would show.
+    for (int i = 0; i < 300; ++i)
+    {
+        auto p = userPreset (juce::CharPointer_UTF8 (names[(i * 7) % 10]), juce::CharPointer_UTF8 (names[(i * 3) % 10]),
+                             (i * 37) % 11, "n" + juce::String (i));
+        p.hasTime = i % 13 != 0;
+        all.push_back (p);
+    }
+
+    deliver (found, all);
+    SortedPresets sorted (found);
+
+    for (const int column : { SortedPresets::byName, SortedPresets::byAuthor, SortedPresets::byModificationTime })
+    {
+        for (const bool forwards : { true, false })
+        {
+            sorted.setSortOrder (column, forwards);
+            auto expected = all;
+            std::sort (expected.begin(), expected.end(), [&] (const PresetDescriptor& a, const PresetDescriptor& b) {
+                return comparePresets (sorted, a, b);
+            });
+
+            ASSERT_EQ (sorted.size(), static_cast<int> (expected.size()));
+            for (int i = 0; i < sorted.size(); ++i)
+                ASSERT_EQ (sorted.get (i).url, expected[static_cast<std::size_t> (i)].url)
+                    << "column " << column << (forwards ? " forwards" : " backwards") << " row " << i;
+        }
+    }
 }

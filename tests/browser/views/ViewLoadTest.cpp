@@ -33,8 +33,8 @@ std::vector<PresetDescriptor> makeLibrary (int count)
 
     for (int i = 0; i < count; ++i)
     {
-        const auto name = juce::String (i % 3 == 0 ? "pad " : (i % 3 == 1 ? "Lead " : "Échos "))
-            + juce::String (static_cast<int> (random() % 100000u));
+        const auto name = juce::String (i % 3 == 0 ? "pad " : (i % 3 == 1 ? "Lead " : "Échos ")) +
+            juce::String (static_cast<int> (random() % 100000u));
 
         if (i % 50 == 0)
         {
@@ -42,9 +42,9 @@ std::vector<PresetDescriptor> makeLibrary (int count)
         }
         else
         {
-            auto p = userPreset (name, juce::CharPointer_UTF8 (authors[random() % 6u]),
-                                 1500000000000 + static_cast<juce::int64> (random() % 100000000u),
-                                 "f" + juce::String (i));
+            auto p =
+                userPreset (name, juce::CharPointer_UTF8 (authors[random() % 6u]),
+                            1500000000000 + static_cast<juce::int64> (random() % 100000000u), "f" + juce::String (i));
             presets.push_back (p);
         }
     }
@@ -203,8 +203,8 @@ TEST_F (ViewLoadTest, FiveThousandPresetsArriveInBatchesWithoutHoldingTheMessage
         EXPECT_EQ (presets.size(), libraryCount);
         EXPECT_EQ (selectedUrls (*view), (std::vector<std::string> { library.front().url.toStdString() }));
         std::cout << "[ figures  ] " << c.name << ": " << timer.last.count << " announcements, longest "
-                  << timer.last.worst << " ms, mean " << timer.last.total / timer.last.count << " ms; fill "
-                  << fill << " ms; longest message-thread gap " << worstGap << " ms\n";
+                  << timer.last.worst << " ms, mean " << timer.last.total / timer.last.count << " ms; fill " << fill
+                  << " ms; longest message-thread gap " << worstGap << " ms\n";
         EXPECT_LT (timer.last.worst, allowedMs) << c.name;
 
         presets.removeListener (&timer.last);

@@ -76,7 +76,10 @@ inline void deliver (presetfinder::Presets& presets, const std::vector<PresetDes
 class Recorder : public PresetView::Listener
 {
 public:
-    void selected (PresetView*, const PresetDescriptor& p) override { log.push_back ("selected " + p.url.toStdString()); }
+    void selected (PresetView*, const PresetDescriptor& p) override
+    {
+        log.push_back ("selected " + p.url.toStdString());
+    }
     void showMenu (PresetView*, const PresetDescriptor& p, const juce::MouseEvent&) override
     {
         log.push_back ("menu " + p.url.toStdString());
@@ -90,8 +93,8 @@ public:
 
     int count (const std::string& prefix) const
     {
-        return static_cast<int> (std::count_if (log.begin(), log.end(),
-                                                [&] (const std::string& e) { return e.rfind (prefix, 0) == 0; }));
+        return static_cast<int> (
+            std::count_if (log.begin(), log.end(), [&] (const std::string& e) { return e.rfind (prefix, 0) == 0; }));
     }
 
     std::vector<std::string> log;
@@ -132,10 +135,14 @@ public:
     /** A press and release of the left button (with modifiers) at a point of a component. */
     void click (juce::Component& c, juce::Point<int> p, juce::ModifierKeys mods = {})
     {
+        // JUCE takes the keyboard modifiers of mouse events from its global state, which the
+        // peer keeps from real key events.
         const auto at = getLocalPoint (&c, p);
+        juce::ModifierKeys::currentModifiers = mods.withoutMouseButtons();
         mouse (at, mods);
         mouse (at, mods.withFlags (juce::ModifierKeys::leftButtonModifier));
         mouse (at, mods);
+        juce::ModifierKeys::currentModifiers = {};
         widgettest::pump (5);
     }
 
