@@ -3,6 +3,7 @@
 #include "storage/packages/FontHolder.h"
 #include "tests/browser/views/ViewTestSupport.h"
 #include "tests/toolkit/GuiTestSupport.h"
+#include "toolkit/widgets/DragBadge.h"
 
 #include <gtest/gtest.h>
 
@@ -351,4 +352,80 @@ TEST_F (ListViewTest, WithoutSettingsANewListStartsUnsorted)
     widgettest::pump (50);
     EXPECT_EQ (table().getHeader().getSortColumnId(), 0);
     EXPECT_EQ (shownNames(), (std::vector<std::string> { "b", "a" }));
+}
+
+TEST_F (ListViewTest, ThreeSortableColumnsOverRowsOf22PixelsWithMultipleSelection)
+{
+    make();
+    auto& header = table().getHeader();
+    ASSERT_EQ (header.getNumColumns (true), 3);
+
+    const std::pair<int, const char*> columns[] = { { 1, "Name" }, { 2, "Author" }, { 3, "Modified" } };
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ (header.getColumnIdOfIndex (i, true), columns[i].first);
+        EXPECT_EQ (header.getColumnName (columns[i].first), columns[i].second);
+    }
+
+    EXPECT_TRUE (header.isStretchToFitActive());
+    EXPECT_EQ (table().getRowHeight(), 22);
+    EXPECT_EQ (table().getBounds(), view->getLocalBounds());
+}
+
+TEST_F (ListViewTest, AListenerRemovedDuringANotificationIsSkippedAndEachGetsItsOwnCopy)
+{
+    struct Remover : PresetView::Listener
+    {
+        void selected (PresetView* v, const PresetDescriptor& p) override
+        {
+            v->removeListener (other);
+            // The view's found list changes under the listener; its preset is a copy.
+            found->clear();
+            found->sendChange();
+            name = p.name;
+        }
+        void showMenu (PresetView*, const PresetDescriptor&, const juce::MouseEvent&) override {}
+        void activated (PresetView*, const PresetDescriptor&, const juce::MouseEvent&) override {}
+        void returnKeyPressed (PresetView*) override {}
+        void deleteKeyPressed (PresetView*) override {}
+
+        PresetView::Listener* other = nullptr;
+        presetfinder::Presets* found = nullptr;
+        juce::String name;
+    };
+
+    deliver (found, { userPreset ("a"), userPreset ("b") });
+    make();
+    view->removeListener (&recorder);
+
+    Remover remover;
+    remover.other = &recorder;
+    remover.found = &found;
+    view->addListener (&remover);
+    view->addListener (&recorder);
+
+    clickRow (1);
+    EXPECT_EQ (remover.name, "b");
+    EXPECT_TRUE (recorder.log.empty());
+    EXPECT_EQ (table().getNumRows(), 0);
+    view->removeListener (&remover);
+}
+
+TEST_F (ListViewTest, TheDragImageIsABadgeWithTheNameOrTheCount)
+{
+    deliver (found, { userPreset ("alpha"), userPreset ("b"), userPreset ("c") });
+    make();
+    const float scale = juce::Component::getApproximateScaleFactorForComponent (&table());
+
+    juce::SparseSet<int> rows;
+    rows.addRange ({ 0, 1 });
+    int x = 0, y = 0;
+    const auto one = table().createSnapshotOfRows (rows, x, y).getImage();
+    const auto expectedOne = createDragBadge ("alpha", scale);
+    EXPECT_EQ (one.getBounds(), expectedOne.getBounds());
+
+    rows.addRange ({ 1, 3 });
+    const auto three = table().createSnapshotOfRows (rows, x, y).getImage();
+    EXPECT_EQ (three.getBounds(), createDragBadge ("3", scale).getBounds());
+    EXPECT_NE (three.getBounds(), one.getBounds());
 }

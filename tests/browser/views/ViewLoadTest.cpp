@@ -145,7 +145,13 @@ struct ViewLoadTest : ::testing::Test
 };
 
 constexpr int libraryCount = 5000;
+
+// Instrumented builds run several times slower; they check the behaviour, not the time.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr double allowedMs = 1.0e9;
+#else
 constexpr double allowedMs = 50.0;
+#endif
 } // namespace
 
 TEST_F (ViewLoadTest, FiveThousandPresetsArriveInBatchesWithoutHoldingTheMessageThreadLong)
