@@ -429,3 +429,42 @@ TEST_F (ListViewTest, TheDragImageIsABadgeWithTheNameOrTheCount)
     EXPECT_EQ (three.getBounds(), createDragBadge ("3", scale).getBounds());
     EXPECT_NE (three.getBounds(), one.getBounds());
 }
+
+TEST_F (ListViewTest, ScrollsARowOnScreen)
+{
+    std::vector<PresetDescriptor> many;
+    for (int i = 0; i < 200; ++i)
+        many.push_back (userPreset ("p" + juce::String (i)));
+    deliver (found, many);
+    make();
+
+    auto& viewport = *table().getViewport();
+    const auto rowArea = [&] (int row) { return juce::Rectangle<int> (0, row * 22, 10, 22); };
+    EXPECT_FALSE (viewport.getViewArea().contains (rowArea (150)));
+
+    view->scrollToShow (150);
+    EXPECT_TRUE (viewport.getViewArea().contains (rowArea (150)));
+    view->scrollToShow (3);
+    EXPECT_TRUE (viewport.getViewArea().contains (rowArea (3)));
+}
+
+TEST_F (ListViewTest, AnUnreadableStoredLayoutLeavesTheListUnsortedWithItsDefaultColumns)
+{
+    deliver (found, { userPreset ("b"), userPreset ("a") });
+    juce::PropertySet settings;
+
+    for (const char* stored : { "garbage", "<TABLELAYOUT sortedCol=\"9\" sortForwards=\"0\"/>" })
+    {
+        settings.setValue (presetListViewKey, stored);
+        make (&settings);
+        widgettest::pump (50);
+        EXPECT_EQ (table().getHeader().getSortColumnId(), 0) << stored;
+        EXPECT_EQ (shownNames(), (std::vector<std::string> { "b", "a" })) << stored;
+        EXPECT_EQ (table().getHeader().getNumColumns (true), 3);
+        view->removeListener (&recorder);
+        view.reset();
+
+        // What the list writes back is a layout it can read.
+        EXPECT_TRUE (settings.getValue (presetListViewKey).startsWith ("<TABLELAYOUT"));
+    }
+}
