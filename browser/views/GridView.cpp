@@ -40,8 +40,6 @@ public:
         tiles.reset();
     }
 
-    TiledList& getTiledList() noexcept { return *tiles; }
-
     //==========================================================================
     int getNumSelected() override { return tiles->getNumSelected(); }
 

@@ -112,8 +112,6 @@ public:
         table.reset();
     }
 
-    PresetTableListBox& getTable() noexcept { return *table; }
-
     //==========================================================================
     int getNumSelected() override { return table->getNumSelectedRows(); }
 
