@@ -62,9 +62,13 @@ void CommandButtonBase::mouseExit (const juce::MouseEvent& e)
     repaint();
 }
 
-void CommandButtonBase::mouseDown (const juce::MouseEvent& e)
+void CommandButtonBase::mouseDown (const juce::MouseEvent& e) { handlePress (e.source.getIndex()); }
+
+void CommandButtonBase::mouseUp (const juce::MouseEvent& e) { handleRelease (e.source.getIndex(), e.position); }
+
+void CommandButtonBase::handlePress (int sourceIndex)
 {
-    if (! heldSource.capture (e))
+    if (! heldSource.capture (sourceIndex))
         return;
 
     over = false;
@@ -72,16 +76,16 @@ void CommandButtonBase::mouseDown (const juce::MouseEvent& e)
     repaint();
 }
 
-void CommandButtonBase::mouseUp (const juce::MouseEvent& e)
+void CommandButtonBase::handleRelease (int sourceIndex, juce::Point<float> position)
 {
-    if (! heldSource.release (e))
+    if (! heldSource.release (sourceIndex))
         return;
 
     down = false;
     repaint();
 
     // Rectangle::contains takes the left and top edges in and leaves the right and bottom out.
-    if (getContentBounds().toFloat().contains (e.position))
+    if (getContentBounds().toFloat().contains (position))
         invoke();
 }
 

@@ -37,6 +37,12 @@ public:
     /** The keyboard focus arrived by the Tab key. */
     bool isShowingFocus() const noexcept { return focusShown; }
 
+    /** The press rule by source index: taken unless another source holds the button. */
+    void handlePress (int sourceIndex);
+    /** The release rule by source index: only the holding source releases the button, and it
+        invokes it when the position (local) lies inside the content rectangle. */
+    void handleRelease (int sourceIndex, juce::Point<float> position);
+
     void mouseEnter (const juce::MouseEvent& e) override;
     void mouseExit (const juce::MouseEvent& e) override;
     void mouseDown (const juce::MouseEvent& e) override;
