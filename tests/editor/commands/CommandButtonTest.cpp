@@ -64,6 +64,16 @@ juce::Colour centreOf (juce::Component& c)
 
 TEST_F (CommandButtonTest, FactoryMakesEachTypeWithItsCommandHandler)
 {
+    // The frame's types: plain makers but for the undo and redo button, which needs services.
+    for (const int plain : { 3, 11, 12, 23 })
+    {
+        EXPECT_TRUE (fixture.types.hasPlainMaker (plain)) << plain;
+        EXPECT_FALSE (fixture.types.hasBoundMaker (plain)) << plain;
+    }
+
+    EXPECT_TRUE (fixture.types.hasBoundMaker (13));
+    EXPECT_FALSE (fixture.types.hasPlainMaker (13));
+
     struct Case
     {
         int type;

@@ -246,17 +246,42 @@ TEST_F (UndoRedoButtonTest, RepaintsOnlyWhenTheAvailabilityChanges)
     fixture.factory.addWidget (&window, counted, fixture.factory.nextWidgetId(), {}, 80, 10, true);
     counted->setSize (24, 24);
 
-    ASSERT_TRUE (pumpUntil ([&] { return counted->paints > 0; }));
+    // Windows of other test processes may cover and expose this one, which repaints everything
+    // below; a neighbour that never asks for a repaint tells those passes apart.
+    struct Sentinel : juce::Component
+    {
+        void paint (juce::Graphics& g) override
+        {
+            ++paints;
+            g.fillAll (juce::Colours::darkgrey);
+        }
+        int paints = 0;
+    } sentinel;
+    sentinel.setBounds (106, 10, 24, 24);
+    window.addAndMakeVisible (sentinel);
+
+    ASSERT_TRUE (pumpUntil ([&] { return counted->paints > 0 && sentinel.paints > 0; }));
     widgettest::pump (200);
 
     auto paintsOverFrames = [&] (int frames) {
-        const auto before = counted->paints;
+        int paints = 0;
 
-        for (int i = 0; i < frames; ++i)
-            frame();
+        for (int attempt = 0; attempt < 5; ++attempt)
+        {
+            const auto before = counted->paints;
+            const auto sentinelBefore = sentinel.paints;
 
-        widgettest::pump (100);
-        return counted->paints - before;
+            for (int i = 0; i < frames; ++i)
+                frame();
+
+            widgettest::pump (100);
+            paints = counted->paints - before;
+
+            if (sentinel.paints == sentinelBefore)
+                break;
+        }
+
+        return paints;
     };
 
     EXPECT_EQ (paintsOverFrames (6), 0);
