@@ -4,11 +4,14 @@
 #include "editor/frame/EditorUnits.h"
 #include "editor/widgets/Widget.h"
 #include "editor/widgets/WidgetFactory.h"
+#include "storage/log/InstanceLog.h"
+#include "storage/log/LogFile.h"
 #include "tests/editor/frame/EditorTestSupport.h"
 #include "tests/toolkit/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -338,9 +341,47 @@ TEST_F (EditorBaseTest, FirstFrameTickDeliversAPendingParameterBroadcast)
 
 TEST_F (EditorBaseTest, DocumentChangesRefreshAndTellTheProduct)
 {
+    const auto index = findContinuousParameter (*core);
+    ASSERT_GE (index, 0);
+    core->getParameterBroadcaster().stopTimer();
+
     TestEditor editor (*core);
+    editor.stopFrameTimer(); // only the document may deliver here
+    const auto defaultValue = core->getDefaultValue (index);
+    core->setValueNotifyingHost (index, defaultValue < 0.5f ? 0.9f : 0.1f);
+    pump (100);
+    EXPECT_TRUE (editor.parameterChanges.empty());
+    core->getParameterBroadcaster().timerCallback(); // delivered by hand
+    ASSERT_EQ (editor.parameterChanges.size(), 1u);
+    editor.parameterChanges.clear();
+    const auto refreshesBefore = editor.refreshes;
+
+    // The load polls first: the widgets show the new values before the product hears of the
+    // document.
     core->resetToDefaultState();
     EXPECT_GE (editor.documentChanges, 1);
+    const auto found = std::find_if (editor.parameterChanges.begin(), editor.parameterChanges.end(),
+                                     [index] (const auto& change) { return change.first == index; });
+    ASSERT_NE (found, editor.parameterChanges.end());
+    EXPECT_NEAR (found->second, defaultValue, 1.0e-6);
+    EXPECT_GT (editor.refreshes, refreshesBefore);
+
+    core->getParameterBroadcaster().startTimer (30);
+}
+
+TEST_F (EditorBaseTest, OpeningAndClosingAreLogged)
+{
+    const auto log = logging::getDefaultLogFile();
+    const auto before = log.loadFileAsString().length();
+    {
+        TestEditor editor (*core);
+    }
+    const auto added = log.loadFileAsString().substring (before);
+    const auto tag = core->getInstanceLog().getTag();
+    const auto opened = added.indexOf (tag + " Creating UI");
+    const auto closed = added.indexOf (tag + " Closing UI");
+    EXPECT_GE (opened, 0) << added;
+    EXPECT_GT (closed, opened) << added;
 }
 
 TEST_F (EditorBaseTest, StoppedFrameTimerTicksNoMore)
