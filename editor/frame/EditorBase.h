@@ -159,6 +159,18 @@ public:
     WidgetFactory& getWidgetFactory() noexcept { return *widgetMaker; }
     UsesParametersRegistry& getParametersRegistry() noexcept { return *parameterBindings; }
     PluginCore& getCore() noexcept { return pluginCore; }
+    /** The core's interfaces and documents the editor reaches it through. */
+    ParameterChanger& getParameterChanger() noexcept { return coreChanger; }
+    ParameterReader& getParameterReader() noexcept { return coreReader; }
+    ProcessCoreCallback& getProcessCoreCallback() noexcept { return coreCallback; }
+    PresetLoader& getPresetLoader() noexcept { return corePresetLoader; }
+    UndoHandler& getUndoHandler() noexcept { return coreUndo; }
+    ActionHandler& getActionHandler() noexcept { return coreActions; }
+    DocumentState& getDocumentState() noexcept { return coreDocument; }
+    /** Null when the core has none. */
+    ModifiedFlag* getModifiedFlag() noexcept { return coreModifiedFlag; }
+    /** Null when the editor was made without one. */
+    logging::InstanceLog* getInstanceLog() noexcept { return instanceLogger; }
     const EditorBaseOptions& getOptions() const noexcept { return frameOptions; }
 
     //==============================================================================

@@ -63,6 +63,24 @@ TEST_F (EditorBaseTest, OpensAtTheDesignSizeAtScaleOne)
     EXPECT_TRUE (editor.isOpaque());
     EXPECT_TRUE (editor.getWantsKeyboardFocus());
 
+    // The editor reaches the core through its interfaces only.
+    EXPECT_EQ (&editor.getParameterReader(), static_cast<ParameterReader*> (core.get()));
+    EXPECT_EQ (&editor.getParameterChanger(), static_cast<ParameterChanger*> (core.get()));
+    EXPECT_EQ (&editor.getUndoHandler(), static_cast<UndoHandler*> (core.get()));
+    EXPECT_EQ (&editor.getActionHandler(), static_cast<ActionHandler*> (core.get()));
+    EXPECT_EQ (&editor.getPresetLoader(), static_cast<PresetLoader*> (core.get()));
+    EXPECT_EQ (&editor.getDocumentState(), &core->getDocumentState());
+    EXPECT_EQ (&editor.getShortcuts(), &core->getShortcuts());
+    EXPECT_EQ (editor.getInstanceLog(), &core->getInstanceLog());
+    auto& factory = editor.getWidgetFactory();
+    EXPECT_EQ (factory.getEditor(), &editor);
+    EXPECT_EQ (factory.getUICommandHandler(), static_cast<UICommandHandler*> (core.get()));
+    EXPECT_EQ (factory.getProcessCoreCallback(), static_cast<ProcessCoreCallback*> (core.get()));
+    EXPECT_EQ (factory.getUndoHandler(), static_cast<UndoHandler*> (core.get()));
+    EXPECT_EQ (factory.getParametersRegistry(), &editor.getParametersRegistry());
+    EXPECT_EQ (factory.getTypeRegistry(), &editor.getTypeRegistry());
+    EXPECT_EQ (factory.nextWidgetId(), 30000);
+
     auto& c = editor.getConstrainer();
     EXPECT_EQ (c.getMinimumWidth(), 431);
     EXPECT_EQ (c.getMinimumHeight(), 322);
