@@ -5,7 +5,10 @@
 #include "core/plugin/WrapperType.h"
 #include "core/presets/DocumentState.h"
 #include "core/presets/PresetAttributes.h"
+#include "editor/commands/CommandWidgetTypes.h"
 #include "editor/frame/EditorUnits.h"
+#include "editor/learn/MidiReticles.h"
+#include "editor/meters/MeterTypes.h"
 #include "editor/widgets/Widget.h"
 #include "editor/widgets/WidgetFactory.h"
 #include "storage/log/InstanceLog.h"
@@ -165,8 +168,10 @@ EditorBase::EditorBase (PluginCore& coreToUse, logging::InstanceLog* log, const 
     parameterPoller = std::make_unique<ParameterMonitor> (coreReader);
     widgetMaker = std::make_unique<WidgetFactory>();
 
-    // The MIDI-learn overlay manager is created here when core.isMidiLearnEnabled(), with the
-    // core's mappings, the per-frame list, the action handler, the shortcuts and learnColour.
+    if (pluginCore.isMidiLearnEnabled())
+        if (auto* mappings = pluginCore.getMidiMappings())
+            learnOverlay = std::make_unique<MidiReticles> (*mappings, *frameListeners, coreActions, coreShortcuts,
+                                                           frameOptions.learnColour);
 
     if (instanceLogger != nullptr)
         instanceLogger->write ("Creating UI");
@@ -232,6 +237,8 @@ EditorBase::~EditorBase()
     closeOverlay();
     glContext.detach();
 
+    learnOverlay.reset();
+
     // Widgets leave the factory, the registry and the per-frame list as they go, so the content
     // goes before all three.
     frameContent.reset();
@@ -247,9 +254,11 @@ EditorBase::~EditorBase()
 //==============================================================================
 void EditorBase::registerBaseWidgetTypes()
 {
-    // The base widget types (6 level meter, 8 voice meter, 5 CPU meter, 13 undo/redo button,
-    // 3 command button, 23 scaled image panel, 11 and 12 partset open and save) are registered
-    // here, in that order, before the product registers its own.
+    // The level, voice and CPU meters (6, 8, 5), then the undo/redo button (13), the command
+    // button (3), the scaled image panel (23) and the partset open and save buttons (11, 12),
+    // all before the product registers its own.
+    registerMeterTypes (widgetTypes, *frameListeners, pluginCore.getAudioState());
+    registerCommandWidgetTypes (widgetTypes, *frameListeners, coreUndo);
 }
 
 void EditorBase::createHeader() {}
@@ -490,8 +499,19 @@ void EditorBase::refreshParameters()
     if (needsFullRefresh() || anyChanged)
     {
         refreshDisplays();
-        // The MIDI-learn reticles follow the visibility of their controls here.
+
+        if (learnOverlay != nullptr)
+            learnOverlay->refreshVisibility();
     }
+}
+
+MidiReticles::MidiReticle* EditorBase::addMidiReticle (juce::Component* parent, int parameterIndex,
+                                                       juce::Component* control)
+{
+    if (learnOverlay == nullptr || parent == nullptr)
+        return nullptr;
+
+    return learnOverlay->add (*parent, parameterIndex, control);
 }
 
 void EditorBase::parameterValueChanged (int index, float normalisedValue)

@@ -7,6 +7,7 @@
 #include "core/util/AsyncBroadcaster.h"
 #include "core/util/Broadcaster.h"
 #include "editor/frame/EditorBaseOptions.h"
+#include "editor/learn/MidiReticles.h"
 #include "editor/widgets/WidgetTypeRegistry.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -151,6 +152,12 @@ public:
     /** The parameter index at the address, or -1. */
     int findParameter (ParameterAddress address);
 
+    /** A MIDI-learn mark over a control, owned by the parent; null when the core offers no MIDI
+        learn or there is no parent. */
+    MidiReticles::MidiReticle* addMidiReticle (juce::Component* parent, int parameterIndex, juce::Component* control);
+    /** The MIDI-learn marks' manager; null when the core offers no MIDI learn. */
+    MidiReticles* getMidiReticles() noexcept { return learnOverlay.get(); }
+
     juce::Component& getBody() noexcept { return frameContent->getBody(); }
     Content& getContent() noexcept { return *frameContent; }
     PerFrame& getPerFrame() noexcept { return *frameListeners; }
@@ -279,8 +286,8 @@ private:
     std::unique_ptr<PerFrame> frameListeners;
     std::unique_ptr<ParameterMonitor> parameterPoller;
     std::unique_ptr<WidgetFactory> widgetMaker;
-    // MIDI-learn overlay manager: created here when the core has MIDI learn enabled, refreshed
-    // after parameter refreshes and deleted first on teardown; it joins once that class exists.
+    // Marks over the controls while MIDI learn is on; only when the core offers MIDI learn.
+    std::unique_ptr<MidiReticles> learnOverlay;
     juce::ComponentBoundsConstrainer sizeLimits;
     std::unique_ptr<Content> frameContent;
     juce::OpenGLContext glContext;

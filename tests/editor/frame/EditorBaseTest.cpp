@@ -528,3 +528,67 @@ TEST_F (EditorBaseTest, WidgetsInsideTheBodyGoWithTheEditor)
     EXPECT_EQ (testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ (w.getComponent(), nullptr);
 }
+
+TEST_F (EditorBaseTest, BaseWidgetTypesAreMadeByTheFactory)
+{
+    TestEditor editor (*core);
+    auto& types = editor.getTypeRegistry();
+
+    struct TypeCase
+    {
+        int typeId;
+        bool bound;
+    };
+
+    for (const auto& c :
+         { TypeCase { 3, false }, TypeCase { 5, true }, TypeCase { 6, true }, TypeCase { 8, true },
+           TypeCase { 11, false }, TypeCase { 12, false }, TypeCase { 13, true }, TypeCase { 23, false } })
+    {
+        SCOPED_TRACE (c.typeId);
+        EXPECT_EQ (types.hasPlainMaker (c.typeId), ! c.bound);
+        EXPECT_EQ (types.hasBoundMaker (c.typeId), c.bound);
+
+        auto* widget = editor.createChildWidget (&editor.getBody(), c.typeId, editor.getWidgetFactory().nextWidgetId(),
+                                                 {}, 10, 10);
+        ASSERT_NE (widget, nullptr);
+        EXPECT_EQ (widget->getParentComponent(), &editor.getBody());
+        EXPECT_EQ (editor.getWidgetFactory().findWidget (widget->getWidgetId()), widget);
+    }
+
+    EXPECT_FALSE (types.isRegistered (2)); // the product's own types come later
+}
+
+TEST_F (EditorBaseTest, MidiLearnMarksComeFromTheFrameWhenTheCoreOffersLearning)
+{
+    TestEditor editor (*core);
+    EditorWindow window (editor);
+    ASSERT_EQ (core->isMidiLearnEnabled(), editor.getMidiReticles() != nullptr);
+
+    juce::Component control;
+    control.setBounds (20, 20, 40, 40);
+    editor.getBody().addAndMakeVisible (control);
+
+    EXPECT_EQ (editor.addMidiReticle (nullptr, 1, &control), nullptr);
+
+    auto* reticle = editor.addMidiReticle (&editor.getBody(), 1, &control);
+
+    if (core->isMidiLearnEnabled())
+    {
+        ASSERT_NE (reticle, nullptr);
+        EXPECT_EQ (reticle->getParentComponent(), &editor.getBody());
+        EXPECT_FALSE (reticle->isVisible()); // learning is off
+
+        core->handleCommand (1005, 0); // learning on
+        pumpUntil ([&] { return reticle->isVisible(); });
+        EXPECT_TRUE (reticle->isVisible());
+        core->handleCommand (1006, 0);
+        pumpUntil ([&] { return ! reticle->isVisible(); });
+        EXPECT_FALSE (reticle->isVisible());
+    }
+    else
+    {
+        EXPECT_EQ (reticle, nullptr);
+    }
+
+    editor.getBody().removeChildComponent (&control);
+}
