@@ -368,6 +368,41 @@ TEST_F (GridComponentTest, DraggingOnTheSnappedTimeAxisPlacesTheNodeOnTheSnapGri
     EXPECT_EQ (positions.size(), 33u);
 }
 
+TEST_F (GridComponentTest, UndoingASnappedDragRestoresTheTimeThatWasOffTheSnapGrid)
+{
+    set (P::gridHorizontal, 0.0f);
+    set (P::tempoSync, 1.0f);
+    set (P::timeSnap, 5.0f / 7.0f);
+    set (voiceParam (0, V::syncTime), 0.3f);
+    refresh();
+    core->getUndoHistory()->clear();
+    // Shown on the nearest sixteenth: 10 of 32.
+    ASSERT_EQ (nodeBounds (0).getX(), 95);
+
+    drag (nodeCentre (0), { { 250, 162 } });
+    EXPECT_FLOAT_EQ (value (voiceParam (0, V::syncTime)), 0.78125f);
+    refresh();
+
+    core->undo();
+    EXPECT_FLOAT_EQ (value (voiceParam (0, V::syncTime)), 0.3f);
+    core->redo();
+    EXPECT_FLOAT_EQ (value (voiceParam (0, V::syncTime)), 0.78125f);
+}
+
+TEST_F (GridComponentTest, ResizingPlacesTheNodesOverTheNewTravel)
+{
+    grid->setSize (164, 124);
+    EXPECT_EQ (grid->getChildComponent (0)->getBounds(), juce::Rectangle<int> (0, 0, 164, 124));
+    EXPECT_EQ (nodeBounds (0).getPosition(), juce::Point<int> (36, 52));
+    EXPECT_EQ (nodeBounds (1).getPosition(), juce::Point<int> (108, 78));
+    EXPECT_FALSE (grid->getNode (2).isVisible());
+
+    // Drags measure against the new size too.
+    drag (nodeCentre (0), { { 84, 10 } });
+    EXPECT_NEAR (value (voiceParam (0, V::fltrCutoff)), 74.0f / 144.0f, 1e-6);
+    EXPECT_EQ (value (voiceParam (0, V::fltrRes)), 1.0f);
+}
+
 TEST_F (GridComponentTest, SnapOffLeavesStepsOfOne4096thOfTheTravel)
 {
     set (P::gridHorizontal, 0.0f);
