@@ -697,6 +697,7 @@ TEST_F (GridComponentTest, NodesAreDrawnInTheirVoiceColoursWithTheirNumbers)
     placeVoice (4, 0.5f, 0.9f);
     refresh();
     const auto image = snapshot();
+    saveArtefact (image, "xy-grid");
 
     for (int r : { 0, 1, 4 })
     {
