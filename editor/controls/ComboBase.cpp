@@ -23,11 +23,7 @@ int ComboBase::choiceOf (float normalisedValue, int steps) noexcept
     return steps < 1 ? 0 : juce::jmax (0, normalisedToIndex (normalisedValue, steps - 1));
 }
 
-void ComboBase::init()
-{
-    if (auto* params = getParameterReader(); params != nullptr && getParameterIndex() >= 0)
-        currentChoice = choiceOf (params->getValue (getParameterIndex()), numSteps());
-}
+void ComboBase::init() { syncWithParameter(); }
 
 juce::PopupMenu ComboBase::createChoiceMenu()
 {
@@ -73,6 +69,12 @@ std::shared_ptr<AbstractAction> ComboBase::makeChangeAction (int paramIndex, int
                                   indexToNormalised (newChoice, steps - 1));
 }
 
+void ComboBase::syncWithParameter()
+{
+    if (auto* params = getParameterReader(); params != nullptr && getParameterIndex() >= 0)
+        currentChoice = choiceOf (params->getValue (getParameterIndex()), numSteps());
+}
+
 void ComboBase::perform (int oldChoice, int newChoice)
 {
     if (auto* handler = getActionHandler())
@@ -80,8 +82,7 @@ void ComboBase::perform (int oldChoice, int newChoice)
             handler->performAction (std::move (action), true);
 
     // A locked parameter or a refused action leaves the value where it was.
-    if (auto* params = getParameterReader(); params != nullptr && getParameterIndex() >= 0)
-        currentChoice = choiceOf (params->getValue (getParameterIndex()), numSteps());
+    syncWithParameter();
 }
 
 void ComboBase::mouseEnter (const juce::MouseEvent&)
@@ -99,6 +100,10 @@ void ComboBase::mouseExit (const juce::MouseEvent&)
 void ComboBase::mouseDown (const juce::MouseEvent& e)
 {
     const auto steps = numSteps();
+
+    // The shown choice follows the parameter one broadcaster tick late; changes start from the
+    // parameter's choice now.
+    syncWithParameter();
     choiceAtPress = currentChoice;
 
     if (e.mods.isCommandDown())
@@ -156,6 +161,7 @@ void ComboBase::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhee
         return;
     }
 
+    syncWithParameter();
     choiceAtPress = currentChoice;
 
     if (delta < 0.0f)

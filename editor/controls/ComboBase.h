@@ -53,6 +53,8 @@ private:
     /** The menu's answer: 0 for a dismissed menu, else the chosen choice + 1. */
     void menuResult (int result);
     void perform (int oldChoice, int newChoice);
+    /** The current choice from the parameter's value now. */
+    void syncWithParameter();
     /** The parameter's number of steps; 0 without a reader or a parameter. */
     int numSteps() const;
     /** The choice of a value among the steps; 0 when there is no list. */

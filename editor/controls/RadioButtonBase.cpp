@@ -75,6 +75,10 @@ void RadioButtonBase::perform (int oldChoice, int newChoice)
 void RadioButtonBase::buttonPressed (const juce::MouseEvent& e)
 {
     resetRequested = e.mods.isCommandDown();
+
+    // The group's other buttons may not have heard of the last selection yet (the broadcaster
+    // ticks every 30 ms); the change must start from the parameter's choice now.
+    currentChoice = readChoice();
     choiceAtPress = currentChoice;
 
     if (! isActOnPress() && ! resetRequested)

@@ -65,6 +65,9 @@ void ToggleButtonBase::perform (bool oldState, bool newState)
 
 void ToggleButtonBase::buttonPressed (const juce::MouseEvent& e)
 {
+    // The shown state follows the parameter one broadcaster tick late; the change must start
+    // from the value the parameter has now, or its undo would restore a stale one.
+    state = readState();
     resetRequested = e.mods.isCommandDown();
     stateAtPress = state;
 

@@ -75,7 +75,7 @@ TEST_F (ButtonBaseTest, DisabledWhileHeldItComesUpAndTheNextPressWorks)
 {
     auto& probe = makeProbe();
 
-    mouse (probe, centre, {});
+    hover (probe, centre);
     mouse (probe, centre, left);
     ASSERT_TRUE (probe.isDown());
     probe.setEnabled (false);
@@ -97,7 +97,7 @@ TEST_F (ButtonBaseTest, DeletedWhilePressedLeavesNoGestureOpen)
         auto& probe = makeProbe();
         const auto stepsBefore = undoSteps();
 
-        mouse (probe, centre, mods);
+        hover (probe, centre, mods);
         mouse (probe, centre, mods.withFlags (juce::ModifierKeys::leftButtonModifier));
         delete &probe;
         mouse (*root, centre, mods);
@@ -114,7 +114,7 @@ TEST_F (ButtonBaseTest, HiddenWhilePressedForgetsThePress)
 {
     auto& probe = makeProbe();
 
-    mouse (probe, centre, {});
+    hover (probe, centre);
     mouse (probe, centre, left);
     ASSERT_TRUE (probe.isDown());
     probe.setVisible (false);
@@ -131,7 +131,7 @@ TEST_F (ButtonBaseTest, HiddenWhilePressedForgetsThePress)
 TEST_F (ButtonBaseTest, ClosingTheWindowMidPressLeavesNoGestureOpen)
 {
     auto& probe = makeProbe();
-    mouse (probe, centre, ctrl);
+    hover (probe, centre, ctrl);
     mouse (probe, centre, ctrl.withFlags (juce::ModifierKeys::leftButtonModifier));
     juce::ModifierKeys::currentModifiers = {};
 

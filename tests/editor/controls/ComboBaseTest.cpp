@@ -46,7 +46,12 @@ struct ComboTest : ControlsTest
         return *combo;
     }
 
-    void focusWindow() { ASSERT_TRUE (focus (*root)); }
+    /** Menus close themselves while no component of the process has the focus. */
+    void focusWindow()
+    {
+        root->setWantsKeyboardFocus (true);
+        ASSERT_TRUE (focus (*root));
+    }
 
     ~ComboTest() override
     {
@@ -107,7 +112,7 @@ TEST_F (ComboTest, ChoosingTheThirdItemIsOneUndoStepToTheLastValue)
     automate (trackChannel, 0.5f);
     const auto stepsBefore = undoSteps();
 
-    mouse (combo, centre, {});
+    hover (combo, centre);
     mouse (combo, centre, left);
     EXPECT_TRUE (combo.isPressed());
     ASSERT_TRUE (pumpUntil ([] { return openMenu() != nullptr; }, 3000));
@@ -135,7 +140,7 @@ TEST_F (ComboTest, ADismissedMenuChangesNothing)
     focusWindow();
     const auto stepsBefore = undoSteps();
 
-    mouse (combo, centre, {});
+    hover (combo, centre);
     mouse (combo, centre, left);
     ASSERT_TRUE (pumpUntil ([] { return openMenu() != nullptr; }, 3000));
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
@@ -154,7 +159,7 @@ TEST_F (ComboTest, CtrlPressResetsWithoutAMenu)
     automate (trackChannel, 1.0f);
     const auto stepsBefore = undoSteps();
 
-    mouse (combo, centre, ctrl);
+    hover (combo, centre, ctrl);
     mouse (combo, centre, ctrl.withFlags (juce::ModifierKeys::leftButtonModifier));
 
     EXPECT_FLOAT_EQ (core.getValue (trackChannel), 0.0f);
@@ -173,7 +178,7 @@ TEST_F (ComboTest, CtrlPressResetsWithoutAMenu)
 TEST_F (ComboTest, TheWheelStepsThroughTheChoices)
 {
     auto& combo = makeCombo (trackChannel);
-    mouse (combo, centre, {});
+    hover (combo, centre);
 
     struct Step
     {
@@ -229,7 +234,7 @@ TEST_F (ComboTest, DeletedWhileItsMenuIsOpenChangesNothing)
     focusWindow();
     const auto stepsBefore = undoSteps();
 
-    mouse (combo, centre, {});
+    hover (combo, centre);
     mouse (combo, centre, left);
     ASSERT_TRUE (pumpUntil ([] { return openMenu() != nullptr; }, 3000));
     auto* menu = openMenu();

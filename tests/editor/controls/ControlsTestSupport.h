@@ -184,10 +184,17 @@ protected:
         juce::ModifierKeys::currentModifiers = mods.withoutMouseButtons();
     }
 
+    /** Enters the component from outside it and stops at the point. */
+    void hover (juce::Component& target, juce::Point<int> local, juce::ModifierKeys keys = {})
+    {
+        mouse (*root, { root->getWidth() - 1, root->getHeight() - 1 }, keys);
+        mouse (target, local, keys);
+    }
+
     /** Moves to the point, presses and releases there. */
     void click (juce::Component& target, juce::Point<int> local, juce::ModifierKeys keys = {})
     {
-        mouse (target, local, keys);
+        hover (target, local, keys);
         mouse (target, local, keys.withFlags (juce::ModifierKeys::leftButtonModifier));
         mouse (target, local, keys);
         juce::ModifierKeys::currentModifiers = {};

@@ -30,8 +30,12 @@ TEST_F (MetroBoxTest, DrawsTheShortTextOfItsChoiceOverTheHoverFill)
     automate (trackScale, static_cast<float> (harmonicMinor) / static_cast<float> (core.getNumSteps (trackScale) - 1));
     ASSERT_EQ (box->getCurrentChoice(), harmonicMinor);
 
+    mouse (*root, { 250, 150 }, {});
+    ASSERT_FALSE (box->isOver());
+
     // What it draws is the short text, centred: compare with the same text drawn by hand.
-    const auto drawn = snapshot (*box);
+    const auto drawn = render (
+        120, 24, [&] (juce::Graphics& g) { box->paintEntireComponent (g, false); }, juce::Colour (0xff000000));
     const auto expected = render (
         120, 24,
         [&] (juce::Graphics& g) {

@@ -124,7 +124,7 @@ TEST_F (RadioTest, ReleasingOutsideKeepsTheChoice)
 {
     automate (visibleVoice, 0.25f);
 
-    mouse (button (4), centre, {});
+    hover (button (4), centre);
     mouse (button (4), centre, left);
     mouse (button (4), { 100, 120 }, left);
     mouse (button (4), { 100, 120 }, {});

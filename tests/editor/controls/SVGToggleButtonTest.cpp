@@ -34,7 +34,7 @@ TEST_F (SvgToggleTest, ChoosesTheDrawableOfStateOverAndDown)
     EXPECT_GT (countOpaquePixels (snapshot (button)), 0);
 
     const juce::Point<int> centre { 12, 12 };
-    mouse (button, centre, {});
+    hover (button, centre);
     const auto* offOver = button.getCurrentDrawable();
     EXPECT_NE (offOver, off);
     mouse (button, centre, left);
@@ -57,20 +57,30 @@ TEST_F (SvgToggleTest, ChoosesTheDrawableOfStateOverAndDown)
     EXPECT_EQ (button.getCurrentDrawable(), onOver);
 }
 
-TEST_F (SvgToggleTest, DrawsWithinTheContentBounds)
+TEST_F (SvgToggleTest, FillsTheContentBoundsCentred)
 {
     auto& button = makeButton();
     button.setDrawables ("plugin/locked.svg", "", "", "plugin/locked.svg", "", "");
-    button.setInsets (6, 6, 6, 6);
 
-    const auto image = snapshot (button);
-    const auto drawn = juce::Rectangle<int> (6, 6, 12, 12);
-    EXPECT_GT (countOpaquePixels (image), 0);
+    struct Case
+    {
+        int top, right, bottom, left;
+    };
+    // Square areas, so that a filled icon stays inside the button and its centre can be seen.
+    const Case cases[] = { { 0, 0, 0, 0 }, { 6, 6, 6, 6 }, { 0, 8, 8, 0 }, { 8, 0, 0, 8 } };
 
-    int outside = 0;
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-            if (! drawn.contains (x, y) && image.getPixelAt (x, y).getAlpha() > 0)
-                ++outside;
-    EXPECT_EQ (outside, 0);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.top << " " << c.right << " " << c.bottom << " " << c.left);
+        button.setInsets (c.top, c.right, c.bottom, c.left);
+        const auto content = button.getContentBounds().toFloat();
+        const auto drawn = boundsNotOfColour (snapshot (button), juce::Colour()).toFloat();
+
+        ASSERT_FALSE (drawn.isEmpty());
+        EXPECT_NEAR (drawn.getCentreX(), content.getCentreX(), 1.5f);
+        EXPECT_NEAR (drawn.getCentreY(), content.getCentreY(), 1.5f);
+        // Filling keeps the icon's proportions and covers the area in both directions.
+        EXPECT_GE (drawn.getWidth() + 1.5f, content.getWidth() * 0.75f);
+        EXPECT_GE (drawn.getHeight() + 1.5f, content.getHeight() * 0.75f);
+    }
 }

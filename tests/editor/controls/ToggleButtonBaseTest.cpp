@@ -125,7 +125,7 @@ TEST_F (ToggleTest, ReleasingOutsideChangesNothingButIsStillOneAction)
     auto& toggle = makeToggle (gridVertLock);
     const auto stepsBefore = undoSteps();
 
-    mouse (toggle, centre, {});
+    hover (toggle, centre);
     mouse (toggle, centre, left);
     EXPECT_TRUE (toggle.isDown());
     mouse (toggle, { 150, 100 }, left); // dragged away
@@ -148,7 +148,7 @@ TEST_F (ToggleTest, CtrlPressResetsToTheDefaultAtThePressAndTheReleaseDoesNotTog
     ASSERT_FALSE (toggle.getToggleState());
     const auto stepsBefore = undoSteps();
 
-    mouse (toggle, centre, ctrl);
+    hover (toggle, centre, ctrl);
     mouse (toggle, centre, ctrl.withFlags (juce::ModifierKeys::leftButtonModifier));
 
     EXPECT_TRUE (toggle.getToggleState());
@@ -185,7 +185,7 @@ TEST_F (ToggleTest, ActOnPressTogglesAtThePress)
     auto& toggle = makeToggle (gridVertLock);
     toggle.setActOnPress (true);
 
-    mouse (toggle, centre, {});
+    hover (toggle, centre);
     mouse (toggle, centre, left);
     EXPECT_TRUE (toggle.getToggleState());
     EXPECT_FLOAT_EQ (core.getValue (gridVertLock), 1.0f);

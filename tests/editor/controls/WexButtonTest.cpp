@@ -64,7 +64,7 @@ TEST_F (WexButtonTest, PaintsTheOffOnAndPressedFaces)
     automate (gridHorizLock, 1.0f);
     EXPECT_TRUE (isNear (snapshot (button).getPixelAt (14, 9), on, 3));
 
-    mouse (button, centre, {});
+    hover (button, centre);
     mouse (button, centre, left);
     EXPECT_TRUE (button.isDown());
     EXPECT_TRUE (isNear (snapshot (button).getPixelAt (14, 9), pressed, 3)) << "pressed wins over on";
@@ -89,7 +89,7 @@ TEST_F (WexButtonTest, AHoverImageShowsOnlyWhileOffAndOverAndFillsTheInsetArea)
     button.setInsets (2, 3, 4, 5);
     EXPECT_EQ (button.getContentBounds(), juce::Rectangle<int> (5, 2, 21, 13));
 
-    mouse (button, centre, {});
+    hover (button, centre);
     ASSERT_TRUE (button.isOver());
     auto image = snapshot (button);
     EXPECT_EQ (image.getPixelAt (14, 9), juce::Colour (juce::Colours::red));
