@@ -142,3 +142,23 @@ TEST_F (ButtonBaseTest, ClosingTheWindowMidPressLeavesNoGestureOpen)
     EXPECT_EQ (host.openGestures(), 0);
     EXPECT_EQ (factory.getNumRecorded(), 0);
 }
+
+TEST_F (ButtonBaseTest, AButtonWithoutServicesDoesNothingOnAClick)
+{
+    // Made by its maker but never wired by a factory: no reader, changer or action handler.
+    auto made = createWexButton();
+    auto* button = dynamic_cast<ToggleButtonBase*> (made.get());
+    ASSERT_NE (button, nullptr);
+    EXPECT_EQ (button->getBounds(), juce::Rectangle<int> (0, 0, 29, 19));
+    button->setTopLeftPosition (100, 100);
+    root->addAndMakeVisible (made.release());
+
+    // With nothing to read back, it only shows the click; without a default, Ctrl keeps it.
+    click (*button, { 14, 9 });
+    EXPECT_TRUE (button->getToggleState());
+    click (*button, { 14, 9 }, ctrl);
+    EXPECT_TRUE (button->getToggleState());
+
+    EXPECT_EQ (host.totalBegins(), 0);
+    EXPECT_EQ (factory.getNumRecorded(), 0);
+}
