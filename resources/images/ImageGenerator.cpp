@@ -1,4 +1,4 @@
-// Draws the knob filmstrips and the knob shadows of the "plugin" package:
+// Draws the knob filmstrips, the knob shadows and the on/off button faces of the "plugin" package:
 //   rsq_images OUTPUT_FOLDER
 // A filmstrip is one row of 256 square frames of height H (256 × H pixels wide); frame k shows the
 // value k / 255, the pointer turning clockwise from -150 to +150 degrees about 12 o'clock.
@@ -73,6 +73,30 @@ juce::Image makeShadow (int width, int height, juce::Point<float> centre, float 
     return image;
 }
 
+/** A switch face at twice the 29 by 19 units of the button: a rounded body with a lamp across its
+    middle, flat in the lamp so that the state reads at a glance (and in a pixel probe). A pressed
+    face sinks by one unit. */
+juce::Image makeButtonFace (juce::Colour body, juce::Colour lamp, bool pressed)
+{
+    constexpr int width = 58;
+    constexpr int height = 38;
+    juce::Image image (juce::Image::ARGB, width, height, true);
+    juce::Graphics g (image);
+
+    const auto shift = pressed ? 2.0f : 0.0f;
+    const auto face = juce::Rectangle<float> (1.0f, 1.0f + shift, width - 2.0f, height - 4.0f);
+
+    g.setGradientFill (
+        juce::ColourGradient::vertical (body.brighter (0.15f), face.getY(), body.darker (0.25f), face.getBottom()));
+    g.fillRoundedRectangle (face, 6.0f);
+    g.setColour (body.darker (0.6f));
+    g.drawRoundedRectangle (face.reduced (0.5f), 6.0f, 1.0f);
+
+    g.setColour (lamp);
+    g.fillRoundedRectangle (face.reduced (12.0f, 11.0f), 3.0f);
+    return image;
+}
+
 bool writePng (const juce::Image& image, const juce::File& file)
 {
     file.deleteFile();
@@ -100,7 +124,14 @@ int main (int argc, char** argv)
         writePng (makeFilmstrip (128), folder.getChildFile ("rotary--lg.png")) &&
         writePng (makeShadow (146, 120, { 56.0f, 52.0f }, 34.0f, 14, 0.85f),
                   folder.getChildFile ("rotary_shadow2.png")) &&
-        writePng (makeShadow (128, 128, { 66.0f, 68.0f }, 44.0f, 16, 0.8f), folder.getChildFile ("rotary_shadow.png"));
+        writePng (makeShadow (128, 128, { 66.0f, 68.0f }, 44.0f, 16, 0.8f),
+                  folder.getChildFile ("rotary_shadow.png")) &&
+        writePng (makeButtonFace (juce::Colour (0xff3a3c4a), juce::Colour (0xff20222a), false),
+                  folder.getChildFile ("button_off.png")) &&
+        writePng (makeButtonFace (juce::Colour (0xff3a3c4a), juce::Colour (0xff1a9dc8), false),
+                  folder.getChildFile ("button_on.png")) &&
+        writePng (makeButtonFace (juce::Colour (0xff2c2e38), juce::Colour (0xff15607c), true),
+                  folder.getChildFile ("button_depressed.png"));
 
     if (! ok)
     {

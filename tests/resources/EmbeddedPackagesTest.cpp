@@ -23,8 +23,9 @@ const std::vector<std::string> pluginFonts = {
     "Font-Light.ttf", "Font-Regular.ttf",          "Font-Semibold.ttf",         "Font-Bold.ttf",
     "Oswald.ttf",     "SourceSansPro-Regular.ttf", "SourceSansPro-Semibold.ttf"
 };
-const std::vector<std::string> pluginImages = { "rotary--lg.png", "rotary--md.png", "rotary--sm.png",
-                                                "rotary_shadow.png", "rotary_shadow2.png" };
+const std::vector<std::string> pluginImages = { "rotary--lg.png",    "rotary--md.png",      "rotary--sm.png",
+                                                "rotary_shadow.png", "rotary_shadow2.png",  "button_off.png",
+                                                "button_on.png",     "button_depressed.png" };
 const std::vector<std::string> factoryData = { "default.xml", "grain.xml", "tracking.xml", "voice.xml" };
 
 const juce::File sourceDir (PELLIN_SOURCE_DIR);
