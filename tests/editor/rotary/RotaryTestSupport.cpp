@@ -84,6 +84,10 @@ void RotaryFixture::open (double scale, float startValue, int parameter)
     ASSERT_TRUE (pumpUntil ([this] { return knob->isShowing() && window->getPeer() != nullptr; }));
     settle();
 
+    // The main mouse source outlives windows: a test that closed its editor with the button held
+    // left it pressed. A move without buttons releases it before this test's events.
+    send ({ 2.0f, 2.0f }, {});
+
     history().clear();
     core->getParameters()[parameter]->addListener (&gestures);
     listening = true;
