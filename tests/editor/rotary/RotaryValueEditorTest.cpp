@@ -205,4 +205,31 @@ TEST_F (RotaryValueText, DeletingTheKnobWithTheEditorOpenAppliesNothing)
     EXPECT_EQ (undoSteps(), 0);
     EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
 }
+TEST_F (RotaryValueText, ALockWhileTheEditorIsOpenAppliesNothing)
+{
+    open (1.0, 0.5f);
+    knob->showValueEditor();
+    knob->getValueEditor().getTextEditor()->insertTextAtCaret ("6");
+    lock (true);
+    knob->getValueEditor().commit();
+    settle();
+    EXPECT_FLOAT_EQ (knob->getValue(), 0.5f);
+    EXPECT_FLOAT_EQ (processorValue(), 0.5f);
+    EXPECT_EQ (undoSteps(), 0);
+    EXPECT_TRUE (gestures.events.empty());
+}
+
+TEST_F (RotaryValueText, TheCursorIsAnIBeamOverTheValueTextOnly)
+{
+    open (1.0, 0.5f);
+    send (inWindow (textCentre()), {});
+    EXPECT_EQ (knob->getMouseCursor(), juce::MouseCursor (juce::MouseCursor::IBeamCursor));
+    send (inWindow (knobCentre()), {});
+    EXPECT_EQ (knob->getMouseCursor(), juce::MouseCursor (juce::MouseCursor::NormalCursor));
+
+    // While locked the knob leaves the cursor as it is.
+    lock (true);
+    send (inWindow (textCentre()), {});
+    EXPECT_EQ (knob->getMouseCursor(), juce::MouseCursor (juce::MouseCursor::NormalCursor));
+}
 } // namespace
