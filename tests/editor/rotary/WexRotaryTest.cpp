@@ -219,6 +219,33 @@ TEST (WexRotaryLook, SettersRepaintOnlyOnChangeAndStripsAlways)
     EXPECT_EQ (knob.getFilmstrips()[2].getWidth(), 256 * 128);
 }
 
+TEST (WexRotaryLook, TheProductStripsShowTheValue)
+{
+    const auto draw = [] (float value) {
+        WexRotary knob;
+        knob.setSize (40, 40);
+        knob.setKnobBounds ({ 0, 0, 40, 40 });
+        knob.setFilmstrips (loadKnobFilmstrips());
+        knob.setParameters ({ 3 });
+        knob.parameterChanged (3, value);
+        return knob.createComponentSnapshot (knob.getLocalBounds(), true, 1.0f);
+    };
+
+    const auto low = draw (0.0f), high = draw (1.0f), lowAgain = draw (0.0f);
+    int differing = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+        {
+            EXPECT_EQ (low.getPixelAt (x, y), lowAgain.getPixelAt (x, y));
+            if (low.getPixelAt (x, y) != high.getPixelAt (x, y))
+                ++differing;
+        }
+
+    EXPECT_GT (countOpaque (low, { 0, 0, 40, 40 }), 400);
+    EXPECT_GT (differing, 10);
+    saveArtefact (high, "rotary-at-one");
+}
+
 TEST (RotaryMakers, MakeUnboundKnobsOfTheirClass)
 {
     const auto base = createRotaryBase();
