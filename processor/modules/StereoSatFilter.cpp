@@ -1,8 +1,7 @@
 #include "processor/modules/StereoSatFilter.h"
 
 #include "engine/graph/AudioEngine.h"
-#include "processor/modules/FastPow2.h"
-#include "processor/modules/HalfLog2.h"
+#include "processor/modules/FastRoot.h"
 
 #include <cmath>
 
@@ -116,16 +115,9 @@ inline void StereoSatFilter::Channel::tick (float x, float t, float e, float hSh
 
     // r = m sqrt(q) through the fast power of two. q has no negative values in the filter's
     // working range, but a state driven far outside it must not turn into NaN: a root that does
-    // not exist is replaced by the vertex of the parabola, and the exponent is kept where the
-    // power of two stays a normal float.
+    // not exist is replaced by the vertex of the parabola.
     const float q = w * w - A * C;
-    float r = 0.0f;
-    if (q > 1.0e-30f)
-    {
-        float exponent = halfLog2 (q);
-        exponent = exponent > 120.0f ? 120.0f : exponent;
-        r = m * fastPow2Normal (exponent);
-    }
+    const float r = q > 1.0e-30f ? m * fastRoot (q) : 0.0f;
 
     // The two forms of the same root; each avoids the cancellation the other suffers.
     const float d = m * w > 0.0f ? (r + w) / A : C / (w - r);
