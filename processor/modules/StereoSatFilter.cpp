@@ -2,7 +2,9 @@
 
 #include "engine/graph/AudioEngine.h"
 #include "processor/modules/FastRoot.h"
+#include "processor/modules/ProductModules.h"
 
+#include <algorithm>
 #include <cmath>
 
 StereoSatFilter::StereoSatFilter() noexcept
@@ -144,43 +146,112 @@ float StereoSatFilter::outputOf (const Channel& c) noexcept
     return p <= 1.0f ? c.lp + p * (c.bp - c.lp) : c.bp + (p - 1.0f) * (c.hp - c.bp);
 }
 
-void StereoSatFilter::process (int n) noexcept
+template <int Count>
+void StereoSatFilter::runTogether (StereoSatFilter* const* filters, int n) noexcept
 {
-    const float* xl = in[0];
-    const float* xr = in[1];
-    const float* cutoff = in[2];
-    const float* resonance = in[3];
-    const int s0 = stride[0], s1 = stride[1], s2 = stride[2], s3 = stride[3];
-
-    Channel l = left;
-    Channel r = right;
-    for (int i = 0; i < n; ++i, xl += s0, xr += s1, cutoff += s2, resonance += s3)
+    // Cursors and channel states as locals: the output stores cannot touch them, so they need
+    // not be reloaded after every sample.
+    struct Work
     {
-        const float e = coefficientFor (*cutoff, l.gPrev);
-        const float t = *resonance;
-        // Both channels always carry the same previous coefficient.
-        const float h = 1.0f / (1.0f + l.gPrev * l.gPrev);
-        l.tick (*xl, t, e, h);
-        r.tick (*xr, t, e, h);
+        const float* xl;
+        const float* xr;
+        const float* cutoff;
+        const float* resonance;
+        int s0, s1, s2, s3;
+        float* outL;
+        float* outR;
+        Channel l, r;
+    };
+    Work work[static_cast<size_t> (Count)];
+    for (int g = 0; g < Count; ++g)
+    {
+        auto& f = *filters[g];
+        work[g] = { f.in[0],     f.in[1],     f.in[2],   f.in[3],    f.stride[0], f.stride[1],
+                    f.stride[2], f.stride[3], f.outLeft, f.outRight, f.left,      f.right };
+    }
 
-        bool finished = false;
-        if (gliding)
+    for (int i = 0; i < n; ++i)
+    {
+        for (int g = 0; g < Count; ++g)
         {
-            glidePos += glideDelta;
-            finished = glideDelta > 0.0f ? glidePos >= glideTarget : glidePos <= glideTarget;
+            auto& f = *filters[g];
+            auto& w = work[g];
+            const float e = f.coefficientFor (*w.cutoff, w.l.gPrev);
+            const float t = *w.resonance;
+            // Both channels always carry the same previous coefficient.
+            const float h = 1.0f / (1.0f + w.l.gPrev * w.l.gPrev);
+            w.l.tick (*w.xl, t, e, h);
+            w.r.tick (*w.xr, t, e, h);
+
+            bool finished = false;
+            if (f.gliding)
+            {
+                f.glidePos += f.glideDelta;
+                finished = f.glideDelta > 0.0f ? f.glidePos >= f.glideTarget : f.glidePos <= f.glideTarget;
+                if (finished)
+                    f.glidePos = f.glideTarget;
+            }
+
+            *w.outL++ = f.outputOf (w.l);
+            *w.outR++ = f.outputOf (w.r);
+
             if (finished)
-                glidePos = glideTarget;
-        }
+            {
+                f.glideDelta = 0.0f;
+                f.gliding = false;
+            }
 
-        *outLeft++ = outputOf (l);
-        *outRight++ = outputOf (r);
-
-        if (finished)
-        {
-            glideDelta = 0.0f;
-            gliding = false;
+            w.xl += w.s0;
+            w.xr += w.s1;
+            w.cutoff += w.s2;
+            w.resonance += w.s3;
         }
     }
-    left = l;
-    right = r;
+
+    for (int g = 0; g < Count; ++g)
+    {
+        auto& f = *filters[g];
+        f.left = work[g].l;
+        f.right = work[g].r;
+        f.outLeft = work[g].outL;
+        f.outRight = work[g].outR;
+    }
+}
+
+void StereoSatFilter::process (int n) noexcept
+{
+    StereoSatFilter* self = this;
+    runTogether<1> (&self, n);
+}
+
+int StereoSatFilter::getBatchKey() const noexcept { return productModule::stereoSatFilter; }
+
+void StereoSatFilter::processBatch (Module* const* modules, int count, int n) noexcept
+{
+    constexpr int most = 5;
+    StereoSatFilter* filters[most];
+    for (int first = 0; first < count; first += most)
+    {
+        const int size = std::min (most, count - first);
+        for (int g = 0; g < size; ++g)
+            filters[g] = static_cast<StereoSatFilter*> (modules[first + g]);
+        switch (size)
+        {
+            case 1:
+                runTogether<1> (filters, n);
+                break;
+            case 2:
+                runTogether<2> (filters, n);
+                break;
+            case 3:
+                runTogether<3> (filters, n);
+                break;
+            case 4:
+                runTogether<4> (filters, n);
+                break;
+            default:
+                runTogether<5> (filters, n);
+                break;
+        }
+    }
 }
