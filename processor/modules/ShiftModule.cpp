@@ -23,10 +23,8 @@ constexpr float longestGrainMs = 60000.0f;
 } // namespace
 
 //==============================================================================
-// Inlined into the sample loop, which then keeps its working copies of the grains in registers.
 template <bool Filled>
-[[gnu::always_inline]] inline void ShiftModule::Grain::renderFrom (float modValue, float& outLeft,
-                                                                   float& outRight) noexcept
+void ShiftModule::Grain::renderFrom (float modValue, float& outLeft, float& outRight) noexcept
 {
     float left, right;
     if constexpr (Filled)
