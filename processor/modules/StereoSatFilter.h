@@ -61,9 +61,12 @@ private:
 
     template <int Count>
     static void runTogether (StereoSatFilter* const* filters, int n) noexcept;
+    template <int Vectors>
+    static void runInLanes (StereoSatFilter* const* filters, int count, int n) noexcept;
     void clearState() noexcept;
     float coefficientFor (float cutoff, float previous) noexcept;
     float outputOf (const Channel& c) noexcept;
+    float outputFrom (float lp, float bp, float hp) noexcept;
 
     const float* in[4] {};
     int stride[4] {};
