@@ -264,6 +264,25 @@ inline __m128 selectLanes (__m128 mask, __m128 a, __m128 b) noexcept
 {
     return _mm_or_ps (_mm_and_ps (mask, a), _mm_andnot_ps (mask, b));
 }
+
+/** pitchToFrequency() of four values, lane for lane the same floats. */
+inline __m128 pitchToFrequencyLanes (__m128 x) noexcept
+{
+    const __m128 a = _mm_sub_ps (_mm_mul_ps (x, _mm_set1_ps (5.3333335f)), _mm_set1_ps (0.41666666f));
+    const __m128 rounded = _mm_add_ps (_mm_sub_ps (a, _mm_set1_ps (0.5f)), _mm_set1_ps (12582912.0f));
+    const __m128i n = _mm_sub_epi32 (_mm_and_si128 (_mm_castps_si128 (rounded), _mm_set1_epi32 (0x7fffff)),
+                                     _mm_set1_epi32 (0x400000));
+    const __m128 f = _mm_sub_ps (a, _mm_cvtepi32_ps (n));
+    const __m128 p = _mm_add_ps (
+        _mm_set1_ps (1.0f),
+        _mm_mul_ps (
+            f,
+            _mm_add_ps (
+                _mm_set1_ps (0.69606566f),
+                _mm_mul_ps (f, _mm_add_ps (_mm_set1_ps (0.22449434f), _mm_mul_ps (f, _mm_set1_ps (0.079440236f)))))));
+    const __m128i scaled = _mm_add_epi32 (_mm_castps_si128 (p), _mm_slli_epi32 (n, 23));
+    return _mm_mul_ps (_mm_set1_ps (440.0f), _mm_castsi128_ps (scaled));
+}
 } // namespace
 
 // Channel.tick() in four lanes: the same operations in the same order, so each lane holds the
@@ -307,7 +326,12 @@ void StereoSatFilter::runInLanes (StereoSatFilter* const* filters, int count, in
     int strides[6][4];
     float* outL[6];
     float* outR[6];
-    float gPrev[6];
+    alignas (16) float gPrev[8] {};
+    alignas (16) float cachedCutoff[8] {};
+    alignas (16) float highest[8] {};
+    alignas (16) float piOverRates[8] {};
+    // The cutoff conversion runs in lanes when every filter uses the engine's own pitch function.
+    bool standardPitch = true;
     for (int g = 0; g < count; ++g)
     {
         auto& f = *filters[g];
@@ -320,6 +344,17 @@ void StereoSatFilter::runInLanes (StereoSatFilter* const* filters, int count, in
         outL[g] = f.outLeft;
         outR[g] = f.outRight;
         gPrev[g] = f.left.gPrev;
+        cachedCutoff[g] = f.cachedCutoff;
+        highest[g] = 0.499f * f.sampleRate;
+        piOverRates[g] = f.piOverRate;
+        standardPitch = standardPitch && f.toFrequency == &pitchToFrequency;
+    }
+    for (int g = count; g < 8; ++g)
+    {
+        gPrev[g] = gPrev[last];
+        cachedCutoff[g] = cachedCutoff[last];
+        highest[g] = highest[last];
+        piOverRates[g] = piOverRates[last];
     }
 
     alignas (16) float x[laneCount], t[laneCount], e[laneCount];
@@ -339,11 +374,48 @@ void StereoSatFilter::runInLanes (StereoSatFilter* const* filters, int count, in
             x[lane] = lane % 2 == 0 && lane / 2 < count ? *xl[g] : *xr[g];
             t[lane] = *resonance[g];
         }
-        for (int g = 0; g < count; ++g)
+        if (standardPitch)
         {
-            const float coefficient = filters[g]->coefficientFor (*cutoff[g], gPrev[g]);
-            gPrev[g] = coefficient;
-            e[2 * g] = e[2 * g + 1] = coefficient;
+            // coefficientFor() of up to eight filters, four at a time.
+            for (int v = 0; v < 2 * count; v += 8)
+            {
+                const int first = v / 2;
+                alignas (16) float cut[4];
+                for (int k = 0; k < 4; ++k)
+                    cut[k] = *cutoff[std::min (first + k, last)];
+                const __m128 c = _mm_load_ps (cut);
+                const __m128 cached = _mm_load_ps (cachedCutoff + first);
+                const __m128 previous = _mm_load_ps (gPrev + first);
+                const __m128 keep =
+                    _mm_cmple_ps (_mm_andnot_ps (_mm_set1_ps (-0.0f), _mm_sub_ps (c, cached)), _mm_set1_ps (0.00004f));
+                if (_mm_movemask_ps (keep) != 15)
+                {
+                    __m128 f = pitchToFrequencyLanes (c);
+                    const __m128 ten = _mm_set1_ps (10.0f);
+                    f = selectLanes (_mm_cmplt_ps (f, ten), ten, f);
+                    const __m128 fMax = _mm_load_ps (highest + first);
+                    f = selectLanes (_mm_cmpgt_ps (f, fMax), fMax, f);
+                    const __m128 y = _mm_mul_ps (f, _mm_load_ps (piOverRates + first));
+                    const __m128 y2 = _mm_mul_ps (y, y);
+                    const __m128 y3 = _mm_mul_ps (y2, y);
+                    const __m128 y5 = _mm_mul_ps (y3, y2);
+                    const __m128 tangent = _mm_add_ps (_mm_add_ps (y, _mm_mul_ps (y3, _mm_set1_ps (0.333333343f))),
+                                                       _mm_mul_ps (y5, _mm_set1_ps (0.13333334f)));
+                    _mm_store_ps (gPrev + first, selectLanes (keep, previous, tangent));
+                    _mm_store_ps (cachedCutoff + first, selectLanes (keep, cached, c));
+                }
+            }
+            for (int g = 0; g < count; ++g)
+                e[2 * g] = e[2 * g + 1] = gPrev[g];
+        }
+        else
+        {
+            for (int g = 0; g < count; ++g)
+            {
+                const float coefficient = filters[g]->coefficientFor (*cutoff[g], gPrev[g]);
+                gPrev[g] = coefficient;
+                e[2 * g] = e[2 * g + 1] = coefficient;
+            }
         }
         for (int lane = 2 * count; lane < lanes; ++lane)
             e[lane] = e[2 * last + 1];
@@ -457,6 +529,7 @@ void StereoSatFilter::runInLanes (StereoSatFilter* const* filters, int count, in
         }
         f.outLeft = outL[g];
         f.outRight = outR[g];
+        f.cachedCutoff = cachedCutoff[g];
     }
 }
 #endif
