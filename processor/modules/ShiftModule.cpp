@@ -23,6 +23,11 @@ constexpr float longestGrainMs = 60000.0f;
 } // namespace
 
 //==============================================================================
+void ShiftModule::Grain::render (float modValue, float& outLeft, float& outRight) noexcept
+{
+    renderFrom<false> (modValue, outLeft, outRight);
+}
+
 template <bool Filled>
 void ShiftModule::Grain::renderFrom (float modValue, float& outLeft, float& outRight) noexcept
 {
@@ -89,11 +94,6 @@ void ShiftModule::Grain::renderFrom (float modValue, float& outLeft, float& outR
 
     outLeft = left * h;
     outRight = right * h;
-}
-
-void ShiftModule::Grain::render (float modValue, float& outLeft, float& outRight) noexcept
-{
-    renderFrom<false> (modValue, outLeft, outRight);
 }
 
 //==============================================================================
@@ -372,6 +372,29 @@ int ShiftModule::startGrain (Grain& grain) noexcept
     return static_cast<int> ((lengthMs - fadeMs) * sampleRate / 1000.0f);
 }
 
+void ShiftModule::schedulerStep() noexcept
+{
+    const int a = countdownA;
+    countdownA = a - 1;
+
+    bool bExpired;
+    if (a <= 0 && ! grainB.isActive())
+    {
+        const int nB = startGrain (grainB);
+        countdownB = nB - 1;
+        bExpired = nB <= 0;
+    }
+    else
+    {
+        const int b = countdownB;
+        countdownB = b - 1;
+        bExpired = b <= 0;
+    }
+
+    if (bExpired && ! grainA.isActive())
+        countdownA = startGrain (grainA);
+}
+
 template <bool Filled>
 void ShiftModule::writeLines (float grainLeft, float grainRight, float echoLeft, float echoRight) noexcept
 {
@@ -392,7 +415,6 @@ void ShiftModule::processMode (int n) noexcept
 {
     const float k = sampleRate / 1000.0f;
     const float longestDelayMs = static_cast<float> (lineLength) / k;
-    const auto length = static_cast<float> (lineLength);
     const float* xl = in[0];
     const float* xr = in[1];
     const float* delay = in[2];
@@ -400,38 +422,14 @@ void ShiftModule::processMode (int n) noexcept
     const float* feedback = in[4];
     const float* modulation = in[5];
     const int s0 = stride[0], s1 = stride[1], s2 = stride[2], s3 = stride[3], s4 = stride[4], s5 = stride[5];
-    float* oL = outLeft;
-    float* oR = outRight;
-
-    // Working copies of the state a sample updates. Every sample stores floats into the lines and
-    // the outputs, which the compiler must assume may alias any float member; locals whose
-    // address never leaves this function stay in registers instead.
-    Grain a = grainA;
-    Grain b = grainB;
-    int countA = countdownA;
-    int countB = countdownB;
-    OnePole upL = upLeft, upR = upRight, downL = downLeft, downR = downRight;
-    float delayNow = delayMs;
-    float shiftNow = shiftCents;
-
-    // A grain starts from the module's current delay and shift, on a copy that alone is handed
-    // to the (out-of-line) start.
-    const auto start = [this, &delayNow, &shiftNow] (Grain& grain) noexcept {
-        delayMs = delayNow;
-        shiftCents = shiftNow;
-        Grain started = grain;
-        const int result = startGrain (started);
-        grain = started;
-        return result;
-    };
 
     for (int i = 0; i < n; ++i)
     {
         const float g = *feedback;
         // The delay is kept within what the line holds: a longer one would only fold back into
         // it, and a huge one loses all precision on the way. Negative and non-numeric ones are 0.
-        delayNow = *delay >= 0.0f ? (*delay < longestDelayMs ? *delay : longestDelayMs) : 0.0f;
-        shiftNow = *shift;
+        delayMs = *delay >= 0.0f ? (*delay < longestDelayMs ? *delay : longestDelayMs) : 0.0f;
+        shiftCents = *shift;
         const float modValue = *modulation;
         const float inLeft = *xl;
         const float inRight = *xr;
@@ -443,32 +441,14 @@ void ShiftModule::processMode (int n) noexcept
         modulation += s5;
 
         float aL = 0.0f, aR = 0.0f, bL = 0.0f, bR = 0.0f;
-        if (a.isActive())
-            a.renderFrom<Filled> (modValue, aL, aR);
-        if (b.isActive())
-            b.renderFrom<Filled> (modValue, bL, bR);
+        if (grainA.isActive())
+            grainA.renderFrom<Filled> (modValue, aL, aR);
+        if (grainB.isActive())
+            grainB.renderFrom<Filled> (modValue, bL, bR);
 
-        // The scheduler: grain B falls due when A's countdown runs out, A when B's does.
-        const int dueA = countA;
-        countA = dueA - 1;
-        bool bExpired;
-        if (dueA <= 0 && ! b.isActive())
-        {
-            const int nB = start (b);
-            countB = nB - 1;
-            bExpired = nB <= 0;
-        }
-        else
-        {
-            const int dueB = countB;
-            countB = dueB - 1;
-            bExpired = dueB <= 0;
-        }
-        if (bExpired && ! a.isActive())
-            countA = start (a);
+        schedulerStep();
 
-        const float back = static_cast<float> (grainLine.getWriteIndex()) - k * delayNow;
-        const float q = back >= 0.0f && back < length ? back : wrapIntoLine (back);
+        const float q = wrapIntoLine (static_cast<float> (grainLine.getWriteIndex()) - k * delayMs);
         float eL, eR;
         if constexpr (Filled)
             echoLine.readStereoWrappedFilled (q, eL, eR);
@@ -490,15 +470,15 @@ void ShiftModule::processMode (int n) noexcept
             outR = eR + aR + bR;
             float vL = inLeft + g * outL;
             float vR = inRight + g * outR;
-            if (shiftNow >= 1.0f)
+            if (shiftCents >= 1.0f)
             {
-                vL = upL.run (vL);
-                vR = upR.run (vR);
+                vL = upLeft.run (vL);
+                vR = upRight.run (vR);
             }
-            else if (shiftNow <= -1.0f)
+            else if (shiftCents <= -1.0f)
             {
-                vL = downL.run (vL);
-                vR = downR.run (vR);
+                vL = downLeft.run (vL);
+                vR = downRight.run (vR);
             }
             // What the echo line still holds after a change into this mode rings out once.
             writeLines<Filled> (vL, vR, 0.0f, 0.0f);
@@ -510,22 +490,9 @@ void ShiftModule::processMode (int n) noexcept
             writeLines<Filled> (inLeft, inRight, aL + bL + g * eL, aR + bR + g * eR);
         }
 
-        *oL++ = outL;
-        *oR++ = outR;
+        *outLeft++ = outL;
+        *outRight++ = outR;
     }
-
-    grainA = a;
-    grainB = b;
-    countdownA = countA;
-    countdownB = countB;
-    upLeft = upL;
-    upRight = upR;
-    downLeft = downL;
-    downRight = downR;
-    delayMs = delayNow;
-    shiftCents = shiftNow;
-    outLeft = oL;
-    outRight = oR;
 }
 
 void ShiftModule::process (int n) noexcept

@@ -121,6 +121,7 @@ private:
     void processMode (int n) noexcept;
     template <bool Filled>
     void writeLines (float grainLeft, float grainRight, float echoLeft, float echoRight) noexcept;
+    void schedulerStep() noexcept;
     void restartGrains() noexcept;
     void clearLines() noexcept;
     void clearFilterStates() noexcept;
