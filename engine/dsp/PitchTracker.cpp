@@ -7,6 +7,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+# include <emmintrin.h>
+#endif
+
 PitchTracker::PitchTracker (float rate, int size, int hop, int numHistory)
     : sampleRate (rate),
       windowSize (std::max (size, 0)),
@@ -137,6 +141,42 @@ float PitchTracker::difference (int lag) const noexcept
     return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
 }
 
+void PitchTracker::differences (int lag, int count, float* out) const noexcept
+{
+#if defined(__SSE2__)
+    const int half = windowSize / 2;
+    if (count == 4 && half % 4 == 0)
+    {
+        // The lanes of difference(), four lags at a time, each lag's sums in the same order.
+        const float* a = window;
+        const float* b = window + lag;
+        __m128 sum0 = _mm_setzero_ps(), sum1 = _mm_setzero_ps(), sum2 = _mm_setzero_ps(), sum3 = _mm_setzero_ps();
+        for (int j = 0; j < half; j += 4)
+        {
+            const __m128 x = _mm_loadu_ps (a + j);
+            const __m128 d0 = _mm_sub_ps (x, _mm_loadu_ps (b + j));
+            const __m128 d1 = _mm_sub_ps (x, _mm_loadu_ps (b + j + 1));
+            const __m128 d2 = _mm_sub_ps (x, _mm_loadu_ps (b + j + 2));
+            const __m128 d3 = _mm_sub_ps (x, _mm_loadu_ps (b + j + 3));
+            sum0 = _mm_add_ps (sum0, _mm_mul_ps (d0, d0));
+            sum1 = _mm_add_ps (sum1, _mm_mul_ps (d1, d1));
+            sum2 = _mm_add_ps (sum2, _mm_mul_ps (d2, d2));
+            sum3 = _mm_add_ps (sum3, _mm_mul_ps (d3, d3));
+        }
+        const __m128 sums[4] = { sum0, sum1, sum2, sum3 };
+        for (int k = 0; k < 4; ++k)
+        {
+            alignas (16) float lanes[4];
+            _mm_store_ps (lanes, sums[k]);
+            out[k] = (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+        }
+        return;
+    }
+#endif
+    for (int k = 0; k < count; ++k)
+        out[k] = difference (lag + k);
+}
+
 float PitchTracker::estimate() const noexcept
 {
     const int half = windowSize / 2;
@@ -150,9 +190,18 @@ float PitchTracker::estimate() const noexcept
     // Difference and normalised values of the two previous lags.
     float d2 = 0.0f, d1 = 0.0f, n2 = 0.0f, n1 = 0.0f;
 
+    // Lags are computed four at a time; an early answer wastes at most three.
+    float ahead[4] {};
+    int aheadFrom = 1, aheadCount = 0;
     for (int tau = 1; tau < half; ++tau)
     {
-        const float d = difference (tau);
+        if (tau >= aheadFrom + aheadCount)
+        {
+            aheadFrom = tau;
+            aheadCount = std::min (4, half - tau);
+            differences (tau, aheadCount, ahead);
+        }
+        const float d = ahead[tau - aheadFrom];
         sum += d;
         const float n = d / (sum / static_cast<float> (tau));
 

@@ -56,6 +56,9 @@ private:
     void emptyHistory() noexcept;
     float choose (float estimate) noexcept;
     float difference (int lag) const noexcept;
+    /** difference() of count (1 to 4) consecutive lags from lag, the same floats, in one pass:
+        their sums are independent, so the processor overlaps them. */
+    void differences (int lag, int count, float* out) const noexcept;
 
     float sampleRate;
     int windowSize;

@@ -7,6 +7,7 @@
 #include "engine/graph/VoiceManager.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -375,9 +376,9 @@ void AudioEngine::voiceFinished (int voice) noexcept
 }
 
 //==============================================================================
-float* AudioEngine::acquireOutputBuffer (int moduleIndex, int port)
+float* AudioEngine::acquireOutputBuffer (int moduleIndex, int port, int chainId)
 {
-    if (! isUnshared (moduleIndex, port))
+    if (! isUnshared (moduleIndex, port) && ! (voiceBatching && chainId >= 0))
     {
         for (auto& record : pool)
         {
@@ -598,6 +599,82 @@ void AudioEngine::runReactivationPass() noexcept
     outputChain->applyActivation();
 }
 
+void AudioEngine::runVoiceChainsTogether (int n, bool anyCycle) noexcept
+{
+    // Each voice chain runs in its own order up to its next module with a batch key; the
+    // modules of one key that the chains have reached then run in one call. Voice chains read
+    // only the input chain and themselves, and their buffers are their own, so any interleaving
+    // that keeps each chain's order computes what running them one after another would.
+    constexpr int maxTogether = 64;
+    const int numVoices = std::min (getNumVoiceChains(), maxTogether);
+    std::array<Chain*, maxTogether> chains {};
+    std::array<int, maxTogether> next {};
+    for (int v = 0; v < numVoices; ++v)
+    {
+        auto* c = voiceChains->get (v);
+        if (! c->isActive())
+            continue;
+        if (anyCycle)
+            c->prepareTwoPass();
+        else
+            c->prepare();
+        chains[static_cast<size_t> (v)] = c;
+    }
+    for (int v = 0; v < numVoices; ++v)
+        if (auto* c = chains[static_cast<size_t> (v)])
+            next[static_cast<size_t> (v)] = c->runUntilBatch (0, n);
+
+    std::array<Module*, maxTogether> group {};
+    std::array<int, maxTogether> members {};
+    for (;;)
+    {
+        int lead = 0;
+        while (lead < numVoices &&
+               (chains[static_cast<size_t> (lead)] == nullptr ||
+                next[static_cast<size_t> (lead)] >= chains[static_cast<size_t> (lead)]->getOrderCount()))
+            ++lead;
+        if (lead == numVoices)
+            break;
+
+        const int key =
+            chains[static_cast<size_t> (lead)]->getOrderedModule (next[static_cast<size_t> (lead)])->getBatchKey();
+        int count = 0;
+        for (int v = lead; v < numVoices; ++v)
+        {
+            auto* c = chains[static_cast<size_t> (v)];
+            const int at = next[static_cast<size_t> (v)];
+            if (c == nullptr || at >= c->getOrderCount())
+                continue;
+            auto* m = c->getOrderedModule (at);
+            if (m->getBatchKey() != key)
+                continue;
+            group[static_cast<size_t> (count)] = m;
+            members[static_cast<size_t> (count)] = v;
+            ++count;
+        }
+
+        group[0]->processBatch (group.data(), count, n);
+        for (int k = 0; k < count; ++k)
+        {
+            const auto v = static_cast<size_t> (members[static_cast<size_t> (k)]);
+            next[v] = chains[v]->runUntilBatch (next[v] + 1, n);
+        }
+    }
+
+    // Chains beyond what runs together run alone.
+    for (int v = numVoices; v < getNumVoiceChains(); ++v)
+    {
+        auto* c = voiceChains->get (v);
+        if (! c->isActive())
+            continue;
+        if (anyCycle)
+            c->prepareTwoPass();
+        else
+            c->prepare();
+        c->run (n);
+    }
+}
+
 void AudioEngine::process (const float* const* inputs, float* const* outputs, int n, const EngineEvent* newEvents,
                            int numNewEvents, bool accumulate) noexcept
 {
@@ -706,8 +783,11 @@ void AudioEngine::process (const float* const* inputs, float* const* outputs, in
         };
 
         runChain (*inputChain);
-        for (int v = 0; v < numVoices; ++v)
-            runChain (*voiceChains->get (v));
+        if (voiceBatching && numVoices > 1)
+            runVoiceChainsTogether (len, anyCycle);
+        else
+            for (int v = 0; v < numVoices; ++v)
+                runChain (*voiceChains->get (v));
         runChain (*outputChain);
 
         for (size_t i = 0; i < outputRoutes.size(); ++i)

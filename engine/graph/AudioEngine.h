@@ -80,6 +80,12 @@ public:
     int applyModuleSetting (int chainId, int index, const ModuleSetting& setting);
     void addLinkedChain (int chainId, int linkedId);
     void addUnsharedOutput (int moduleIndex, int port);
+    /** Runs the voice chains side by side so that modules with a batch key are processed with
+        their counterparts of the other voices in one call (Module::processBatch). Every output
+        of a voice-chain module then has a buffer of its own, since a voice's buffers must hold
+        until its chain resumes. Set before any module is added to a voice chain. */
+    void setVoiceBatching (bool on) noexcept { voiceBatching = on; }
+    bool isVoiceBatching() const noexcept { return voiceBatching; }
     bool setNumInputs (int n);
     bool setNumOutputs (int n);
     void routeInput (int i, int module, int port) noexcept;
@@ -140,8 +146,8 @@ public:
 
     //==============================================================================
     // Output-buffer pool: modules of equal index in different chains share one buffer unless
-    // the output is registered as unshared.
-    float* acquireOutputBuffer (int moduleIndex, int port);
+    // the output is registered as unshared or belongs to a voice chain run with voice batching.
+    float* acquireOutputBuffer (int moduleIndex, int port, int chainId = chain::output);
     void releaseOutputBuffer (int moduleIndex, int port, float* buffer) noexcept;
     size_t getNumPooledBuffers() const noexcept { return pool.size(); }
 
@@ -186,6 +192,7 @@ private:
     template <typename Function>
     void forEachAddressedChain (const EngineEvent& event, Function&& f) noexcept;
     void runReactivationPass() noexcept;
+    void runVoiceChainsTogether (int n, bool anyCycle) noexcept;
     void takeEvents (const EngineEvent* newEvents, int numNewEvents) noexcept;
     void rebaseCarriedEvents (int n) noexcept;
     void forEachChain (void (Chain::*f)() noexcept) noexcept;
@@ -212,6 +219,7 @@ private:
     std::vector<ModuleRef> alwaysActiveList;
     std::vector<PooledBuffer> pool;
     std::vector<OutputKey> unsharedOutputs;
+    bool voiceBatching = false;
     bool reactivationRequested = true;
     bool releaseAllRequested = false;
     int voiceLimit = 1;

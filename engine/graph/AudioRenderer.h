@@ -27,6 +27,7 @@ public:
         return engine.applyModuleSetting (chainId, index, setting);
     }
     void addUnsharedOutput (int moduleIndex, int port) { engine.addUnsharedOutput (moduleIndex, port); }
+    void setVoiceBatching (bool on) noexcept { engine.setVoiceBatching (on); }
     bool setNumInputs (int n) { return engine.setNumInputs (n); }
     bool setNumOutputs (int n) { return engine.setNumOutputs (n); }
     int getNumInputs() const noexcept { return engine.getNumInputRoutes(); }

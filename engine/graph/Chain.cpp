@@ -312,18 +312,28 @@ void Chain::prepareTwoPass() noexcept
     }
 }
 
-void Chain::run (int n) noexcept
+void Chain::run (int n) noexcept { runRange (0, n, false); }
+
+int Chain::runUntilBatch (int from, int n) noexcept { return runRange (from, n, true); }
+
+int Chain::runRange (int from, int n, bool stopAtBatch) noexcept
 {
-    int i = 0;
+    int i = from;
     while (i < orderCount)
     {
         auto& entry = order[static_cast<size_t> (i)];
         if (! entry.module->isOnCycle() || ! entry.configured)
         {
             if (entry.configured)
+            {
+                if (stopAtBatch && entry.module->getBatchKey() != 0)
+                    return i;
                 entry.module->process (n);
+            }
             else
+            {
                 entry.module->skipOutputs (n);
+            }
             ++i;
             continue;
         }
@@ -351,6 +361,7 @@ void Chain::run (int n) noexcept
 
         i = end;
     }
+    return orderCount;
 }
 
 std::vector<std::pair<int, bool>> Chain::exportOrder() const

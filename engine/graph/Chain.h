@@ -58,6 +58,13 @@ public:
     void prepare() noexcept;
     void prepareTwoPass() noexcept;
     void run (int n) noexcept;
+    /** [audio thread] Runs the processing order from position from on and stops before the first
+        configured module outside a feedback cycle that has a batch key (Module::getBatchKey);
+        returns that position, or the order's length when the run reached its end. */
+    int runUntilBatch (int from, int n) noexcept;
+    /** The module at a position of the processing order (0 to getOrderCount() - 1). */
+    Module* getOrderedModule (int position) const noexcept { return order[static_cast<size_t> (position)].module; }
+    int getOrderCount() const noexcept { return orderCount; }
 
     /** The processing order as (module-list position, onCycle) pairs. */
     std::vector<std::pair<int, bool>> exportOrder() const;
@@ -79,6 +86,7 @@ private:
         int index = 0;
     };
 
+    int runRange (int from, int n, bool stopAtBatch) noexcept;
     bool copyLinkedOrder() noexcept;
     void clearVisitMarks() noexcept;
     void visit (Module* m) noexcept;

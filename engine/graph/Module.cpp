@@ -14,7 +14,7 @@ OutputPorts::~OutputPorts()
             engine->releaseOutputBuffer (moduleIndex, i, ports[static_cast<size_t> (i)].buffer);
 }
 
-bool OutputPorts::init (int moduleIdx, int numPorts, AudioEngine* owner)
+bool OutputPorts::init (int moduleIdx, int numPorts, AudioEngine* owner, int chainId)
 {
     moduleIndex = moduleIdx;
     count = numPorts;
@@ -24,7 +24,7 @@ bool OutputPorts::init (int moduleIdx, int numPorts, AudioEngine* owner)
     for (int i = 0; i < numPorts; ++i)
     {
         auto& port = ports[static_cast<size_t> (i)];
-        port.buffer = engine->acquireOutputBuffer (moduleIndex, i);
+        port.buffer = engine->acquireOutputBuffer (moduleIndex, i, chainId);
         if (port.buffer == nullptr)
             return false;
         port.zero = true;
@@ -190,7 +190,7 @@ bool Module::init (AudioEngine* owner, Chain*, int chain, int moduleIndex)
     engine = owner;
     chainId = chain;
     index = moduleIndex;
-    outputs.init (index, numOutputs, engine);
+    outputs.init (index, numOutputs, engine, chainId);
     inputs.init (engine, numInputs);
     ownChain = engine->getChain (chainId);
     outputChain = engine->getChain (chain::output);
@@ -200,6 +200,12 @@ bool Module::init (AudioEngine* owner, Chain*, int chain, int moduleIndex)
 }
 
 void Module::setSampleRate (float) {}
+
+void Module::processBatch (Module* const* modules, int count, int n) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        modules[i]->process (n);
+}
 
 int Module::applySetting (const ModuleSetting&) { return 0; }
 

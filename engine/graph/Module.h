@@ -52,7 +52,7 @@ public:
     OutputPorts& operator= (const OutputPorts&) = delete;
 
     /** Takes a buffer from the engine's pool for each port; false when one cannot be had. */
-    bool init (int moduleIndex, int count, AudioEngine* engine);
+    bool init (int moduleIndex, int count, AudioEngine* engine, int chainId = chain::output);
 
     /** Binds port i to the module's cursor member; the cursor starts one past the buffer end. */
     void bind (int i, float*& cursorMember) noexcept;
@@ -183,6 +183,13 @@ public:
     virtual bool configure() noexcept = 0;
     /** [audio thread] Processes n samples. */
     virtual void process (int n) noexcept = 0;
+    /** Non-zero for a module that an engine running its voice chains side by side may process
+        together with the modules of the same key that the other voice chains have reached, by
+        one processBatch() call. Modules of one key are of one class. */
+    virtual int getBatchKey() const noexcept { return 0; }
+    /** [audio thread] Processes n samples of each of count modules of this module's batch key
+        (this one among them), each as its own process (n) would. */
+    virtual void processBatch (Module* const* modules, int count, int n) noexcept;
     /** [audio thread] Processes exactly one sample; used inside feedback cycles. */
     virtual void tick() noexcept { process (1); }
     /** [not audio thread] May allocate rate-dependent memory. */

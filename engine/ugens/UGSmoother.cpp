@@ -73,6 +73,90 @@ void UGSmoother::process (int n) noexcept
     out = o + n;
 }
 
+template <int Count>
+void UGSmoother::runTogether (UGSmoother* const* smoothers, int n) noexcept
+{
+    constexpr auto size = static_cast<size_t> (Count);
+    const float* x[size];
+    float* o[size];
+    float s[size], c[size];
+    for (int g = 0; g < Count; ++g)
+    {
+        x[g] = smoothers[g]->in;
+        o[g] = smoothers[g]->out;
+        s[g] = smoothers[g]->state;
+        c[g] = smoothers[g]->coefficient;
+    }
+    for (int i = 0; i < n; ++i)
+        for (int g = 0; g < Count; ++g)
+        {
+            s[g] = s[g] + (x[g][i] - s[g]) * c[g] + tickOffset;
+            o[g][i] = s[g];
+        }
+    for (int g = 0; g < Count; ++g)
+    {
+        auto& m = *smoothers[g];
+        m.state = s[g];
+        m.lastOutput = s[g];
+        m.in = x[g] + n;
+        m.out = o[g] + n;
+    }
+}
+
+void UGSmoother::processBatch (Module* const* modules, int count, int n) noexcept
+{
+    // Only per-sample inputs gain from company; silent outputs and constant inputs take their
+    // own shortcuts.
+    constexpr int most = 8;
+    UGSmoother* group[most];
+    int size = 0;
+    const auto flush = [&group, &size, n] {
+        switch (size)
+        {
+            case 0:
+                break;
+            case 1:
+                group[0]->process (n);
+                break;
+            case 2:
+                runTogether<2> (group, n);
+                break;
+            case 3:
+                runTogether<3> (group, n);
+                break;
+            case 4:
+                runTogether<4> (group, n);
+                break;
+            case 5:
+                runTogether<5> (group, n);
+                break;
+            case 6:
+                runTogether<6> (group, n);
+                break;
+            case 7:
+                runTogether<7> (group, n);
+                break;
+            default:
+                runTogether<8> (group, n);
+                break;
+        }
+        size = 0;
+    };
+    for (int k = 0; k < count; ++k)
+    {
+        auto* m = static_cast<UGSmoother*> (modules[k]);
+        if (m->outputs[0].zero || m->stride == 0)
+        {
+            m->process (n);
+            continue;
+        }
+        group[size++] = m;
+        if (size == most)
+            flush();
+    }
+    flush();
+}
+
 void UGSmoother::tick() noexcept
 {
     state = state + (*in - state) * coefficient + tickOffset;

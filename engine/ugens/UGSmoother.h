@@ -14,6 +14,11 @@ public:
     bool configure() noexcept override;
     /** [audio thread] */
     void process (int n) noexcept override;
+    /** The smoothers of the voices run side by side (see processBatch). */
+    int getBatchKey() const noexcept override { return batchKey; }
+    /** [audio thread] Smoothers of a per-sample input run sample by sample across the group, so
+        that the processor overlaps their recursions; each gives what its process (n) gives. */
+    void processBatch (Module* const* modules, int count, int n) noexcept override;
     /** [audio thread] One sample, without the silence test. */
     void tick() noexcept override;
     /** [audio thread] Type 22 sets the coefficient. */
@@ -21,7 +26,12 @@ public:
     /** [audio thread] */
     void reset() noexcept override;
 
+    static constexpr int batchKey = 8; // the type id
+
 private:
+    template <int Count>
+    static void runTogether (UGSmoother* const* smoothers, int n) noexcept;
+
     const float* in = nullptr;
     float* out = nullptr;
     int stride = 1;

@@ -301,6 +301,8 @@ void buildProcessingGraph (AudioRenderer& renderer, EventQueue& queue, VoiceMana
     // one buffer for it.
     renderer.addUnsharedOutput (m::voiceLeft, 0);
     renderer.addUnsharedOutput (m::voiceRight, 0);
+    // The five voices' filters run side by side, each voice with buffers of its own.
+    renderer.setVoiceBatching (true);
     registerProductModules (renderer);
 
     addInputChain (b);

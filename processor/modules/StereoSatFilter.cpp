@@ -1,10 +1,15 @@
 #include "processor/modules/StereoSatFilter.h"
 
 #include "engine/graph/AudioEngine.h"
-#include "processor/modules/FastPow2.h"
-#include "processor/modules/HalfLog2.h"
+#include "processor/modules/FastRoot.h"
+#include "processor/modules/ProductModules.h"
 
+#include <algorithm>
 #include <cmath>
+
+#if defined(__SSE2__)
+# include <emmintrin.h>
+#endif
 
 StereoSatFilter::StereoSatFilter() noexcept
 {
@@ -116,16 +121,9 @@ inline void StereoSatFilter::Channel::tick (float x, float t, float e, float hSh
 
     // r = m sqrt(q) through the fast power of two. q has no negative values in the filter's
     // working range, but a state driven far outside it must not turn into NaN: a root that does
-    // not exist is replaced by the vertex of the parabola, and the exponent is kept where the
-    // power of two stays a normal float.
+    // not exist is replaced by the vertex of the parabola.
     const float q = w * w - A * C;
-    float r = 0.0f;
-    if (q > 1.0e-30f)
-    {
-        float exponent = halfLog2 (q);
-        exponent = exponent > 120.0f ? 120.0f : exponent;
-        r = m * fastPow2Normal (exponent);
-    }
+    const float r = q > 1.0e-30f ? m * fastRoot (q) : 0.0f;
 
     // The two forms of the same root; each avoids the cancellation the other suffers.
     const float d = m * w > 0.0f ? (r + w) / A : C / (w - r);
@@ -143,52 +141,432 @@ inline void StereoSatFilter::Channel::tick (float x, float t, float e, float hSh
     gPrev = e;
 }
 
-float StereoSatFilter::outputOf (const Channel& c) noexcept
+float StereoSatFilter::outputOf (const Channel& c) noexcept { return outputFrom (c.lp, c.bp, c.hp); }
+
+float StereoSatFilter::outputFrom (float lp, float bp, float hp) noexcept
 {
     if (! gliding)
-        return selected == Output::lowPass ? c.lp : (selected == Output::highPass ? c.hp : c.bp);
+        return selected == Output::lowPass ? lp : (selected == Output::highPass ? hp : bp);
 
     const float p = glidePos;
-    return p <= 1.0f ? c.lp + p * (c.bp - c.lp) : c.bp + (p - 1.0f) * (c.hp - c.bp);
+    return p <= 1.0f ? lp + p * (bp - lp) : bp + (p - 1.0f) * (hp - bp);
 }
+
+template <int Count>
+void StereoSatFilter::runTogether (StereoSatFilter* const* filters, int n) noexcept
+{
+    // Cursors and channel states as locals: the output stores cannot touch them, so they need
+    // not be reloaded after every sample.
+    struct Work
+    {
+        const float* xl;
+        const float* xr;
+        const float* cutoff;
+        const float* resonance;
+        int s0, s1, s2, s3;
+        float* outL;
+        float* outR;
+        Channel l, r;
+    };
+    Work work[static_cast<size_t> (Count)];
+    for (int g = 0; g < Count; ++g)
+    {
+        auto& f = *filters[g];
+        work[g] = { f.in[0],     f.in[1],     f.in[2],   f.in[3],    f.stride[0], f.stride[1],
+                    f.stride[2], f.stride[3], f.outLeft, f.outRight, f.left,      f.right };
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        for (int g = 0; g < Count; ++g)
+        {
+            auto& f = *filters[g];
+            auto& w = work[g];
+            const float e = f.coefficientFor (*w.cutoff, w.l.gPrev);
+            const float t = *w.resonance;
+            // Both channels always carry the same previous coefficient.
+            const float h = 1.0f / (1.0f + w.l.gPrev * w.l.gPrev);
+            w.l.tick (*w.xl, t, e, h);
+            w.r.tick (*w.xr, t, e, h);
+
+            bool finished = false;
+            if (f.gliding)
+            {
+                f.glidePos += f.glideDelta;
+                finished = f.glideDelta > 0.0f ? f.glidePos >= f.glideTarget : f.glidePos <= f.glideTarget;
+                if (finished)
+                    f.glidePos = f.glideTarget;
+            }
+
+            *w.outL++ = f.outputOf (w.l);
+            *w.outR++ = f.outputOf (w.r);
+
+            if (finished)
+            {
+                f.glideDelta = 0.0f;
+                f.gliding = false;
+            }
+
+            w.xl += w.s0;
+            w.xr += w.s1;
+            w.cutoff += w.s2;
+            w.resonance += w.s3;
+        }
+    }
+
+    for (int g = 0; g < Count; ++g)
+    {
+        auto& f = *filters[g];
+        f.left = work[g].l;
+        f.right = work[g].r;
+        f.outLeft = work[g].outL;
+        f.outRight = work[g].outR;
+    }
+}
+
+#if defined(__SSE2__)
+namespace
+{
+/** fastRoot() of four values, lane for lane the same floats, for lanes whose value lies in the
+    tabulated range; the others are left to the caller (the result there is meaningless). */
+inline __m128 fastRootLanes (__m128 q, __m128i& inRange) noexcept
+{
+    using namespace fast_root_detail;
+    const __m128i bits = _mm_castps_si128 (q);
+    const __m128i biased = _mm_srli_epi32 (bits, 23);
+    inRange =
+        _mm_and_si128 (_mm_cmpgt_epi32 (biased, _mm_set1_epi32 (94)), _mm_cmplt_epi32 (biased, _mm_set1_epi32 (159)));
+
+    const __m128i oddPower = _mm_xor_si128 (_mm_and_si128 (biased, _mm_set1_epi32 (1)), _mm_set1_epi32 (1));
+    const __m128i row =
+        _mm_or_si128 (_mm_slli_epi32 (oddPower, intervalBits),
+                      _mm_and_si128 (_mm_srli_epi32 (bits, intervalShift), _mm_set1_epi32 (intervals - 1)));
+    alignas (16) int32_t rows[4];
+    _mm_store_si128 (reinterpret_cast<__m128i*> (rows), _mm_and_si128 (row, inRange));
+    __m128 c0 = _mm_loadu_ps (table.coefficients[rows[0]]);
+    __m128 c1 = _mm_loadu_ps (table.coefficients[rows[1]]);
+    __m128 c2 = _mm_loadu_ps (table.coefficients[rows[2]]);
+    __m128 c3 = _mm_loadu_ps (table.coefficients[rows[3]]);
+    _MM_TRANSPOSE4_PS (c0, c1, c2, c3);
+
+    const __m128i mBits = _mm_or_si128 (_mm_and_si128 (bits, _mm_set1_epi32 (0x007fffff)), _mm_set1_epi32 (0x3f800000));
+    const __m128i startBits = _mm_and_si128 (mBits, _mm_set1_epi32 (~((1 << intervalShift) - 1)));
+    const __m128 t = _mm_sub_ps (_mm_castsi128_ps (mBits), _mm_castsi128_ps (startBits));
+
+    const __m128i half = _mm_srai_epi32 (_mm_sub_epi32 (biased, _mm_set1_epi32 (127)), 1);
+    const __m128 scale = _mm_castsi128_ps (_mm_slli_epi32 (_mm_add_epi32 (half, _mm_set1_epi32 (127)), 23));
+
+    const __m128 g = _mm_add_ps (_mm_add_ps (c0, _mm_mul_ps (t, c1)), _mm_mul_ps (_mm_mul_ps (t, t), c2));
+    return _mm_mul_ps (g, scale);
+}
+
+inline __m128 selectLanes (__m128 mask, __m128 a, __m128 b) noexcept
+{
+    return _mm_or_ps (_mm_and_ps (mask, a), _mm_andnot_ps (mask, b));
+}
+
+/** pitchToFrequency() of four values, lane for lane the same floats. */
+inline __m128 pitchToFrequencyLanes (__m128 x) noexcept
+{
+    const __m128 a = _mm_sub_ps (_mm_mul_ps (x, _mm_set1_ps (5.3333335f)), _mm_set1_ps (0.41666666f));
+    const __m128 rounded = _mm_add_ps (_mm_sub_ps (a, _mm_set1_ps (0.5f)), _mm_set1_ps (12582912.0f));
+    const __m128i n = _mm_sub_epi32 (_mm_and_si128 (_mm_castps_si128 (rounded), _mm_set1_epi32 (0x7fffff)),
+                                     _mm_set1_epi32 (0x400000));
+    const __m128 f = _mm_sub_ps (a, _mm_cvtepi32_ps (n));
+    const __m128 p = _mm_add_ps (
+        _mm_set1_ps (1.0f),
+        _mm_mul_ps (
+            f,
+            _mm_add_ps (
+                _mm_set1_ps (0.69606566f),
+                _mm_mul_ps (f, _mm_add_ps (_mm_set1_ps (0.22449434f), _mm_mul_ps (f, _mm_set1_ps (0.079440236f)))))));
+    const __m128i scaled = _mm_add_epi32 (_mm_castps_si128 (p), _mm_slli_epi32 (n, 23));
+    return _mm_mul_ps (_mm_set1_ps (440.0f), _mm_castsi128_ps (scaled));
+}
+} // namespace
+
+// Channel.tick() in four lanes: the same operations in the same order, so each lane holds the
+// scalar result to the bit. The filters' channels lie side by side (left, right of the first
+// filter, then of the second, ...), so the recursions of several voices share each instruction.
+template <int Vectors>
+void StereoSatFilter::runInLanes (StereoSatFilter* const* filters, int count, int n) noexcept
+{
+    constexpr int lanes = 4 * Vectors;
+    constexpr auto laneCount = static_cast<size_t> (lanes);
+    struct State
+    {
+        __m128 hp, lp, bp, gPrev, s1, s2, z1, z2;
+    };
+    State st[static_cast<size_t> (Vectors)];
+    alignas (16) float scratch[8][laneCount];
+    const auto load = [&scratch] (int field, int v) { return _mm_load_ps (&scratch[field][4 * v]); };
+
+    // Unused lanes run on copies of the last filter's right channel.
+    const int last = std::max (count - 1, 0);
+    const auto channelOf = [filters, count, last] (int lane) -> const Channel& {
+        const int g = std::min (lane / 2, last);
+        return lane % 2 == 0 && lane / 2 < count ? filters[g]->left : filters[g]->right;
+    };
+    for (int lane = 0; lane < lanes; ++lane)
+    {
+        const auto& c = channelOf (lane);
+        const float fields[8] = { c.hp, c.lp, c.bp, c.gPrev, c.s1, c.s2, c.z1, c.z2 };
+        for (int k = 0; k < 8; ++k)
+            scratch[k][lane] = fields[k];
+    }
+    for (int v = 0; v < Vectors; ++v)
+        st[v] = {
+            load (0, v), load (1, v), load (2, v), load (3, v), load (4, v), load (5, v), load (6, v), load (7, v)
+        };
+
+    const float* xl[6];
+    const float* xr[6];
+    const float* cutoff[6];
+    const float* resonance[6];
+    int strides[6][4];
+    float* outL[6];
+    float* outR[6];
+    alignas (16) float gPrev[8] {};
+    alignas (16) float cachedCutoff[8] {};
+    alignas (16) float highest[8] {};
+    alignas (16) float piOverRates[8] {};
+    // The cutoff conversion runs in lanes when every filter uses the engine's own pitch function.
+    bool standardPitch = true;
+    for (int g = 0; g < count; ++g)
+    {
+        auto& f = *filters[g];
+        xl[g] = f.in[0];
+        xr[g] = f.in[1];
+        cutoff[g] = f.in[2];
+        resonance[g] = f.in[3];
+        for (int k = 0; k < 4; ++k)
+            strides[g][k] = f.stride[k];
+        outL[g] = f.outLeft;
+        outR[g] = f.outRight;
+        gPrev[g] = f.left.gPrev;
+        cachedCutoff[g] = f.cachedCutoff;
+        highest[g] = 0.499f * f.sampleRate;
+        piOverRates[g] = f.piOverRate;
+        standardPitch = standardPitch && f.toFrequency == &pitchToFrequency;
+    }
+    for (int g = count; g < 8; ++g)
+    {
+        gPrev[g] = gPrev[last];
+        cachedCutoff[g] = cachedCutoff[last];
+        highest[g] = highest[last];
+        piOverRates[g] = piOverRates[last];
+    }
+
+    alignas (16) float x[laneCount], t[laneCount], e[laneCount];
+    alignas (16) float hp[laneCount], lp[laneCount], bp[laneCount];
+    const __m128 one = _mm_set1_ps (1.0f);
+    const __m128 minusOne = _mm_set1_ps (-1.0f);
+    const __m128 two = _mm_set1_ps (2.0f);
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 tiny = _mm_set1_ps (1.0e-30f);
+    const __m128 offset = _mm_set1_ps (1.0e-8f);
+
+    for (int i = 0; i < n; ++i)
+    {
+        for (int lane = 0; lane < lanes; ++lane)
+        {
+            const int g = std::min (lane / 2, last);
+            x[lane] = lane % 2 == 0 && lane / 2 < count ? *xl[g] : *xr[g];
+            t[lane] = *resonance[g];
+        }
+        if (standardPitch)
+        {
+            // coefficientFor() of up to eight filters, four at a time.
+            for (int v = 0; v < 2 * count; v += 8)
+            {
+                const int first = v / 2;
+                alignas (16) float cut[4];
+                for (int k = 0; k < 4; ++k)
+                    cut[k] = *cutoff[std::min (first + k, last)];
+                const __m128 c = _mm_load_ps (cut);
+                const __m128 cached = _mm_load_ps (cachedCutoff + first);
+                const __m128 previous = _mm_load_ps (gPrev + first);
+                const __m128 keep =
+                    _mm_cmple_ps (_mm_andnot_ps (_mm_set1_ps (-0.0f), _mm_sub_ps (c, cached)), _mm_set1_ps (0.00004f));
+                if (_mm_movemask_ps (keep) != 15)
+                {
+                    __m128 f = pitchToFrequencyLanes (c);
+                    const __m128 ten = _mm_set1_ps (10.0f);
+                    f = selectLanes (_mm_cmplt_ps (f, ten), ten, f);
+                    const __m128 fMax = _mm_load_ps (highest + first);
+                    f = selectLanes (_mm_cmpgt_ps (f, fMax), fMax, f);
+                    const __m128 y = _mm_mul_ps (f, _mm_load_ps (piOverRates + first));
+                    const __m128 y2 = _mm_mul_ps (y, y);
+                    const __m128 y3 = _mm_mul_ps (y2, y);
+                    const __m128 y5 = _mm_mul_ps (y3, y2);
+                    const __m128 tangent = _mm_add_ps (_mm_add_ps (y, _mm_mul_ps (y3, _mm_set1_ps (0.333333343f))),
+                                                       _mm_mul_ps (y5, _mm_set1_ps (0.13333334f)));
+                    _mm_store_ps (gPrev + first, selectLanes (keep, previous, tangent));
+                    _mm_store_ps (cachedCutoff + first, selectLanes (keep, cached, c));
+                }
+            }
+            for (int g = 0; g < count; ++g)
+                e[2 * g] = e[2 * g + 1] = gPrev[g];
+        }
+        else
+        {
+            for (int g = 0; g < count; ++g)
+            {
+                const float coefficient = filters[g]->coefficientFor (*cutoff[g], gPrev[g]);
+                gPrev[g] = coefficient;
+                e[2 * g] = e[2 * g + 1] = coefficient;
+            }
+        }
+        for (int lane = 2 * count; lane < lanes; ++lane)
+            e[lane] = e[2 * last + 1];
+
+        for (int v = 0; v < Vectors; ++v)
+        {
+            auto& c = st[v];
+            const __m128 xv = _mm_load_ps (x + 4 * v);
+            const __m128 tv = _mm_load_ps (t + 4 * v);
+            const __m128 ev = _mm_load_ps (e + 4 * v);
+            const __m128 a = c.gPrev;
+            const __m128 h = _mm_div_ps (one, _mm_add_ps (one, _mm_mul_ps (a, a)));
+
+            const __m128 l = _mm_mul_ps (h, _mm_add_ps (c.s1, _mm_mul_ps (a, _mm_sub_ps (xv, c.s2))));
+            const __m128 m = selectLanes (_mm_cmpgt_ps (l, zero), one, minusOne);
+            const __m128 o = _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (-2.0f), a), h);
+            const __m128 u = _mm_sub_ps (one, tv);
+            const __m128 vv = _mm_sub_ps (_mm_set1_ps (1.84089005f), _mm_mul_ps (two, tv));
+
+            const __m128 w = _mm_sub_ps (_mm_sub_ps (_mm_mul_ps (_mm_mul_ps (o, m), u), m),
+                                         _mm_mul_ps (l, _mm_sub_ps (_mm_mul_ps (o, vv), one)));
+            const __m128 A = _mm_mul_ps (o, _mm_sub_ps (_mm_mul_ps (o, vv), two));
+            const __m128 C = _mm_mul_ps (l, _mm_sub_ps (_mm_mul_ps (l, vv), _mm_mul_ps (_mm_mul_ps (two, m), u)));
+
+            const __m128 q = _mm_sub_ps (_mm_mul_ps (w, w), _mm_mul_ps (A, C));
+            const __m128 positive = _mm_cmpgt_ps (q, tiny);
+            __m128i inRange;
+            __m128 root = fastRootLanes (q, inRange);
+            const int outside = _mm_movemask_ps (_mm_andnot_ps (_mm_castsi128_ps (inRange), positive));
+            if (outside != 0)
+            {
+                alignas (16) float qs[4], roots[4];
+                _mm_store_ps (qs, q);
+                _mm_store_ps (roots, root);
+                for (int k = 0; k < 4; ++k)
+                    if ((outside >> k) & 1)
+                        roots[k] = fastRoot (qs[k]);
+                root = _mm_load_ps (roots);
+            }
+            const __m128 r = _mm_and_ps (positive, _mm_mul_ps (m, root));
+
+            const __m128 sameSign = _mm_cmpgt_ps (_mm_mul_ps (m, w), zero);
+            const __m128 d =
+                selectLanes (sameSign, _mm_div_ps (_mm_add_ps (r, w), A), _mm_div_ps (C, _mm_sub_ps (w, r)));
+
+            c.hp = _mm_mul_ps (
+                h, _mm_sub_ps (_mm_sub_ps (_mm_sub_ps (xv, c.s2), _mm_mul_ps (a, c.s1)), _mm_mul_ps (two, d)));
+            const __m128 z1New = _mm_add_ps (c.z1, _mm_mul_ps (ev, c.hp));
+            c.bp = _mm_add_ps (d, _mm_mul_ps (tv, _mm_add_ps (c.z1, z1New)));
+            const __m128 z2New = _mm_add_ps (c.z2, _mm_mul_ps (ev, _mm_add_ps (c.z1, z1New)));
+            c.lp = _mm_add_ps (c.z2, z2New);
+
+            c.z1 = _mm_add_ps (z1New, offset);
+            c.z2 = _mm_add_ps (z2New, offset);
+            c.s1 = _mm_mul_ps (two, c.z1);
+            c.s2 = _mm_mul_ps (two, c.z2);
+            c.gPrev = ev;
+
+            _mm_store_ps (hp + 4 * v, c.hp);
+            _mm_store_ps (lp + 4 * v, c.lp);
+            _mm_store_ps (bp + 4 * v, c.bp);
+        }
+
+        for (int g = 0; g < count; ++g)
+        {
+            auto& f = *filters[g];
+            bool finished = false;
+            if (f.gliding)
+            {
+                f.glidePos += f.glideDelta;
+                finished = f.glideDelta > 0.0f ? f.glidePos >= f.glideTarget : f.glidePos <= f.glideTarget;
+                if (finished)
+                    f.glidePos = f.glideTarget;
+            }
+            *outL[g]++ = f.outputFrom (lp[2 * g], bp[2 * g], hp[2 * g]);
+            *outR[g]++ = f.outputFrom (lp[2 * g + 1], bp[2 * g + 1], hp[2 * g + 1]);
+            if (finished)
+            {
+                f.glideDelta = 0.0f;
+                f.gliding = false;
+            }
+            xl[g] += strides[g][0];
+            xr[g] += strides[g][1];
+            cutoff[g] += strides[g][2];
+            resonance[g] += strides[g][3];
+        }
+    }
+
+    for (int v = 0; v < Vectors; ++v)
+    {
+        const State& c = st[v];
+        const __m128 fields[8] = { c.hp, c.lp, c.bp, c.gPrev, c.s1, c.s2, c.z1, c.z2 };
+        for (int k = 0; k < 8; ++k)
+            _mm_store_ps (&scratch[k][4 * v], fields[k]);
+    }
+    for (int g = 0; g < count; ++g)
+    {
+        auto& f = *filters[g];
+        for (int side = 0; side < 2; ++side)
+        {
+            const int lane = 2 * g + side;
+            auto& c = side == 0 ? f.left : f.right;
+            c.hp = scratch[0][lane];
+            c.lp = scratch[1][lane];
+            c.bp = scratch[2][lane];
+            c.gPrev = scratch[3][lane];
+            c.s1 = scratch[4][lane];
+            c.s2 = scratch[5][lane];
+            c.z1 = scratch[6][lane];
+            c.z2 = scratch[7][lane];
+        }
+        f.outLeft = outL[g];
+        f.outRight = outR[g];
+        f.cachedCutoff = cachedCutoff[g];
+    }
+}
+#endif
 
 void StereoSatFilter::process (int n) noexcept
 {
-    const float* xl = in[0];
-    const float* xr = in[1];
-    const float* cutoff = in[2];
-    const float* resonance = in[3];
-    const int s0 = stride[0], s1 = stride[1], s2 = stride[2], s3 = stride[3];
+    StereoSatFilter* self = this;
+    runTogether<1> (&self, n);
+}
 
-    Channel l = left;
-    Channel r = right;
-    for (int i = 0; i < n; ++i, xl += s0, xr += s1, cutoff += s2, resonance += s3)
+int StereoSatFilter::getBatchKey() const noexcept { return productModule::stereoSatFilter; }
+
+void StereoSatFilter::processBatch (Module* const* modules, int count, int n) noexcept
+{
+    constexpr int most = 6;
+    StereoSatFilter* filters[most];
+    for (int first = 0; first < count; first += most)
     {
-        const float e = coefficientFor (*cutoff, l.gPrev);
-        const float t = *resonance;
-        // Both channels always carry the same previous coefficient.
-        const float h = 1.0f / (1.0f + l.gPrev * l.gPrev);
-        l.tick (*xl, t, e, h);
-        r.tick (*xr, t, e, h);
-
-        bool finished = false;
-        if (gliding)
+        const int size = std::min (most, count - first);
+        for (int g = 0; g < size; ++g)
+            filters[g] = static_cast<StereoSatFilter*> (modules[first + g]);
+#if defined(__SSE2__)
+        switch ((size + 1) / 2)
         {
-            glidePos += glideDelta;
-            finished = glideDelta > 0.0f ? glidePos >= glideTarget : glidePos <= glideTarget;
-            if (finished)
-                glidePos = glideTarget;
+            case 1:
+                size == 1 ? runTogether<1> (filters, n) : runInLanes<1> (filters, size, n);
+                break;
+            case 2:
+                runInLanes<2> (filters, size, n);
+                break;
+            default:
+                runInLanes<3> (filters, size, n);
+                break;
         }
-
-        *outLeft++ = outputOf (l);
-        *outRight++ = outputOf (r);
-
-        if (finished)
-        {
-            glideDelta = 0.0f;
-            gliding = false;
-        }
+#else
+        for (int g = 0; g < size; ++g)
+            runTogether<1> (filters + g, n);
+#endif
     }
-    left = l;
-    right = r;
 }

@@ -23,6 +23,12 @@ public:
     bool configure() noexcept override;
     /** [audio thread] Renders n samples; never allocates, locks or throws. */
     void process (int n) noexcept override;
+    /** The filters of the voices run side by side (see processBatch). */
+    int getBatchKey() const noexcept override;
+    /** [audio thread] Renders n samples of each filter, sample by sample across the filters, so
+        that the processor overlaps their independent recursions; each filter's output is what
+        its own process (n) gives. */
+    void processBatch (Module* const* modules, int count, int n) noexcept override;
     /** [not audio thread] Clears the filter for the new rate. */
     void setSampleRate (float rate) override;
     /** [audio thread] Event 15 selects the output and starts a glide towards it. */
@@ -53,9 +59,14 @@ private:
         void tick (float x, float t, float e, float h) noexcept;
     };
 
+    template <int Count>
+    static void runTogether (StereoSatFilter* const* filters, int n) noexcept;
+    template <int Vectors>
+    static void runInLanes (StereoSatFilter* const* filters, int count, int n) noexcept;
     void clearState() noexcept;
     float coefficientFor (float cutoff, float previous) noexcept;
     float outputOf (const Channel& c) noexcept;
+    float outputFrom (float lp, float bp, float hp) noexcept;
 
     const float* in[4] {};
     int stride[4] {};

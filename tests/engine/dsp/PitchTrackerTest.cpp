@@ -205,3 +205,67 @@ TEST (PitchTracker, SilenceAndANewLengthForgetTheHistory)
     t.reset();
     EXPECT_NEAR (estimateOnce (t, 882.0, offset), 882.0f, 1.0f);
 }
+
+namespace
+{
+/** The estimate written out: the difference function as four interleaved partial sums per lag,
+    its cumulative-mean normalisation and the parabolic refinement of the first good dip. */
+float writtenOutEstimate (const std::vector<float>& window, float rate)
+{
+    const int half = static_cast<int> (window.size()) / 2;
+    float sum = 0.0f, bestPeriod = 1.0f, bestValue = 1e8f;
+    float d2 = 0.0f, d1 = 0.0f, n2 = 0.0f, n1 = 0.0f;
+    for (int tau = 1; tau < half; ++tau)
+    {
+        float lanes[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
+        for (int j = 0; j < half; ++j)
+        {
+            const float x = window[static_cast<size_t> (j)] - window[static_cast<size_t> (j + tau)];
+            lanes[j % 4] += x * x;
+        }
+        const float d = (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+        sum += d;
+        const float n = d / (sum / static_cast<float> (tau));
+        if (tau >= 3 && n2 >= n1 && n >= n1)
+        {
+            const float curvature = n2 - 2.0f * n1 + n;
+            const float value = (n2 == n1 && n1 == n) ? n1 : n1 - (n - n2) * (n - n2) / (8.0f * curvature);
+            if (value < bestValue)
+            {
+                const float delta = (d2 == d1 && d1 == d) ? 0.0f : (d2 - d) / (2.0f * (d2 + d - 2.0f * d1));
+                bestPeriod = static_cast<float> (tau - 1) + delta;
+                if (value < 0.125f)
+                    return rate / bestPeriod;
+                bestValue = value;
+            }
+        }
+        d2 = d1;
+        d1 = d;
+        n2 = n1;
+        n1 = n;
+    }
+    return bestPeriod > 1.0f && bestValue < 0.4f ? rate / bestPeriod : 0.0f;
+}
+} // namespace
+
+TEST (PitchTracker, EstimatesAreTheDifferenceFunctionWrittenOut)
+{
+    // Sines from low to high with a little noise, and noise alone: early and late answers, and
+    // none, each to the bit.
+    unsigned seed = 5;
+    const auto noise = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float> (seed >> 8) / 16777216.0f - 0.5f;
+    };
+    for (double hz : { 90.0, 187.0, 441.0, 1234.5, 3000.0, 0.0 })
+    {
+        SCOPED_TRACE (hz);
+        auto s = sine (hz, 1024, 44100.0, hz > 0.0 ? 0.5 : 0.0);
+        for (auto& x : s)
+            x += (hz > 0.0 ? 0.05f : 0.5f) * noise();
+        PitchTracker t (44100.0f, 1024, 1024, 1);
+        const float expected = writtenOutEstimate (s, 44100.0f);
+        EXPECT_EQ (t.process (1024, s.data()), expected);
+        EXPECT_NEAR (expected, hz, hz * 0.02);
+    }
+}

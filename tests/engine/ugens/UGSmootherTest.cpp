@@ -1,7 +1,10 @@
 #include "engine/ugens/UGSmoother.h"
+#include "engine/graph/VoiceManager.h"
+#include "engine/ugens/UGLevelMeter.h"
 
 #include "tests/engine/ugens/UGTestSupport.h"
 
+#include <cmath>
 #include <cstring>
 
 using namespace ugtest;
@@ -128,6 +131,95 @@ TEST (UGSmoother, AConstantInputFollowsTheRecursionUntilAndAfterItSettles)
                         << "block " << block << " sample " << i << ": " << out[static_cast<size_t> (i)] << " " << s;
                 }
             }
+        }
+    }
+}
+
+namespace
+{
+/** Voice v: a signal at 2 into a smoother at 3 (its own coefficient), read by a level meter in
+    the output chain that keeps it active; the smoother's output has a buffer of its own so that
+    it can be read after the engine ran. */
+struct SmootherVoices
+{
+    static constexpr int meterType = 1011;
+
+    SmootherVoices (int numVoices, bool batching) : voices (numVoices)
+    {
+        engine.setVoiceManager (&voices);
+        engine.registerModuleType (testing_modules::signalType,
+                                   [] { return std::unique_ptr<Module> (new TestSignal()); });
+        engine.registerModuleType (8, [] { return std::unique_ptr<Module> (new UGSmoother()); });
+        engine.registerModuleType (meterType, [] { return std::unique_ptr<Module> (new UGLevelMeter()); });
+        engine.setVoiceBatching (batching);
+        engine.addUnsharedOutput (3, 0);
+        engine.setSampleRate (44100.0f);
+
+        for (int v = 0; v < numVoices; ++v)
+        {
+            // Per-sample noise for most, a held value for voice 1 and silence for voice 2 (whose
+            // output decays into a zero output).
+            std::vector<float> signal (3000);
+            for (size_t i = 0; i < signal.size(); ++i)
+                signal[i] = std::sin (0.01f * static_cast<float> (i) * static_cast<float> (v + 1)) +
+                    0.1f * static_cast<float> ((i * 7919u + static_cast<size_t> (v) * 104729u) % 101u) / 101.0f;
+            engine.addModule (testing_modules::signalType, v, 2);
+            auto* s = static_cast<TestSignal*> (engine.getModule (v, 2));
+            s->signal = v == 1 ? std::vector<float> { 0.7f } : signal;
+            s->flags = v == 1 ? Flags::constant : (v == 2 ? Flags::zero : Flags::perSample);
+            engine.addModule (8, v, 3);
+            engine.addModule (meterType, chain::output, 100 + v);
+            engine.connect (v, 2, 0, v, 3, 0);
+            engine.connect (v, 3, 0, chain::output, 100 + v, 0);
+            events.push_back (makeChainActiveEvent (true).toVoice (v, 0));
+            events.push_back (EngineEvent (EngineEvent::smoothing)
+                                  .toVoice (v, 3)
+                                  .withFloat (0.002f + 0.01f * static_cast<float> (v)));
+        }
+        engine.start();
+    }
+
+    /** Every voice's smoother output over blocks of 100 samples. */
+    std::vector<std::vector<float>> render (int blocks)
+    {
+        std::vector<std::vector<float>> out (static_cast<size_t> (voices.getNumVoices()));
+        for (int b = 0; b < blocks; ++b)
+        {
+            engine.process (nullptr, nullptr, 100, events.data(), static_cast<int> (events.size()), false);
+            events.clear();
+            for (int v = 0; v < voices.getNumVoices(); ++v)
+            {
+                const auto& port = engine.getModule (v, 3)->getOutput (0);
+                for (int i = 0; i < 100; ++i)
+                    out[static_cast<size_t> (v)].push_back (port.zero ? 0.0f : port.buffer[port.constant ? 0 : i]);
+            }
+        }
+        return out;
+    }
+
+    VoiceManager_Unmanaged voices;
+    AudioEngine engine;
+    std::vector<EngineEvent> events;
+};
+} // namespace
+
+TEST (UGSmoother, SmoothersRunTogetherGiveWhatEachGivesAlone)
+{
+    // Up to ten voices: groups of up to eight, then the rest; held and silent inputs among them.
+    for (int numVoices : { 2, 4, 10 })
+    {
+        SCOPED_TRACE (numVoices);
+        SmootherVoices alone (numVoices, false), together (numVoices, true);
+        const auto expected = alone.render (30);
+        const auto result = together.render (30);
+        for (size_t v = 0; v < expected.size(); ++v)
+        {
+            SCOPED_TRACE (v);
+            ASSERT_EQ (std::memcmp (result[v].data(), expected[v].data(), expected[v].size() * sizeof (float)), 0);
+            if (v == 2)
+                EXPECT_EQ (expected[v][2999], 0.0f);
+            else
+                EXPECT_NE (expected[v][2999], 0.0f);
         }
     }
 }

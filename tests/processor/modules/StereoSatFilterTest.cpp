@@ -1,6 +1,7 @@
 #include "processor/modules/StereoSatFilter.h"
 #include "engine/graph/Pitch.h"
 #include "processor/modules/FastPow2.h"
+#include "processor/modules/FastRoot.h"
 #include "processor/modules/ProductModules.h"
 #include "tests/processor/ProductHarness.h"
 #include "tests/processor/SignalAnalysis.h"
@@ -194,10 +195,12 @@ INSTANTIATE_TEST_SUITE_P (Types, StereoSatFilterStressTest, ::testing::Values (0
 
 namespace
 {
-/** The filter written out as the formulas read, one channel, sample by sample, with the library
-    logarithm and the exponent-field power of two. */
+/** The filter written out as the formulas read, one channel, sample by sample, with the given
+    square root: the library logarithm and the exponent-field power of two, or the tabulated
+    form of that composition that the filter uses. */
 struct ReferenceChannel
 {
+    float (*root) (float) = nullptr;
     float lp = 0.0f, bp = 0.0f, hp = 0.0f, gPrev = 0.0f, s1 = 0.0f, s2 = 0.0f, z1 = 0.0f, z2 = 0.0f;
 
     void tick (float x, float t, float e)
@@ -215,11 +218,7 @@ struct ReferenceChannel
         const float q = w * w - A * C;
         float r = 0.0f;
         if (q > 1.0e-30f)
-        {
-            float halfLog = static_cast<float> (0.5 * std::log (static_cast<double> (q)) / 0.693147182);
-            halfLog = halfLog > 120.0f ? 120.0f : halfLog;
-            r = m * fastPow2 (halfLog);
-        }
+            r = m * root (q);
         const float d = m * w > 0.0f ? (r + w) / A : C / (w - r);
         hp = h * ((x - s2) - a * s1 - 2.0f * d);
         const float z1New = z1 + e * hp;
@@ -233,6 +232,13 @@ struct ReferenceChannel
         gPrev = e;
     }
 };
+
+float libraryRoot (float q)
+{
+    float halfLog = static_cast<float> (0.5 * std::log (static_cast<double> (q)) / 0.693147182);
+    halfLog = halfLog > 120.0f ? 120.0f : halfLog;
+    return fastPow2 (halfLog);
+}
 
 float referenceCoefficient (float cutoff)
 {
@@ -251,7 +257,9 @@ float referenceCoefficient (float cutoff)
 TEST (StereoSatFilterTest, MatchesTheFormulasWrittenOutBitForBit)
 {
     // Loud noise through a cutoff swept over the whole range and beyond both clamps, at three
-    // resonances, each output: every sample equal to the bit.
+    // resonances, each output: every sample equal to the bit to the formulas with the filter's
+    // tabulated root, and close to them with the library logarithm, the difference that a
+    // relative 1e-6 in the root grows to through the feedback of the integrators.
     const int n = 60000;
     const auto left = noise (n, 2.0f, 21);
     const auto right = noise (n, 0.7f, 22);
@@ -268,7 +276,9 @@ TEST (StereoSatFilterTest, MatchesTheFormulasWrittenOutBitForBit)
             FilterRig rig (left, right, cutoff, resonance, type);
             const auto out = rig.render (n);
 
-            ReferenceChannel refLeft, refRight;
+            ReferenceChannel refLeft { &fastRoot }, refRight { &fastRoot };
+            ReferenceChannel libraryLeft { &libraryRoot }, libraryRight { &libraryRoot };
+            double worst = 0.0;
             float cached = -100.0f, e = 0.0f;
             for (size_t i = 0; i < static_cast<size_t> (n); ++i)
             {
@@ -279,6 +289,8 @@ TEST (StereoSatFilterTest, MatchesTheFormulasWrittenOutBitForBit)
                 }
                 refLeft.tick (left[i], resonance, e);
                 refRight.tick (right[i], resonance, e);
+                libraryLeft.tick (left[i], resonance, e);
+                libraryRight.tick (right[i], resonance, e);
                 // Past the first glide (800 samples at most) the selected output alone.
                 if (i < 1000)
                     continue;
@@ -287,7 +299,11 @@ TEST (StereoSatFilterTest, MatchesTheFormulasWrittenOutBitForBit)
                 };
                 ASSERT_EQ (out[0][i], pickOf (refLeft)) << i;
                 ASSERT_EQ (out[1][i], pickOf (refRight)) << i;
+                worst = std::max ({ worst, std::fabs (static_cast<double> (out[0][i] - pickOf (libraryLeft))),
+                                    std::fabs (static_cast<double> (out[1][i] - pickOf (libraryRight))) });
             }
+            // Input peaks of 2: the two forms stay within a few hundred-thousandths.
+            EXPECT_LT (worst, 4.0e-5);
         }
     }
 }

@@ -1,0 +1,162 @@
+#include "engine/graph/AudioEngine.h"
+#include "engine/graph/VoiceManager.h"
+#include "tests/engine/TestModules.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace testing_modules;
+
+namespace
+{
+constexpr int echoType = 1100;
+
+/** 1 input, 1 output: y = gain x + 0.5 y (the previous sample), a recursion of its own that
+    runs together with its counterparts of the other voices and logs each group's size. */
+class TestBatchedEcho final : public Module
+{
+public:
+    TestBatchedEcho (std::vector<int>& groupLog) noexcept : groups (groupLog)
+    {
+        numInputs = 1;
+        numOutputs = 1;
+    }
+
+    void bindPorts() override
+    {
+        inputs.bind (0, in);
+        outputs.bind (0, out);
+    }
+    bool configure() noexcept override
+    {
+        stride = inputs.stride (0);
+        return true;
+    }
+    void process (int n) noexcept override
+    {
+        for (int i = 0; i < n; ++i, in += stride)
+        {
+            state = gain * *in + 0.5f * state;
+            *out++ = state;
+        }
+    }
+    void handleEvent (const EngineEvent& e) noexcept override
+    {
+        if (e.type == EngineEvent::value)
+            gain = e.floatValue;
+    }
+    int getBatchKey() const noexcept override { return echoType; }
+    void processBatch (Module* const* modules, int count, int n) noexcept override
+    {
+        groups.push_back (count);
+        Module::processBatch (modules, count, n);
+    }
+
+    std::vector<int>& groups;
+    const float* in = nullptr;
+    float* out = nullptr;
+    int stride = 0;
+    float gain = 1.0f;
+    float state = 0.0f;
+};
+
+/** Three voices, each a ramp (5) through a gain (6), the echo (7) and a gain (8); the output
+    chain adds the three voices (1 and 2) for the host. */
+struct ThreeVoices
+{
+    explicit ThreeVoices (bool batching)
+    {
+        engine.setVoiceManager (&voices);
+        registerTestModules (engine);
+        engine.registerModuleType (echoType, [this] { return std::unique_ptr<Module> (new TestBatchedEcho (groups)); });
+        engine.setVoiceBatching (batching);
+        engine.addUnsharedOutput (8, 0);
+        for (int v = 0; v < 3; ++v)
+        {
+            engine.addModule (sourceType, v, 5);
+            engine.addModule (gainType, v, 6);
+            engine.addModule (echoType, v, 7);
+            engine.addModule (gainType, v, 8);
+            engine.connect (v, 5, 0, v, 6, 0);
+            engine.connect (v, 6, 0, v, 7, 0);
+            engine.connect (v, 7, 0, v, 8, 0);
+        }
+        engine.addModule (adderType, chain::output, 1);
+        engine.addModule (adderType, chain::output, 2);
+        engine.connect (0, 8, 0, chain::output, 1, 0);
+        engine.connect (1, 8, 0, chain::output, 1, 1);
+        engine.connect (chain::output, 1, 0, chain::output, 2, 0);
+        engine.connect (2, 8, 0, chain::output, 2, 1);
+        engine.setNumOutputs (1);
+        engine.routeOutput (0, 2, 0);
+        engine.setOutputEnabled (0, true);
+        engine.start();
+    }
+
+    /** Renders n samples in blocks of 100 with the voices on and settings that differ per voice. */
+    std::vector<float> render (std::vector<EngineEvent> events, int n)
+    {
+        std::vector<float> result (static_cast<size_t> (n));
+        for (int done = 0; done < n; done += 100)
+        {
+            float* outs[1] = { result.data() + done };
+            engine.process (nullptr, outs, std::min (100, n - done), events.data(), static_cast<int> (events.size()),
+                            false);
+            events.clear();
+        }
+        return result;
+    }
+
+    VoiceManager_Unmanaged voices { 3 };
+    AudioEngine engine;
+    std::vector<int> groups;
+};
+
+std::vector<EngineEvent> voicesOn (std::initializer_list<int> on)
+{
+    std::vector<EngineEvent> events;
+    for (int v : on)
+    {
+        events.push_back (makeChainActiveEvent (true).toVoice (v, 0));
+        events.push_back (makeIntValueEvent (1).toVoice (v, 5));
+        events.push_back (makeValueEvent (0.25f * static_cast<float> (v + 1)).toVoice (v, 6));
+        events.push_back (makeValueEvent (1.0f + static_cast<float> (v)).toVoice (v, 7));
+        events.push_back (makeValueEvent (-0.5f * static_cast<float> (v + 1)).toVoice (v, 8).atTime (130));
+    }
+    return events;
+}
+} // namespace
+
+TEST (VoiceBatching, GivesWhatTheVoicesGiveOneAfterAnother)
+{
+    for (const auto& on : { std::vector<int> { 0, 1, 2 }, std::vector<int> { 0, 2 }, std::vector<int> { 1 } })
+    {
+        SCOPED_TRACE (on.size());
+        ThreeVoices alone (false), together (true);
+        std::vector<EngineEvent> events;
+        for (int v : on)
+            for (const auto& e : voicesOn ({ v }))
+                events.push_back (e);
+
+        const auto expected = alone.render (events, 700);
+        const auto result = together.render (events, 700);
+        ASSERT_EQ (result, expected);
+        EXPECT_NE (expected[699], 0.0f);
+
+        // Sub-blocks of 100 (cut at 130 in the second block, at the gain event): one group each,
+        // as large as the number of voices on; the engine without batching forms none.
+        EXPECT_TRUE (alone.groups.empty());
+        EXPECT_EQ (together.groups, std::vector<int> (8, static_cast<int> (on.size())));
+    }
+}
+
+TEST (VoiceBatching, GivesEachVoiceOutputsOfItsOwn)
+{
+    // Two voices of four modules with one output each: shared, the pool holds one buffer per
+    // module index (8 registered as unshared: one per voice); with batching every voice module
+    // has its own.
+    ThreeVoices alone (false), together (true);
+    EXPECT_EQ (alone.engine.getNumPooledBuffers(), 3u + 3u + 2u);
+    EXPECT_EQ (together.engine.getNumPooledBuffers(), 3u * 4u + 2u);
+}

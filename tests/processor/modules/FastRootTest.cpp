@@ -1,0 +1,85 @@
+#include "processor/modules/FastRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+namespace
+{
+uint32_t bitsOf (float x)
+{
+    uint32_t u;
+    std::memcpy (&u, &x, sizeof u);
+    return u;
+}
+
+float floatOf (uint32_t u)
+{
+    float x;
+    std::memcpy (&x, &u, sizeof x);
+    return x;
+}
+
+double relativeDifference (float q)
+{
+    const double exact = fastRootReference (q);
+    return std::fabs (static_cast<double> (fastRoot (q)) - exact) / exact;
+}
+
+constexpr double allowance = 1.0e-6;
+const uint32_t lowestFast = bitsOf (0x1p-32f);
+const uint32_t firstSlow = bitsOf (0x1p32f);
+} // namespace
+
+TEST (FastRootTest, StaysWithinTheAllowanceOverTheTabulatedRange)
+{
+    // Every 37th float from 2^-32 to 2^32: each binade of either parity, each interval.
+    double worst = 0.0;
+    for (uint32_t u = lowestFast; u < firstSlow; u += 37)
+    {
+        const double d = relativeDifference (floatOf (u));
+        worst = std::max (worst, d);
+        ASSERT_LE (d, allowance) << floatOf (u);
+    }
+    // The quadratics follow the composition far closer than the allowance; most of what is
+    // left is the reference rounding its exponent to a float.
+    EXPECT_LT (worst, 0.8 * allowance);
+}
+
+TEST (FastRootTest, StaysWithinTheAllowanceAtEveryIntervalEdge)
+{
+    using namespace fast_root_detail;
+    for (uint32_t exponent = lowestFast; exponent < firstSlow; exponent += 0x00800000u)
+        for (uint32_t i = 0; i < static_cast<uint32_t> (intervals); ++i)
+            for (int offset : { -2, -1, 0, 1, 2 })
+            {
+                const uint32_t u = exponent + (i << intervalShift) + static_cast<uint32_t> (offset);
+                if (u < lowestFast || u >= firstSlow)
+                    continue;
+                ASSERT_LE (relativeDifference (floatOf (u)), allowance) << floatOf (u);
+            }
+}
+
+TEST (FastRootTest, IsAlmostTheSquareRootItStandsFor)
+{
+    // The cubic's ripple, not the tabulation, sets how far the root strays from sqrt.
+    for (float q : { 0x1p-32f, 1.0e-6f, 0.25f, 0.5f, 1.0f, 2.0f, 3.0f, 1.0e6f, 0x1p31f })
+        EXPECT_NEAR (fastRoot (q) / std::sqrt (q), 1.0f, 2.0e-4f) << q;
+}
+
+TEST (FastRootTest, IsTheReferenceOutsideTheTabulatedRange)
+{
+    const uint32_t last = bitsOf (std::numeric_limits<float>::max());
+    for (uint32_t u = bitsOf (std::numeric_limits<float>::denorm_min()); u < lowestFast; u += 101)
+        ASSERT_EQ (bitsOf (fastRoot (floatOf (u))), bitsOf (fastRootReference (floatOf (u)))) << floatOf (u);
+    for (uint32_t u = firstSlow; u <= last; u += 101)
+        ASSERT_EQ (bitsOf (fastRoot (floatOf (u))), bitsOf (fastRootReference (floatOf (u)))) << floatOf (u);
+
+    for (float q : { 1.0e-30f, std::nextafter (0x1p-32f, 0.0f), 0x1p32f, std::numeric_limits<float>::max(),
+                     std::numeric_limits<float>::infinity() })
+        EXPECT_EQ (bitsOf (fastRoot (q)), bitsOf (fastRootReference (q))) << q;
+    EXPECT_TRUE (std::isnan (fastRoot (std::numeric_limits<float>::quiet_NaN())));
+}

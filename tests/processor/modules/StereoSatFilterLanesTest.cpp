@@ -1,0 +1,137 @@
+#include "engine/graph/AudioEngine.h"
+#include "engine/graph/VoiceManager.h"
+#include "engine/ugens/UGLevelMeter.h"
+#include "processor/modules/ProductModules.h"
+#include "processor/modules/StereoSatFilter.h"
+#include "tests/engine/EngineHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+
+using namespace testing_modules;
+
+namespace
+{
+constexpr int filterIndex = 6;
+constexpr int block = 128;
+constexpr int meterType = 1011;
+
+/** Voice v: signals at 2 to 5 (left, right, cutoff, resonance) into a filter at 6, whose two
+    outputs have buffers of their own so that they can be read after the engine ran; level
+    meters in the output chain keep the filters active. */
+struct FilterVoices
+{
+    FilterVoices (int numVoices, bool batching) : voices (numVoices)
+    {
+        engine.setVoiceManager (&voices);
+        engine.registerModuleType (signalType, [] { return std::unique_ptr<Module> (new TestSignal()); });
+        engine.registerModuleType (productModule::stereoSatFilter,
+                                   [] { return std::unique_ptr<Module> (new StereoSatFilter()); });
+        engine.registerModuleType (meterType, [] { return std::unique_ptr<Module> (new UGLevelMeter()); });
+        engine.setVoiceBatching (batching);
+        engine.addUnsharedOutput (filterIndex, 0);
+        engine.addUnsharedOutput (filterIndex, 1);
+        engine.setSampleRate (44100.0f);
+
+        std::mt19937 random (11);
+        std::uniform_real_distribution<float> uniform (-1.0f, 1.0f);
+        for (int v = 0; v < numVoices; ++v)
+        {
+            // Loud and very loud noise (the latter drives the solve outside the root's table),
+            // cutoffs swept or held, resonances from none to the top, every filter type.
+            const float loudness = v == 3 ? 1.0e8f : 2.0f + static_cast<float> (v);
+            const size_t n = 20 * block;
+            std::vector<float> left (n), right (n), cutoff (n), resonance (n);
+            for (size_t i = 0; i < left.size(); ++i)
+            {
+                left[i] = loudness * uniform (random);
+                right[i] = 0.5f * loudness * uniform (random);
+                cutoff[i] = -0.6f +
+                    1.6f * std::fabs (std::sin (0.0007f * static_cast<float> (i) * (1.0f + static_cast<float> (v))));
+                resonance[i] = 0.49f + 0.49f * std::sin (0.001f * static_cast<float> (i));
+            }
+            const bool heldCutoff = v % 2 == 1;
+            const bool heldResonance = v != 2;
+            addSignal (v, 2, left, false);
+            addSignal (v, 3, right, false);
+            addSignal (v, 4, heldCutoff ? std::vector<float> { 0.3f } : cutoff, heldCutoff);
+            addSignal (v, 5, heldResonance ? std::vector<float> { 0.2f * static_cast<float> (v % 5) } : resonance,
+                       heldResonance);
+            engine.addModule (productModule::stereoSatFilter, v, filterIndex);
+            for (int i = 0; i < 4; ++i)
+                engine.connect (v, 2 + i, 0, v, filterIndex, i);
+            for (int side = 0; side < 2; ++side)
+            {
+                engine.addModule (meterType, chain::output, 100 + 2 * v + side);
+                engine.connect (v, filterIndex, side, chain::output, 100 + 2 * v + side, 0);
+            }
+            events.push_back (makeChainActiveEvent (true).toVoice (v, 0));
+            events.push_back (EngineEvent (EngineEvent::filterType).toVoice (v, filterIndex).withInt (v % 3));
+        }
+        engine.start();
+    }
+
+    void addSignal (int v, int index, std::vector<float> signal, bool held)
+    {
+        engine.addModule (signalType, v, index);
+        auto* s = static_cast<TestSignal*> (engine.getModule (v, index));
+        s->signal = std::move (signal);
+        s->flags = held ? TestSignal::Flags::constant : TestSignal::Flags::perSample;
+    }
+
+    /** Both outputs of every voice's filter over blocks of 128 samples. */
+    std::vector<std::vector<float>> render (int blocks)
+    {
+        std::vector<std::vector<float>> out (static_cast<size_t> (2 * voices.getNumVoices()));
+        for (int b = 0; b < blocks; ++b)
+        {
+            // A type change halfway makes every filter glide.
+            if (b == blocks / 2)
+                for (int v = 0; v < voices.getNumVoices(); ++v)
+                    events.push_back (
+                        EngineEvent (EngineEvent::filterType).toVoice (v, filterIndex).withInt ((v + 1) % 3));
+            engine.process (nullptr, nullptr, block, events.data(), static_cast<int> (events.size()), false);
+            events.clear();
+            for (int v = 0; v < voices.getNumVoices(); ++v)
+                for (int side = 0; side < 2; ++side)
+                {
+                    const float* b0 = engine.getModule (v, filterIndex)->getOutputBuffer (side);
+                    auto& channel = out[static_cast<size_t> (2 * v + side)];
+                    channel.insert (channel.end(), b0, b0 + block);
+                }
+        }
+        return out;
+    }
+
+    VoiceManager_Unmanaged voices;
+    AudioEngine engine;
+    std::vector<EngineEvent> events;
+};
+} // namespace
+
+TEST (StereoSatFilterLanesTest, FiltersRunTogetherGiveWhatEachGivesAlone)
+{
+    // Two to six voices: one, two and three four-lane vectors, with and without unused lanes.
+    for (int numVoices : { 2, 3, 4, 5, 6 })
+    {
+        SCOPED_TRACE (numVoices);
+        FilterVoices alone (numVoices, false), together (numVoices, true);
+        const auto expected = alone.render (20);
+        const auto result = together.render (20);
+        ASSERT_EQ (result.size(), expected.size());
+        for (size_t c = 0; c < expected.size(); ++c)
+        {
+            SCOPED_TRACE (c);
+            for (size_t i = 0; i < expected[c].size(); ++i)
+            {
+                ASSERT_TRUE (std::isfinite (expected[c][i])) << i;
+                ASSERT_TRUE (i < 100 || expected[c][i] != 0.0f) << i;
+                ASSERT_EQ (std::memcmp (&result[c][i], &expected[c][i], sizeof (float)), 0)
+                    << i << ": " << result[c][i] << " against " << expected[c][i];
+            }
+        }
+    }
+}
