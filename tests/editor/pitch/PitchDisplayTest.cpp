@@ -667,3 +667,57 @@ TEST (PitchDisplay, ShowsInARealWindowAndRedrawsEachFrame)
 
     window.removeChildComponent (&display);
 }
+
+TEST (PitchDisplay, CentresRingBackgroundAndTrailOnItsSize)
+{
+    RealProcessor real;
+    ASSERT_NE (real.core, nullptr);
+    EditorServices services (*real.core);
+    setDiatonicVoices (services, { 4 });
+    services.set (ParameterIndex::trackKey, 0.0f);
+    ScriptedTracker tracker;
+    MadeDisplay made (services, &tracker);
+    ASSERT_NE (made.display, nullptr);
+    auto& display = *made.display;
+
+    tracker.publish (64.0f);
+
+    for (int frame = 0; frame < 10; ++frame)
+        services.tick();
+
+    struct Case
+    {
+        int size;
+        bool rimClearOfNames; // a small display's names reach over its rim
+    };
+    const Case cases[] = { { 300, true }, { 200, true }, { 160, false } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.size);
+        display.setSize (c.size, c.size);
+        services.tick();
+        const auto image = draw (display);
+        const float half = static_cast<float> (c.size) / 2.0f;
+        const juce::Point<float> centre (half, half);
+        const juce::Point<int> offset (static_cast<int> (half) - 100, static_cast<int> (half) - 100);
+
+        // The background fills the whole circle, darkest at the rim, and leaves the corners alone.
+        EXPECT_TRUE (isNear (image.getPixelAt (static_cast<int> (half), static_cast<int> (half) + 30), background, 1));
+        if (c.rimClearOfNames)
+        {
+            EXPECT_TRUE (isNear (image.getPixelAt (static_cast<int> (half), c.size - 2), juce::Colour (0xff090909), 4));
+        }
+        EXPECT_EQ (image.getPixelAt (1, 1), juce::Colour (0xff00ff00));
+
+        // The ring keeps its radius around the new centre; the key C stays at 12 o'clock.
+        EXPECT_TRUE (isNear (brightestIn (image, noteBox (0) + offset), keyBlue, 3));
+        EXPECT_TRUE (isNear (brightestIn (image, noteBox (4) + offset), scaleWhite, 3));
+
+        // The trail of E follows the centre once the next frame rebuilt it.
+        const auto wedge = probeAt (50.0f, 120.0f, centre);
+        EXPECT_TRUE (isOrange (image.getPixelAt (wedge.x, wedge.y)));
+        EXPECT_TRUE (display.getTrail().contains (probeAt (50.0f, 120.0f, centre).toFloat()));
+        EXPECT_FALSE (display.getTrail().contains (probeAt (50.0f, 300.0f, centre).toFloat()));
+    }
+}
