@@ -81,7 +81,10 @@ int PitchDisplay::choiceOf (float normalisedValue, int steps) noexcept
 {
     // The product is taken in single precision, as everywhere choices are read.
     const float scaled = normalisedValue * static_cast<float> (steps);
-    const int choice = std::isfinite (scaled) ? static_cast<int> (std::max (scaled, 0.0f)) : 0;
+    // Clamped before the cast: a value outside 0 to 1 must not overflow the int.
+    const int choice = std::isfinite (scaled)
+        ? static_cast<int> (std::clamp (scaled, 0.0f, static_cast<float> (std::max (steps, 0))))
+        : 0;
     return std::max (0, std::min (steps - 1, choice));
 }
 

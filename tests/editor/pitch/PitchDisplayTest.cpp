@@ -302,6 +302,36 @@ TEST (PitchDisplay, ReadsKeyScaleAndVoiceModesAtInitAndFollowsThem)
     display.parameterChanged (ParameterIndex::trackSpeed, 1.0f);
     EXPECT_EQ (display.getVoiceModes(), (std::array<int, 5> { 2, 1, 2, 1, 0 }));
     EXPECT_EQ (display.getScale().getKey(), 2);
+
+    // Values outside 0 to 1 land on the nearest end instead of outside the scale's rows.
+    struct Wild
+    {
+        const char* what;
+        int index;
+        float value;
+        int key;
+        int mode;
+        int voice1Mode;
+    };
+    const Wild wild[] = {
+        { "key above 1", ParameterIndex::trackKey, 1.5f, 11, 0, 2 },
+        { "key below 0", ParameterIndex::trackKey, -0.5f, 0, 0, 2 },
+        { "huge key", ParameterIndex::trackKey, 1.0e30f, 11, 0, 2 },
+        { "scale above 1", ParameterIndex::trackScale, 3.0f, 11, 9, 2 },
+        { "scale not a number", ParameterIndex::trackScale, notANumber, 11, 0, 2 },
+        { "scale infinite", ParameterIndex::trackScale, inf, 11, 0, 2 },
+        { "mode below 0", 5, -1.0f, 11, 0, 0 },
+        { "mode above 1", 5, 7.0f, 11, 0, 2 },
+    };
+
+    for (const auto& w : wild)
+    {
+        SCOPED_TRACE (w.what);
+        display.parameterChanged (w.index, w.value);
+        EXPECT_EQ (display.getScale().getKey(), w.key);
+        EXPECT_EQ (display.getScale().getMode(), w.mode);
+        EXPECT_EQ (display.getVoiceModes()[0], w.voice1Mode);
+    }
 }
 
 TEST (PitchDisplay, MarksTheKeyAndTheScaleNotesOnTheRing)
