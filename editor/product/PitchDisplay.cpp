@@ -1,0 +1,293 @@
+#include "editor/product/PitchDisplay.h"
+
+#include "core/interfaces/IGetModule.h"
+#include "core/interfaces/ProcessCoreCallback.h"
+#include "core/params/ParameterReader.h"
+#include "editor/product/ProductLook.h"
+#include "engine/graph/Module.h"
+#include "processor/graph/GraphAddresses.h"
+#include "processor/params/ParameterIndex.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+namespace
+{
+constexpr int inputChain = -2;
+/** The address kind of a voice's ShiftMode within its block. */
+constexpr int shiftModeKind = 8;
+constexpr int diatonicMode = 2;
+
+constexpr float noteRadius = 81.0f;
+constexpr float noteBox = 15.0f;
+constexpr float dotRadius = 92.0f;
+constexpr float dotSize = 6.0f;
+constexpr float outerTrailRadius = 71.0f;
+constexpr float trailDepth = 65.0f;
+constexpr float degreesPerClass = 30.0f;
+constexpr float halfWedge = 15.0f;
+
+const char* const noteNames[12] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
+
+const juce::Colour keyColour { 0xff1a9dc8 };
+const juce::Colour scaleColour { 0xffffffff };
+const juce::Colour otherColour { 0xff707070 };
+const juce::Colour dotColour { 0xffd8592f };
+const juce::Colour trailInner { 0x40e65100 };
+const juce::Colour trailOuter { 0xffe65100 };
+const juce::Colour disabledColour { 0xffa0a0a0 };
+const juce::Colour backgroundInner { 0xff0e0f19 };
+const juce::Colour backgroundRim { 0xff090909 };
+
+float radians (float degrees) noexcept { return juce::degreesToRadians (degrees); }
+
+/** Appends and drops the oldest entries beyond the length. */
+template <typename T>
+void pushBounded (std::vector<T>& history, T value, int length)
+{
+    history.push_back (value);
+    const auto excess = static_cast<std::ptrdiff_t> (history.size()) - length;
+
+    if (excess > 0)
+        history.erase (history.begin(), history.begin() + excess);
+}
+} // namespace
+
+PitchDisplay::PitchDisplay (PerFrame& perFrameToUse) : perFrame (perFrameToUse)
+{
+    stableHistory.reserve (stableLength + 1);
+    recentClasses.reserve (recentLength + 1);
+    rawHistory.reserve (rawLength + 1);
+    rawHistory.assign (rawLength, 0.0f);
+
+    backgroundGradient.isRadial = true;
+    backgroundGradient.addColour (0.0, backgroundInner);
+    backgroundGradient.addColour (0.95, backgroundInner);
+    backgroundGradient.addColour (1.0, backgroundRim);
+
+    setSize (200, 200);
+    perFrame.addListener (this);
+}
+
+PitchDisplay::~PitchDisplay() { perFrame.removeListener (this); }
+
+WidgetTypeRegistry::BoundMaker PitchDisplay::maker (PerFrame& perFrame)
+{
+    return [&perFrame] { return std::unique_ptr<Widget> (new PitchDisplay (perFrame)); };
+}
+
+int PitchDisplay::choiceOf (float normalisedValue, int steps) noexcept
+{
+    // The product is taken in single precision, as everywhere choices are read.
+    const float scaled = normalisedValue * static_cast<float> (steps);
+    // Clamped before the cast: a value outside 0 to 1 must not overflow the int.
+    const int choice = std::isfinite (scaled)
+        ? static_cast<int> (std::clamp (scaled, 0.0f, static_cast<float> (std::max (steps, 0))))
+        : 0;
+    return std::max (0, std::min (steps - 1, choice));
+}
+
+void PitchDisplay::init()
+{
+    // The processor implements IGetModule beside ProcessCoreCallback.
+    auto* modules = dynamic_cast<IGetModule*> (getProcessCoreCallback());
+    pitchMeter = modules != nullptr ? modules->getModuleMeter (inputChain, graphModule::pitchGuess) : nullptr;
+
+    auto* parameters = getParameterReader();
+
+    if (parameters == nullptr)
+        return;
+
+    keySteps = parameters->getNumSteps (ParameterIndex::trackKey);
+    scaleSteps = parameters->getNumSteps (ParameterIndex::trackScale);
+    // A table with more choices than the scale knows would step outside its rows.
+    scale.setKey (
+        std::min (choiceOf (parameters->getValue (ParameterIndex::trackKey), keySteps), ScaleDegrees::numKeys - 1));
+    scale.setMode (std::min (choiceOf (parameters->getValue (ParameterIndex::trackScale), scaleSteps),
+                             ScaleDegrees::numModes - 1));
+
+    for (size_t voice = 0; voice < voiceModes.size(); ++voice)
+    {
+        const int index = parameters->findParameter (ParameterAddress { static_cast<int> (voice), shiftModeKind });
+        shiftModeIndices[voice] = index;
+        voiceModes[voice] = index >= 0 ? choiceOf (parameters->getValue (index), parameters->getNumSteps (index)) : 0;
+    }
+}
+
+void PitchDisplay::parameterChanged (int index, float normalisedValue)
+{
+    if (index == ParameterIndex::trackKey)
+    {
+        scale.setKey (std::min (choiceOf (normalisedValue, keySteps), ScaleDegrees::numKeys - 1));
+    }
+    else if (index == ParameterIndex::trackScale)
+    {
+        scale.setMode (std::min (choiceOf (normalisedValue, scaleSteps), ScaleDegrees::numModes - 1));
+    }
+    else if (auto* parameters = getParameterReader())
+    {
+        for (size_t voice = 0; voice < voiceModes.size(); ++voice)
+            if (index >= 0 && shiftModeIndices[voice] == index)
+                voiceModes[voice] = choiceOf (normalisedValue, parameters->getNumSteps (index));
+    }
+
+    repaint();
+}
+
+int PitchDisplay::pitchClassOf (float note) noexcept
+{
+    // Also false for NaN; fmod keeps notes beyond the int range defined.
+    if (! (note > 0.0f) || ! std::isfinite (note))
+        return -1;
+
+    return static_cast<int> (std::fmod (std::round (note), 12.0f));
+}
+
+int PitchDisplay::stableClassOf (const std::vector<int>& recent) noexcept
+{
+    int highest = 0;
+
+    for (int value : recent)
+        highest = std::max (highest, static_cast<int> (std::count (recent.begin(), recent.end(), value)));
+
+    for (auto it = recent.rbegin(); it != recent.rend(); ++it)
+        if (static_cast<int> (std::count (recent.begin(), recent.end(), *it)) == highest)
+            return *it;
+
+    return -1;
+}
+
+float PitchDisplay::trailRadius (int step) noexcept
+{
+    return outerTrailRadius - static_cast<float> (step) / static_cast<float> (stableLength) * trailDepth;
+}
+
+juce::Point<float> PitchDisplay::pointAt (juce::Point<float> centre, float radius, float degrees) noexcept
+{
+    const float a = radians (degrees);
+    return { centre.x + radius * std::sin (a), centre.y - radius * std::cos (a) };
+}
+
+juce::Path PitchDisplay::buildTrail (const std::vector<int>& stable, juce::Point<float> centre)
+{
+    juce::Path path;
+    const int count = static_cast<int> (stable.size());
+    int runStart = 0;
+
+    // Step 0 is the newest entry, at the end of the history.
+    auto at = [&stable, count] (int step) { return stable[static_cast<size_t> (count - 1 - step)]; };
+
+    while (runStart < count)
+    {
+        const int value = at (runStart);
+        int runEnd = runStart + 1;
+
+        while (runEnd < count && at (runEnd) == value)
+            ++runEnd;
+
+        if (value >= 0)
+        {
+            const float angle = static_cast<float> (value) * degreesPerClass;
+            const float from = radians (angle - halfWedge);
+            const float to = radians (angle + halfWedge);
+            const float outer = trailRadius (runStart);
+            const float inner = trailRadius (runEnd);
+
+            path.addCentredArc (centre.x, centre.y, outer, outer, 0.0f, from, to, true);
+            path.addCentredArc (centre.x, centre.y, inner, inner, 0.0f, to, from, false);
+            path.closeSubPath();
+        }
+
+        runStart = runEnd;
+    }
+
+    return path;
+}
+
+bool PitchDisplay::isTracking() const noexcept
+{
+    return std::any_of (voiceModes.begin(), voiceModes.end(), [] (int mode) { return mode == diatonicMode; });
+}
+
+void PitchDisplay::onFrame()
+{
+    const float note = pitchMeter != nullptr ? pitchMeter->peak.load (std::memory_order_relaxed) : 0.0f;
+
+    pushBounded (rawHistory, note, rawLength);
+    pushBounded (recentClasses, pitchClassOf (note), recentLength);
+    pushBounded (stableHistory, stableClassOf (recentClasses), stableLength);
+
+    trailDirty = false;
+    trail = buildTrail (stableHistory, getLocalBounds().toFloat().getCentre());
+    repaint();
+}
+
+void PitchDisplay::resized()
+{
+    const auto bounds = getLocalBounds().toFloat();
+
+    if (trailDirty)
+    {
+        trailDirty = false;
+        trail = buildTrail (stableHistory, bounds.getCentre());
+    }
+
+    backgroundGradient.point1 = bounds.getCentre();
+    backgroundGradient.point2 = { 0.0f, bounds.getHeight() * 0.5f };
+}
+
+void PitchDisplay::paint (juce::Graphics& g)
+{
+    const auto bounds = getLocalBounds().toFloat();
+    const auto centre = bounds.getCentre();
+
+    g.setGradientFill (backgroundGradient);
+    g.fillEllipse (bounds);
+
+    g.setFont (semiboldFont());
+
+    for (int k = 0; k < 12; ++k)
+    {
+        const auto at = pointAt (centre, noteRadius, static_cast<float> (k) * degreesPerClass);
+        const auto box = juce::Rectangle<float> (noteBox, noteBox).withCentre (at);
+
+        g.setColour (k == scale.getKey() ? keyColour : scale.contains (k) ? scaleColour : otherColour);
+        g.drawText (noteNames[k], box, juce::Justification::centred, false);
+    }
+
+    if (isTracking())
+    {
+        const auto n = static_cast<float> (rawHistory.size());
+
+        for (size_t j = 0; j < rawHistory.size(); ++j)
+        {
+            const float note = rawHistory[j];
+
+            if (note == 0.0f || ! std::isfinite (note))
+                continue;
+
+            float position = std::fmod (note, 12.0f);
+
+            if (position < 0.0f)
+                position += 12.0f;
+
+            const float share = static_cast<float> (j) / n;
+            const auto at = pointAt (centre, dotRadius, position * degreesPerClass);
+
+            g.setColour (dotColour.withAlpha (share * share));
+            g.fillEllipse (juce::Rectangle<float> (dotSize, dotSize).withCentre (at));
+        }
+
+        g.setGradientFill (juce::ColourGradient (trailInner, centre.x + 10.0f, centre.y + 10.0f, trailOuter,
+                                                 bounds.getWidth(), bounds.getHeight(), true));
+        g.fillPath (trail);
+    }
+    else
+    {
+        const auto font = semiboldFont();
+        g.setColour (disabledColour);
+        g.drawMultiLineText (disabledText, 0, (getHeight() - static_cast<int> (font.getHeight())) / 2, getWidth(),
+                             juce::Justification::centred);
+    }
+}

@@ -1,0 +1,3 @@
+#include "editor/product/UiBody.h"
+
+UiBody::~UiBody() { deleteAllChildren(); }
