@@ -94,6 +94,8 @@ PresetManagerComponent::PresetManagerComponent (PresetBrowserHost* e, int m, Doc
         favourites = settings::getFavourites (settings);
 
     setOpaque (true);
+    // Focused itself when no child holds the focus, so that its keys never reach the editor.
+    setWantsKeyboardFocus (true);
     addAndMakeVisible (*bar);
 
     const bool offerSetAsDefault =

@@ -23,7 +23,8 @@ void answer (juce::AlertWindow& alert, const juce::String& buttonText)
 {
     for (auto* child : alert.getChildren())
     {
-        if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == buttonText)
+        if (auto* button = dynamic_cast<juce::TextButton*> (child);
+            button != nullptr && button->getButtonText() == buttonText)
         {
             auto* peer = alert.getPeer();
             ASSERT_NE (peer, nullptr);
@@ -61,10 +62,10 @@ std::vector<int> itemIds (const juce::PopupMenu& menu)
 TEST_F (ManagerTest, DeleteAsksFirstAndNoKeepsThePreset)
 {
     Library library (*core);
-    const auto url = library.add ("Gone Soon", "Ann", 0.25);
+    const auto url = library.add ("Qxgone Soon", "Ann", 0.25);
 
     open();
-    searchFor ("gone", 1);
+    searchFor ("qxgone", 1);
     clickRow (0);
     ASSERT_TRUE (widgettest::focusOn (table()));
     window->key (juce::KeyPress (juce::KeyPress::deleteKey));
@@ -127,10 +128,10 @@ TEST_F (ManagerTest, DeletingSeveralPresetsAsksInThePluralAndHidesFactoryPresets
 TEST_F (ManagerTest, APresetThatCannotBeDeletedStaysAndIsReported)
 {
     Library library (*core, "Locked");
-    const auto url = library.add ("Stuck", "Ann", 0.25);
+    const auto url = library.add ("Qxstuck", "Ann", 0.25);
 
     open();
-    searchFor ("stuck", 1);
+    searchFor ("qxstuck", 1);
     library.folder.setReadOnly (true);
     pane().deletePresets ({ found().getPreset (0) });
     auto* alert = waitForAlert();
@@ -138,7 +139,7 @@ TEST_F (ManagerTest, APresetThatCannotBeDeletedStaysAndIsReported)
 
     if (library.fileOf (url).existsAsFile() && alert != nullptr)
     {
-        EXPECT_EQ (messageOf (*alert), "The following files could not be deleted:\nStuck.xml\n");
+        EXPECT_EQ (messageOf (*alert), "The following files could not be deleted:\nQxstuck.xml\n");
         EXPECT_EQ (found().size(), 1);
         answer (*alert, "OK");
     }
@@ -150,20 +151,22 @@ TEST_F (ManagerTest, APresetThatCannotBeDeletedStaysAndIsReported)
 
 TEST_F (ManagerTest, FavouritesWithCommasInNamesSurviveTheNextPage)
 {
-    Library library (*core, "Pads, warm");
-    library.add ("Soft, slow", "Ann", 0.25);
-    library.add ("Soft fast", "Bob", 0.5);
-    library.add ("Soft other", "Cy", 0.75);
+    Library library (*core, "Qx Pads, warm");
+    library.add ("Qxsoft, slow", "Ann", 0.25);
+    library.add ("Qxsoft fast", "Bob", 0.5);
+    library.add ("Qxsoft other", "Cy", 0.75);
 
     open();
-    searchFor ("soft", 3);
+    searchFor ("qxsoft", 3);
 
     // Two of three selected, one of them already a favourite.
     clickRow (0);
     const auto already = pane().getView().getSelected (0).url;
     page->getFavourites().add (already);
-    click (table(), table().getRowPosition (1, true).getCentre(), juce::ModifierKeys (juce::ModifierKeys::shiftModifier));
-    click (table(), table().getRowPosition (2, true).getCentre(), juce::ModifierKeys (juce::ModifierKeys::shiftModifier));
+    click (table(), table().getRowPosition (1, true).getCentre(),
+           juce::ModifierKeys (juce::ModifierKeys::shiftModifier));
+    click (table(), table().getRowPosition (2, true).getCentre(),
+           juce::ModifierKeys (juce::ModifierKeys::shiftModifier));
     ASSERT_EQ (pane().getView().getNumSelected(), 3);
 
     const auto& clicked = pane().getView().getSelected (2);
@@ -175,11 +178,11 @@ TEST_F (ManagerTest, FavouritesWithCommasInNamesSurviveTheNextPage)
     page.reset();
     const auto stored = settings::getFavourites (&settings());
     ASSERT_EQ (stored.size(), 3);
-    EXPECT_TRUE (stored.contains ("[User]/Pads, warm/Soft, slow.xml"));
+    EXPECT_TRUE (stored.contains ("[User]/Qx Pads, warm/Qxsoft, slow.xml"));
 
     open();
     EXPECT_EQ (page->getFavourites().size(), 3);
-    EXPECT_TRUE (page->getFavourites().contains ("[User]/Pads, warm/Soft, slow.xml"));
+    EXPECT_TRUE (page->getFavourites().contains ("[User]/Qx Pads, warm/Qxsoft, slow.xml"));
 }
 
 TEST_F (ManagerTest, MenuOffersWhatEachPresetAllowsAndSetsTheDefaultPreset)
@@ -207,10 +210,10 @@ TEST_F (ManagerTest, MenuOffersWhatEachPresetAllowsAndSetsTheDefaultPreset)
 TEST_F (ManagerTest, RightClickOpensTheMenuAndChoosingAddsAFavourite)
 {
     Library library (*core);
-    library.add ("Only", "Ann", 0.25);
+    library.add ("Qxonly", "Ann", 0.25);
 
     open();
-    searchFor ("only", 1);
+    searchFor ("qxonly", 1);
     clickRow (0);
     const auto at = window->getLocalPoint (&table(), table().getRowPosition (0, true).getCentre());
     window->mouse (at, {});
@@ -226,13 +229,13 @@ TEST_F (ManagerTest, RightClickOpensTheMenuAndChoosingAddsAFavourite)
 TEST_F (ManagerTest, APendingPresetIsSelectedWhenTheFinderDeliversItUnlessTheUserChoseAnother)
 {
     Library library (*core);
-    const auto current = library.add ("Current", "Ann", 0.25);
-    const auto other = library.add ("Other", "Bob", 0.5);
+    const auto current = library.add ("Current", "Qxann", 0.25);
+    const auto other = library.add ("Other", "Qxbob", 0.5);
     ASSERT_TRUE (static_cast<PresetLoader&> (*core).loadPreset (current));
 
     open();
     ASSERT_TRUE (pane().getPendingUrl().has_value());
-    searchFor ("ann", 1);
+    searchFor ("qxann", 1);
     ASSERT_EQ (pane().getView().getNumSelected(), 1);
     EXPECT_EQ (pane().getView().getSelected (0).url, current);
     EXPECT_FALSE (pane().getPendingUrl().has_value());
@@ -244,7 +247,7 @@ TEST_F (ManagerTest, APendingPresetIsSelectedWhenTheFinderDeliversItUnlessTheUse
     page->getFinder().findInFolder (library.folderUrl);
     ASSERT_TRUE (pumpUntilFound (2));
     pane().selectUrl ("[User]/none.xml");
-    searchFor ("bob", 1);
+    searchFor ("qxbob", 1);
     clickRow (0);
     EXPECT_FALSE (pane().getPendingUrl().has_value());
     EXPECT_EQ (pane().getView().getSelected (0).url, other);
@@ -253,11 +256,11 @@ TEST_F (ManagerTest, APendingPresetIsSelectedWhenTheFinderDeliversItUnlessTheUse
 TEST_F (ManagerTest, SwitchingGridAndListKeepsTheSelection)
 {
     Library library (*core);
-    library.add ("One", "Ann", 0.25);
-    library.add ("Two", "Ann", 0.5);
+    library.add ("One", "Qxann", 0.25);
+    library.add ("Two", "Qxann", 0.5);
 
     open();
-    searchFor ("ann", 2);
+    searchFor ("qxann", 2);
     clickRow (1);
     const auto url = pane().getView().getSelected (0).url;
     page->getUiState().setViewMode (0);

@@ -110,8 +110,8 @@ struct DocumentPicture
 
     bool operator== (const DocumentPicture& o) const
     {
-        return xml == o.xml && name == o.name && path == o.path && modified == o.modified && actions == o.actions
-               && cursor == o.cursor && canUndo == o.canUndo && canRedo == o.canRedo;
+        return xml == o.xml && name == o.name && path == o.path && modified == o.modified && actions == o.actions &&
+            cursor == o.cursor && canUndo == o.canUndo && canRedo == o.canRedo;
     }
 };
 
@@ -150,15 +150,13 @@ public:
             values->setAttribute (values->getAttributeName (0), value);
         }
 
-        const auto file = folder.getChildFile (juce::File::createLegalFileName (name) + ".xml");
+        // Names are used as they are: commas stay in the file name.
+        const auto file = folder.getChildFile (name + ".xml");
         xml.writeTo (file);
         return folderUrl + "/" + file.getFileName();
     }
 
-    juce::File fileOf (const juce::String& url) const
-    {
-        return juce::File (core.getFileSystem().resolve (url));
-    }
+    juce::File fileOf (const juce::String& url) const { return juce::File (core.getFileSystem().resolve (url)); }
 
     PluginCore& core;
     juce::File folder;
@@ -180,6 +178,9 @@ struct ManagerTest : ::testing::Test
         host = std::make_unique<EditorHost> (*core, *editor);
         frame = std::make_unique<FrameRole> (*core);
         window = std::make_unique<widgettest::TestWindow> (1000, 640);
+        // The tests of one process share the settings: each starts from none of the browser's.
+        for (const auto* key : { "Favourites", "DeletedFactoryPresets", "DefaultPreset" })
+            settings().removeValue (key);
         settings().setValue (PresetManagerComponent::viewModeKey, 1); // the list, whose rows are easy to find
     }
 
@@ -200,10 +201,10 @@ struct ManagerTest : ::testing::Test
     {
         auto& document = core->getDocumentState();
         document.beginAudition();
-        page = std::make_unique<PresetManagerComponent> (
-            host.get(), mode, document, core->getPresetIO(), static_cast<PresetLoader&> (*core),
-            core->getFactoryPresets(), core->getFileSystem(), document.getAttributes().getPath(), &settings(), 250,
-            nullptr, core->getRecentPresets());
+        page = std::make_unique<PresetManagerComponent> (host.get(), mode, document, core->getPresetIO(),
+                                                         static_cast<PresetLoader&> (*core), core->getFactoryPresets(),
+                                                         core->getFileSystem(), document.getAttributes().getPath(),
+                                                         &settings(), 250, nullptr, core->getRecentPresets());
         page->addListener (frame.get());
         window->addAndMakeVisible (*page);
         page->setBounds (window->getLocalBounds());

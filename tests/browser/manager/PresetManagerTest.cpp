@@ -1,7 +1,7 @@
 #include "tests/browser/manager/ManagerTestSupport.h"
 
-#include "core/undo/ParamChangeAction.h"
 #include "core/undo/ActionHandler.h"
+#include "core/undo/ParamChangeAction.h"
 #include "tests/toolkit/GuiTestSupport.h"
 
 using namespace managertest;
@@ -23,9 +23,9 @@ juce::String documentName (PluginCore& core) { return core.getDocumentState().ge
 TEST_F (ManagerTest, AuditionThenCancelRestoresTheDocumentItsModifiedFlagAndUndoHistory)
 {
     Library library (*core);
-    library.add ("Alpha One", "Ann", 0.25);
-    library.add ("Alpha Two", "Bob", 0.75);
-    library.add ("Beta", "Cy", 0.5);
+    library.add ("Qxalpha One", "Ann", 0.25);
+    library.add ("Qxalpha Two", "Bob", 0.75);
+    library.add ("Qxbeta", "Cy", 0.5);
 
     // An edited document with something to undo and something to redo.
     editParameter (*core, 1, 0.3f);
@@ -38,7 +38,7 @@ TEST_F (ManagerTest, AuditionThenCancelRestoresTheDocumentItsModifiedFlagAndUndo
     const int recents = core->getRecentPresets().size();
 
     open();
-    searchFor ("alpha", 2);
+    searchFor ("qxalpha", 2);
 
     clickRow (0);
     ASSERT_EQ (pane().getView().getNumSelected(), 1);
@@ -76,12 +76,12 @@ TEST_F (ManagerTest, AuditionThenCancelRestoresTheDocumentItsModifiedFlagAndUndo
 TEST_F (ManagerTest, OkKeepsTheAuditionedPresetAndAddsItToTheRecents)
 {
     Library library (*core);
-    library.add ("Alpha One", "Ann", 0.25);
-    library.add ("Alpha Two", "Bob", 0.75);
+    library.add ("Qxalpha One", "Ann", 0.25);
+    library.add ("Qxalpha Two", "Bob", 0.75);
 
     open();
     EXPECT_FALSE (page->getOkButton().isEnabled()) << "nothing selected yet";
-    searchFor ("alpha", 2);
+    searchFor ("qxalpha", 2);
     clickRow (1);
     const auto chosen = pane().getView().getSelected (0);
     ASSERT_TRUE (pumpUntil ([&] { return documentName (*core) == chosen.name; }));
@@ -103,31 +103,33 @@ TEST_F (ManagerTest, OkKeepsTheAuditionedPresetAndAddsItToTheRecents)
 TEST_F (ManagerTest, DoubleClickLoadsKeepsAndCloses)
 {
     Library library (*core);
-    library.add ("Alpha One", "Ann", 0.25);
+    library.add ("Qxalpha One", "Ann", 0.25);
 
     open();
-    searchFor ("alpha", 1);
+    searchFor ("qxalpha", 1);
     doubleClickRow (0);
     ASSERT_EQ (frame->results, std::vector<bool> { true });
     EXPECT_TRUE (page->isPresetLoaded());
-    ASSERT_EQ (host->loads.size(), 2u);
-    EXPECT_EQ (host->loads[0].rfind ("audition ", 0), 0u);
-    EXPECT_EQ (host->loads[1].rfind ("keep ", 0), 0u);
-    EXPECT_EQ (documentName (*core), "Alpha One");
+    // Each click selects (an audition), the second also activates (a load for keeps).
+    ASSERT_GE (host->loads.size(), 2u);
+    for (std::size_t i = 0; i + 1 < host->loads.size(); ++i)
+        EXPECT_EQ (host->loads[i].rfind ("audition ", 0), 0u) << host->loads[i];
+    EXPECT_EQ (host->loads.back().rfind ("keep ", 0), 0u);
+    EXPECT_EQ (documentName (*core), "Qxalpha One");
 }
 
 TEST_F (ManagerTest, KeysOfThePageAndOfTheSearchField)
 {
     Library library (*core);
-    library.add ("Alpha One", "Ann", 0.25);
-    library.add ("Beta", "Bob", 0.5);
+    library.add ("Qxalpha One", "Ann", 0.25);
+    library.add ("Qxbeta", "Bob", 0.5);
 
     open();
     auto& field = page->getSearch()->getEditor();
     ASSERT_TRUE (widgettest::focusOn (field));
 
     // Typing alone never searches.
-    type ("beta");
+    type ("qxbeta");
     widgettest::pump (200);
     EXPECT_EQ (found().size(), 0);
     EXPECT_FALSE (page->getFinder().isSearching());
@@ -143,8 +145,8 @@ TEST_F (ManagerTest, KeysOfThePageAndOfTheSearchField)
     EXPECT_TRUE (frame->results.empty());
 
     // The list key switches the view and is kept for the next page.
-    settings().setValue (PresetManagerComponent::viewModeKey, 0);
     page.reset();
+    settings().setValue (PresetManagerComponent::viewModeKey, 0);
     frame->results.clear();
     open();
     EXPECT_FALSE (pane().isShowingList());
@@ -159,6 +161,8 @@ TEST_F (ManagerTest, KeysOfThePageAndOfTheSearchField)
     open();
     ASSERT_TRUE (widgettest::focusOn (page->getSearch()->getEditor()));
     window->key (juce::KeyPress (juce::KeyPress::escapeKey));
+    // The field reports its Escape key through a posted message.
+    ASSERT_TRUE (pumpUntil ([&] { return ! frame->results.empty(); }));
     EXPECT_EQ (frame->results, std::vector<bool> { false });
 }
 
@@ -180,8 +184,8 @@ TEST_F (ManagerTest, LayoutLeavesAGapAboveTheBarAndNoPanesBelowItsHeight)
         int height, paneHeight, barY, barHeight;
     };
 
-    for (const auto c : { Case { 600, 563, 564, 36 }, Case { 37, 0, 1, 36 }, Case { 36, 0, 0, 36 },
-                          Case { 20, 0, 0, 20 } })
+    for (const auto c :
+         { Case { 600, 563, 564, 36 }, Case { 37, 0, 1, 36 }, Case { 36, 0, 0, 36 }, Case { 20, 0, 0, 20 } })
     {
         page->setBounds (0, 0, 900, c.height);
         EXPECT_EQ (pane().getHeight(), c.paneHeight) << c.height;
