@@ -130,6 +130,16 @@ TEST_F (ManagerTest, APresetThatCannotBeDeletedStaysAndIsReported)
     Library library (*core, "Locked");
     const auto url = library.add ("Qxstuck", "Ann", 0.25);
 
+    // Whether this user can delete from a folder that is not writable (an administrator can).
+    const auto probeFile = library.folder.getChildFile ("probe");
+    probeFile.create();
+    library.folder.setReadOnly (true);
+    const bool lockHolds = ! probeFile.deleteFile();
+    library.folder.setReadOnly (false);
+
+    if (! lockHolds)
+        GTEST_SKIP() << "this user may delete files from a folder that is not writable";
+
     open();
     searchFor ("qxstuck", 1);
     library.folder.setReadOnly (true);
@@ -137,16 +147,11 @@ TEST_F (ManagerTest, APresetThatCannotBeDeletedStaysAndIsReported)
     auto* alert = waitForAlert();
     library.folder.setReadOnly (false);
 
-    if (library.fileOf (url).existsAsFile() && alert != nullptr)
-    {
-        EXPECT_EQ (messageOf (*alert), "The following files could not be deleted:\nQxstuck.xml\n");
-        EXPECT_EQ (found().size(), 1);
-        answer (*alert, "OK");
-    }
-    else
-    {
-        GTEST_SKIP() << "the file system lets this user delete from a read-only folder";
-    }
+    ASSERT_NE (alert, nullptr);
+    EXPECT_TRUE (library.fileOf (url).existsAsFile());
+    EXPECT_EQ (messageOf (*alert), "The following files could not be deleted:\nQxstuck.xml\n");
+    EXPECT_EQ (found().size(), 1);
+    answer (*alert, "OK");
 }
 
 TEST_F (ManagerTest, FavouritesWithCommasInNamesSurviveTheNextPage)
