@@ -104,9 +104,14 @@ void FoundPresetsList::reselectPending()
 
     view->selectUrls (juce::StringArray (*pendingUrl));
 
-    // The views show the found order (grid) or their own sorted order (list); both report the
-    // selected preset's place through their selection, so scroll to where it ended up.
-    view->scrollToShow (index);
+    // The grid shows the found order; the list its own sorted order, in which the preset's row is
+    // the row its table now has selected.
+    int position = index;
+
+    if (auto* table = dynamic_cast<juce::TableListBox*> (view->getChildComponent (0)))
+        position = juce::jmax (0, table->getSelectedRow());
+
+    view->scrollToShow (position);
     pendingUrl.reset();
 }
 

@@ -225,7 +225,7 @@ TEST_F (ManagerTest, RightClickOpensTheMenuAndChoosingAddsAFavourite)
     window->mouse (at, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
     window->mouse (at, {});
 
-    juce::PopupMenu::dismissAllActiveMenus();
+    EXPECT_TRUE (pumpUntil ([] { return juce::PopupMenu::dismissAllActiveMenus(); })) << "no menu opened";
     widgettest::pump (50);
     EXPECT_TRUE (page->getFavourites().isEmpty()) << "a dismissed menu adds nothing";
     EXPECT_EQ (host->loads.size(), 1u) << "a right click auditions nothing more";
@@ -275,4 +275,35 @@ TEST_F (ManagerTest, SwitchingGridAndListKeepsTheSelection)
     page->getUiState().setViewMode (1);
     EXPECT_TRUE (pane().isShowingList());
     EXPECT_EQ (pane().getView().getSelected (0).url, url);
+}
+
+TEST_F (ManagerTest, APendingPresetFarDownTheSortedListIsScrolledIntoView)
+{
+    open();
+    std::vector<PresetDescriptor> batch;
+
+    // Delivered in the reverse of the name order, so the found position and the row differ.
+    for (int i = 199; i >= 0; --i)
+    {
+        PresetDescriptor d;
+        d.name = "Qxrow " + juce::String (i).paddedLeft ('0', 3);
+        d.url = "[User]/Rows/" + d.name + ".xml";
+        d.kind = PresetDescriptor::userPresetFile;
+        batch.push_back (d);
+    }
+
+    const juce::String wanted = "[User]/Rows/Qxrow 003.xml";
+    pane().selectUrl (wanted);
+    found().append (batch);
+    found().sendChange();
+    widgettest::pump (50);
+
+    ASSERT_EQ (pane().getView().getNumSelected(), 1);
+    EXPECT_EQ (pane().getView().getSelected (0).url, wanted);
+    const int row = table().getSelectedRow();
+    ASSERT_GE (row, 0);
+    const int firstShown = table().getRowContainingPosition (1, table().getHeaderHeight() + 1);
+    const int lastShown = table().getRowContainingPosition (1, table().getHeight() - 2);
+    EXPECT_TRUE (firstShown <= row && row <= lastShown)
+        << "row " << row << ", shown " << firstShown << " to " << lastShown;
 }

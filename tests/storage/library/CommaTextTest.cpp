@@ -40,7 +40,9 @@ TEST (CommaText, ListsWrittenBeforeEscapingReadUnchanged)
         EXPECT_EQ (entriesOf (commatext::split (c.stored)), c.entries) << c.stored;
         // Without commas or backslashes inside entries, the stored form is the old one.
         if (! juce::String (c.stored).containsChar ('\\'))
+        {
             EXPECT_EQ (commatext::join (commatext::split (c.stored)), juce::String (c.stored)) << c.stored;
+        }
     }
 }
 
