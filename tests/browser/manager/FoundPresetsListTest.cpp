@@ -1,5 +1,6 @@
 #include "tests/browser/manager/ManagerTestSupport.h"
 
+#include "browser/views/SortedPresets.h"
 #include "storage/settings/Settings.h"
 #include "tests/toolkit/GuiTestSupport.h"
 
@@ -293,15 +294,26 @@ TEST_F (ManagerTest, APendingPresetFarDownTheSortedListIsScrolledIntoView)
     }
 
     const juce::String wanted = "[User]/Rows/Qxrow 003.xml";
-    pane().selectUrl (wanted);
     found().append (batch);
     found().sendChange();
+    widgettest::pump (20);
+
+    // Sorted by name with a real click on the column title: the wanted preset, found last but
+    // three, is now in the fourth row.
+    auto& header = table().getHeader();
+    click (header, header.getColumnPosition (header.getIndexOfColumnId (SortedPresets::byName, true)).getCentre());
+    widgettest::pump (50);
+    table().scrollToEnsureRowIsOnscreen (found().size() - 1);
+    widgettest::pump (20);
+
+    pane().selectUrl (wanted);
     widgettest::pump (50);
 
     ASSERT_EQ (pane().getView().getNumSelected(), 1);
     EXPECT_EQ (pane().getView().getSelected (0).url, wanted);
     const int row = table().getSelectedRow();
     ASSERT_GE (row, 0);
+    EXPECT_NE (row, 196) << "the list is sorted by name";
     const int firstShown = table().getRowContainingPosition (1, table().getHeaderHeight() + 1);
     const int lastShown = table().getRowContainingPosition (1, table().getHeight() - 2);
     EXPECT_TRUE (firstShown <= row && row <= lastShown)
