@@ -1,5 +1,7 @@
 #include "storage/library/TagList.h"
 
+#include "storage/library/CommaText.h"
+
 #include <algorithm>
 
 TagList TagList::fromText (const juce::String& commaText)
@@ -9,10 +11,7 @@ TagList TagList::fromText (const juce::String& commaText)
     if (commaText.isEmpty())
         return list;
 
-    juce::StringArray tokens;
-    tokens.addTokens (commaText, ",", {});
-
-    for (const auto& token : tokens)
+    for (const auto& token : commatext::split (commaText))
         if (token.trim().isNotEmpty() && ! list.tags.contains (token))
             list.tags.add (token);
 
@@ -54,3 +53,5 @@ bool TagList::rename (const juce::String& oldName, const juce::String& newName)
 }
 
 bool TagList::contains (const juce::String& tag) const { return ! tags.isEmpty() && tags.contains (tag, true); }
+
+juce::String TagList::toText() const { return commatext::join (tags); }

@@ -8,8 +8,8 @@ class TagList
 public:
     TagList() = default;
 
-    /** Splits at ",", drops exact duplicates (the first stays), empty and blank entries, then
-        sorts ignoring case. */
+    /** Splits at unescaped commas (see CommaText.h), drops exact duplicates (the first stays), empty and blank entries,
+       then sorts ignoring case. */
     static TagList fromText (const juce::String& commaText);
 
     /** Appends and re-sorts; a duplicate is not refused. */
@@ -26,7 +26,7 @@ public:
     int size() const { return tags.size(); }
     juce::String get (int index) const { return tags[index]; }
     bool isEmpty() const { return tags.isEmpty(); }
-    juce::String toText() const { return tags.joinIntoString (","); }
+    juce::String toText() const;
 
 private:
     void sort();

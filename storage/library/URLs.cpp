@@ -1,11 +1,10 @@
 #include "storage/library/URLs.h"
 
+#include "storage/library/CommaText.h"
+
 URLs::URLs (const juce::String& commaText)
 {
-    juce::StringArray tokens;
-    tokens.addTokens (commaText, ",", {});
-
-    for (const auto& token : tokens)
+    for (const auto& token : commatext::split (commaText))
         if (token.trim().isNotEmpty() && ! entries.contains (token, true))
             entries.add (token);
 }
@@ -75,7 +74,7 @@ bool URLs::contains (const juce::String& url) const
 juce::String URLs::toText() const
 {
     const juce::ScopedLock sl (lock);
-    return entries.joinIntoString (",");
+    return commatext::join (entries);
 }
 
 void URLs::clear()

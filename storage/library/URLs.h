@@ -9,7 +9,7 @@ class URLs
 public:
     URLs() = default;
 
-    /** Parses comma text: order kept, empty and blank entries dropped, later duplicates (ignoring
+    /** Parses comma text (unescaped commas separate, see CommaText.h): order kept, empty and blank entries dropped, later duplicates (ignoring
         case) dropped. */
     explicit URLs (const juce::String& commaText);
 

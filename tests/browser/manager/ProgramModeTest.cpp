@@ -1,0 +1,136 @@
+#include "tests/browser/manager/ManagerTestSupport.h"
+
+#include "tests/toolkit/GuiTestSupport.h"
+
+#include <array>
+
+using namespace managertest;
+
+namespace
+{
+/** A program list of 128 links with a single-row selection. */
+class ProgramLinks : public MidiProgramLinks
+{
+public:
+    void setLink (int program, const juce::String& name, const juce::String& url) override
+    {
+        links.at (static_cast<std::size_t> (program)) = { name, url };
+    }
+    bool hasLink (int program) const override { return getUrl (program).isNotEmpty(); }
+    juce::String getName (int program) const override { return links.at (static_cast<std::size_t> (program)).first; }
+    juce::String getUrl (int program) const override { return links.at (static_cast<std::size_t> (program)).second; }
+    void clearAll() override { links = {}; }
+    int getFirstSelectedRow() const override { return row; }
+    void selectOnlyRow (int r) override { row = r; }
+
+    std::array<std::pair<juce::String, juce::String>, 128> links;
+    int row = -1;
+};
+
+/** Panes with a chosen folder node and a program list, standing in the page's panes slot. */
+class Panes : public PresetManagerPanes
+{
+public:
+    juce::Component& getComponent() override { return area; }
+    juce::String getSelectedFolderUrl() const override { return folder; }
+    void openStartFolder (const juce::String& url) override { opened = url; }
+    void scrollSelectedFolderIntoView() override {}
+    void propertiesChanged() override { ++propertyChanges; }
+    MidiProgramLinks* getProgramList() override { return &programs; }
+
+    juce::Component area;
+    juce::String folder, opened;
+    int propertyChanges = 0;
+    ProgramLinks programs;
+};
+} // namespace
+
+TEST_F (ManagerTest, ProgramModeLinksSelectedPresetsToConsecutiveProgramsUpTo127)
+{
+    Library library (*core);
+    library.add ("Qxprog A", "Ann", 0.1);
+    library.add ("Qxprog B", "Ann", 0.2);
+    library.add ("Qxprog C", "Ann", 0.3);
+
+    open (PresetManagerComponent::programListMode);
+    auto owned = std::make_unique<Panes>();
+    auto& panes = *owned;
+    page->setPanes (std::move (owned));
+    // The panes show the page's preset pane inside their own layout.
+    panes.area.addAndMakeVisible (pane());
+    pane().setBounds (panes.area.getLocalBounds().withTrimmedRight (250));
+    EXPECT_EQ (panes.opened, "[Fact]");
+    EXPECT_TRUE (page->getOkButton().isEnabled()) << "always in program mode";
+
+    searchFor ("qxprog", 3);
+    clickRow (0);
+    click (table(), table().getRowPosition (2, true).getCentre(),
+           juce::ModifierKeys (juce::ModifierKeys::shiftModifier));
+    ASSERT_EQ (pane().getView().getNumSelected(), 3);
+    EXPECT_TRUE (host->loads.empty()) << "no audition in this mode";
+
+    panes.programs.row = 126;
+    page->assignSelectedPresets();
+    EXPECT_TRUE (page->hasProgramLink (126));
+    EXPECT_TRUE (page->hasProgramLink (127));
+    EXPECT_FALSE (page->hasProgramLink (125));
+    EXPECT_EQ (page->getProgramName (126), pane().getView().getSelected (0).name);
+    EXPECT_EQ (page->getProgramUrl (127), pane().getView().getSelected (1).url);
+    EXPECT_EQ (panes.programs.row, 127);
+
+    // A double click with no row selected links program 0 and moves on to row 1.
+    panes.programs.clearAll();
+    panes.programs.row = -1;
+    doubleClickRow (1);
+    EXPECT_EQ (page->getProgramUrl (0), pane().getView().getSelected (0).url);
+    EXPECT_EQ (panes.programs.row, 1);
+    EXPECT_TRUE (frame->results.empty()) << "assigning does not close the page";
+
+    clickCentre (page->getOkButton());
+    EXPECT_EQ (frame->results, std::vector<bool> { true });
+}
+
+TEST_F (ManagerTest, SaveModeHasNoSearchFieldAndAcceptsOnlyIntoAUserFolder)
+{
+    open (PresetManagerComponent::saveMode);
+    EXPECT_EQ (page->getSearch(), nullptr);
+
+    auto owned = std::make_unique<Panes>();
+    auto& panes = *owned;
+    panes.folder = "[BkCk]";
+    page->setPanes (std::move (owned));
+    EXPECT_EQ (panes.opened, "[User]");
+    EXPECT_FALSE (page->getOkButton().isEnabled());
+
+    panes.folder = "[User]/A";
+    page->updateOkButton();
+    EXPECT_TRUE (page->getOkButton().isEnabled());
+
+    // Without a save flow nothing is written, so the page stays open.
+    clickCentre (page->getOkButton());
+    EXPECT_TRUE (frame->results.empty());
+
+    struct Saver : PresetManagerComponent::PresetSaver
+    {
+        bool savePreset (PresetManagerComponent& p) override
+        {
+            names.push_back (p.getPropertyTexts().name);
+            return written;
+        }
+        std::vector<juce::String> names;
+        bool written = false;
+    };
+
+    auto saverOwned = std::make_unique<Saver>();
+    auto& saver = *saverOwned;
+    page->setPresetSaver (std::move (saverOwned));
+    page->fillSaveForm ("New Name");
+    clickCentre (page->getOkButton());
+    EXPECT_TRUE (frame->results.empty()) << "a save that failed keeps the page open";
+    saver.written = true;
+    ASSERT_TRUE (widgettest::focusOn (*page));
+    window->key (juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_EQ (frame->results, std::vector<bool> { true });
+    EXPECT_EQ (saver.names, (std::vector<juce::String> { "New Name", "New Name" }));
+    EXPECT_EQ (page->getSelectedUrl(), "[User]/A");
+}
