@@ -8,6 +8,7 @@ packages=(
   juce-modules-source fst-dev libboost-dev
   libasound2-dev libjack-jackd2-dev jackd2 libflac-dev libvorbis-dev libogg-dev
   libfreetype-dev libpng-dev libjpeg-dev libx11-dev libxinerama-dev libxext-dev libxrandr-dev libxcursor-dev libgl-dev
+  libgl1-mesa-dri libglx-mesa0
   xvfb xauth x11-utils openbox fonts-lato fonts-open-sans fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   libsoundtouch-dev

@@ -6,9 +6,9 @@ UsesParameters::~UsesParameters()
 {
     // The registry removes one entry per index and call; a widget bound twice to one index
     // would otherwise stay listed there and be called after its death.
-    if (boundRegistry != nullptr)
-        for (int i = 0; i < registrations; ++i)
-            boundRegistry->remove (this);
+    if (registeredWith != nullptr)
+        for (int i = 0; i < registrationCount; ++i)
+            registeredWith->remove (this);
 }
 
 void UsesParameters::parameterChanged (int, float) {}
@@ -16,33 +16,33 @@ void UsesParameters::parameterChanged (int, float) {}
 void UsesParameters::init (UsesParametersRegistry* registryToUse, ParameterChanger* changerToUse,
                            ParameterReader* readerToUse) noexcept
 {
-    registry = registryToUse;
-    changer = changerToUse;
-    reader = readerToUse;
+    injectedRegistry = registryToUse;
+    injectedChanger = changerToUse;
+    injectedReader = readerToUse;
 }
 
 void UsesParameters::setParameters (const std::vector<int>& indices)
 {
     for (const auto index : indices)
     {
-        if (parameterIndex == -1)
-            parameterIndex = index;
+        if (boundIndex == -1)
+            boundIndex = index;
         else
-            furtherIndices.push_back (index);
+            boundFurtherIndices.push_back (index);
 
-        if (registry != nullptr)
+        if (injectedRegistry != nullptr)
         {
             // Bindings made with an earlier registry cannot be undone through a later one.
-            if (boundRegistry != nullptr && boundRegistry != registry)
+            if (registeredWith != nullptr && registeredWith != injectedRegistry)
             {
-                for (int i = 0; i < registrations; ++i)
-                    boundRegistry->remove (this);
-                registrations = 0;
+                for (int i = 0; i < registrationCount; ++i)
+                    registeredWith->remove (this);
+                registrationCount = 0;
             }
 
-            registry->add (index, this);
-            boundRegistry = registry;
-            ++registrations;
+            injectedRegistry->add (index, this);
+            registeredWith = injectedRegistry;
+            ++registrationCount;
         }
     }
 }

@@ -32,21 +32,21 @@ public:
     void setParameters (const std::vector<int>& indices);
 
     /** -1 while no parameter is bound. */
-    int getParameterIndex() const noexcept { return parameterIndex; }
+    int getParameterIndex() const noexcept { return boundIndex; }
     /** The indices bound after the parameter index, in binding order. */
-    const std::vector<int>& getFurtherIndices() const noexcept { return furtherIndices; }
+    const std::vector<int>& getFurtherIndices() const noexcept { return boundFurtherIndices; }
 
-    UsesParametersRegistry* getParametersRegistry() const noexcept { return registry; }
-    ParameterChanger* getParameterChanger() const noexcept { return changer; }
-    ParameterReader* getParameterReader() const noexcept { return reader; }
+    UsesParametersRegistry* getParametersRegistry() const noexcept { return injectedRegistry; }
+    ParameterChanger* getParameterChanger() const noexcept { return injectedChanger; }
+    ParameterReader* getParameterReader() const noexcept { return injectedReader; }
 
 private:
-    UsesParametersRegistry* registry = nullptr;
-    ParameterChanger* changer = nullptr;
-    ParameterReader* reader = nullptr;
-    int parameterIndex = -1;
-    std::vector<int> furtherIndices;
+    UsesParametersRegistry* injectedRegistry = nullptr;
+    ParameterChanger* injectedChanger = nullptr;
+    ParameterReader* injectedReader = nullptr;
+    int boundIndex = -1;
+    std::vector<int> boundFurtherIndices;
     /** Registrations made with the registry; each removal takes one entry per index. */
-    int registrations = 0;
-    UsesParametersRegistry* boundRegistry = nullptr;
+    int registrationCount = 0;
+    UsesParametersRegistry* registeredWith = nullptr;
 };

@@ -7,9 +7,9 @@ class ActionHandler;
 class ActionInvoker
 {
 public:
-    void setActionHandler (ActionHandler* handler) noexcept { actionHandler = handler; }
+    void setActionHandler (ActionHandler* handler) noexcept { injectedActionHandler = handler; }
     /** Null until the factory injected it. */
-    ActionHandler* getActionHandler() const noexcept { return actionHandler; }
+    ActionHandler* getActionHandler() const noexcept { return injectedActionHandler; }
 
 protected:
     ActionInvoker() = default;
@@ -18,5 +18,5 @@ protected:
     ActionInvoker& operator= (const ActionInvoker&) = default;
 
 private:
-    ActionHandler* actionHandler = nullptr;
+    ActionHandler* injectedActionHandler = nullptr;
 };

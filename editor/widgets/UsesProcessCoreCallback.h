@@ -9,10 +9,10 @@ class UsesProcessCoreCallback
 public:
     virtual ~UsesProcessCoreCallback();
 
-    void setProcessCoreCallback (ProcessCoreCallback* callback) noexcept { processCoreCallback = callback; }
+    void setProcessCoreCallback (ProcessCoreCallback* callback) noexcept { injectedProcessCoreCallback = callback; }
     /** Null until the factory injected it. */
-    ProcessCoreCallback* getProcessCoreCallback() const noexcept { return processCoreCallback; }
+    ProcessCoreCallback* getProcessCoreCallback() const noexcept { return injectedProcessCoreCallback; }
 
 private:
-    ProcessCoreCallback* processCoreCallback = nullptr;
+    ProcessCoreCallback* injectedProcessCoreCallback = nullptr;
 };

@@ -8,10 +8,10 @@ class UsesUICommandHandler
 public:
     virtual ~UsesUICommandHandler();
 
-    void setUICommandHandler (UICommandHandler* handler) noexcept { uiCommandHandler = handler; }
+    void setUICommandHandler (UICommandHandler* handler) noexcept { injectedUICommandHandler = handler; }
     /** Null until the factory injected it. */
-    UICommandHandler* getUICommandHandler() const noexcept { return uiCommandHandler; }
+    UICommandHandler* getUICommandHandler() const noexcept { return injectedUICommandHandler; }
 
 private:
-    UICommandHandler* uiCommandHandler = nullptr;
+    UICommandHandler* injectedUICommandHandler = nullptr;
 };

@@ -6,8 +6,8 @@ Widget::Widget() { setRepaintsOnMouseActivity (false); }
 
 Widget::~Widget()
 {
-    if (factory != nullptr)
-        factory->forget (*this);
+    if (owningFactory != nullptr)
+        owningFactory->forget (*this);
 
     // Children are deleted while this is still a whole Widget, so that they may look at their
     // parent from their own destructors.

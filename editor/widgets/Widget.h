@@ -25,16 +25,16 @@ public:
     virtual void init();
 
     /** 0 until the factory adds the widget. */
-    int getWidgetId() const noexcept { return widgetId; }
+    int getWidgetId() const noexcept { return ownId; }
     /** The editor that owns the factory; null until the widget is added. */
-    EditorBase* getEditor() const noexcept { return editor; }
+    EditorBase* getEditor() const noexcept { return owningEditor; }
     /** The factory that added the widget; null until then, and again once the factory is gone. */
-    WidgetFactory* getFactory() const noexcept { return factory; }
+    WidgetFactory* getFactory() const noexcept { return owningFactory; }
 
 private:
     friend class WidgetFactory;
 
-    int widgetId = 0;
-    EditorBase* editor = nullptr;
-    WidgetFactory* factory = nullptr;
+    int ownId = 0;
+    EditorBase* owningEditor = nullptr;
+    WidgetFactory* owningFactory = nullptr;
 };

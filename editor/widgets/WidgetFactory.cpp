@@ -11,16 +11,16 @@
 
 WidgetFactory::~WidgetFactory()
 {
-    for (const auto& entry : widgets)
+    for (const auto& entry : recorded)
         std::printf ("%p\n", static_cast<const void*> (entry.second));
 
-    if (! widgets.empty())
+    if (! recorded.empty())
         std::fflush (stdout);
 
-    for (auto* w : wired)
-        w->factory = nullptr;
+    for (auto* w : wiredWidgets)
+        w->owningFactory = nullptr;
 
-    widgets.clear();
+    recorded.clear();
 }
 
 void WidgetFactory::init (EditorBase* editorToUse, WidgetTypeRegistry* typeRegistryToUse,
@@ -29,22 +29,22 @@ void WidgetFactory::init (EditorBase* editorToUse, WidgetTypeRegistry* typeRegis
                           ProcessCoreCallback* processCoreCallbackToUse, UndoHandler* undoHandlerToUse,
                           ActionHandler* actionHandlerToUse)
 {
-    editor = editorToUse;
-    typeRegistry = typeRegistryToUse;
-    parameterRegistry = parameterRegistryToUse;
-    parameterChanger = parameterChangerToUse;
-    parameterReader = parameterReaderToUse;
-    uiCommandHandler = uiCommandHandlerToUse;
-    processCoreCallback = processCoreCallbackToUse;
-    undoHandler = undoHandlerToUse;
-    actionHandler = actionHandlerToUse;
-    nextId = firstAutomaticId;
+    theEditor = editorToUse;
+    theTypeRegistry = typeRegistryToUse;
+    theParameterRegistry = parameterRegistryToUse;
+    theParameterChanger = parameterChangerToUse;
+    theParameterReader = parameterReaderToUse;
+    theUiCommandHandler = uiCommandHandlerToUse;
+    theProcessCoreCallback = processCoreCallbackToUse;
+    theUndoHandler = undoHandlerToUse;
+    theActionHandler = actionHandlerToUse;
+    nextAutomaticId = firstAutomaticId;
 }
 
 Widget* WidgetFactory::findWidget (int widgetId) const
 {
-    const auto it = widgets.find (widgetId);
-    return it == widgets.end() ? nullptr : it->second;
+    const auto it = recorded.find (widgetId);
+    return it == recorded.end() ? nullptr : it->second;
 }
 
 Widget* WidgetFactory::createInParent (int parentId, int typeId, int widgetId, const std::vector<int>& parameterIndices,
@@ -56,10 +56,10 @@ Widget* WidgetFactory::createInParent (int parentId, int typeId, int widgetId, c
 Widget* WidgetFactory::create (juce::Component* parent, int typeId, int widgetId,
                                const std::vector<int>& parameterIndices, int x, int y, bool visible)
 {
-    if (typeRegistry == nullptr)
+    if (theTypeRegistry == nullptr)
         return nullptr;
 
-    auto widget = typeRegistry->construct (typeId);
+    auto widget = theTypeRegistry->construct (typeId);
     if (widget == nullptr)
         return nullptr;
 
@@ -73,30 +73,30 @@ Widget* WidgetFactory::addWidget (juce::Component* parent, Widget* widget, int w
     if (widget == nullptr)
         return nullptr;
 
-    if (widget->factory != nullptr)
-        widget->factory->forget (*widget);
+    if (widget->owningFactory != nullptr)
+        widget->owningFactory->forget (*widget);
 
-    widget->widgetId = widgetId;
-    widget->editor = editor;
-    widget->factory = this;
-    wired.insert (widget);
+    widget->ownId = widgetId;
+    widget->owningEditor = theEditor;
+    widget->owningFactory = this;
+    wiredWidgets.insert (widget);
 
     if (auto* commandUser = dynamic_cast<UsesUICommandHandler*> (widget))
-        commandUser->setUICommandHandler (uiCommandHandler);
+        commandUser->setUICommandHandler (theUiCommandHandler);
 
     if (auto* invoker = dynamic_cast<ActionInvoker*> (widget))
-        invoker->setActionHandler (actionHandler);
+        invoker->setActionHandler (theActionHandler);
 
     if (auto* coreUser = dynamic_cast<UsesProcessCoreCallback*> (widget))
-        coreUser->setProcessCoreCallback (processCoreCallback);
+        coreUser->setProcessCoreCallback (theProcessCoreCallback);
 
     if (auto* parameterUser = dynamic_cast<UsesParameters*> (widget))
     {
-        parameterUser->init (parameterRegistry, parameterChanger, parameterReader);
+        parameterUser->init (theParameterRegistry, theParameterChanger, theParameterReader);
         parameterUser->setParameters (parameterIndices);
     }
 
-    widgets.emplace (widgetId, widget);
+    recorded.emplace (widgetId, widget);
     widget->setTopLeftPosition (x, y);
     widget->init();
 
@@ -111,9 +111,9 @@ Widget* WidgetFactory::addWidget (juce::Component* parent, Widget* widget, int w
 
 void WidgetFactory::forget (Widget& widget) noexcept
 {
-    wired.erase (&widget);
+    wiredWidgets.erase (&widget);
 
-    const auto it = widgets.find (widget.widgetId);
-    if (it != widgets.end() && it->second == &widget)
-        widgets.erase (it);
+    const auto it = recorded.find (widget.ownId);
+    if (it != recorded.end() && it->second == &widget)
+        recorded.erase (it);
 }

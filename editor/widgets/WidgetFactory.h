@@ -47,7 +47,7 @@ public:
                ProcessCoreCallback* processCoreCallback, UndoHandler* undoHandler, ActionHandler* actionHandler);
 
     /** 30000, 30001, ... after init. */
-    int nextWidgetId() noexcept { return nextId++; }
+    int nextWidgetId() noexcept { return nextAutomaticId++; }
 
     /** The widget recorded under exactly this id, or null. */
     Widget* findWidget (int widgetId) const;
@@ -70,18 +70,18 @@ public:
     Widget* addWidget (juce::Component* parent, Widget* widget, int widgetId, const std::vector<int>& parameterIndices,
                        int x, int y, bool visible);
 
-    EditorBase* getEditor() const noexcept { return editor; }
-    WidgetTypeRegistry* getTypeRegistry() const noexcept { return typeRegistry; }
-    UsesParametersRegistry* getParametersRegistry() const noexcept { return parameterRegistry; }
-    ParameterChanger* getParameterChanger() const noexcept { return parameterChanger; }
-    ParameterReader* getParameterReader() const noexcept { return parameterReader; }
-    UICommandHandler* getUICommandHandler() const noexcept { return uiCommandHandler; }
-    ProcessCoreCallback* getProcessCoreCallback() const noexcept { return processCoreCallback; }
-    UndoHandler* getUndoHandler() const noexcept { return undoHandler; }
-    ActionHandler* getActionHandler() const noexcept { return actionHandler; }
+    EditorBase* getEditor() const noexcept { return theEditor; }
+    WidgetTypeRegistry* getTypeRegistry() const noexcept { return theTypeRegistry; }
+    UsesParametersRegistry* getParametersRegistry() const noexcept { return theParameterRegistry; }
+    ParameterChanger* getParameterChanger() const noexcept { return theParameterChanger; }
+    ParameterReader* getParameterReader() const noexcept { return theParameterReader; }
+    UICommandHandler* getUICommandHandler() const noexcept { return theUiCommandHandler; }
+    ProcessCoreCallback* getProcessCoreCallback() const noexcept { return theProcessCoreCallback; }
+    UndoHandler* getUndoHandler() const noexcept { return theUndoHandler; }
+    ActionHandler* getActionHandler() const noexcept { return theActionHandler; }
 
     /** Number of ids recorded. */
-    int getNumRecorded() const noexcept { return static_cast<int> (widgets.size()); }
+    int getNumRecorded() const noexcept { return static_cast<int> (recorded.size()); }
 
 private:
     friend class Widget;
@@ -90,18 +90,18 @@ private:
         that lost its id to an earlier one leaves that one findable). */
     void forget (Widget& widget) noexcept;
 
-    EditorBase* editor = nullptr;
-    WidgetTypeRegistry* typeRegistry = nullptr;
-    UsesParametersRegistry* parameterRegistry = nullptr;
-    ParameterChanger* parameterChanger = nullptr;
-    ParameterReader* parameterReader = nullptr;
-    UICommandHandler* uiCommandHandler = nullptr;
-    ProcessCoreCallback* processCoreCallback = nullptr;
-    UndoHandler* undoHandler = nullptr;
-    ActionHandler* actionHandler = nullptr;
+    EditorBase* theEditor = nullptr;
+    WidgetTypeRegistry* theTypeRegistry = nullptr;
+    UsesParametersRegistry* theParameterRegistry = nullptr;
+    ParameterChanger* theParameterChanger = nullptr;
+    ParameterReader* theParameterReader = nullptr;
+    UICommandHandler* theUiCommandHandler = nullptr;
+    ProcessCoreCallback* theProcessCoreCallback = nullptr;
+    UndoHandler* theUndoHandler = nullptr;
+    ActionHandler* theActionHandler = nullptr;
 
-    int nextId = firstAutomaticId;
-    std::map<int, Widget*> widgets;
+    int nextAutomaticId = firstAutomaticId;
+    std::map<int, Widget*> recorded;
     /** Every live widget this factory wired, recorded or not. */
-    std::set<Widget*> wired;
+    std::set<Widget*> wiredWidgets;
 };

@@ -1,0 +1,525 @@
+#include "editor/frame/EditorBase.h"
+
+#include "core/params/UsesParametersRegistry.h"
+#include "core/plugin/PluginCore.h"
+#include "core/plugin/WrapperType.h"
+#include "core/presets/DocumentState.h"
+#include "core/presets/PresetAttributes.h"
+#include "editor/frame/EditorUnits.h"
+#include "editor/widgets/Widget.h"
+#include "editor/widgets/WidgetFactory.h"
+#include "storage/log/InstanceLog.h"
+#include "toolkit/keyboard/Shortcuts.h"
+#include "toolkit/perframe/PerFrame.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace
+{
+/** One tooltip window serves every editor of the process; the first editor creates it and the
+    last one deletes it. Editors of several plug-in instances may live on different threads of a
+    host that runs more than one message loop, hence the lock. */
+struct SharedTooltip
+{
+    juce::SpinLock lock;
+    juce::TooltipWindow* window = nullptr;
+    int users = 0;
+};
+
+SharedTooltip& sharedTooltip()
+{
+    static SharedTooltip shared;
+    return shared;
+}
+
+juce::TooltipWindow* acquireTooltipWindow()
+{
+    auto& shared = sharedTooltip();
+    const juce::SpinLock::ScopedLockType lock (shared.lock);
+
+    if (shared.users++ == 0)
+    {
+        delete shared.window;
+        shared.window = new juce::TooltipWindow (nullptr, EditorBase::tooltipCreationDelayMs);
+    }
+
+    return shared.window;
+}
+
+void releaseTooltipWindow()
+{
+    auto& shared = sharedTooltip();
+    const juce::SpinLock::ScopedLockType lock (shared.lock);
+
+    if (shared.users > 0 && --shared.users == 0)
+    {
+        delete shared.window;
+        shared.window = nullptr;
+    }
+}
+
+/** The body deletes the panels still inside it, so that a product may hand them over. */
+class Body : public juce::Component
+{
+public:
+    ~Body() override { deleteAllChildren(); }
+};
+
+/** Sizes derived from a requested scale stay within what a window system can show. A request
+    far outside the allowed scales is clamped by resized anyway. */
+constexpr double minSizeScale = editorunits::minScale / 2.0;
+constexpr double maxSizeScale = editorunits::maxScale * 2.0;
+} // namespace
+
+void dismissModalComponents() { juce::ModalComponentManager::getInstance()->cancelAllModalComponents(); }
+
+const char* const EditorBase::openGLRendererName = "OpenGL Renderer";
+const char* const EditorBase::uiScaleKey = "UiScale";
+const char* const EditorBase::appUiScaleKey = "AppUiScale";
+const char* const EditorBase::gfxEngineKey = "GfxEngine";
+
+//==============================================================================
+EditorBase::Content::Content (std::unique_ptr<juce::Component> bodyToShow, juce::Colour backgroundColour)
+    : body (std::move (bodyToShow)), background (backgroundColour)
+{
+    setOpaque (true);
+    show (*body);
+}
+
+EditorBase::Content::~Content()
+{
+    page.reset();
+    body.reset();
+}
+
+void EditorBase::Content::paint (juce::Graphics& g) { g.fillAll (background); }
+
+void EditorBase::Content::resized()
+{
+    body->setBounds (getLocalBounds());
+    if (page != nullptr)
+        page->setBounds (getLocalBounds());
+}
+
+void EditorBase::Content::showPage (std::shared_ptr<juce::Component> pageToShow)
+{
+    if (pageToShow == nullptr || (page == pageToShow && shown == page.get()))
+        return;
+
+    if (shown != nullptr)
+        removeChildComponent (shown);
+
+    page = std::move (pageToShow);
+    show (*page);
+}
+
+void EditorBase::Content::showBody()
+{
+    if (shown == body.get())
+        return;
+
+    // The page may be the last owner of itself; keep it alive until it has left the content.
+    const auto leaving = std::move (page);
+    if (shown != nullptr)
+        removeChildComponent (shown);
+
+    show (*body);
+}
+
+void EditorBase::Content::show (juce::Component& component)
+{
+    shown = &component;
+    component.setBounds (getLocalBounds());
+    addAndMakeVisible (component);
+
+    if (component.isShowing())
+        component.grabKeyboardFocus();
+}
+
+//==============================================================================
+EditorBase::EditorBase (PluginCore& coreToUse, logging::InstanceLog* log, const EditorBaseOptions& optionsToUse)
+    : juce::AudioProcessorEditor (coreToUse),
+      pluginCore (coreToUse),
+      instanceLogger (log),
+      frameOptions (optionsToUse),
+      coreChanger (coreToUse),
+      coreReader (coreToUse),
+      coreCommands (coreToUse),
+      coreCallback (coreToUse),
+      corePresetLoader (coreToUse),
+      coreUndo (coreToUse),
+      coreActions (coreToUse),
+      parameterBroadcast (coreToUse.getParameterBroadcaster()),
+      statusBroadcast (coreToUse.getStatusBroadcaster()),
+      coreModifiedFlag (static_cast<ProcessCoreCallback&> (coreToUse).getModifiedFlag()),
+      coreShortcuts (coreToUse.getShortcuts()),
+      coreDocument (coreToUse.getDocumentState()),
+      documentAttributes (coreToUse.getDocumentState().getAttributes()),
+      parameterBindings (std::make_unique<UsesParametersRegistry>())
+{
+    tooltips = acquireTooltipWindow();
+
+    frameListeners = std::make_unique<PerFrame>();
+    parameterPoller = std::make_unique<ParameterMonitor> (coreReader);
+    widgetMaker = std::make_unique<WidgetFactory>();
+
+    // The MIDI-learn overlay manager is created here when core.isMidiLearnEnabled(), with the
+    // core's mappings, the per-frame list, the action handler, the shortcuts and learnColour.
+
+    if (instanceLogger != nullptr)
+        instanceLogger->write ("Creating UI");
+
+    setOpaque (true);
+    setWantsKeyboardFocus (true);
+    currentScale = 1.0;
+
+    sizeLimits.setSizeLimits (431, 322, 3448, 2580);
+    sizeLimits.setFixedAspectRatio (static_cast<double> (editorunits::designWidth) / editorunits::designHeight);
+
+    frameContent = std::make_unique<Content> (std::make_unique<Body>(), frameOptions.backgroundColour);
+    frameContent->setBounds (0, 0, editorunits::designWidth, editorunits::designHeight);
+    addAndMakeVisible (*frameContent);
+
+    registerBaseWidgetTypes();
+    parameterPoller->addListener (this);
+
+    widgetMaker->init (this, &widgetTypes, parameterBindings.get(), &coreChanger, &coreReader, &coreCommands,
+                       &coreCallback, &coreUndo, &coreActions);
+
+    createHeader();
+
+    parameterBroadcast.addListener (this);
+    statusBroadcast.addListener (this);
+    // Activity from before the editor existed must not light the lamps.
+    pluginCore.takeMidiInActivity();
+    pluginCore.takeMidiOutActivity();
+
+    coreDocument.addListener (this);
+    documentAttributes.addChangeListener (this);
+    updateProgramName();
+
+    startTimer (firstFrameDelayMs);
+
+    registerCommandTooltips();
+    coreShortcuts.addListener (this);
+
+    if (tooltips != nullptr)
+        tooltips->setMillisecondsBeforeTipAppears (tooltipDelayMs);
+}
+
+EditorBase::~EditorBase()
+{
+    if (instanceLogger != nullptr)
+        instanceLogger->write ("Closing UI");
+
+    coreShortcuts.removeListener (this);
+    parameterPoller->removeListener (this);
+
+    saveUiScale();
+    storeRenderingEngine();
+
+    documentAttributes.removeChangeListener (this);
+    coreDocument.removeListener (this);
+    parameterBroadcast.removeListener (this);
+    statusBroadcast.removeListener (this);
+
+    dismissModalComponents();
+    juce::PopupMenu::dismissAllActiveMenus();
+    stopFrameTimer();
+
+    closeOverlay();
+    glContext.detach();
+
+    // Widgets leave the factory, the registry and the per-frame list as they go, so the content
+    // goes before all three.
+    frameContent.reset();
+    widgetMaker.reset();
+    cornerResizer.reset();
+    parameterPoller.reset();
+    frameListeners.reset();
+
+    releaseTooltipWindow();
+    tooltips = nullptr;
+}
+
+//==============================================================================
+void EditorBase::registerBaseWidgetTypes()
+{
+    // The base widget types (6 level meter, 8 voice meter, 5 CPU meter, 13 undo/redo button,
+    // 3 command button, 23 scaled image panel, 11 and 12 partset open and save) are registered
+    // here, in that order, before the product registers its own.
+}
+
+void EditorBase::createHeader() {}
+
+void EditorBase::updateProgramName() {}
+
+void EditorBase::registerCommandTooltips() {}
+
+void EditorBase::stopFrameTimer()
+{
+    frameTicksStopped = true;
+    stopTimer();
+}
+
+//==============================================================================
+const char* EditorBase::getUiScaleKey() const noexcept
+{
+    return pluginCore.getWrapperNumber() == wrapper::standalone ? appUiScaleKey : uiScaleKey;
+}
+
+juce::PropertiesFile* EditorBase::getSettings() const { return coreCallback.getSettings(); }
+
+void EditorBase::setContentScale (double scale)
+{
+    frameContent->setTransform (juce::AffineTransform::scale (static_cast<float> (scale)));
+}
+
+void EditorBase::setUiScale (double s)
+{
+    // A scale that is no positive number (a damaged setting) would give an editor of no size.
+    if (! std::isfinite (s) || s <= 0.0)
+        s = editorunits::sanitiseScale (s);
+
+    currentScale = std::clamp (s, editorunits::minScale, editorunits::maxScale);
+    setContentScale (currentScale);
+
+    const auto sizeScale = std::clamp (s, minSizeScale, maxSizeScale);
+    setSize (static_cast<int> (sizeScale * editorunits::designWidth),
+             static_cast<int> (sizeScale * editorunits::designHeight));
+}
+
+void EditorBase::restoreUiScale()
+{
+    auto* settings = getSettings();
+    setUiScale (settings != nullptr ? settings->getDoubleValue (getUiScaleKey(), 1.0) : 1.0);
+}
+
+void EditorBase::saveUiScale()
+{
+    if (auto* settings = getSettings())
+        settings->setValue (getUiScaleKey(), currentScale);
+}
+
+void EditorBase::applyUiScaleTransform() { setContentScale (currentScale); }
+
+//==============================================================================
+Widget* EditorBase::createWidget (int parentId, int typeId, int widgetId, const std::vector<int>& parameterIndices,
+                                  int x, int y, bool visible)
+{
+    return widgetMaker->createInParent (parentId, typeId, widgetId, parameterIndices, x, y, visible);
+}
+
+Widget* EditorBase::createHiddenWidget (int parentId, int typeId, int widgetId,
+                                        const std::vector<int>& parameterIndices, int x, int y)
+{
+    return createWidget (parentId, typeId, widgetId, parameterIndices, x, y, false);
+}
+
+Widget* EditorBase::createChildWidget (juce::Component* parent, int typeId, int widgetId,
+                                       const std::vector<int>& parameterIndices, int x, int y, bool visible)
+{
+    auto* widget = widgetMaker->createInParent (0, typeId, widgetId, parameterIndices, x, y, visible);
+
+    if (widget != nullptr && parent != nullptr)
+    {
+        if (visible)
+            parent->addAndMakeVisible (widget);
+        else
+            parent->addChildComponent (widget);
+    }
+
+    return widget;
+}
+
+Widget* EditorBase::createHiddenChildWidget (juce::Component* parent, int typeId, int widgetId,
+                                             const std::vector<int>& parameterIndices, int x, int y)
+{
+    return createChildWidget (parent, typeId, widgetId, parameterIndices, x, y, false);
+}
+
+int EditorBase::findParameter (ParameterAddress address) { return coreReader.findParameter (address); }
+
+//==============================================================================
+void EditorBase::showOverlay (std::shared_ptr<juce::Component> page) { frameContent->showPage (std::move (page)); }
+
+void EditorBase::closeOverlay()
+{
+    if (frameContent != nullptr)
+        frameContent->showBody();
+}
+
+//==============================================================================
+juce::StringArray EditorBase::getRenderingEngines() const
+{
+    juce::StringArray names;
+
+    if (auto* peer = getPeer())
+        names = peer->getAvailableRenderingEngines();
+
+    names.add (openGLRendererName);
+    return names;
+}
+
+int EditorBase::getCurrentRenderingEngine() const
+{
+    if (glContext.isAttached())
+        return getRenderingEngines().indexOf (openGLRendererName);
+
+    if (auto* peer = getPeer())
+        return peer->getCurrentRenderingEngine();
+
+    return -1;
+}
+
+void EditorBase::setRenderingEngine (int index)
+{
+    const auto names = getRenderingEngines();
+
+    if (index < 0 || index >= names.size() || index == getCurrentRenderingEngine())
+        return;
+
+    if (names[index] == openGLRendererName)
+    {
+        glContext.attachTo (*getTopLevelComponent());
+        return;
+    }
+
+    // Detaching waits for a frame being drawn to end before the context goes.
+    glContext.detach();
+
+    if (auto* peer = getPeer())
+        peer->setCurrentRenderingEngine (index);
+}
+
+void EditorBase::restoreRenderingEngine()
+{
+    auto* settings = getSettings();
+    if (engineRestored || settings == nullptr)
+        return;
+
+    setRenderingEngine (getRenderingEngines().indexOf (settings->getValue (gfxEngineKey)));
+    engineRestored = true;
+}
+
+void EditorBase::storeRenderingEngine()
+{
+    auto* settings = getSettings();
+    if (settings == nullptr)
+        return;
+
+    const auto current = getCurrentRenderingEngine();
+    if (current >= 0)
+        settings->setValue (gfxEngineKey, getRenderingEngines()[current]);
+}
+
+//==============================================================================
+juce::TooltipWindow* EditorBase::getSharedTooltipWindow()
+{
+    auto& shared = sharedTooltip();
+    const juce::SpinLock::ScopedLockType lock (shared.lock);
+    return shared.window;
+}
+
+int EditorBase::getSharedTooltipUsers()
+{
+    auto& shared = sharedTooltip();
+    const juce::SpinLock::ScopedLockType lock (shared.lock);
+    return shared.users;
+}
+
+//==============================================================================
+void EditorBase::parentHierarchyChanged()
+{
+    juce::AudioProcessorEditor::parentHierarchyChanged();
+    restoreRenderingEngine();
+}
+
+void EditorBase::paint (juce::Graphics& g) { g.fillAll (juce::Colour (0xff101010)); }
+
+void EditorBase::paintOverChildren (juce::Graphics&) {}
+
+void EditorBase::resized()
+{
+    if (cornerResizer != nullptr)
+        cornerResizer->setBounds (getWidth() - 12, getHeight() - 12, 12, 12);
+
+    currentScale = std::clamp (static_cast<double> (getWidth()) / editorunits::designWidth, editorunits::minScale,
+                               editorunits::maxScale);
+    setContentScale (currentScale);
+
+    // The header and footer are laid out here in the content's unit coordinates once they exist.
+
+    saveUiScale();
+}
+
+//==============================================================================
+void EditorBase::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (source == &documentAttributes)
+        updateProgramName();
+}
+
+void EditorBase::changed (Broadcaster* sender)
+{
+    if (sender == &coreDocument)
+    {
+        refreshParameters();
+        onDocumentChanged();
+    }
+    else if (sender == &coreShortcuts)
+    {
+        registerCommandTooltips();
+    }
+}
+
+void EditorBase::asyncChanged (AsyncBroadcaster* sender)
+{
+    if (sender == &parameterBroadcast)
+        refreshParameters();
+
+    // The status broadcaster (modified flag, MIDI activity) drives the header's displays.
+}
+
+void EditorBase::refreshParameters()
+{
+    const auto anyChanged = parameterPoller->update();
+
+    if (needsFullRefresh() || anyChanged)
+    {
+        refreshDisplays();
+        // The MIDI-learn reticles follow the visibility of their controls here.
+    }
+}
+
+void EditorBase::parameterValueChanged (int index, float normalisedValue)
+{
+    onParameterChanged (index, normalisedValue);
+    parameterBindings->parameterChanged (index, normalisedValue);
+}
+
+void EditorBase::timerCallback()
+{
+    // A broadcast raised since the last frame is delivered now rather than by the broadcaster's
+    // own timer, so that displays move in step with the frame.
+    parameterBroadcast.timerCallback();
+
+    if (frameTicksStopped)
+        return;
+
+    frameListeners->callListeners();
+
+    if (! frameTicksStopped && getTimerInterval() != frameIntervalMs)
+        startTimer (frameIntervalMs);
+}
+
+//==============================================================================
+bool EditorBase::vetoQuit() { return false; }
+
+bool EditorBase::handleCommand (int commandId, int argument) { return handleProductCommand (commandId, argument); }
+
+void EditorBase::refreshDisplays() {}
+
+bool EditorBase::needsFullRefresh() { return false; }

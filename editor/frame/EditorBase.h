@@ -1,0 +1,291 @@
+#pragma once
+
+#include "core/interfaces/OverlayHost.h"
+#include "core/interfaces/UICommandHandler.h"
+#include "core/params/ParameterAddress.h"
+#include "core/params/ParameterMonitor.h"
+#include "core/util/AsyncBroadcaster.h"
+#include "core/util/Broadcaster.h"
+#include "editor/frame/EditorBaseOptions.h"
+#include "editor/widgets/WidgetTypeRegistry.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_opengl/juce_opengl.h>
+
+#include <memory>
+#include <vector>
+
+class ActionHandler;
+class DocumentState;
+class ModifiedFlag;
+class ParameterChanger;
+class ParameterReader;
+class PerFrame;
+class PluginCore;
+class PresetAttributes;
+class PresetLoader;
+class ProcessCoreCallback;
+class UndoHandler;
+class UsesParametersRegistry;
+class Widget;
+class WidgetFactory;
+
+namespace keyboard
+{
+class Shortcuts;
+}
+
+namespace logging
+{
+class InstanceLog;
+}
+
+/** Closes every modal component of the process (dialogs, alerts), creating the manager when
+    missing. Message thread. */
+void dismissModalComponents();
+
+/**
+    The editor window shared by both deliverables. It holds no processor state, only the core's
+    interfaces, and builds what every product editor needs: the 862 by 645 unit design area drawn
+    through the UI scale (0.5 to 4), the content that shows the body or one overlay page, the
+    widget registry and factory, the parameter monitor that tells bound widgets of changes, the
+    per-frame list with its frame timer, the rendering engine choice and one tooltip window shared
+    by all editors of the process.
+
+    A product editor derives from it, registers its widget types, builds its layout through
+    createWidget and ends its constructor with restoreUiScale. Its destructor should begin with
+    stopFrameTimer, so that no tick reaches the product's hooks while its members go.
+    Message thread only.
+*/
+class EditorBase : public juce::AudioProcessorEditor,
+                   public juce::ChangeListener,
+                   public Broadcaster::Listener,
+                   public AsyncBroadcaster::Listener,
+                   public UICommandHandler,
+                   public OverlayHost,
+                   public juce::Timer,
+                   public juce::DragAndDropContainer,
+                   public ParameterMonitor::Listener
+{
+public:
+    /** The content: either the body, the parent of every product panel, or one overlay page in
+        its place, on an opaque background. */
+    class Content : public juce::Component
+    {
+    public:
+        Content (std::unique_ptr<juce::Component> body, juce::Colour background);
+        ~Content() override;
+
+        void paint (juce::Graphics& g) override;
+        void resized() override;
+
+        juce::Component& getBody() noexcept { return *body; }
+        /** The body, or the overlay page while one is shown. */
+        juce::Component* getShown() const noexcept { return shown; }
+        const std::shared_ptr<juce::Component>& getPage() const noexcept { return page; }
+
+        /** Nothing when the page is already shown; else the page replaces what is shown. */
+        void showPage (std::shared_ptr<juce::Component> pageToShow);
+        /** Nothing while the body is shown; else drops the page and shows the body. */
+        void showBody();
+
+    private:
+        void show (juce::Component& component);
+
+        std::unique_ptr<juce::Component> body;
+        std::shared_ptr<juce::Component> page;
+        juce::Component* shown = nullptr;
+        juce::Colour background;
+    };
+
+    /** The name of the OpenGL entry of the rendering engines. */
+    static const char* const openGLRendererName;
+    /** Settings keys of the UI scale (plug-in and stand-alone) and of the rendering engine. */
+    static const char* const uiScaleKey;
+    static const char* const appUiScaleKey;
+    static const char* const gfxEngineKey;
+    /** Frame timer: first tick after 10 ms, then every 33 ms. */
+    static constexpr int firstFrameDelayMs = 10;
+    static constexpr int frameIntervalMs = 33;
+    /** Tooltip delays: the shared window is created with the first, each editor then sets the
+        second. */
+    static constexpr int tooltipCreationDelayMs = 700;
+    static constexpr int tooltipDelayMs = 1200;
+
+    /** The instance log may be null (then nothing is logged). The editor does not size itself. */
+    EditorBase (PluginCore& core, logging::InstanceLog* instanceLog, const EditorBaseOptions& options);
+    ~EditorBase() override;
+
+    //==============================================================================
+    // UI scale.
+    double getUiScale() const noexcept { return currentScale; }
+    /** Stores s clamped to 0.5..4 and scales the content by it, then sizes the editor from s as
+        given (a value that is not a positive number counts as 1); resized then derives the scale
+        from the width again. */
+    void setUiScale (double s);
+    /** setUiScale with the stored scale ("AppUiScale" in the stand-alone program, "UiScale" in the
+        plug-in); 1 without settings or key, and for a stored value that is not a positive number. */
+    void restoreUiScale();
+    /** Writes the scale under the key of the deliverable; nothing without settings. */
+    void saveUiScale();
+    void applyUiScaleTransform();
+    /** The key the UI scale is stored under in this deliverable. */
+    const char* getUiScaleKey() const noexcept;
+
+    juce::ComponentBoundsConstrainer& getConstrainer() noexcept { return sizeLimits; }
+
+    //==============================================================================
+    // Widgets.
+    /** WidgetFactory::createInParent. */
+    Widget* createWidget (int parentId, int typeId, int widgetId, const std::vector<int>& parameterIndices, int x,
+                          int y, bool visible = true);
+    Widget* createHiddenWidget (int parentId, int typeId, int widgetId, const std::vector<int>& parameterIndices, int x,
+                                int y);
+    /** A widget added to a plain component, visible or hidden; with no parent the caller owns it. */
+    Widget* createChildWidget (juce::Component* parent, int typeId, int widgetId,
+                               const std::vector<int>& parameterIndices, int x, int y, bool visible = true);
+    Widget* createHiddenChildWidget (juce::Component* parent, int typeId, int widgetId,
+                                     const std::vector<int>& parameterIndices, int x, int y);
+
+    /** The parameter index at the address, or -1. */
+    int findParameter (ParameterAddress address);
+
+    juce::Component& getBody() noexcept { return frameContent->getBody(); }
+    Content& getContent() noexcept { return *frameContent; }
+    PerFrame& getPerFrame() noexcept { return *frameListeners; }
+    keyboard::Shortcuts& getShortcuts() noexcept { return coreShortcuts; }
+    WidgetTypeRegistry& getTypeRegistry() noexcept { return widgetTypes; }
+    WidgetFactory& getWidgetFactory() noexcept { return *widgetMaker; }
+    UsesParametersRegistry& getParametersRegistry() noexcept { return *parameterBindings; }
+    PluginCore& getCore() noexcept { return pluginCore; }
+    /** The core's interfaces and documents the editor reaches it through. */
+    ParameterChanger& getParameterChanger() noexcept { return coreChanger; }
+    ParameterReader& getParameterReader() noexcept { return coreReader; }
+    ProcessCoreCallback& getProcessCoreCallback() noexcept { return coreCallback; }
+    PresetLoader& getPresetLoader() noexcept { return corePresetLoader; }
+    UndoHandler& getUndoHandler() noexcept { return coreUndo; }
+    ActionHandler& getActionHandler() noexcept { return coreActions; }
+    DocumentState& getDocumentState() noexcept { return coreDocument; }
+    /** Null when the core has none. */
+    ModifiedFlag* getModifiedFlag() noexcept { return coreModifiedFlag; }
+    /** Null when the editor was made without one. */
+    logging::InstanceLog* getInstanceLog() noexcept { return instanceLogger; }
+    const EditorBaseOptions& getOptions() const noexcept { return frameOptions; }
+
+    //==============================================================================
+    // Overlay page.
+    void showOverlay (std::shared_ptr<juce::Component> page);
+    void closeOverlay() override;
+
+    //==============================================================================
+    // Rendering engine.
+    /** The peer's engines (none while the editor is not on screen), then "OpenGL Renderer". */
+    juce::StringArray getRenderingEngines() const;
+    /** The index in getRenderingEngines, or -1 without a peer. */
+    int getCurrentRenderingEngine() const;
+    /** Nothing for an index out of range or the current one. */
+    void setRenderingEngine (int index);
+    juce::OpenGLContext& getOpenGLContext() noexcept { return glContext; }
+
+    //==============================================================================
+    // Shared tooltip window.
+    /** The process's tooltip window, null while no editor exists. */
+    static juce::TooltipWindow* getSharedTooltipWindow();
+    /** How many editors use it. */
+    static int getSharedTooltipUsers();
+
+    //==============================================================================
+    // juce::Component
+    void parentHierarchyChanged() override;
+    void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics& g) override;
+    void resized() override;
+
+    //==============================================================================
+    // Notifications.
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void changed (Broadcaster* sender) override;
+    void asyncChanged (AsyncBroadcaster* sender) override;
+    void parameterValueChanged (int index, float normalisedValue) override;
+    /** The frame tick: delivers a pending parameter broadcast, then runs the per-frame list. */
+    void timerCallback() override;
+
+    //==============================================================================
+    /** Asked before the stand-alone program quits; true keeps it running. Default: false. */
+    virtual bool vetoQuit();
+    /** Runs a user-interface command; the frame's own commands come first, every other one goes
+        to handleProductCommand. */
+    bool handleCommand (int commandId, int argument) override;
+    /** After a refresh that changed something. Default: nothing. */
+    virtual void refreshDisplays();
+    virtual bool handleProductCommand (int commandId, int argument) = 0;
+    /** Before the bound widgets are told of a changed parameter. */
+    virtual void onParameterChanged (int index, float normalisedValue) = 0;
+    /** After a preset was loaded, reset or applied. */
+    virtual void onDocumentChanged() = 0;
+    /** Whether every parameter broadcast refreshes the displays, changed or not. Default: false. */
+    virtual bool needsFullRefresh();
+
+protected:
+    /** Stops the frame tick. Product destructors call it first. */
+    void stopFrameTimer();
+
+    /** Builds the header and footer bars. Default: nothing yet. */
+    virtual void createHeader();
+    /** Shows the document's preset name in the header. Default: nothing yet. */
+    virtual void updateProgramName();
+    /** Sets the tooltips of the command widgets from their key bindings. Default: nothing yet. */
+    virtual void registerCommandTooltips();
+
+    /** The corner resizer, made by the header set-up; placed by resized when present. */
+    std::unique_ptr<juce::ResizableCornerComponent> cornerResizer;
+
+private:
+    /** The widget types every editor offers; the product registers its own after these. */
+    void registerBaseWidgetTypes();
+    /** Polls the parameters; refreshes the displays when something changed or a full refresh is
+        wanted. */
+    void refreshParameters();
+    juce::PropertiesFile* getSettings() const;
+    void setContentScale (double scale);
+    void restoreRenderingEngine();
+    void storeRenderingEngine();
+
+    PluginCore& pluginCore;
+    logging::InstanceLog* instanceLogger;
+    const EditorBaseOptions frameOptions;
+
+    // Interfaces of the core, taken once.
+    ParameterChanger& coreChanger;
+    ParameterReader& coreReader;
+    UICommandHandler& coreCommands;
+    ProcessCoreCallback& coreCallback;
+    PresetLoader& corePresetLoader;
+    UndoHandler& coreUndo;
+    ActionHandler& coreActions;
+    AsyncBroadcaster& parameterBroadcast;
+    AsyncBroadcaster& statusBroadcast;
+    ModifiedFlag* coreModifiedFlag;
+    keyboard::Shortcuts& coreShortcuts;
+    DocumentState& coreDocument;
+    PresetAttributes& documentAttributes;
+
+    // Declared in the order of construction; the destructor takes them down by hand in its own
+    // order where that differs.
+    std::unique_ptr<UsesParametersRegistry> parameterBindings;
+    WidgetTypeRegistry widgetTypes;
+    juce::TooltipWindow* tooltips = nullptr;
+    std::unique_ptr<PerFrame> frameListeners;
+    std::unique_ptr<ParameterMonitor> parameterPoller;
+    std::unique_ptr<WidgetFactory> widgetMaker;
+    // MIDI-learn overlay manager: created here when the core has MIDI learn enabled, refreshed
+    // after parameter refreshes and deleted first on teardown; it joins once that class exists.
+    juce::ComponentBoundsConstrainer sizeLimits;
+    std::unique_ptr<Content> frameContent;
+    juce::OpenGLContext glContext;
+
+    double currentScale = 1.0;
+    bool engineRestored = false;
+    bool frameTicksStopped = false;
+};
