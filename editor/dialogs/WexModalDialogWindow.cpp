@@ -1,0 +1,19 @@
+#include "editor/dialogs/WexModalDialogWindow.h"
+
+WexModalDialogWindow::WexModalDialogWindow (const juce::String& title, juce::Colour background, bool escapeKeyCloses,
+                                            std::shared_ptr<ModalDialogCallback> callbackToKeep)
+    : juce::DialogWindow (title, background, escapeKeyCloses, true), callback (std::move (callbackToKeep))
+{
+    // Switching to the system's title bar makes the peer again, now with this class's style flags
+    // (the base class constructor could only ask its own).
+    setUsingNativeTitleBar (true);
+}
+
+WexModalDialogWindow::~WexModalDialogWindow() = default;
+
+int WexModalDialogWindow::getDesktopWindowStyleFlags() const
+{
+    return juce::DialogWindow::getDesktopWindowStyleFlags() & ~juce::ComponentPeer::windowAppearsOnTaskbar;
+}
+
+void WexModalDialogWindow::closeButtonPressed() { setVisible (false); }
