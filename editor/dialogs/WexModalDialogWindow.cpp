@@ -17,3 +17,11 @@ int WexModalDialogWindow::getDesktopWindowStyleFlags() const
 }
 
 void WexModalDialogWindow::closeButtonPressed() { setVisible (false); }
+
+void WexModalDialogWindow::focusGained (FocusChangeType cause)
+{
+    juce::DialogWindow::focusGained (cause);
+
+    if (auto* content = getContentComponent(); content != nullptr && content->isShowing())
+        content->grabKeyboardFocus();
+}

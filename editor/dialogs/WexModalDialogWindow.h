@@ -21,6 +21,9 @@ public:
 
     int getDesktopWindowStyleFlags() const override;
     void closeButtonPressed() override;
+    /** Hands the focus on to the content: the system may focus the window only after the dialog
+        asked for it, and typing must then reach the content's first field. */
+    void focusGained (FocusChangeType cause) override;
 
 private:
     std::shared_ptr<ModalDialogCallback> callback;
