@@ -1,5 +1,6 @@
 #include "editor/dialogs/ModalDialog.h"
 #include "editor/dialogs/NewFolderDialog.h"
+#include "editor/dialogs/ScaledContentComponent.h"
 #include "tests/editor/dialogs/DialogTestSupport.h"
 #include "tests/editor/frame/EditorTestSupport.h"
 
@@ -79,6 +80,36 @@ TEST_F (ModalDialogTest, ResultOfTheContentReachesTheCallbackWhileTheContentStil
         EXPECT_EQ (deletedWhenFinished, 0);
         EXPECT_TRUE (watch.expired());
         EXPECT_EQ (outcome.destroyed, 1);
+    }
+}
+
+TEST_F (ModalDialogTest, WrapperKeepsTheContentAtItsUnscaledSize)
+{
+    struct Case
+    {
+        double scale;
+        int width, height;      // the wrapper made for the 200 by 100 content
+        int resizedW, resizedH; // the wrapper set to 301 by 151
+        int contentW, contentH; // the content after that, truncated
+    };
+
+    for (const auto c : { Case { 1.0, 200, 100, 301, 151, 301, 151 }, Case { 0.5, 100, 50, 301, 151, 602, 302 },
+                          Case { 1.5, 300, 150, 301, 151, 200, 100 }, Case { 4.0, 800, 400, 301, 151, 75, 37 } })
+    {
+        SCOPED_TRACE (c.scale);
+        ScaledContentComponent wrapper (std::make_unique<PlainContent>(), c.scale);
+        EXPECT_EQ (wrapper.getWidth(), c.width);
+        EXPECT_EQ (wrapper.getHeight(), c.height);
+        auto& content = wrapper.getContent();
+        EXPECT_EQ (content.getWidth(), 200);
+        EXPECT_EQ (content.getHeight(), 100);
+        EXPECT_TRUE (content.isVisible());
+        EXPECT_FLOAT_EQ (content.getTransform().mat00, static_cast<float> (c.scale));
+        EXPECT_FLOAT_EQ (content.getTransform().mat11, static_cast<float> (c.scale));
+
+        wrapper.setSize (c.resizedW, c.resizedH);
+        EXPECT_EQ (content.getWidth(), c.contentW);
+        EXPECT_EQ (content.getHeight(), c.contentH);
     }
 }
 

@@ -164,6 +164,8 @@ TEST_F (NameDialogTest, TypingReplacesTheProposedNameAndReturnAcceptsItTrimmed)
 {
     auto* dialog = show ("Old name", nullptr);
     ASSERT_NE (window, nullptr);
+    // The dialog takes the focus itself: the field is the first in focus order.
+    EXPECT_TRUE (pumpUntil ([&] { return dialog->getNameField().hasKeyboardFocus (false); }, 5000));
     ASSERT_TRUE (waitForFocus (dialog->getNameField()));
     EXPECT_EQ (dialog->getNameField().getHighlightedText(), "Old name");
 
