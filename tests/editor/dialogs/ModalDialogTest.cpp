@@ -162,6 +162,7 @@ TEST_F (ModalDialogTest, NewFolderNamesAreCheckedBeforeAnythingIsCreated)
 
     const Case rejected[] = {
         { "", NewFolderNameValidator::emptyNameMessage },
+        { " \t  ", NewFolderNameValidator::emptyNameMessage },
         { "..", NewFolderNameValidator::invalidNameMessage },
         { ".", NewFolderNameValidator::invalidNameMessage },
         { "a/b", NewFolderNameValidator::invalidNameMessage },
