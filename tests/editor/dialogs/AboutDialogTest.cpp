@@ -5,8 +5,6 @@
 #include "toolkit/theme/Theme.h"
 #include "toolkit/widgets/SvgComp.h"
 
-#include <regex>
-
 using namespace dialogtest;
 
 namespace
@@ -16,6 +14,27 @@ juce::StringArray linesOf (const juce::String& text)
     juce::StringArray lines;
     lines.addTokens (text, "\n", {});
     return lines;
+}
+
+/** "Build time: hh:mm:ss Mmm dd yyyy", the day right-aligned in two places. */
+bool isBuildTimeLine (const juce::String& line)
+{
+    const juce::String prefix ("Build time: ");
+    if (! line.startsWith (prefix))
+        return false;
+
+    const auto rest = line.substring (prefix.length());
+    const auto digit = [&rest] (int i) { return juce::CharacterFunctions::isDigit (rest[i]); };
+    const juce::StringArray months {
+        "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"
+    };
+
+    return rest.length() == 20 && digit (0) && digit (1) && rest[2] == ':' && digit (3) && digit (4) &&
+        rest[5] == ':' && digit (6) && digit (7) && rest[8] == ' ' && months.contains (rest.substring (9, 12)) &&
+        rest[12] == ' ' && (rest[13] == ' ' || digit (13)) && digit (14) && rest[15] == ' ' && digit (16) &&
+        digit (17) && digit (18) && digit (19) && rest.substring (0, 2).getIntValue() < 24 &&
+        rest.substring (3, 5).getIntValue() < 60 &&
+        rest.substring (14 - (rest[13] == ' ' ? 0 : 1), 15).getIntValue() <= 31;
 }
 
 std::unique_ptr<juce::Drawable> rectangleDrawing (float width, float height)
@@ -62,11 +81,9 @@ TEST_F (AboutDialogTest, TextStatesVersionsTheRealPlatformAndTheBuild)
         // This build runs on 64-bit x86 Linux, not the 32-bit platform older builds named.
         EXPECT_EQ (lines[3],
                    juce::String ("Platform Linux x86 ") + (sizeof (void*) == 8 ? "64-bit" : "32-bit") + " " + format);
-        EXPECT_TRUE (std::regex_match (lines[4].toStdString(),
-                                       std::regex ("Build time: [0-2][0-9]:[0-5][0-9]:[0-6][0-9] "
-                                                   "(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [ 1-3][0-9] "
-                                                   "20[0-9][0-9]")))
-            << lines[4];
+        EXPECT_TRUE (isBuildTimeLine (lines[4])) << lines[4];
+        EXPECT_FALSE (isBuildTimeLine ("Build time: 25:00:00 Dec 13 2026"));
+        EXPECT_FALSE (isBuildTimeLine ("Build time: 12:00:00 Dez 13 2026"));
         EXPECT_EQ (lines[5], "");
         EXPECT_TRUE (lines.contains ("website: https://www.example.com"));
         EXPECT_TRUE (lines.contains ("email: support@example.com"));
