@@ -48,6 +48,8 @@ void showModalDialog (const juce::String& title, juce::Component* content, juce:
 
     window->centreAroundComponent (nullptr, window->getWidth(), window->getHeight());
     window->setResizable (false, false);
+    // On the desktop only now, with this window's own style flags and its final bounds.
+    window->addToDesktop();
     window->setVisible (true);
     window->toFront (true);
     window->enterModalState (false, juce::ModalCallbackFunction::forComponent (dialogFinished, window), true);

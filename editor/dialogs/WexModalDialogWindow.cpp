@@ -2,10 +2,8 @@
 
 WexModalDialogWindow::WexModalDialogWindow (const juce::String& title, juce::Colour background, bool escapeKeyCloses,
                                             std::shared_ptr<ModalDialogCallback> callbackToKeep)
-    : juce::DialogWindow (title, background, escapeKeyCloses, true), callback (std::move (callbackToKeep))
+    : juce::DialogWindow (title, background, escapeKeyCloses, false), callback (std::move (callbackToKeep))
 {
-    // Switching to the system's title bar makes the peer again, now with this class's style flags
-    // (the base class constructor could only ask its own).
     setUsingNativeTitleBar (true);
 }
 

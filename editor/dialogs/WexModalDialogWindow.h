@@ -12,7 +12,9 @@
 class WexModalDialogWindow : public juce::DialogWindow
 {
 public:
-    /** Added to the desktop at once. The callback may be empty. */
+    /** Not yet on the desktop: the window system first sees it at its final size and place, since
+        a size it learnt earlier may come back later and shrink the dialog. The callback may be
+        empty. */
     WexModalDialogWindow (const juce::String& title, juce::Colour background, bool escapeKeyCloses,
                           std::shared_ptr<ModalDialogCallback> callback);
     ~WexModalDialogWindow() override;

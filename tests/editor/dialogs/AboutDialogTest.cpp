@@ -162,13 +162,21 @@ TEST_F (AboutDialogTest, EditorShowsItScaledAndAClickOnTheLogoClosesIt)
         EXPECT_EQ (content->getHeight(), 450);
         auto* box = dynamic_cast<AboutDialogComponent*> (content->getChildComponent (0));
         ASSERT_NE (box, nullptr);
+        // The window system settles the new window without shrinking it to an earlier size.
+        pump (300);
+        EXPECT_EQ (content->getWidth(), 600);
+        EXPECT_EQ (content->getHeight(), 450);
+        EXPECT_EQ (box->getBounds(), juce::Rectangle<int> (0, 0, 400, 300));
         const auto lines = linesOf (box->getText().getText());
         EXPECT_EQ (lines[2], "Audio engine " + static_cast<ProcessCoreCallback&> (*core).getEngineVersion());
         EXPECT_TRUE (lines[3].endsWith (standalone ? " standalone application" : " VST")) << lines[3];
 
         // A click into the text keeps the box open, and places no caret for typing.
-        const auto inText = box->getText().getBounds().getCentre() * 1.5;
-        clickAt (*window, window->getLocalPoint (content, inText));
+        const auto inText = window->getLocalPoint (content, box->getText().getBounds().getCentre() * 1.5);
+        auto* textTarget = window->getComponentAt (inText);
+        ASSERT_NE (textTarget, nullptr);
+        EXPECT_TRUE (textTarget == &box->getText() || box->getText().isParentOf (textTarget));
+        clickOn (*window, inText);
         pump (100);
         EXPECT_EQ (currentDialog(), window);
         const auto before = box->getText().getText();
@@ -177,8 +185,9 @@ TEST_F (AboutDialogTest, EditorShowsItScaledAndAClickOnTheLogoClosesIt)
         EXPECT_EQ (box->getText().getText(), before);
 
         // The logo closes it (result 1, no callback to tell).
-        const auto onLogo = box->getLogo().getBounds().getCentre() * 1.5;
-        clickAt (*window, window->getLocalPoint (content, onLogo));
+        const auto onLogo = window->getLocalPoint (content, box->getLogo().getBounds().getCentre() * 1.5);
+        EXPECT_EQ (window->getComponentAt (onLogo), box); // the logo lets clicks through to the box
+        clickOn (*window, onLogo);
         EXPECT_TRUE (pumpUntil ([] { return currentDialog() == nullptr; }));
         EXPECT_TRUE (look.alerts.empty());
     }

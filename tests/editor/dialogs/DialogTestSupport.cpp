@@ -22,19 +22,22 @@ juce::AlertWindow* RecordingLookAndFeel::createAlertWindow (const juce::String& 
                                               associatedComponent);
 }
 
-void clickAt (juce::Component& window, juce::Point<int> position)
+void clickOn (juce::Component& window, juce::Point<int> position)
 {
-    auto* peer = window.getPeer();
-    ASSERT_NE (peer, nullptr);
-    const auto at = position.toFloat();
-    const auto send = [&] (juce::ModifierKeys mods) {
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
-                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                juce::Time::currentTimeMillis());
+    auto* target = window.getComponentAt (position);
+    ASSERT_NE (target, nullptr);
+    const auto local = target->getLocalPoint (&window, position).toFloat();
+    const auto now = juce::Time::getCurrentTime();
+    const auto event = [&] (juce::ModifierKeys mods) {
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), local, mods,
+                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                                 juce::MouseInputSource::defaultTiltY, target, target, now, local, now, 1, false);
     };
-    send ({});
-    send (juce::ModifierKeys::leftButtonModifier);
-    send ({});
+    juce::Component::SafePointer<juce::Component> safe (target);
+    target->mouseDown (event (juce::ModifierKeys::leftButtonModifier));
+    if (safe != nullptr)
+        target->mouseUp (event ({}));
 }
 
 bool waitForFocus (juce::Component& c)

@@ -81,8 +81,10 @@ inline void type (juce::Component& window, const juce::String& text)
         press (window, juce::KeyPress (0, {}, c));
 }
 
-/** Clicks the left mouse button at a point of the window's content, through the peer. */
-void clickAt (juce::Component& window, juce::Point<int> positionInPeer);
+/** Presses and releases the left button on whatever component the window finds at the point, as
+    the mouse dispatch would, without the shared mouse source (whose state other windows and the
+    X pointer may change while the test runs). */
+void clickOn (juce::Component& window, juce::Point<int> position);
 
 /** Waits until the component has the keyboard focus, asking for it again while it has not. */
 bool waitForFocus (juce::Component& c);

@@ -213,13 +213,14 @@ TEST_F (ModalDialogTest, NewFolderNamesAreCheckedBeforeAnythingIsCreated)
 
     // A name typed with blanks around it is created without them, once.
     ASSERT_TRUE (waitForFocus (dialog->getNameField()));
+    dialog->getNameField().selectAll(); // the field may have kept the focus through the alerts
     type (*window, " Pads ");
     press (*window, juce::KeyPress (juce::KeyPress::returnKey));
     ASSERT_TRUE (pumpUntil ([] { return currentDialog() == nullptr; }));
     ASSERT_TRUE (pumpUntil ([&] { return ! created.empty(); }));
     pump (100);
     ASSERT_EQ (created.size(), 1u);
-    EXPECT_EQ (created[0], folder.getChildFile ("Pads"));
+    EXPECT_EQ (created[0].getFullPathName(), folder.getChildFile ("Pads").getFullPathName());
     EXPECT_TRUE (created[0].isDirectory());
 }
 
