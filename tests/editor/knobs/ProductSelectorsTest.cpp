@@ -194,7 +194,31 @@ TEST_F (ProductControlsTest, TheVerticalSelectorShortensTextThatDoesNotFit)
     for (int y = 0; y < 30; ++y)
         inkedRows += countNear (image, selectedText, { 0, y, 18, 1 }, 80) > 0 ? 1 : 0;
     EXPECT_GT (inkedRows, 10) << "text drawn along the height";
-    EXPECT_EQ (countNear (image, selectedText, { 0, 0, 18, 1 }, 80), 0) << "nothing spills past the ends";
+
+    // The same text drawn turned, once cut short with an ellipsis and once merely cut off: the
+    // selector shows the first.
+    const auto turned = [&] (bool ellipsis) {
+        return render (
+            18, 30,
+            [&] (juce::Graphics& g) {
+                g.addTransform (vertical->getTextTransform());
+                g.setColour (selectedText);
+                g.setFont (vertical->textFont);
+                g.drawText ("FEEDBACK", juce::Rectangle<int> (0, 0, 30, 18), juce::Justification::centred, ellipsis);
+            },
+            background);
+    };
+    const auto differing = [] (const juce::Image& a, const juce::Image& b) {
+        int n = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                n += editortest::near (a.getPixelAt (x, y), b.getPixelAt (x, y), 8) ? 0 : 1;
+        return n;
+    };
+    const auto withEllipsis = turned (true);
+    const auto cutOff = turned (false);
+    ASSERT_GT (differing (withEllipsis, cutOff), 5);
+    EXPECT_LT (differing (image, withEllipsis) * 4, differing (image, cutOff));
 }
 
 //==============================================================================
