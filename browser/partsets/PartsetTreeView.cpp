@@ -16,8 +16,15 @@ public:
 
     void alertClosed (int result) override
     {
-        if (result == 1 && tree != nullptr)
+        if (tree == nullptr)
+            return;
+
+        if (result == 1)
             tree->removeSelected();
+
+        // The question took the focus; the keys belong to the tree again, as before it asked.
+        if (tree != nullptr && tree->isShowing())
+            tree->grabKeyboardFocus();
     }
 
 private:
