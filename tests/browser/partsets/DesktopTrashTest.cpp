@@ -78,8 +78,10 @@ TEST_F (DesktopTrash, TheFoldersAreCreatedPrivateAndAMissingFileIsRefused)
 
     for (const auto* sub : { "", "files", "info" })
     {
-        const auto dir = juce::String (sub).isEmpty() ? getDesktopTrashFolder() : getDesktopTrashFolder().getChildFile (sub);
-        struct stat info {};
+        const auto dir =
+            juce::String (sub).isEmpty() ? getDesktopTrashFolder() : getDesktopTrashFolder().getChildFile (sub);
+        struct stat info
+        {};
         ASSERT_TRUE (dir.isDirectory()) << sub;
         EXPECT_EQ (::stat (dir.getFullPathName().toRawUTF8(), &info), 0);
         EXPECT_EQ (info.st_mode & 0777, 0700u) << sub;

@@ -47,7 +47,8 @@ TEST_F (PartsetAudition, SelectingAppliesAtOnceAndOkKeepsOneUndoableChange)
 
     auto& browser = open (voice2Id);
     auto& tree = browser.getTree();
-    const auto rows = distinctRows (*this, browser, [&] (int row) { return expectedForRow (voice2Id, row); }, start);
+    const auto rows = distinctRows (
+        *this, browser, [&] (int row) { return expectedForRow (voice2Id, row); }, start);
     ASSERT_EQ (rows.size(), 3u);
 
     for (const auto row : rows)

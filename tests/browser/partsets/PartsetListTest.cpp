@@ -185,31 +185,31 @@ TEST_F (PartsetBrowserTest, ShowDirectoryRevealsTheKindsFolderOnlyWhenItExists)
 {
     struct Revealing : PartsetBrowserComponent
     {
-        using PartsetBrowserComponent::PartsetBrowserComponent;
+        Revealing (const PartsetDescriptor& d, PresetLoader& l, const filesystem::FileSystem& f, juce::StringArray& r)
+            : PartsetBrowserComponent (d, {}, nullptr, grainId, l, f, nullptr), revealed (r)
+        {}
         void revealFolder (const juce::File& folder) override { revealed.add (folder.getFullPathName()); }
-        juce::StringArray revealed;
+        juce::StringArray& revealed;
     };
 
     RecordingLoader loader;
-    const auto& descriptor = descriptorOf (grainId);
-    Revealing browser (descriptor, {}, nullptr, grainId, loader, core->getFileSystem(), nullptr);
-    browser.setBounds (0, 0, 230, 300);
-
-    // The menu of the root, opened with the right button in a real window.
-    juce::Component holder;
-    holder.setSize (230, 300);
-    holder.addAndMakeVisible (browser);
-    holder.addToDesktop (juce::ComponentPeer::windowIsTemporary);
-    holder.setVisible (true);
+    juce::StringArray revealed;
+    writeUserPartset (grainId, "One.xml", {});
+    auto made = std::make_unique<Revealing> (descriptorOf (grainId), loader, core->getFileSystem(), revealed);
+    auto& browser = *made;
+    juce::Component::SafePointer<HoverBox> box (
+        HoverBox::show (std::move (made), &editor->getBody(), { 10, 10, 232, 302 }, false));
+    ASSERT_NE (box, nullptr);
     ASSERT_TRUE (focus (browser.getTree()));
 
     rightClick (browser.getTree(), rowCentre (browser.getTree(), 0));
     ASSERT_TRUE (chooseMenuItem (2));
-    EXPECT_EQ (browser.revealed, juce::StringArray (userFolder ("Grain").getFullPathName()));
+    EXPECT_EQ (revealed, juce::StringArray (userFolder ("Grain").getFullPathName()));
 
     userFolder ("Grain").deleteRecursively();
-    browser.getRootItem().menuItemChosen (RootPartsetTreeViewItem::showDirectoryItem);
-    EXPECT_EQ (browser.revealed.size(), 1) << "a missing folder is not shown";
+    rightClick (browser.getTree(), rowCentre (browser.getTree(), 0));
+    ASSERT_TRUE (chooseMenuItem (2));
+    EXPECT_EQ (revealed.size(), 1) << "a missing folder is not shown";
 
-    holder.removeFromDesktop();
+    delete box.getComponent();
 }

@@ -14,7 +14,8 @@ protected:
         auto& tree = browser.getTree();
         const auto row = url.isEmpty() ? 0 : rowOf (browser, url);
         ASSERT_GE (row, 0) << url;
-        click (tree, rowCentre (tree, row), add ? juce::ModifierKeys (juce::ModifierKeys::ctrlModifier) : juce::ModifierKeys());
+        click (tree, rowCentre (tree, row),
+               add ? juce::ModifierKeys (juce::ModifierKeys::ctrlModifier) : juce::ModifierKeys());
         moveAway (tree);
     }
 
@@ -205,7 +206,8 @@ TEST_F (PartsetRemoval, SeveralSelectedPartsetsAreRemovedTogetherAndTheRootIsSki
     EXPECT_EQ (currentAlert(), nullptr);
 
     // Removing the root with a partset removes only the partset.
-    browser.getTree().removeItems ({ &browser.getRootItem(), browser.getTree().getItemOnRow (rowOf (browser, "[Part]/Grain/Other.xml")) });
+    browser.getTree().removeItems (
+        { &browser.getRootItem(), browser.getTree().getItemOnRow (rowOf (browser, "[Part]/Grain/Other.xml")) });
     EXPECT_FALSE (other.exists());
     EXPECT_TRUE (browser.getRootItem().isOpen());
 }
