@@ -65,6 +65,7 @@ PartsetBrowserComponent::PartsetBrowserComponent (const PartsetDescriptor& kind,
 
 PartsetBrowserComponent::~PartsetBrowserComponent()
 {
+    watchHoverBox (nullptr);
     okButton.removeListener (this);
     cancelButton.removeListener (this);
 
@@ -181,6 +182,27 @@ void PartsetBrowserComponent::resized()
     title->setBounds (0, 0, w, juce::jmax (0, h - 40));
     okButton.setBounds (w - 144, h - 32, 64, 24);
     cancelButton.setBounds (w - 72, h - 32, 64, 24);
+}
+
+void PartsetBrowserComponent::parentHierarchyChanged() { watchHoverBox (findParentComponentOfClass<HoverBox>()); }
+
+void PartsetBrowserComponent::watchHoverBox (juce::Component* box)
+{
+    if (box == watchedBox.getComponent())
+        return;
+
+    if (auto* previous = watchedBox.getComponent())
+        previous->removeKeyListener (&escapeCatcher);
+
+    watchedBox = box;
+
+    if (box != nullptr)
+        box->addKeyListener (&escapeCatcher);
+}
+
+bool PartsetBrowserComponent::EscapeCatcher::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    return browser.keyPressed (key);
 }
 
 bool PartsetBrowserComponent::keyPressed (const juce::KeyPress& key)

@@ -90,6 +90,7 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    void parentHierarchyChanged() override;
     bool keyPressed (const juce::KeyPress& key) override;
     void buttonClicked (juce::Button* button) override;
 
@@ -98,6 +99,17 @@ protected:
     virtual void revealFolder (const juce::File& folder);
 
 private:
+    /** Escape typed while the focus is outside the browser reaches the hover box, which would
+        close without a word; this listener on the box turns it into a Cancel. */
+    struct EscapeCatcher : juce::KeyListener
+    {
+        explicit EscapeCatcher (PartsetBrowserComponent& b) : browser (b) {}
+        bool keyPressed (const juce::KeyPress& key, juce::Component*) override;
+        PartsetBrowserComponent& browser;
+    };
+
+    void watchHoverBox (juce::Component* box);
+
     const PartsetDescriptor descriptor;
     juce::StringArray deletedFactoryPartsets;
     const std::shared_ptr<const juce::XmlElement> factoryPartsets;
@@ -115,6 +127,8 @@ private:
     juce::TextButton okButton { "OK" };
     juce::TextButton cancelButton { "Cancel" };
     bool closed = false;
+    EscapeCatcher escapeCatcher { *this };
+    juce::Component::SafePointer<juce::Component> watchedBox;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PartsetBrowserComponent)
 };

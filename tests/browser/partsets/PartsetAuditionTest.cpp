@@ -269,6 +269,25 @@ TEST_F (PartsetAudition, AnUnreadablePartsetLeavesTheBrowserOpenAndTheSelectionI
     EXPECT_TRUE (hookup->results.empty());
 }
 
+TEST_F (PartsetAudition, EscapeTypedWithTheFocusOutsideTheBrowserStillCancels)
+{
+    const auto before = allValues (reader());
+    auto& browser = open (grainId);
+    auto& tree = browser.getTree();
+    click (tree, rowCentre (tree, 2));
+    ASSERT_NE (allValues (reader()), before);
+
+    // A control of the editor kept the focus; the hover box blocks it and takes its keys.
+    editor->setWantsKeyboardFocus (true);
+    editor->grabKeyboardFocus();
+    ASSERT_TRUE (pumpUntil ([this] { return editor->hasKeyboardFocus (false); }));
+
+    EXPECT_TRUE (key (*editor, juce::KeyPress (juce::KeyPress::escapeKey)));
+    ASSERT_TRUE (pumpUntil ([this] { return hookup->isBoxGone(); }));
+    EXPECT_EQ (hookup->results, std::vector<bool> { false });
+    EXPECT_EQ (allValues (reader()), before);
+}
+
 TEST_F (PartsetAudition, OnlyTheFirstCloseIsReported)
 {
     auto& browser = open (grainId);
