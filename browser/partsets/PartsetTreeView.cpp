@@ -31,6 +31,22 @@ private:
     juce::Component::SafePointer<PartsetTreeView> tree;
 };
 
+/** After a notice the keys belong to the tree again. */
+class FocusBack : public PopupAlertDialogCallback
+{
+public:
+    explicit FocusBack (PartsetTreeView& owner) : tree (&owner) {}
+
+    void alertClosed (int) override
+    {
+        if (tree != nullptr && tree->isShowing())
+            tree->grabKeyboardFocus();
+    }
+
+private:
+    juce::Component::SafePointer<PartsetTreeView> tree;
+};
+
 NodePartsetTreeViewItem* asNode (juce::TreeViewItem* item) { return dynamic_cast<NodePartsetTreeViewItem*> (item); }
 } // namespace
 
@@ -101,7 +117,7 @@ void PartsetTreeView::removeItems (const std::vector<juce::TreeViewItem*>& items
     if (! notTrashed.isEmpty())
         showAlert (juce::MessageBoxIconType::WarningIcon,
                    "These partsets could not be moved to the trash and were kept:\n" + notTrashed.joinIntoString ("\n"),
-                   nullptr, this);
+                   std::make_unique<FocusBack> (*this), this);
 }
 
 bool PartsetTreeView::keyPressed (const juce::KeyPress& key)

@@ -110,6 +110,8 @@ TEST_F (PartsetRemoval, AFileThatCannotGoToTheTrashStaysAndIsReported)
     ASSERT_NE (alert, nullptr) << "the failure is told";
     EXPECT_TRUE (messageOf (*alert).contains ("Keep me"));
     EXPECT_TRUE (answer (*alert, "OK"));
+    EXPECT_TRUE (pumpUntil ([&browser] { return browser.getTree().hasKeyboardFocus (true); }))
+        << "the keys go back to the tree";
 
     EXPECT_TRUE (file.existsAsFile());
     EXPECT_GE (rowOf (browser, "[Part]/Grain/Keep me.xml"), 0);
