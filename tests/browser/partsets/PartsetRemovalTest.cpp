@@ -29,6 +29,8 @@ protected:
             return "no question";
         const auto text = messageOf (*alert);
         EXPECT_TRUE (answer (*alert, button));
+        // The window manager gives the editor's window back its activation a little later.
+        EXPECT_TRUE (focus (browser.getTree()));
         pump (30);
         return text;
     }
@@ -193,6 +195,7 @@ TEST_F (PartsetRemoval, SeveralSelectedPartsetsAreRemovedTogetherAndTheRootIsSki
     ASSERT_NE (alert, nullptr);
     EXPECT_EQ (messageOf (*alert), "Are you sure you want to remove the selected partsets?");
     ASSERT_TRUE (answer (*alert, "Yes"));
+    ASSERT_TRUE (focus (browser.getTree()));
 
     EXPECT_EQ (browser.getDeletedFactoryPartsets(), juce::StringArray ("[FPrt]/1", "[FPrt]/3"));
     EXPECT_FALSE (mine.exists());
