@@ -217,9 +217,9 @@ TEST_F (ProgramListTest, RowsShowTheProgramNumberTheNameAndTheSelection)
     // The selected fill depends on the focus.
     ASSERT_TRUE (widgettest::focusOn (list));
     EXPECT_TRUE (isNear (paintRow (5, true).getPixelAt (240, 2), juce::Colour (0xff1565c0)));
-    ASSERT_TRUE (widgettest::focusOn (*page->getSearch()));
+    ASSERT_TRUE (widgettest::focusOn (page->getSearch()->getEditor()));
     EXPECT_TRUE (isNear (paintRow (5, true).getPixelAt (240, 2), juce::Colour (0xff484848)));
-    EXPECT_EQ (paintRow (5, false).getPixelAt (240, 2).getAlpha(), 0) << "unselected rows leave the background";
+    EXPECT_EQ (paintRow (5, false).getPixelAt (240, 2), juce::Colour (0xff00ff00)) << "unselected rows leave the background";
 }
 
 TEST_F (ProgramListTest, ArrowButtonLinksSelectedPresetsUpToTheLastProgram)
@@ -323,7 +323,8 @@ TEST_F (ProgramListTest, RemoveFromTheRowMenuUnlinksEverySelectedRow)
     ASSERT_EQ (selectedPrograms(), (std::vector<int> { 1, 2, 4 }));
 
     // The menu holds "Remove" with the delete key's text.
-    juce::PopupMenu::MenuItemIterator it (list.createMenu());
+    const auto menu = list.createMenu();
+    juce::PopupMenu::MenuItemIterator it (menu);
     ASSERT_TRUE (it.next());
     EXPECT_EQ (it.getItem().itemID, MidiProgramsListBox::removeItem);
     EXPECT_EQ (it.getItem().text, "Remove");
