@@ -3,6 +3,7 @@
 #include "core/presets/MidiPrograms.h"
 #include "tests/browser/manager/ManagerTestSupport.h"
 #include "tests/toolkit/GuiTestSupport.h"
+#include "toolkit/theme/Theme.h"
 
 #include <boost/ptr_container/exception.hpp>
 
@@ -219,7 +220,8 @@ TEST_F (ProgramListTest, RowsShowTheProgramNumberTheNameAndTheSelection)
     EXPECT_TRUE (isNear (paintRow (5, true).getPixelAt (240, 2), juce::Colour (0xff1565c0)));
     ASSERT_TRUE (widgettest::focusOn (page->getSearch()->getEditor()));
     EXPECT_TRUE (isNear (paintRow (5, true).getPixelAt (240, 2), juce::Colour (0xff484848)));
-    EXPECT_EQ (paintRow (5, false).getPixelAt (240, 2), juce::Colour (0xff00ff00)) << "unselected rows leave the background";
+    EXPECT_EQ (paintRow (5, false).getPixelAt (240, 2), juce::Colour (0xff00ff00))
+        << "unselected rows leave the background";
 }
 
 TEST_F (ProgramListTest, ArrowButtonLinksSelectedPresetsUpToTheLastProgram)
@@ -294,7 +296,12 @@ TEST_F (ProgramListTest, DragHighlightFollowsThePointerAndLeavesWithIt)
     EXPECT_EQ (list.getDropRow(), 3);
     const auto image = widgettest::snapshot (list);
     const auto inRow = list.getLocalPoint (list.getViewport(), juce::Point<int> (0, 0)).x + 100;
-    EXPECT_TRUE (isNear (image.getPixelAt (inRow, at.y), juce::Colour (0x4080e080).withAlpha (1.0f), 200));
+    // The drop row takes a green tint over the list's background; other rows keep it.
+    const auto tinted = image.getPixelAt (inRow, at.y);
+    const auto plain = image.getPixelAt (inRow, rowArea (6).getCentreY());
+    EXPECT_TRUE (isNear (plain, theme::colour (1)));
+    EXPECT_GT (tinted.getGreen(), plain.getGreen() + 20);
+    EXPECT_GT (tinted.getGreen(), tinted.getRed() + 20);
 
     list.itemDragMove (Details ("x", nullptr, rowArea (4).getCentre()));
     EXPECT_EQ (list.getDropRow(), 4);
