@@ -21,10 +21,11 @@ class Shortcuts;
 
     Presets dropped on a row are linked from that row on; the row menu "Remove" and the Delete or
     Backspace key unlink the selected rows. Every record operation refuses programs outside 0 to
-    127 with boost::bad_index before anything changes. [message thread]
+    127 with boost::bad_index before anything changes.
+
+    The list box is its own model; juce::ListBox reads its model's shared state while it is being
+    constructed, so the model base comes first and is complete by then. [message thread]
 */
-// juce::ListBox reads its model's shared state while it is being constructed, so the model base
-// comes first and is complete by then.
 class MidiProgramsListBox : public juce::ListBoxModel,
                             public wex::ListBox,
                             public juce::DragAndDropTarget,
