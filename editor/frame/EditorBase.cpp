@@ -519,12 +519,14 @@ void EditorBase::pushButtonClicked (brel::PushButton* button)
     else if (button == newButton.get())
         newPreset();
     else if (button == abButton.get())
-        coreCommands.handleCommand (abCompareCommand, 0);
+        sendHeaderCommand (commands::compareAB);
     else if (button == saveAsButton.get())
-        coreCommands.handleCommand (saveAsCommand, 0);
+        sendHeaderCommand (saveAsCommand);
     else if (button == saveButton.get())
-        coreCommands.handleCommand (saveCommand, 0);
+        sendHeaderCommand (saveCommand);
 }
+
+bool EditorBase::sendHeaderCommand (int commandId) { return coreCommands.handleCommand (commandId, 0); }
 
 void EditorBase::newPreset()
 {

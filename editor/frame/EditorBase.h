@@ -131,8 +131,7 @@ public:
     /** Widget ids of the header's undo and redo buttons. */
     static constexpr int undoButtonId = 1025;
     static constexpr int redoButtonId = 1026;
-    /** The commands the header's text buttons send to the core. */
-    static constexpr int abCompareCommand = 1018;
+    /** The commands the header's text buttons send to the core (besides A/B, commands::compareAB). */
     static constexpr int saveCommand = 1020;
     static constexpr int saveAsCommand = 1021;
 
@@ -290,6 +289,8 @@ protected:
     virtual void newPreset();
     /** Opens the options menu under the options button. Default: nothing yet. */
     virtual void showOptionsMenu();
+    /** Sends a command of the header's text buttons to the core's command handler, argument 0. */
+    virtual bool sendHeaderCommand (int commandId);
     /** Sets the tooltips of the command widgets from their key bindings. Default: nothing yet. */
     virtual void registerCommandTooltips();
 
