@@ -670,3 +670,39 @@ TEST_F (EditorHeaderTest, HeaderIsDrawnInItsColourWithAccentLineAndShadowAsConfi
         }
     }
 }
+
+TEST_F (EditorHeaderTest, HeaderIconsAreRecolouredPerState)
+{
+    HeaderEditor editor (*core);
+    const auto inks = [] (const juce::Drawable* drawable, juce::Colour colour) {
+        if (drawable == nullptr)
+            return -1;
+        const auto image = render (64, 64, [drawable] (juce::Graphics& g) {
+            g.fillAll (juce::Colours::black);
+            drawable->drawWithin (g, { 0.0f, 0.0f, 64.0f, 64.0f }, juce::RectanglePlacement::centred, 1.0f);
+        });
+        return countNear (image, colour, image.getBounds(), 1);
+    };
+
+    const juce::Colour resting (0xffd8d8d8), dim (0xffc8c8c8), dimmer (0xffc0c0c0);
+
+    for (auto* step : { editor.getPreviousButton(), editor.getNextButton() })
+    {
+        ASSERT_NE (step, nullptr);
+        const auto& pictures = step->getDrawables();
+        EXPECT_GT (inks (pictures.normal.get(), resting), 20);
+        EXPECT_GT (inks (pictures.down.get(), dim), 20);
+        EXPECT_GT (inks (pictures.over.get(), dimmer), 20);
+        // Anti-aliased edges blend into other shades; the body of the icon does not.
+        EXPECT_LT (inks (pictures.normal.get(), dimmer) * 10, inks (pictures.normal.get(), resting));
+    }
+
+    auto* options = editor.getOptionsButton();
+    ASSERT_NE (options, nullptr);
+    EXPECT_FLOAT_EQ (options->getInset(), 3.0f);
+    EXPECT_GT (inks (options->getDrawable (brel::Button::normal), resting), 20);
+    EXPECT_GT (inks (options->getDrawable (brel::Button::over), dim), 20);
+    EXPECT_GT (inks (options->getDrawable (brel::Button::down), dimmer), 20);
+    EXPECT_LT (inks (options->getDrawable (brel::Button::normal), dim) * 10,
+               inks (options->getDrawable (brel::Button::normal), resting));
+}
