@@ -198,6 +198,7 @@ void ShiftModule::setSampleRate (float rate)
                 echoLine.setBuffers (n, buffers[2], buffers[3]);
                 grainLine.clear();
                 echoLine.clear();
+                echoZeroRun = 0;
                 resetDone = true;
             }
             else
@@ -398,6 +399,7 @@ void ShiftModule::schedulerStep() noexcept
 template <bool Filled>
 void ShiftModule::writeLines (float grainLeft, float grainRight, float echoLeft, float echoRight) noexcept
 {
+    echoZeroRun = echoLeft == 0.0f && echoRight == 0.0f ? std::min (echoZeroRun + 1, lineLength) : 0;
     if constexpr (Filled)
     {
         grainLine.writeStereoFilled (grainLeft, grainRight);
@@ -448,12 +450,17 @@ void ShiftModule::processMode (int n) noexcept
 
         schedulerStep();
 
-        const float q = wrapIntoLine (static_cast<float> (grainLine.getWriteIndex()) - k * delayMs);
-        float eL, eR;
-        if constexpr (Filled)
-            echoLine.readStereoWrappedFilled (q, eL, eR);
-        else
-            echoLine.readStereoWrapped (q, eL, eR);
+        // A line holding only zeros in every written slot reads 0 wherever the read lands (the
+        // unwritten slots of a filling line read 0 anyway).
+        float eL = 0.0f, eR = 0.0f;
+        if (echoZeroRun < (Filled || echoLine.isFull() ? lineLength : echoLine.getWriteIndex()))
+        {
+            const float q = wrapIntoLine (static_cast<float> (grainLine.getWriteIndex()) - k * delayMs);
+            if constexpr (Filled)
+                echoLine.readStereoWrappedFilled (q, eL, eR);
+            else
+                echoLine.readStereoWrapped (q, eL, eR);
+        }
         eL += 1.0e-8f;
         eR += 1.0e-8f;
 

@@ -139,6 +139,9 @@ private:
     Allocator allocate;
     Line grainLine;
     Line echoLine;
+    // How many of the echo line's latest writes were 0 in both channels (at most its length).
+    // While they cover every slot a read can reach, the read is known to give 0 and is skipped.
+    int echoZeroRun = 0;
 
     float delayMs = 25.0f;
     float shiftCents = 0.0f;
