@@ -119,9 +119,6 @@ private:
 
     template <int Mode, bool Filled>
     void processMode (int n) noexcept;
-    template <bool Filled>
-    void writeLines (float grainLeft, float grainRight, float echoLeft, float echoRight) noexcept;
-    void schedulerStep() noexcept;
     void restartGrains() noexcept;
     void clearLines() noexcept;
     void clearFilterStates() noexcept;
