@@ -39,7 +39,11 @@ public:
 
     /** [audio thread] The reads and the write of a filled line, without the strategy call: only
         valid while isFull(). Owners that check once per block call these per sample. */
-    void readStereoWrappedFilled (float x, float& l, float& r) const noexcept
+#if defined(__GNUC__)
+    __attribute__ ((always_inline))
+#endif
+    void
+    readStereoWrappedFilled (float x, float& l, float& r) const noexcept
     {
         interpolator.readStereoWrapped (x, l, r);
     }

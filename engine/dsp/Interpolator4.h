@@ -54,8 +54,13 @@ public:
         rightOut = readOne (right, i, t);
     }
 
-    /** [audio thread] Both tables at x, indices wrapping around the ring. */
-    void readStereoWrapped (float x, float& leftOut, float& rightOut) const noexcept
+    /** [audio thread] Both tables at x, indices wrapping around the ring. Always inlined: per
+        sample loops read several positions, and a call would keep its outputs in memory. */
+#if defined(__GNUC__)
+    __attribute__ ((always_inline))
+#endif
+    void
+    readStereoWrapped (float x, float& leftOut, float& rightOut) const noexcept
     {
         const int i = static_cast<int> (x);
         const float t = x - static_cast<float> (i);
@@ -69,7 +74,11 @@ private:
     // Both channels of a position whose four samples lie inside the tables, as hermite() would
     // give them: the two channels ride in two lanes through the same operations in the same
     // order, so each lane is the scalar result to the bit.
-    void readInsideStereo (int i, float t, float& leftOut, float& rightOut) const noexcept
+#if defined(__GNUC__)
+    __attribute__ ((always_inline))
+#endif
+    void
+    readInsideStereo (int i, float t, float& leftOut, float& rightOut) const noexcept
     {
 #if defined(__SSE2__)
         const __m128 l4 = _mm_loadu_ps (left + i - 1);

@@ -28,8 +28,13 @@ void ShiftModule::Grain::render (float modValue, float& outLeft, float& outRight
     renderFrom<false> (modValue, outLeft, outRight);
 }
 
+// Inlined into the block loop so that the grain, a local there, stays in registers.
 template <bool Filled>
-void ShiftModule::Grain::renderFrom (float modValue, float& outLeft, float& outRight) noexcept
+#if defined(__GNUC__)
+__attribute__ ((always_inline))
+#endif
+inline void
+ShiftModule::Grain::renderFrom (float modValue, float& outLeft, float& outRight) noexcept
 {
     float left, right;
     if constexpr (Filled)
@@ -198,6 +203,7 @@ void ShiftModule::setSampleRate (float rate)
                 echoLine.setBuffers (n, buffers[2], buffers[3]);
                 grainLine.clear();
                 echoLine.clear();
+                echoZeroRun = 0;
                 resetDone = true;
             }
             else
@@ -372,44 +378,6 @@ int ShiftModule::startGrain (Grain& grain) noexcept
     return static_cast<int> ((lengthMs - fadeMs) * sampleRate / 1000.0f);
 }
 
-void ShiftModule::schedulerStep() noexcept
-{
-    const int a = countdownA;
-    countdownA = a - 1;
-
-    bool bExpired;
-    if (a <= 0 && ! grainB.isActive())
-    {
-        const int nB = startGrain (grainB);
-        countdownB = nB - 1;
-        bExpired = nB <= 0;
-    }
-    else
-    {
-        const int b = countdownB;
-        countdownB = b - 1;
-        bExpired = b <= 0;
-    }
-
-    if (bExpired && ! grainA.isActive())
-        countdownA = startGrain (grainA);
-}
-
-template <bool Filled>
-void ShiftModule::writeLines (float grainLeft, float grainRight, float echoLeft, float echoRight) noexcept
-{
-    if constexpr (Filled)
-    {
-        grainLine.writeStereoFilled (grainLeft, grainRight);
-        echoLine.writeStereoFilled (echoLeft, echoRight);
-    }
-    else
-    {
-        grainLine.writeStereo (grainLeft, grainRight);
-        echoLine.writeStereo (echoLeft, echoRight);
-    }
-}
-
 template <int Mode, bool Filled>
 void ShiftModule::processMode (int n) noexcept
 {
@@ -423,13 +391,34 @@ void ShiftModule::processMode (int n) noexcept
     const float* modulation = in[5];
     const int s0 = stride[0], s1 = stride[1], s2 = stride[2], s3 = stride[3], s4 = stride[4], s5 = stride[5];
 
+    // The grains, counters, filters and cursors live in locals for the block: every sample stores
+    // floats into the lines and the outputs, and stores through float pointers could otherwise
+    // overwrite any float member, so each member would be read again after every store.
+    Grain a = grainA, b = grainB;
+    int countA = countdownA, countB = countdownB;
+    OnePole fUpLeft = upLeft, fUpRight = upRight, fDownLeft = downLeft, fDownRight = downRight;
+    float* yl = outLeft;
+    float* yr = outRight;
+    int zeroRun = echoZeroRun;
+    float d = delayMs, s = shiftCents;
+
+    // A grain starts from a copy, so the locals never have their address taken.
+    const auto start = [this, &d, &s] (Grain& g) noexcept {
+        delayMs = d;
+        shiftCents = s;
+        Grain started = g;
+        const int until = startGrain (started);
+        g = started;
+        return until;
+    };
+
     for (int i = 0; i < n; ++i)
     {
         const float g = *feedback;
         // The delay is kept within what the line holds: a longer one would only fold back into
         // it, and a huge one loses all precision on the way. Negative and non-numeric ones are 0.
-        delayMs = *delay >= 0.0f ? (*delay < longestDelayMs ? *delay : longestDelayMs) : 0.0f;
-        shiftCents = *shift;
+        d = *delay >= 0.0f ? (*delay < longestDelayMs ? *delay : longestDelayMs) : 0.0f;
+        s = *shift;
         const float modValue = *modulation;
         const float inLeft = *xl;
         const float inRight = *xr;
@@ -441,28 +430,55 @@ void ShiftModule::processMode (int n) noexcept
         modulation += s5;
 
         float aL = 0.0f, aR = 0.0f, bL = 0.0f, bR = 0.0f;
-        if (grainA.isActive())
-            grainA.renderFrom<Filled> (modValue, aL, aR);
-        if (grainB.isActive())
-            grainB.renderFrom<Filled> (modValue, bL, bR);
+        if (a.isActive())
+            a.renderFrom<Filled> (modValue, aL, aR);
+        if (b.isActive())
+            b.renderFrom<Filled> (modValue, bL, bR);
 
-        schedulerStep();
+        // The scheduler step.
+        {
+            const int dueA = countA;
+            countA = dueA - 1;
+            bool bExpired;
+            if (dueA <= 0 && ! b.isActive())
+            {
+                const int nB = start (b);
+                countB = nB - 1;
+                bExpired = nB <= 0;
+            }
+            else
+            {
+                const int dueB = countB;
+                countB = dueB - 1;
+                bExpired = dueB <= 0;
+            }
+            if (bExpired && ! a.isActive())
+                countA = start (a);
+        }
 
-        const float q = wrapIntoLine (static_cast<float> (grainLine.getWriteIndex()) - k * delayMs);
-        float eL, eR;
-        if constexpr (Filled)
-            echoLine.readStereoWrappedFilled (q, eL, eR);
-        else
-            echoLine.readStereoWrapped (q, eL, eR);
+        // A line holding only zeros in every written slot reads 0 wherever the read lands (the
+        // unwritten slots of a filling line read 0 anyway).
+        float eL = 0.0f, eR = 0.0f;
+        if (zeroRun < (Filled || echoLine.isFull() ? lineLength : echoLine.getWriteIndex()))
+        {
+            const float q = wrapIntoLine (static_cast<float> (grainLine.getWriteIndex()) - k * d);
+            if constexpr (Filled)
+                echoLine.readStereoWrappedFilled (q, eL, eR);
+            else
+                echoLine.readStereoWrapped (q, eL, eR);
+        }
         eL += 1.0e-8f;
         eR += 1.0e-8f;
 
-        float outL, outR;
+        float outL, outR, grainL, grainR, echoL, echoR;
         if constexpr (Mode == 0)
         {
             outL = eL + aL + bL;
             outR = eR + aR + bR;
-            writeLines<Filled> (inLeft, inRight, g * outL, g * outR);
+            grainL = inLeft;
+            grainR = inRight;
+            echoL = g * outL;
+            echoR = g * outR;
         }
         else if constexpr (Mode == 1)
         {
@@ -470,29 +486,61 @@ void ShiftModule::processMode (int n) noexcept
             outR = eR + aR + bR;
             float vL = inLeft + g * outL;
             float vR = inRight + g * outR;
-            if (shiftCents >= 1.0f)
+            if (s >= 1.0f)
             {
-                vL = upLeft.run (vL);
-                vR = upRight.run (vR);
+                vL = fUpLeft.run (vL);
+                vR = fUpRight.run (vR);
             }
-            else if (shiftCents <= -1.0f)
+            else if (s <= -1.0f)
             {
-                vL = downLeft.run (vL);
-                vR = downRight.run (vR);
+                vL = fDownLeft.run (vL);
+                vR = fDownRight.run (vR);
             }
             // What the echo line still holds after a change into this mode rings out once.
-            writeLines<Filled> (vL, vR, 0.0f, 0.0f);
+            grainL = vL;
+            grainR = vR;
+            echoL = 0.0f;
+            echoR = 0.0f;
         }
         else
         {
             outL = eL;
             outR = eR;
-            writeLines<Filled> (inLeft, inRight, aL + bL + g * eL, aR + bR + g * eR);
+            grainL = inLeft;
+            grainR = inRight;
+            echoL = aL + bL + g * eL;
+            echoR = aR + bR + g * eR;
         }
 
-        *outLeft++ = outL;
-        *outRight++ = outR;
+        zeroRun = echoL == 0.0f && echoR == 0.0f ? std::min (zeroRun + 1, lineLength) : 0;
+        if constexpr (Filled)
+        {
+            grainLine.writeStereoFilled (grainL, grainR);
+            echoLine.writeStereoFilled (echoL, echoR);
+        }
+        else
+        {
+            grainLine.writeStereo (grainL, grainR);
+            echoLine.writeStereo (echoL, echoR);
+        }
+
+        *yl++ = outL;
+        *yr++ = outR;
     }
+
+    grainA = a;
+    grainB = b;
+    countdownA = countA;
+    countdownB = countB;
+    upLeft = fUpLeft;
+    upRight = fUpRight;
+    downLeft = fDownLeft;
+    downRight = fDownRight;
+    outLeft = yl;
+    outRight = yr;
+    echoZeroRun = zeroRun;
+    delayMs = d;
+    shiftCents = s;
 }
 
 void ShiftModule::process (int n) noexcept

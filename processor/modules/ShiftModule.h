@@ -119,9 +119,6 @@ private:
 
     template <int Mode, bool Filled>
     void processMode (int n) noexcept;
-    template <bool Filled>
-    void writeLines (float grainLeft, float grainRight, float echoLeft, float echoRight) noexcept;
-    void schedulerStep() noexcept;
     void restartGrains() noexcept;
     void clearLines() noexcept;
     void clearFilterStates() noexcept;
@@ -139,6 +136,9 @@ private:
     Allocator allocate;
     Line grainLine;
     Line echoLine;
+    // How many of the echo line's latest writes were 0 in both channels (at most its length).
+    // While they cover every slot a read can reach, the read is known to give 0 and is skipped.
+    int echoZeroRun = 0;
 
     float delayMs = 25.0f;
     float shiftCents = 0.0f;

@@ -458,8 +458,9 @@ void StereoSatFilter::runInLanes (StereoSatFilter* const* filters, int count, in
             const __m128 r = _mm_and_ps (positive, _mm_mul_ps (m, root));
 
             const __m128 sameSign = _mm_cmpgt_ps (_mm_mul_ps (m, w), zero);
+            // Each lane divides only the form it uses: the same operands, so the same quotient.
             const __m128 d =
-                selectLanes (sameSign, _mm_div_ps (_mm_add_ps (r, w), A), _mm_div_ps (C, _mm_sub_ps (w, r)));
+                _mm_div_ps (selectLanes (sameSign, _mm_add_ps (r, w), C), selectLanes (sameSign, A, _mm_sub_ps (w, r)));
 
             c.hp = _mm_mul_ps (
                 h, _mm_sub_ps (_mm_sub_ps (_mm_sub_ps (xv, c.s2), _mm_mul_ps (a, c.s1)), _mm_mul_ps (two, d)));

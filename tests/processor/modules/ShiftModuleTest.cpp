@@ -366,6 +366,67 @@ INSTANTIATE_TEST_SUITE_P (Modes, ShiftModuleEchoTest,
                                                         105.0f })); // the diatonic grains add their 5 ms
 
 //==============================================================================
+struct ZeroLineCase
+{
+    int impulseAt;    // the second echo lands around the sample where the line fills
+    bool silentFirst; // feedback 0 until just before the impulse: the echo line holds only zeros
+};
+
+class ShiftModuleZeroLineTest : public ::testing::TestWithParam<ZeroLineCase>
+{};
+
+// The echo line's reads are skipped while it holds nothing but zeros; every echo must still
+// sound once something else has been written, also across the block in which the line fills.
+TEST_P (ShiftModuleZeroLineTest, EchoesSoundWhateverTheLineHeldBefore)
+{
+    const auto c = GetParam();
+    constexpr int lineMs = 200;
+    constexpr int lineSamples = 8820;
+    constexpr int delaySamples = 2205; // 50 ms
+    const int n = c.impulseAt + 4 * delaySamples;
+    ShiftRig rig (impulse (n, c.impulseAt), 50.0f, 0.0f, 0.5f, 0);
+    rig.harness.engine.applyModuleSetting (chain::output, shiftIndex, { settingMaxDelayMs, lineMs });
+    rig.shift->setSampleRate (static_cast<float> (rate));
+    ASSERT_EQ (rig.shift->getLineLength(), lineSamples);
+
+    auto* feedback = static_cast<TestSignal*> (rig.harness.engine.getModule (chain::output, 5));
+    std::vector<std::vector<float>> out (2);
+    const int head = c.silentFirst ? c.impulseAt - 256 : 0;
+    if (c.silentFirst)
+    {
+        feedback->signal = { 0.0f };
+        feedback->flags = TestSignal::Flags::zero;
+        out = rig.render (head);
+        feedback->signal = { 0.5f };
+        feedback->flags = TestSignal::Flags::constant;
+    }
+    const auto rest = rig.render (n - head);
+    for (size_t ch = 0; ch < 2; ++ch)
+        out[ch].insert (out[ch].end(), rest[ch].begin(), rest[ch].end());
+
+    for (size_t ch = 0; ch < 2; ++ch)
+    {
+        SCOPED_TRACE (ch);
+        float expected = 1.0f;
+        for (int echo = 1; echo <= 3; ++echo)
+        {
+            SCOPED_TRACE (echo);
+            const auto at = static_cast<size_t> (c.impulseAt + echo * delaySamples);
+            float area = 0.0f;
+            for (size_t i = at - 3; i < at + 5 + static_cast<size_t> (echo); ++i)
+                area += out[ch][i];
+            EXPECT_NEAR (area, expected, 0.02f * expected);
+            expected *= 0.5f;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Lines, ShiftModuleZeroLineTest,
+                          ::testing::Values (ZeroLineCase { 4408, false }, ZeroLineCase { 4409, false },
+                                             ZeroLineCase { 4410, false }, ZeroLineCase { 4411, false },
+                                             ZeroLineCase { 12000, true }, ZeroLineCase { 30000, true }));
+
+//==============================================================================
 struct PitchCase
 {
     int mode;
