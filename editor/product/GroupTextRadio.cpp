@@ -1,0 +1,4 @@
+#include "editor/product/GroupTextRadio.h"
+
+GroupTextRadio::GroupTextRadio() = default;
+GroupTextRadio::~GroupTextRadio() = default;

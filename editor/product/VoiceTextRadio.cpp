@@ -1,0 +1,4 @@
+#include "editor/product/VoiceTextRadio.h"
+
+VoiceTextRadio::VoiceTextRadio() = default;
+VoiceTextRadio::~VoiceTextRadio() = default;
