@@ -9,6 +9,8 @@
 #include "editor/frame/EditorBaseOptions.h"
 #include "editor/learn/MidiReticles.h"
 #include "editor/widgets/WidgetTypeRegistry.h"
+#include "toolkit/layout/RowLayout.h"
+#include "toolkit/widgets/PushButton.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -19,6 +21,8 @@
 
 class ActionHandler;
 class DocumentState;
+class HeaderComponent;
+class MidiIndicator;
 class ModifiedFlag;
 class ParameterChanger;
 class ParameterReader;
@@ -27,10 +31,20 @@ class PluginCore;
 class PresetAttributes;
 class PresetLoader;
 class ProcessCoreCallback;
+class ProgramNameComponent;
+class SvgCommandButton;
+class TempoWidget;
+class TopMenuButton;
+class UndoRedoButton;
 class UndoHandler;
 class UsesParametersRegistry;
 class Widget;
 class WidgetFactory;
+
+namespace brel
+{
+class SvgPushButton;
+}
 
 namespace keyboard
 {
@@ -67,7 +81,8 @@ class EditorBase : public juce::AudioProcessorEditor,
                    public OverlayHost,
                    public juce::Timer,
                    public juce::DragAndDropContainer,
-                   public ParameterMonitor::Listener
+                   public ParameterMonitor::Listener,
+                   public brel::PushButton::Listener
 {
 public:
     /** The content: either the body, the parent of every product panel, or one overlay page in
@@ -113,6 +128,12 @@ public:
         second. */
     static constexpr int tooltipCreationDelayMs = 700;
     static constexpr int tooltipDelayMs = 1200;
+    /** Widget ids of the header's undo and redo buttons. */
+    static constexpr int undoButtonId = 1025;
+    static constexpr int redoButtonId = 1026;
+    /** The commands the header's text buttons send to the core (besides A/B, commands::compareAB). */
+    static constexpr int saveCommand = 1020;
+    static constexpr int saveAsCommand = 1021;
 
     /** The instance log may be null (then nothing is logged). The editor does not size itself. */
     EditorBase (PluginCore& core, logging::InstanceLog* instanceLog, const EditorBaseOptions& options);
@@ -181,6 +202,28 @@ public:
     const EditorBaseOptions& getOptions() const noexcept { return frameOptions; }
 
     //==============================================================================
+    // Header and footer; any of them may be null (no footer, no lamp, no tempo field).
+    HeaderComponent* getHeader() noexcept { return header.get(); }
+    RowLayout& getHeaderLayout() noexcept { return headerLayout; }
+    TopMenuButton* getNewButton() noexcept { return newButton.get(); }
+    SvgCommandButton* getPreviousButton() noexcept { return previousButton.get(); }
+    ProgramNameComponent* getProgramNameField() noexcept { return programName.get(); }
+    SvgCommandButton* getNextButton() noexcept { return nextButton.get(); }
+    UndoRedoButton* getUndoButton() noexcept { return undoButton.get(); }
+    UndoRedoButton* getRedoButton() noexcept { return redoButton.get(); }
+    TopMenuButton* getABButton() noexcept { return abButton.get(); }
+    TopMenuButton* getSaveButton() noexcept { return saveButton.get(); }
+    TopMenuButton* getSaveAsButton() noexcept { return saveAsButton.get(); }
+    brel::SvgPushButton* getOptionsButton() noexcept { return optionsButton.get(); }
+    juce::Component* getFooter() noexcept { return footer.get(); }
+    MidiIndicator* getMidiIndicator() noexcept { return midiIndicator.get(); }
+    TempoWidget* getTempoWidget() noexcept { return tempoWidget.get(); }
+
+    /** The header's text and options buttons: "A/B", "Save" and "Save as..." send their commands
+        to the core, "New" starts a new preset, the options button opens the options menu. */
+    void pushButtonClicked (brel::PushButton* button) override;
+
+    //==============================================================================
     // Overlay page.
     void showOverlay (std::shared_ptr<juce::Component> page);
     void closeOverlay() override;
@@ -238,10 +281,16 @@ protected:
     /** Stops the frame tick. Product destructors call it first. */
     void stopFrameTimer();
 
-    /** Builds the header and footer bars. Default: nothing yet. */
+    /** Builds the header and footer bars and the corner resizer; called once by the constructor. */
     virtual void createHeader();
-    /** Shows the document's preset name in the header. Default: nothing yet. */
+    /** Shows the document's preset name in the header, followed by "*" while it is modified. */
     virtual void updateProgramName();
+    /** Back to the default preset: closes dialogs and the overlay page first. */
+    virtual void newPreset();
+    /** Opens the options menu under the options button. Default: nothing yet. */
+    virtual void showOptionsMenu();
+    /** Sends a command of the header's text buttons to the core's command handler, argument 0. */
+    virtual bool sendHeaderCommand (int commandId);
     /** Sets the tooltips of the command widgets from their key bindings. Default: nothing yet. */
     virtual void registerCommandTooltips();
 
@@ -258,6 +307,13 @@ private:
     void setContentScale (double scale);
     void restoreRenderingEngine();
     void storeRenderingEngine();
+    /** Lays the header and footer out in the content's unit coordinates. */
+    void layoutHeaderAndFooter();
+    /** A previous or next preset button through the widget factory, null when its type is
+        missing. */
+    std::unique_ptr<SvgCommandButton> createPresetStepButton (int commandId, const juce::String& iconPath);
+    /** Deletes the header and footer in the order their parts depend on each other. */
+    void deleteHeaderAndFooter();
 
     PluginCore& pluginCore;
     logging::InstanceLog* instanceLogger;
@@ -291,6 +347,24 @@ private:
     juce::ComponentBoundsConstrainer sizeLimits;
     std::unique_ptr<Content> frameContent;
     juce::OpenGLContext glContext;
+
+    // Header and footer. The header and footer are children of the body, which deletes the
+    // children left in it, so the destructor takes these down before the content goes.
+    std::unique_ptr<HeaderComponent> header;
+    std::unique_ptr<TopMenuButton> newButton;
+    std::unique_ptr<SvgCommandButton> previousButton;
+    std::unique_ptr<ProgramNameComponent> programName;
+    std::unique_ptr<SvgCommandButton> nextButton;
+    std::unique_ptr<UndoRedoButton> undoButton;
+    std::unique_ptr<UndoRedoButton> redoButton;
+    std::unique_ptr<TopMenuButton> abButton;
+    std::unique_ptr<TopMenuButton> saveButton;
+    std::unique_ptr<TopMenuButton> saveAsButton;
+    std::unique_ptr<brel::SvgPushButton> optionsButton;
+    RowLayout headerLayout;
+    std::unique_ptr<juce::Component> footer;
+    std::unique_ptr<MidiIndicator> midiIndicator;
+    std::unique_ptr<TempoWidget> tempoWidget;
 
     double currentScale = 1.0;
     bool engineRestored = false;

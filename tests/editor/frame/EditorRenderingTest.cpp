@@ -170,7 +170,8 @@ TEST_F (EditorRenderingTest, DetachingOpenGLWhileFramesAreDrawnIsSafe)
 {
     auto editor = std::make_unique<TestEditor> (*core);
     auto swatch = std::make_unique<ProbeSwatch> (red, blue);
-    swatch->setBounds (0, 0, 862, 645);
+    // Clear of the header and footer bars, which stay in front of the body's panels.
+    swatch->setBounds (0, 60, 862, 540);
     editor->getBody().addAndMakeVisible (*swatch);
     EditorWindow window (*editor);
     ASSERT_TRUE (showsSwatch (*editor, *swatch, red, blue));
