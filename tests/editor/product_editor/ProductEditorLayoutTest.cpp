@@ -523,3 +523,39 @@ TEST_F (ProductEditorLayout, GridNodesFollowTheirVoices)
     ASSERT_TRUE (pumpUntil ([&] { return grid->getNode (1).isVisible(); }));
     EXPECT_GT (grid->getNode (1).getX(), leftX + 100);
 }
+
+TEST (ProductEditorWithoutMidiLearn, MakesNoReticleAndTheSameWidgets)
+{
+    // A VST3 wrapper offers no MIDI learn.
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
+    std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    auto* core = dynamic_cast<PluginCore*> (processor.get());
+    ASSERT_NE (core, nullptr);
+    ASSERT_FALSE (core->isMidiLearnEnabled());
+
+    OpenEditor reference;
+    ASSERT_NE (reference.open(), nullptr);
+    std::unique_ptr<UIEditor> editor (dynamic_cast<UIEditor*> (core->createEditorIfNeeded()));
+    ASSERT_NE (editor, nullptr);
+
+    EXPECT_EQ (editor->getMidiReticles(), nullptr);
+    std::function<int (juce::Component&)> countReticles = [&] (juce::Component& c) {
+        int n = 0;
+        for (auto* child : c.getChildren())
+            n += (dynamic_cast<MidiReticles::MidiReticle*> (child) != nullptr ? 1 : 0) + countReticles (*child);
+        return n;
+    };
+    EXPECT_EQ (countReticles (*editor), 0);
+    EXPECT_EQ (countReticles (*reference.editor), P::count);
+
+    std::multimap<WidgetKey, Widget*> withLearn, without;
+    collectWidgets (reference.editor->getProductBody(), withLearn);
+    collectWidgets (editor->getProductBody(), without);
+    EXPECT_EQ (withLearn.size(), without.size());
+
+    for (const auto& [key, widget] : withLearn)
+        EXPECT_EQ (without.count (key), withLearn.count (key));
+
+    core->editorBeingDeleted (editor.get());
+}
