@@ -89,10 +89,11 @@ public:
 constexpr double minSizeScale = editorunits::minScale / 2.0;
 constexpr double maxSizeScale = editorunits::maxScale * 2.0;
 
-/** Header icon colours: normal, pressed and hovered. */
-constexpr juce::uint32 iconNormalColour = 0xffd8d8d8;
-constexpr juce::uint32 iconDownColour = 0xffc8c8c8;
-constexpr juce::uint32 iconOverColour = 0xffc0c0c0;
+/** Header icon colours: the resting one and two dimmer shades for pointer feedback (the preset
+    step buttons dim less while pressed, the options button while hovered). */
+constexpr juce::uint32 iconColour = 0xffd8d8d8;
+constexpr juce::uint32 iconDimColour = 0xffc8c8c8;
+constexpr juce::uint32 iconDimmerColour = 0xffc0c0c0;
 
 /** A copy of a packaged icon with its group "icon" filled in the colour. */
 std::shared_ptr<const juce::Drawable> recolouredIcon (const juce::String& path, juce::uint32 colour)
@@ -354,11 +355,11 @@ void EditorBase::createHeader()
 
     optionsButton = std::make_unique<brel::SvgPushButton>();
     optionsButton->setDrawable (brel::Button::normal,
-                                gfx::loadIcon ("framework/settings.svg", juce::Colour (iconNormalColour)));
+                                gfx::loadIcon ("framework/settings.svg", juce::Colour (iconColour)));
     optionsButton->setDrawable (brel::Button::over,
-                                gfx::loadIcon ("framework/settings.svg", juce::Colour (iconDownColour)));
+                                gfx::loadIcon ("framework/settings.svg", juce::Colour (iconDimColour)));
     optionsButton->setDrawable (brel::Button::down,
-                                gfx::loadIcon ("framework/settings.svg", juce::Colour (iconOverColour)));
+                                gfx::loadIcon ("framework/settings.svg", juce::Colour (iconDimmerColour)));
     optionsButton->setInset (3.0f);
     header->addAndMakeVisible (*optionsButton);
     optionsButton->addListener (this);
@@ -423,8 +424,8 @@ std::unique_ptr<SvgCommandButton> EditorBase::createPresetStepButton (int comman
 
     header->addAndMakeVisible (*button);
     button->setInsets (5, 3, 5, 3);
-    button->setDrawables (recolouredIcon (iconPath, iconNormalColour), recolouredIcon (iconPath, iconDownColour),
-                          recolouredIcon (iconPath, iconOverColour));
+    button->setDrawables (recolouredIcon (iconPath, iconColour), recolouredIcon (iconPath, iconDimColour),
+                          recolouredIcon (iconPath, iconDimmerColour));
     return button;
 }
 

@@ -5,9 +5,10 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /**
-    A text push button of the editor's header ("New", "A/B", "Save", "Save as..."): white text
-    that turns to the hover colour while the pointer is over it or it is pressed, with a short
-    underline while the keyboard focus came by Tab. Message thread only.
+    A text push button of the editor's header ("New", "A/B", "Save", "Save as..."): its text in the
+    palette's text colour, in the palette's hover text colour while the pointer is over it or it
+    is pressed, underlined by a bar as wide as the text while the keyboard focus came by Tab.
+    Message thread only.
 */
 class TopMenuButton : public brel::PushButton
 {

@@ -13,6 +13,7 @@
 #include "tests/editor/frame/EditorTestSupport.h"
 #include "tests/toolkit/GuiTestSupport.h"
 #include "toolkit/keyboard/Shortcuts.h"
+#include "toolkit/theme/Theme.h"
 #include "toolkit/widgets/HeaderComponent.h"
 #include "toolkit/widgets/SvgPushButton.h"
 
@@ -518,14 +519,18 @@ TEST_F (EditorHeaderTest, TooltipsCarryTheDescriptionAndTheCurrentKeys)
     ASSERT_GT (shortcuts.getNumKeys ("file--prev"), 0);
     const juce::KeyPress extra ('p', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 0);
     shortcuts.addKey ("file--prev", extra);
+    shortcuts.sendChange();
     EXPECT_TRUE (editor.getPreviousButton()->getTooltip().endsWith (shortcuts.getKeyText ("file--prev")));
     EXPECT_TRUE (shortcuts.getKeyText ("file--prev").contains (extra.getTextDescription().toUpperCase()))
         << shortcuts.getKeyText ("file--prev");
 
     shortcuts.clearKeys ("file--next");
+    shortcuts.sendChange();
     EXPECT_EQ (editor.getNextButton()->getTooltip(), "Loads the next preset");
     shortcuts.resetToDefault ("file--next");
     shortcuts.removeKey ("file--prev", extra);
+    shortcuts.sendChange();
+    EXPECT_TRUE (editor.getNextButton()->getTooltip().endsWith (shortcuts.getKeyText ("file--next")));
 }
 
 TEST_F (EditorHeaderTest, TabbingFollowsTheHeaderFocusOrder)
@@ -558,7 +563,7 @@ TEST_F (EditorHeaderTest, TabbingFollowsTheHeaderFocusOrder)
     EXPECT_EQ (all.back(), editor.getOptionsButton());
 }
 
-TEST_F (EditorHeaderTest, TextButtonsDrawWhiteTextThatTurnsToTheHoverColour)
+TEST_F (EditorHeaderTest, TextButtonsDrawTheirTextInThePaletteColourOfTheirState)
 {
     TopMenuButton button ("Save");
     EXPECT_EQ (button.getText(), "Save");
@@ -573,17 +578,50 @@ TEST_F (EditorHeaderTest, TextButtonsDrawWhiteTextThatTurnsToTheHoverColour)
         });
     };
 
-    EXPECT_EQ (button.getTextColour(), juce::Colours::white);
-    EXPECT_GT (countNear (drawn(), juce::Colours::white, { 0, 0, 40, 22 }, 8), 5);
+    const struct
+    {
+        brel::Button::State state;
+        unsigned paletteIndex;
+    } table[] = { { brel::Button::normal, 5 }, { brel::Button::over, 6 }, { brel::Button::down, 6 } };
 
-    button.setState (brel::Button::over);
-    const auto hover = button.getTextColour();
-    EXPECT_NE (hover, juce::Colours::white);
-    EXPECT_EQ (countNear (drawn(), juce::Colours::white, { 0, 0, 40, 22 }, 8), 0);
-    EXPECT_GT (countNear (drawn(), hover, { 0, 0, 40, 22 }, 8), 5);
+    for (const auto& row : table)
+    {
+        button.setState (row.state);
+        EXPECT_EQ (button.getTextColour(), theme::colour (row.paletteIndex)) << row.state;
+        const auto image = drawn();
+        // The text is drawn centred: inked pixels on both halves, none at the far edges.
+        EXPECT_GT (countNear (image, button.getTextColour(), { 0, 0, 20, 22 }, 8), 3) << row.state;
+        EXPECT_GT (countNear (image, button.getTextColour(), { 20, 0, 20, 22 }, 8), 3) << row.state;
+        EXPECT_EQ (countNear (image, background, { 0, 0, 2, 22 }, 2), 2 * 22) << row.state;
+        EXPECT_EQ (countNear (image, background, { 38, 0, 2, 22 }, 2), 2 * 22) << row.state;
+        // No focus bar without keyboard focus.
+        EXPECT_EQ (countNear (image, theme::colour (3), { 0, 20, 40, 1 }, 8), 0) << row.state;
+    }
+}
 
-    button.setState (brel::Button::down);
-    EXPECT_EQ (button.getTextColour(), hover);
+TEST_F (EditorHeaderTest, TabFocusUnderlinesATextButton)
+{
+    HeaderEditor editor (*core);
+    EditorWindow window (editor);
+    auto* newButton = editor.getNewButton();
+    auto* abButton = editor.getABButton();
+    ASSERT_TRUE (focus (*editor.getRedoButton()));
+
+    // Tab from redo reaches "A/B", which shows the focus as a bar under its text.
+    auto* peer = editor.getPeer();
+    ASSERT_NE (peer, nullptr);
+    peer->handleKeyPress (juce::KeyPress (juce::KeyPress::tabKey));
+    ASSERT_TRUE (pumpUntil ([&] { return abButton->hasKeyboardFocus (false); }, 3000));
+    EXPECT_TRUE (abButton->isShowingFocus());
+    EXPECT_FALSE (newButton->isShowingFocus());
+
+    const auto bar = [] (brel::Button& b) {
+        const auto image = b.createComponentSnapshot (b.getLocalBounds(), false, 1.0f);
+        return countNear (image, theme::colour (3), { 0, b.getHeight() - 2, b.getWidth(), 1 }, 16);
+    };
+    const auto textWidth = juce::roundToInt (editor.getABButton()->getFont().getStringWidthFloat ("A/B"));
+    EXPECT_NEAR (bar (*abButton), textWidth, 2);
+    EXPECT_EQ (bar (*newButton), 0);
 }
 
 TEST_F (EditorHeaderTest, HeaderIsDrawnInItsColourWithAccentLineAndShadowAsConfigured)
@@ -631,4 +669,40 @@ TEST_F (EditorHeaderTest, HeaderIsDrawnInItsColourWithAccentLineAndShadowAsConfi
             EXPECT_TRUE (near (underEdge, background)) << label << ": " << underEdge.toDisplayString (true);
         }
     }
+}
+
+TEST_F (EditorHeaderTest, HeaderIconsAreRecolouredPerState)
+{
+    HeaderEditor editor (*core);
+    const auto inks = [] (const juce::Drawable* drawable, juce::Colour colour) {
+        if (drawable == nullptr)
+            return -1;
+        const auto image = render (64, 64, [drawable] (juce::Graphics& g) {
+            g.fillAll (juce::Colours::black);
+            drawable->drawWithin (g, { 0.0f, 0.0f, 64.0f, 64.0f }, juce::RectanglePlacement::centred, 1.0f);
+        });
+        return countNear (image, colour, image.getBounds(), 1);
+    };
+
+    const juce::Colour resting (0xffd8d8d8), dim (0xffc8c8c8), dimmer (0xffc0c0c0);
+
+    for (auto* step : { editor.getPreviousButton(), editor.getNextButton() })
+    {
+        ASSERT_NE (step, nullptr);
+        const auto& pictures = step->getDrawables();
+        EXPECT_GT (inks (pictures.normal.get(), resting), 20);
+        EXPECT_GT (inks (pictures.down.get(), dim), 20);
+        EXPECT_GT (inks (pictures.over.get(), dimmer), 20);
+        // Anti-aliased edges blend into other shades; the body of the icon does not.
+        EXPECT_LT (inks (pictures.normal.get(), dimmer) * 10, inks (pictures.normal.get(), resting));
+    }
+
+    auto* options = editor.getOptionsButton();
+    ASSERT_NE (options, nullptr);
+    EXPECT_FLOAT_EQ (options->getInset(), 3.0f);
+    EXPECT_GT (inks (options->getDrawable (brel::Button::normal), resting), 20);
+    EXPECT_GT (inks (options->getDrawable (brel::Button::over), dim), 20);
+    EXPECT_GT (inks (options->getDrawable (brel::Button::down), dimmer), 20);
+    EXPECT_LT (inks (options->getDrawable (brel::Button::normal), dim) * 10,
+               inks (options->getDrawable (brel::Button::normal), resting));
 }
