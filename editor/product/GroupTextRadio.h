@@ -2,8 +2,8 @@
 
 #include "editor/product/TextSelectorBase.h"
 
-/** The text selector of a page or axis selector (XY pad or tracking page, horizontal grid axis); its size is set by the
- * editor. Message thread only. */
+/** One word of a page or axis selector (XY pad or tracking page, horizontal grid axis); the
+    editor sets its size. Message thread only. */
 class GroupTextRadio : public TextSelectorBase
 {
 public:

@@ -2,8 +2,8 @@
 
 #include "editor/product/IconToggleButton.h"
 
-/** The icon button of a grid axis lock: an open padlock in grey while unlocked, a closed one in blue while locked.
- * Message thread only. */
+/** A grid axis lock: an open padlock in grey while unlocked, a closed one in blue while locked.
+    Message thread only. */
 class LockButton : public IconToggleButton
 {
 public:

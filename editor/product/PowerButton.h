@@ -2,8 +2,10 @@
 
 #include "editor/product/IconToggleButton.h"
 
-/** The icon button of a voice's on/off switch: a grey power icon while off; the editor supplies the on icons in the
- * voice's colour. Message thread only. */
+/**
+    A voice's on/off switch: a grey power icon while off. The editor gives it on icons in the
+    voice's colour; without them it shows nothing while on. Message thread only.
+*/
 class PowerButton : public IconToggleButton
 {
 public:

@@ -2,8 +2,10 @@
 
 #include "editor/product/IconToggleButton.h"
 
-/** The icon button of a tempo-sync switch: the sync icon in grey while off and in blue while on (the LFO pages recolour
- * the on icons). Message thread only. */
+/**
+    A tempo-sync switch: the sync icon in grey while off and in blue while on; the LFO pages give
+    it on icons in their LFO's colour. Message thread only.
+*/
 class SyncButton : public IconToggleButton
 {
 public:

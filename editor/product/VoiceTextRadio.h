@@ -2,8 +2,8 @@
 
 #include "editor/product/TextSelectorBase.h"
 
-/** The text selector of a voice or LFO selector (the digits above the voice and LFO pages); its size is set by the
- * editor. Message thread only. */
+/** One digit of the voice or LFO selector above the voice and LFO pages; the editor sets its
+    size. Message thread only. */
 class VoiceTextRadio : public TextSelectorBase
 {
 public:
