@@ -15,6 +15,8 @@
 #include "processor/text/ValueParsing.h"
 #include "processor/text/ValueTexts.h"
 
+#include <atomic>
+
 PluginCoreOptions PluginProcess::makeOptions()
 {
     PluginCoreOptions options;
@@ -41,6 +43,29 @@ PluginProcess::PluginProcess()
     defineParameters();
     definePartsets();
     initialise();
+}
+
+namespace
+{
+/** Constant-initialised, so a maker installed by another library's static initialiser is never
+    overwritten by this one's. */
+std::atomic<PluginProcess::EditorMaker>& editorMakerSlot() noexcept
+{
+    static std::atomic<PluginProcess::EditorMaker> slot { nullptr };
+    return slot;
+}
+} // namespace
+
+void PluginProcess::setEditorMaker (EditorMaker maker) noexcept { editorMakerSlot().store (maker); }
+
+PluginProcess::EditorMaker PluginProcess::getEditorMaker() noexcept { return editorMakerSlot().load(); }
+
+bool PluginProcess::hasEditor() const { return getEditorMaker() != nullptr; }
+
+juce::AudioProcessorEditor* PluginProcess::createEditor()
+{
+    auto maker = getEditorMaker();
+    return maker != nullptr ? maker (*this) : nullptr;
 }
 
 PluginProcess::~PluginProcess()

@@ -28,9 +28,19 @@ public:
 
     //==============================================================================
     // juce::AudioProcessor
-    /** No editor yet: the host shows its generic parameter view. */
-    bool hasEditor() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    /** Makes the product's editor for a processor. The editor library builds on this one, so the
+        deliverables hand the maker in (see setEditorMaker) instead of this library naming it. */
+    using EditorMaker = juce::AudioProcessorEditor* (*) (PluginProcess&);
+
+    /** [message thread] Installs the maker every later createEditor uses; null removes it. The
+        deliverables install it while they load, before any processor exists. */
+    static void setEditorMaker (EditorMaker maker) noexcept;
+    static EditorMaker getEditorMaker() noexcept;
+
+    /** True once a maker is installed; without one the host shows its generic parameter view. */
+    bool hasEditor() const override;
+    /** A new editor from the installed maker, or null without one. */
+    juce::AudioProcessorEditor* createEditor() override;
     /** One or two channels each way on the main buses: the graph rewires itself for each. Wider
         layouts would make a VST 2 host hand over channels the graph never reads. */
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;

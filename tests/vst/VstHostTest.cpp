@@ -41,7 +41,7 @@ TEST (VstHost, ScanFindsTheEffectWithItsIdentity)
     EXPECT_EQ (d->numOutputChannels, 2);
 }
 
-TEST (VstHost, TheEffectReportsReplacingChunksAndNoEditor)
+TEST (VstHost, TheEffectReportsReplacingChunksAndAnEditor)
 {
     auto instance = load();
     ASSERT_NE (instance, nullptr);
@@ -63,9 +63,9 @@ TEST (VstHost, TheEffectReportsReplacingChunksAndNoEditor)
     EXPECT_EQ (effect->version, 0x20401);
     EXPECT_NE (effect->flags & Vst2::effFlagsCanReplacing, 0);
     EXPECT_NE (effect->flags & Vst2::effFlagsProgramChunks, 0);
-    EXPECT_EQ (effect->flags & Vst2::effFlagsHasEditor, 0);
+    EXPECT_NE (effect->flags & Vst2::effFlagsHasEditor, 0);
     EXPECT_EQ (effect->flags & Vst2::effFlagsIsSynth, 0);
-    EXPECT_FALSE (instance->hasEditor());
+    EXPECT_TRUE (instance->hasEditor());
     EXPECT_EQ (instance->getName(), "Pellin2");
 }
 
