@@ -77,7 +77,7 @@ struct VoiceSelector : ProductControlsTest
         for (int i = 0; i < 5; ++i)
         {
             auto* b = make<VoiceTextRadio> (productTypes::voiceTextRadio, { ParameterIndex::visibleVoice },
-                                            { 50 + 22 * i, 2 });
+                                            { 50 + 22 * i, 62 });
             ASSERT_NE (b, nullptr);
             b->setSize (17, 20);
             b->setChoice (i, 4);
