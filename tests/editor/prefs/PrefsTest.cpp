@@ -1,0 +1,391 @@
+#include "core/midi/MidiMappings.h"
+#include "core/params/ParameterReader.h"
+#include "core/presets/DocumentState.h"
+#include "editor/dialogs/ModalDialog.h"
+#include "editor/dialogs/PartsetSaveDialog.h"
+#include "editor/dialogs/PreferencesDialog.h"
+#include "storage/library/FileSystem.h"
+#include "storage/partsets/PartsetRegistry.h"
+#include "tests/editor/dialogs/DialogTestSupport.h"
+#include "tests/editor/frame/EditorTestSupport.h"
+#include "toolkit/theme/FlatDropDown.h"
+#include "toolkit/theme/FlatSlider.h"
+#include "toolkit/widgets/RadioButton.h"
+#include "toolkit/widgets/TextRadioButton.h"
+
+using namespace dialogtest;
+
+namespace
+{
+template <typename T>
+void collect (juce::Component& root, std::vector<T*>& found)
+{
+    for (auto* c : root.getChildren())
+    {
+        if (auto* t = dynamic_cast<T*> (c))
+            found.push_back (t);
+        collect (*c, found);
+    }
+}
+
+template <typename T>
+std::vector<T*> all (juce::Component& root)
+{
+    std::vector<T*> found;
+    collect (root, found);
+    return found;
+}
+
+template <typename T>
+T* first (juce::Component& root)
+{
+    auto found = all<T> (root);
+    return found.empty() ? nullptr : found.front();
+}
+
+std::vector<brel::RadioButton*> tabsOf (juce::Component& root)
+{
+    std::vector<brel::RadioButton*> tabs;
+    for (auto* b : all<brel::RadioButton> (root))
+        if (b->getGroupId() == 23)
+            tabs.push_back (b);
+    return tabs;
+}
+
+juce::TextButton* buttonNamed (juce::Component& root, const juce::String& text)
+{
+    for (auto* b : all<juce::TextButton> (root))
+        if (b->getButtonText() == text)
+            return b;
+    return nullptr;
+}
+
+/** Clicks the centre of a component through the dialog window, scaled as the window shows it. */
+void clickCentre (WexModalDialogWindow& window, juce::Component& c)
+{
+    clickOn (window, window.getLocalPoint (&c, c.getLocalBounds().getCentre()));
+}
+
+void answer (const juce::String& button)
+{
+    auto* alert = waitForAlert();
+    ASSERT_NE (alert, nullptr);
+    auto* b = buttonNamed (*alert, button);
+    ASSERT_NE (b, nullptr);
+    b->triggerClick();
+    pumpUntil ([alert] { return currentAlert() != alert; });
+}
+
+class PrefsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RecordingLookAndFeel::install();
+        core = editortest::makeProcessor (false);
+        ASSERT_NE (core, nullptr);
+        editor = std::make_unique<editortest::TestEditor> (*core);
+        editor->setUiScale (1.0);
+    }
+
+    void TearDown() override
+    {
+        closeEverything();
+        window.reset();
+        editor.reset();
+        core.reset();
+    }
+
+    RecordingLookAndFeel& look()
+    {
+        return static_cast<RecordingLookAndFeel&> (juce::LookAndFeel::getDefaultLookAndFeel());
+    }
+
+    WexModalDialogWindow* openPreferences (const juce::String& page)
+    {
+        showPreferences (*editor, page);
+        auto* w = waitForDialog();
+        if (w != nullptr)
+            pumpUntil ([w] { return w->hasKeyboardFocus (true); }, 2000);
+        return w;
+    }
+
+    juce::File partsetFolder (const juce::String& kind)
+    {
+        return juce::File (core->getFileSystem().getDataFolder ("Partsets")).getChildFile (kind);
+    }
+
+    void typeName (WexModalDialogWindow& w, const juce::String& name)
+    {
+        auto* dialog = first<GenericNameDialog> (w);
+        ASSERT_NE (dialog, nullptr);
+        ASSERT_TRUE (waitForFocus (dialog->getNameField()));
+        type (w, name);
+        press (w, juce::KeyPress (juce::KeyPress::returnKey));
+    }
+
+    std::unique_ptr<PluginCore> core;
+    std::unique_ptr<editortest::TestEditor> editor;
+    std::unique_ptr<editortest::EditorWindow> window;
+};
+} // namespace
+
+TEST_F (PrefsTest, PartsetSaveWritesAFileTheRegistryReadsBack)
+{
+    const auto& descriptor = core->getPartsetRegistry().getDescriptor (2);
+    ASSERT_EQ (descriptor.getName(), "Voice");
+
+    savePartset (*editor, 2);
+    auto* w = waitForDialog();
+    ASSERT_NE (w, nullptr);
+    EXPECT_EQ (w->getName(), "Save Partial Preset");
+    auto* dialog = first<GenericNameDialog> (*w);
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_EQ (dialog->getCaption(), "Name:");
+    EXPECT_TRUE (dialog->getNameField().getText().isEmpty());
+    typeName (*w, "  Bright ");
+    ASSERT_TRUE (pumpUntil ([] { return currentDialog() == nullptr; }));
+
+    const auto file = partsetFolder ("Voice").getChildFile ("Bright.xml");
+    ASSERT_TRUE (file.existsAsFile());
+    EXPECT_FALSE (file.getSiblingFile ("Bright.xml.tmp").exists());
+    auto xml = juce::XmlDocument::parse (file);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "Partset");
+    EXPECT_EQ (xml->getStringAttribute ("Name"), "Bright");
+    EXPECT_TRUE (xml->hasAttribute ("Version"));
+    auto* values = xml->getChildByName ("Parameters");
+    ASSERT_NE (values, nullptr);
+    EXPECT_EQ (values->getNumAttributes(), descriptor.getNumElements());
+
+    // The saved values load back and set the kind's parameters to what they were.
+    auto& reader = static_cast<ParameterReader&> (*core);
+    std::vector<float> before;
+    for (auto index : descriptor.parameterIndices)
+        before.push_back (reader.getValue (index));
+    EXPECT_NO_THROW (core->getDocumentState().loadPartset (*xml, core->getPartsetRegistry().getDescriptor (3)));
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_FLOAT_EQ (reader.getValue (descriptor.parameterIndices[i]), before[i]);
+    EXPECT_TRUE (look().alerts.empty());
+}
+
+TEST_F (PrefsTest, PartsetNamesAreCheckedAndAReplaceIsAskedOnce)
+{
+    const auto folder = partsetFolder ("Grain");
+    const auto existing = folder.getChildFile ("Old.xml");
+    ASSERT_TRUE (existing.replaceWithText ("old"));
+    const int grainId = core->getPartsetRegistry().getDescriptorAt (0).id;
+
+    savePartset (*editor, grainId);
+    auto* w = waitForDialog();
+    ASSERT_NE (w, nullptr);
+
+    struct Case
+    {
+        juce::String typed, message;
+    };
+    for (const auto& c : { Case { "a/b", "This name cannot be used because it contains invalid letters." },
+                           Case { "a\\b", "This name cannot be used because it contains invalid letters." },
+                           Case { "   ", "Please specify a name for this partset." } })
+    {
+        SCOPED_TRACE (c.typed);
+        auto* dialog = first<GenericNameDialog> (*w);
+        dialog->getNameField().clear();
+        typeName (*w, c.typed);
+        answer ("OK");
+        ASSERT_FALSE (look().alerts.empty());
+        EXPECT_EQ (look().alerts.back().message, c.message);
+        EXPECT_EQ (look().alerts.back().icon, juce::MessageBoxIconType::WarningIcon);
+        EXPECT_EQ (currentDialog(), w);
+    }
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+
+    // "No" keeps the dialog and the file, "Yes" replaces it.
+    first<GenericNameDialog> (*w)->getNameField().clear();
+    typeName (*w, "Old");
+    answer ("No");
+    EXPECT_EQ (look().alerts.back().message, "A partset with that name already exists. Do you want to replace it?");
+    EXPECT_EQ (currentDialog(), w);
+    EXPECT_EQ (existing.loadFileAsString(), "old");
+    const auto asked = look().alerts.size();
+    press (*w, juce::KeyPress (juce::KeyPress::returnKey));
+    answer ("Yes");
+    EXPECT_EQ (look().alerts.size(), asked + 1);
+    ASSERT_TRUE (pumpUntil ([] { return currentDialog() == nullptr; }));
+    auto xml = juce::XmlDocument::parse (existing);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("Name"), "Old");
+}
+
+TEST_F (PrefsTest, AFailedPartsetSaveKeepsTheOldFileAndSaysSo)
+{
+    const auto folder = partsetFolder ("Voice");
+    const auto existing = folder.getChildFile ("Keep.xml");
+    ASSERT_TRUE (existing.replaceWithText ("old contents"));
+    // A folder where the new file would be written first cannot be opened as a file.
+    const auto blocker = folder.getChildFile ("Keep.xml.tmp");
+    ASSERT_TRUE (blocker.createDirectory());
+    ASSERT_TRUE (blocker.getChildFile ("inside").replaceWithText ("x"));
+
+    savePartset (*editor, 2);
+    auto* w = waitForDialog();
+    ASSERT_NE (w, nullptr);
+    typeName (*w, "Keep");
+    answer ("Yes");
+    ASSERT_TRUE (pumpUntil ([] { return currentAlert() != nullptr; }));
+    EXPECT_EQ (look().alerts.back().message, PartsetNameDialogClosedCallback::cannotWriteMessage);
+    EXPECT_EQ (existing.loadFileAsString(), "old contents");
+}
+
+TEST_F (PrefsTest, TheSaveCallbackRefusesNamesThatAreNoFileNames)
+{
+    const auto folder = partsetFolder ("Voice");
+    const auto& descriptor = core->getPartsetRegistry().getDescriptor (2);
+    for (const juce::String name : { "../Escaped", "", "sub/Name" })
+    {
+        SCOPED_TRACE (name);
+        GenericNameDialog dialog (name, nullptr, "Name:");
+        PartsetNameDialogClosedCallback callback (dialog, folder.getFullPathName(), descriptor,
+                                                  core->getDocumentState());
+        EXPECT_THROW (callback.finished (true), std::runtime_error);
+        EXPECT_NO_THROW (callback.finished (false));
+    }
+    EXPECT_FALSE (folder.getParentDirectory().getChildFile ("Escaped.xml").exists());
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+
+    // An unknown kind opens nothing.
+    savePartset (*editor, 999);
+    pump (100);
+    EXPECT_EQ (currentDialog(), nullptr);
+}
+
+TEST_F (PrefsTest, PreferencesOpenOnTheNamedPageWithTabsInAColumn)
+{
+    auto* w = openPreferences ("Devices");
+    ASSERT_NE (w, nullptr);
+    EXPECT_EQ (w->getName(), "Preferences");
+    EXPECT_EQ (w->getCallback(), nullptr);
+    auto* content = w->getContentComponent();
+    EXPECT_EQ (content->getWidth(), 600);
+    EXPECT_EQ (content->getHeight(), 640);
+    auto tabs = tabsOf (*w);
+    ASSERT_EQ (tabs.size(), core->getMidiMappings() != nullptr ? 4u : 3u);
+    for (size_t i = 0; i < tabs.size(); ++i)
+    {
+        EXPECT_EQ (tabs[i]->getBounds(), juce::Rectangle<int> (0, 4 + 28 * static_cast<int> (i), 120, 28));
+        EXPECT_EQ (tabs[i]->isSelected(), i == 0);
+    }
+    // No "Devices" page in the plug-in: the first page, "Appearance", is shown.
+    EXPECT_NE (first<theme::FlatSlider> (*w), nullptr);
+
+    // A click on the third tab shows the key bindings.
+    clickCentre (*w, *tabs[1]);
+    ASSERT_TRUE (pumpUntil ([&] { return buttonNamed (*w, "Set All to Default") != nullptr; }));
+    EXPECT_TRUE (tabs[1]->isSelected());
+    EXPECT_EQ (first<theme::FlatSlider> (*w), nullptr);
+    EXPECT_NE (buttonNamed (*w, "Set Selected to Default"), nullptr);
+    press (*w, juce::KeyPress (juce::KeyPress::escapeKey));
+    EXPECT_TRUE (pumpUntil ([] { return currentDialog() == nullptr; }));
+}
+
+TEST_F (PrefsTest, AuthorPageStoresTheTypedNameInTheSettings)
+{
+    auto& settings = editortest::settingsOf (*core);
+    for (const juce::String typed : { "Ada Lovelace", "" })
+    {
+        SCOPED_TRACE (typed);
+        auto* w = openPreferences ("Author");
+        ASSERT_NE (w, nullptr);
+        auto* field = first<juce::TextEditor> (*w);
+        ASSERT_NE (field, nullptr);
+        clickCentre (*w, *field);
+        ASSERT_TRUE (waitForFocus (*field));
+        field->selectAll();
+        press (*w, juce::KeyPress (juce::KeyPress::deleteKey));
+        type (*w, typed);
+        w->closeButtonPressed();
+        ASSERT_TRUE (pumpUntil ([] { return currentDialog() == nullptr; }));
+        EXPECT_EQ (settings.getValue ("Author", "<none>"), typed);
+        ASSERT_TRUE (settings.saveIfNeeded());
+        const auto stored = settings.getFile().loadFileAsString();
+        EXPECT_TRUE (stored.contains ("Author")) << stored;
+        EXPECT_TRUE (stored.contains (typed)) << stored;
+    }
+
+    settings.setValue ("Author", "Grace");
+    auto* w = openPreferences ("Author");
+    ASSERT_NE (w, nullptr);
+    EXPECT_EQ (first<juce::TextEditor> (*w)->getText(), "Grace");
+}
+
+TEST_F (PrefsTest, MidiLearnModeAppliesWhenThePageGoes)
+{
+    auto* mappings = core->getMidiMappings();
+    if (mappings == nullptr)
+        GTEST_SKIP() << "no MIDI learn in this processor";
+    mappings->setPerChannel (false);
+    auto* w = openPreferences ("MIDI Learn");
+    ASSERT_NE (w, nullptr);
+    auto buttons = all<brel::TextRadioButton> (*w);
+    ASSERT_EQ (buttons.size(), 2u);
+    EXPECT_EQ (buttons[0]->getText(), "Omni");
+    EXPECT_EQ (buttons[1]->getText(), "Per-channel");
+    EXPECT_TRUE (buttons[0]->isSelected());
+    clickCentre (*w, *buttons[1]);
+    EXPECT_TRUE (buttons[1]->isSelected());
+    EXPECT_FALSE (mappings->isPerChannel());
+    clickCentre (*w, *tabsOf (*w)[2]);
+    EXPECT_TRUE (mappings->isPerChannel());
+    clickCentre (*w, *tabsOf (*w)[3]);
+    buttons = all<brel::TextRadioButton> (*w);
+    ASSERT_EQ (buttons.size(), 2u);
+    EXPECT_TRUE (buttons[1]->isSelected());
+    clickCentre (*w, *buttons[0]);
+    w->closeButtonPressed();
+    ASSERT_TRUE (pumpUntil ([] { return currentDialog() == nullptr; }));
+    EXPECT_FALSE (mappings->isPerChannel());
+}
+
+TEST_F (PrefsTest, AppearanceScalesOnLeavingThePageAndSwitchesTheRendererAtOnce)
+{
+    editor->setSize (400, 300);
+    window = std::make_unique<editortest::EditorWindow> (*editor);
+    ASSERT_TRUE (pumpUntil ([&] { return editor->getPeer() != nullptr; }));
+
+    // Untouched, the scale stays.
+    auto* w = openPreferences ("Appearance");
+    ASSERT_NE (w, nullptr);
+    clickCentre (*w, *tabsOf (*w)[2]);
+    EXPECT_DOUBLE_EQ (editor->getUiScale(), 1.0);
+    w->closeButtonPressed();
+    ASSERT_TRUE (pumpUntil ([] { return currentDialog() == nullptr; }));
+
+    w = openPreferences ("Appearance");
+    ASSERT_NE (w, nullptr);
+    auto* slider = first<theme::FlatSlider> (*w);
+    ASSERT_NE (slider, nullptr);
+    EXPECT_EQ (slider->getValueText(), "100%");
+    // A click toward the right end of the track drags the value up; the editor keeps its scale
+    // until the page goes.
+    clickOn (*w, w->getLocalPoint (slider, juce::Point<int> (slider->getWidth() * 3 / 5, slider->getHeight() / 2)));
+    const double chosen = slider->getValue();
+    EXPECT_GT (chosen, 1.0);
+    EXPECT_DOUBLE_EQ (editor->getUiScale(), 1.0);
+
+    auto* engines = first<theme::FlatDropDown> (*w);
+    ASSERT_NE (engines, nullptr);
+    const auto names = editor->getRenderingEngines();
+    const int gl = names.indexOf (EditorBase::openGLRendererName);
+    ASSERT_GE (gl, 0);
+    EXPECT_EQ (engines->getSelectedId(), editor->getCurrentRenderingEngine());
+    engines->setSelectedId (gl, true);
+    EXPECT_EQ (editor->getCurrentRenderingEngine(), gl);
+    EXPECT_DOUBLE_EQ (editor->getUiScale(), 1.0);
+
+    clickCentre (*w, *tabsOf (*w)[2]);
+    EXPECT_NEAR (editor->getUiScale(), chosen, 1e-9);
+    engines = nullptr;
+    w->closeButtonPressed();
+    ASSERT_TRUE (pumpUntil ([] { return currentDialog() == nullptr; }));
+    editor->setRenderingEngine (0);
+}
