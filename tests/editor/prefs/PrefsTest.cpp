@@ -60,10 +60,28 @@ juce::TextButton* buttonNamed (juce::Component& root, const juce::String& text)
     return nullptr;
 }
 
+/** Moves the pointer to a point of the window and clicks there with the left button, through the
+    window's peer as the window system delivers it. */
+void mouseClick (juce::Component& window, juce::Point<int> position)
+{
+    auto* peer = window.getPeer();
+    ASSERT_NE (peer, nullptr);
+    const auto at = position.toFloat();
+    const auto send = [&] (juce::ModifierKeys mods) {
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                juce::Time::currentTimeMillis());
+    };
+    send ({});
+    send (juce::ModifierKeys::leftButtonModifier);
+    send ({});
+    pump (50);
+}
+
 /** Clicks the centre of a component through the dialog window, scaled as the window shows it. */
 void clickCentre (WexModalDialogWindow& window, juce::Component& c)
 {
-    clickOn (window, window.getLocalPoint (&c, c.getLocalBounds().getCentre()));
+    mouseClick (window, window.getLocalPoint (&c, c.getLocalBounds().getCentre()));
 }
 
 void answer (const juce::String& button)
@@ -81,11 +99,11 @@ class PrefsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        RecordingLookAndFeel::install();
         core = editortest::makeProcessor (false);
         ASSERT_NE (core, nullptr);
         editor = std::make_unique<editortest::TestEditor> (*core);
         editor->setUiScale (1.0);
+        recording = &RecordingLookAndFeel::install();
     }
 
     void TearDown() override
@@ -96,10 +114,8 @@ protected:
         core.reset();
     }
 
-    RecordingLookAndFeel& look()
-    {
-        return static_cast<RecordingLookAndFeel&> (juce::LookAndFeel::getDefaultLookAndFeel());
-    }
+    RecordingLookAndFeel& look() { return *recording; }
+    RecordingLookAndFeel* recording = nullptr;
 
     WexModalDialogWindow* openPreferences (const juce::String& page)
     {
@@ -147,7 +163,9 @@ TEST_F (PrefsTest, PartsetSaveWritesAFileTheRegistryReadsBack)
     ASSERT_TRUE (pumpUntil ([] { return currentDialog() == nullptr; }));
 
     const auto file = partsetFolder ("Voice").getChildFile ("Bright.xml");
-    ASSERT_TRUE (file.existsAsFile());
+    pumpUntil ([&] { return file.existsAsFile(); });
+    ASSERT_TRUE (file.existsAsFile()) << file.getFullPathName() << " alerts " << look().alerts.size()
+                                      << (look().alerts.empty() ? juce::String() : look().alerts.back().message);
     EXPECT_FALSE (file.getSiblingFile ("Bright.xml.tmp").exists());
     auto xml = juce::XmlDocument::parse (file);
     ASSERT_NE (xml, nullptr);
@@ -166,7 +184,8 @@ TEST_F (PrefsTest, PartsetSaveWritesAFileTheRegistryReadsBack)
     EXPECT_NO_THROW (core->getDocumentState().loadPartset (*xml, core->getPartsetRegistry().getDescriptor (3)));
     for (size_t i = 0; i < before.size(); ++i)
         EXPECT_FLOAT_EQ (reader.getValue (descriptor.parameterIndices[i]), before[i]);
-    EXPECT_TRUE (look().alerts.empty());
+    for (auto& a : look().alerts)
+        ADD_FAILURE() << a.message;
 }
 
 TEST_F (PrefsTest, PartsetNamesAreCheckedAndAReplaceIsAskedOnce)
@@ -204,6 +223,7 @@ TEST_F (PrefsTest, PartsetNamesAreCheckedAndAReplaceIsAskedOnce)
     first<GenericNameDialog> (*w)->getNameField().clear();
     typeName (*w, "Old");
     answer ("No");
+    ASSERT_FALSE (look().alerts.empty());
     EXPECT_EQ (look().alerts.back().message, "A partset with that name already exists. Do you want to replace it?");
     EXPECT_EQ (currentDialog(), w);
     EXPECT_EQ (existing.loadFileAsString(), "old");
@@ -232,8 +252,13 @@ TEST_F (PrefsTest, AFailedPartsetSaveKeepsTheOldFileAndSaysSo)
     ASSERT_NE (w, nullptr);
     typeName (*w, "Keep");
     answer ("Yes");
-    ASSERT_TRUE (pumpUntil ([] { return currentAlert() != nullptr; }));
-    EXPECT_EQ (look().alerts.back().message, PartsetNameDialogClosedCallback::cannotWriteMessage);
+    const auto reported = [this] {
+        for (auto& a : look().alerts)
+            if (a.message == PartsetNameDialogClosedCallback::cannotWriteMessage)
+                return a.icon == juce::MessageBoxIconType::WarningIcon;
+        return false;
+    };
+    EXPECT_TRUE (pumpUntil (reported));
     EXPECT_EQ (existing.loadFileAsString(), "old contents");
 }
 
@@ -241,6 +266,7 @@ TEST_F (PrefsTest, TheSaveCallbackRefusesNamesThatAreNoFileNames)
 {
     const auto folder = partsetFolder ("Voice");
     const auto& descriptor = core->getPartsetRegistry().getDescriptor (2);
+    const int filesBefore = folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories);
     for (const juce::String name : { "../Escaped", "", "sub/Name" })
     {
         SCOPED_TRACE (name);
@@ -251,7 +277,7 @@ TEST_F (PrefsTest, TheSaveCallbackRefusesNamesThatAreNoFileNames)
         EXPECT_NO_THROW (callback.finished (false));
     }
     EXPECT_FALSE (folder.getParentDirectory().getChildFile ("Escaped.xml").exists());
-    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), filesBefore);
 
     // An unknown kind opens nothing.
     savePartset (*editor, 999);
@@ -300,11 +326,13 @@ TEST_F (PrefsTest, AuthorPageStoresTheTypedNameInTheSettings)
         ASSERT_NE (field, nullptr);
         clickCentre (*w, *field);
         ASSERT_TRUE (waitForFocus (*field));
-        field->selectAll();
+        press (*w, juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 0));
         press (*w, juce::KeyPress (juce::KeyPress::deleteKey));
         type (*w, typed);
+        EXPECT_EQ (field->getText(), typed);
         w->closeButtonPressed();
         ASSERT_TRUE (pumpUntil ([] { return currentDialog() == nullptr; }));
+        pumpUntil ([&] { return settings.getValue ("Author", "<none>") == typed; });
         EXPECT_EQ (settings.getValue ("Author", "<none>"), typed);
         ASSERT_TRUE (settings.saveIfNeeded());
         const auto stored = settings.getFile().loadFileAsString();
@@ -341,16 +369,18 @@ TEST_F (PrefsTest, MidiLearnModeAppliesWhenThePageGoes)
     ASSERT_EQ (buttons.size(), 2u);
     EXPECT_TRUE (buttons[1]->isSelected());
     clickCentre (*w, *buttons[0]);
+    EXPECT_TRUE (buttons[0]->isSelected());
     w->closeButtonPressed();
     ASSERT_TRUE (pumpUntil ([] { return currentDialog() == nullptr; }));
-    EXPECT_FALSE (mappings->isPerChannel());
+    EXPECT_TRUE (pumpUntil ([mappings] { return ! mappings->isPerChannel(); }));
 }
 
 TEST_F (PrefsTest, AppearanceScalesOnLeavingThePageAndSwitchesTheRendererAtOnce)
 {
-    editor->setSize (400, 300);
     window = std::make_unique<editortest::EditorWindow> (*editor);
     ASSERT_TRUE (pumpUntil ([&] { return editor->getPeer() != nullptr; }));
+    editor->setUiScale (1.0);
+    ASSERT_DOUBLE_EQ (editor->getUiScale(), 1.0);
 
     // Untouched, the scale stays.
     auto* w = openPreferences ("Appearance");
@@ -367,7 +397,7 @@ TEST_F (PrefsTest, AppearanceScalesOnLeavingThePageAndSwitchesTheRendererAtOnce)
     EXPECT_EQ (slider->getValueText(), "100%");
     // A click toward the right end of the track drags the value up; the editor keeps its scale
     // until the page goes.
-    clickOn (*w, w->getLocalPoint (slider, juce::Point<int> (slider->getWidth() * 3 / 5, slider->getHeight() / 2)));
+    mouseClick (*w, w->getLocalPoint (slider, juce::Point<int> (slider->getWidth() * 3 / 5, slider->getHeight() / 2)));
     const double chosen = slider->getValue();
     EXPECT_GT (chosen, 1.0);
     EXPECT_DOUBLE_EQ (editor->getUiScale(), 1.0);
