@@ -1,6 +1,7 @@
 #include "core/midi/MidiMappings.h"
 #include "core/params/ParameterReader.h"
 #include "core/presets/DocumentState.h"
+#include "core/util/Broadcaster.h"
 #include "editor/dialogs/ModalDialog.h"
 #include "editor/dialogs/PartsetSaveDialog.h"
 #include "editor/dialogs/PreferencesDialog.h"
@@ -8,6 +9,7 @@
 #include "storage/partsets/PartsetRegistry.h"
 #include "tests/editor/dialogs/DialogTestSupport.h"
 #include "tests/editor/frame/EditorTestSupport.h"
+#include "toolkit/keyboard/Shortcuts.h"
 #include "toolkit/theme/FlatDropDown.h"
 #include "toolkit/theme/FlatSlider.h"
 #include "toolkit/widgets/RadioButton.h"
@@ -90,9 +92,18 @@ void answer (const juce::String& button)
     ASSERT_NE (alert, nullptr);
     auto* b = buttonNamed (*alert, button);
     ASSERT_NE (b, nullptr);
+    // The next alert may be made at the same address, so the closing is told by the pointer.
+    juce::Component::SafePointer<juce::AlertWindow> closing (alert);
     b->triggerClick();
-    pumpUntil ([alert] { return currentAlert() != alert; });
+    pumpUntil ([&] { return closing == nullptr || ! closing->isCurrentlyModal(); });
 }
+
+/** Counts the change notifications of a broadcaster. */
+struct ChangeCounter : Broadcaster::Listener
+{
+    void changed (Broadcaster*) override { ++count; }
+    int count = 0;
+};
 
 class PrefsTest : public ::testing::Test
 {
@@ -418,4 +429,64 @@ TEST_F (PrefsTest, AppearanceScalesOnLeavingThePageAndSwitchesTheRendererAtOnce)
     w->closeButtonPressed();
     ASSERT_TRUE (pumpUntil ([] { return currentDialog() == nullptr; }));
     editor->setRenderingEngine (0);
+}
+
+TEST_F (PrefsTest, KeyBindingsResetToTheDefaultsAndNotifyOnce)
+{
+    auto& shortcuts = editor->getShortcuts();
+    juce::String id;
+    for (int c = 0; c < shortcuts.getNumCategories() && id.isEmpty(); ++c)
+        for (int i = 0; i < shortcuts.getNumCommands (c) && id.isEmpty(); ++i)
+            if (shortcuts.isEditable (shortcuts.getCommandId (c, i)))
+                id = shortcuts.getCommandId (c, i);
+    ASSERT_TRUE (id.isNotEmpty());
+    const juce::KeyPress extra ('j', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier, 0);
+    shortcuts.addKey (id, extra);
+    const int withExtra = shortcuts.getNumKeys (id);
+    ChangeCounter counter;
+    shortcuts.addListener (&counter);
+
+    auto* w = openPreferences ("Key Bindings");
+    ASSERT_NE (w, nullptr);
+    auto* selected = buttonNamed (*w, "Set Selected to Default");
+    ASSERT_NE (selected, nullptr);
+    EXPECT_EQ (selected->getBounds(), juce::Rectangle<int> (144, 640 - 32, 148, 24));
+    // Nothing selected: only the notification.
+    clickCentre (*w, *selected);
+    EXPECT_EQ (counter.count, 1);
+    EXPECT_EQ (shortcuts.getNumKeys (id), withExtra);
+
+    auto* all = buttonNamed (*w, "Set All to Default");
+    ASSERT_NE (all, nullptr);
+    clickCentre (*w, *all);
+    EXPECT_EQ (counter.count, 2);
+    EXPECT_EQ (shortcuts.getNumKeys (id), shortcuts.getDefaultKeys (id).size());
+    EXPECT_FALSE (shortcuts.matches (id, extra));
+    shortcuts.removeListener (&counter);
+    press (*w, juce::KeyPress (juce::KeyPress::escapeKey));
+    EXPECT_TRUE (pumpUntil ([] { return currentDialog() == nullptr; }));
+}
+
+TEST_F (PrefsTest, MagnificationShowsAndReadsPercentages)
+{
+    auto* w = openPreferences ("Appearance");
+    ASSERT_NE (w, nullptr);
+    auto* slider = first<theme::FlatSlider> (*w);
+    ASSERT_NE (slider, nullptr);
+    struct Case
+    {
+        double value;
+        const char* text;
+    };
+    for (const auto& c : { Case { 1.5, "150%" }, Case { 0.5, "50%" }, Case { 2.0, "200%" }, Case { 1.2, "120%" } })
+    {
+        slider->setValue (c.value, false);
+        EXPECT_EQ (slider->getValueText(), c.text) << c.value;
+    }
+    // Typed values go through the same converter; none of this rescales the editor.
+    EXPECT_DOUBLE_EQ (editor->getUiScale(), 1.0);
+    w->closeButtonPressed();
+    ASSERT_TRUE (pumpUntil ([] { return currentDialog() == nullptr; }));
+    pump (100);
+    EXPECT_DOUBLE_EQ (editor->getUiScale(), 1.0);
 }
