@@ -239,6 +239,7 @@ TEST_F (PrefsTest, PartsetNamesAreCheckedAndAReplaceIsAskedOnce)
     EXPECT_EQ (currentDialog(), w);
     EXPECT_EQ (existing.loadFileAsString(), "old");
     const auto asked = look().alerts.size();
+    ASSERT_TRUE (waitForFocus (first<GenericNameDialog> (*w)->getNameField()));
     press (*w, juce::KeyPress (juce::KeyPress::returnKey));
     answer ("Yes");
     EXPECT_EQ (look().alerts.size(), asked + 1);
@@ -489,4 +490,23 @@ TEST_F (PrefsTest, MagnificationShowsAndReadsPercentages)
     ASSERT_TRUE (pumpUntil ([] { return currentDialog() == nullptr; }));
     pump (100);
     EXPECT_DOUBLE_EQ (editor->getUiScale(), 1.0);
+}
+
+TEST_F (PrefsTest, CancellingThePartsetSaveWritesNothing)
+{
+    const auto folder = partsetFolder ("Voice");
+    const int filesBefore = folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories);
+    savePartset (*editor, 2);
+    auto* w = waitForDialog();
+    ASSERT_NE (w, nullptr);
+    auto* dialog = first<GenericNameDialog> (*w);
+    ASSERT_NE (dialog, nullptr);
+    ASSERT_TRUE (waitForFocus (dialog->getNameField()));
+    type (*w, "Never");
+    press (*w, juce::KeyPress (juce::KeyPress::escapeKey));
+    ASSERT_TRUE (pumpUntil ([] { return currentDialog() == nullptr; }));
+    pump (200);
+    EXPECT_FALSE (folder.getChildFile ("Never.xml").exists());
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), filesBefore);
+    EXPECT_TRUE (look().alerts.empty());
 }
