@@ -12,6 +12,7 @@
 #include "toolkit/keyboard/Shortcuts.h"
 #include "toolkit/theme/FlatDropDown.h"
 #include "toolkit/theme/FlatSlider.h"
+#include "toolkit/theme/Theme.h"
 #include "toolkit/widgets/RadioButton.h"
 #include "toolkit/widgets/TextRadioButton.h"
 
@@ -509,4 +510,34 @@ TEST_F (PrefsTest, CancellingThePartsetSaveWritesNothing)
     EXPECT_FALSE (folder.getChildFile ("Never.xml").exists());
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), filesBefore);
     EXPECT_TRUE (look().alerts.empty());
+}
+
+TEST_F (PrefsTest, TheSelectedTabIsMarkedAndDrawnInTheLeadColour)
+{
+    auto* w = openPreferences ("Author");
+    ASSERT_NE (w, nullptr);
+    auto tabs = tabsOf (*w);
+    ASSERT_GE (tabs.size(), 3u);
+    EXPECT_TRUE (tabs[2]->isSelected());
+    for (size_t i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE (i);
+        auto& tab = *tabs[i];
+        const auto image = render (tab.getWidth(), tab.getHeight(), [&] (juce::Graphics& g) { tab.paint (g); });
+        const juce::Rectangle<int> bar (0, 4, 3, tab.getHeight() - 8);
+        const int marked = countPixels (image, theme::colour (4), bar);
+        if (tab.isSelected())
+            EXPECT_EQ (marked, bar.getWidth() * bar.getHeight());
+        else
+            EXPECT_EQ (marked, 0);
+        // The name is drawn right-aligned: ink near the right edge, none just right of the bar.
+        const juce::Colour background (0xff00ff00);
+        const auto inkIn = [&] (juce::Rectangle<int> area) {
+            return area.getWidth() * area.getHeight() - countPixels (image, background, area) -
+                countPixels (image, theme::colour (4), area);
+        };
+        EXPECT_GT (inkIn ({ tab.getWidth() - 20, 0, 20, tab.getHeight() }), 0);
+        EXPECT_EQ (inkIn ({ 3, 0, 12, tab.getHeight() }), 0);
+        EXPECT_GT (countPixels (image, theme::colour (tab.isSelected() ? 5u : 7u), image.getBounds()), 0);
+    }
 }
