@@ -392,6 +392,8 @@ private:
 PreferencesPageFactory makeDevicesPreferencesPageFactory (StandaloneAppWindow* window)
 {
     return { "Devices", [window]() -> std::unique_ptr<juce::Component> {
+                if (window == nullptr)
+                    return std::make_unique<juce::Component>();
                 int inputs = 2, outputs = 2;
                 if (auto* p = dynamic_cast<juce::AudioProcessor*> (window->getPluginCore()))
                 {
