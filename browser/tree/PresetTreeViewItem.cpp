@@ -827,21 +827,27 @@ void PresetTreeViewItem::renameFolder()
 
 void PresetTreeViewItem::removeFromParent()
 {
-    auto* parent = getParentItem();
+    auto* parent = dynamic_cast<PresetTreeViewItem*> (getParentItem());
 
     if (parent == nullptr)
         return;
 
     parent->setSelected (true, true, juce::sendNotification);
 
-    for (int i = 0; i < parent->getNumSubItems(); ++i)
+    // Categories are removed ignoring case, so every node of the same name goes with this one.
+    const auto removedName = name;
+    const bool anyCase = kind == categoryKind;
+
+    for (int i = parent->getNumSubItems(); --i >= 0;)
     {
-        if (parent->getSubItem (i) == this)
-        {
-            parent->removeSubItem (i, true); // deletes this node: nothing may follow
-            return;
-        }
+        auto* child = dynamic_cast<PresetTreeViewItem*> (parent->getSubItem (i));
+
+        if (child == this || (anyCase && child != nullptr && child->name.equalsIgnoreCase (removedName)))
+            parent->removeSubItem (i, true); // may delete this node: nothing of it is used below
     }
+
+    parent->updateHasChildren();
+    parent->treeHasChanged();
 }
 
 void PresetTreeViewItem::deleteFolder()

@@ -46,8 +46,8 @@ TEST_F (TreeTest, TopLevelNodesFollowTheModeAndTheBank)
         { PresetManagerComponent::saveMode, true, { { "Bank", Item::bankKind }, { "User", Item::userKind } } },
     };
 
-    const std::map<int, const char*> urls { { Item::factoryKind, "[Fact]" },     { Item::bankKind, "[BkCk]" },
-                                            { Item::userKind, "[User]" },        { Item::categoriesKind, "[Ctgr]" },
+    const std::map<int, const char*> urls { { Item::factoryKind, "[Fact]" },    { Item::bankKind, "[BkCk]" },
+                                            { Item::userKind, "[User]" },       { Item::categoriesKind, "[Ctgr]" },
                                             { Item::favouritesKind, "[Fvrt]" }, { Item::recentsKind, "[Rcnt]" } };
 
     for (const auto& c : cases)
@@ -213,8 +213,7 @@ TEST_F (TreeTest, NameRulesOfCategoriesAndFolders)
     const char* taken = "A category with that name already exists. Please choose another name.";
     const char* invalid = "This name cannot be used because it contains invalid letters.";
 
-    const auto check = [&] (GenericNameDialog::Validator& v, const std::vector<RuleCase>& cases, const char* what)
-    {
+    const auto check = [&] (GenericNameDialog::Validator& v, const std::vector<RuleCase>& cases, const char* what) {
         for (const auto& c : cases)
         {
             SCOPED_TRACE (testing::Message() << what << " '" << c.name << "'");
@@ -428,7 +427,9 @@ TEST_F (TreeTest, CategoriesAreCreatedRenamedAndDeleted)
     settings().setValue ("PresetCategories", "Delay,delay,Pitch");
     node ({ "Categories" })->reopen();
     ASSERT_TRUE (chooseFromMenu (*node ({ "Categories", "Delay" }), 1));
-    ASSERT_TRUE (pumpUntil ([&] { return ! alerts().empty() && alerts().back().message == "Would you like to delete this category?"; }, 3000));
+    ASSERT_TRUE (pumpUntil (
+        [&] { return ! alerts().empty() && alerts().back().message == "Would you like to delete this category?"; },
+        3000));
     answer (true);
     EXPECT_EQ (settings::getPresetCategories (&settings()).toText(), "Pitch");
     EXPECT_EQ (selectedUrl(), "[Ctgr]");

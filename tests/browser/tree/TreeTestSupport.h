@@ -1,9 +1,9 @@
 #pragma once
 
 #include "browser/tree/PresetTreeViewItem.h"
+#include "storage/settings/Settings.h"
 #include "tests/browser/manager/ManagerTestSupport.h"
 #include "tests/editor/dialogs/DialogTestSupport.h"
-#include "storage/settings/Settings.h"
 #include "toolkit/widgets/WexTreeView.h"
 
 #include <memory>
@@ -88,7 +88,8 @@ struct TreeTest : managertest::ManagerTest
         treeView->scrollToKeepItemVisible (&item);
         widgettest::pump (10);
         const auto row = item.getItemPosition (true);
-        const auto at = treeWindow->getLocalPoint (treeView.get(), juce::Point<int> (row.getX() + 40, row.getCentreY()));
+        const auto at =
+            treeWindow->getLocalPoint (treeView.get(), juce::Point<int> (row.getX() + 40, row.getCentreY()));
         const auto button = right ? juce::ModifierKeys::rightButtonModifier : juce::ModifierKeys::leftButtonModifier;
         treeWindow->mouse (at, {});
         treeWindow->mouse (at, juce::ModifierKeys (button));
