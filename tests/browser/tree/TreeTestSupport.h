@@ -7,6 +7,7 @@
 #include "toolkit/widgets/WexTreeView.h"
 
 #include <memory>
+#include <tuple>
 #include <vector>
 
 namespace treetest
