@@ -112,14 +112,7 @@ bool containsFolder (const juce::File& folder)
     if (! folder.isDirectory())
         return false;
 
-    for (const auto& entry : juce::RangedDirectoryIterator (
-             folder, false, "*", juce::File::findDirectories | juce::File::ignoreHiddenFiles))
-    {
-        juce::ignoreUnused (entry);
-        return true;
-    }
-
-    // Hidden folders count too; the iterator above skips them.
+    // Hidden folders count too: the iterator is not told to skip them.
     for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findDirectories))
     {
         juce::ignoreUnused (entry);
