@@ -19,7 +19,7 @@ juce::File dataHome()
 
 juce::String encodePath (const juce::String& path)
 {
-    // The trash specification stores the original path URL-escaped, slashes kept.
+    // freedesktop trash records keep the original path URL-escaped, slashes kept.
     juce::StringArray parts;
     parts.addTokens (path, "/", {});
 
