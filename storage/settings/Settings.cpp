@@ -250,8 +250,10 @@ TagList getPresetCategories (const juce::PropertySet* settings)
 
 void setPresetCategories (juce::PropertySet* settings, const TagList& categories)
 {
+    // An empty value reads back as the default categories, so an emptied list is stored as a
+    // lone separator, which parses to no categories.
     if (settings != nullptr)
-        settings->setValue (keys::presetCategories, categories.toText());
+        settings->setValue (keys::presetCategories, categories.isEmpty() ? juce::String (",") : categories.toText());
 }
 
 URLs getDeletedFactoryPresets (const juce::PropertySet* settings)
