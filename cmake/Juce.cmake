@@ -37,6 +37,8 @@ target_include_directories(juce_modules SYSTEM
   INTERFACE
     $<TARGET_PROPERTY:juce_modules,INCLUDE_DIRECTORIES>)
 set_target_properties(juce_modules PROPERTIES POSITION_INDEPENDENT_CODE ON)
+# Debian builds JUCE's audio formats on the system codecs; they follow JUCE on every link line.
+target_link_libraries(juce_modules INTERFACE FLAC vorbisfile vorbisenc vorbis ogg)
 
 # Boost stays a system include so that its warnings never fail our build.
 add_library(boost_headers INTERFACE)
