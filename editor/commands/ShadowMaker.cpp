@@ -7,13 +7,13 @@
 void ShadowMaker::registerShadow (int sizeKey, const juce::String& imagePath, int x, int y, int width, int height,
                                   float opacity)
 {
-    specs[sizeKey] = Spec { imagePath, x, y, width, height, opacity };
+    shadows[sizeKey] = Shadow { imagePath, x, y, width, height, opacity };
 }
 
-const ShadowMaker::Spec* ShadowMaker::findShadow (int sizeKey) const
+const ShadowMaker::Shadow* ShadowMaker::findShadow (int sizeKey) const
 {
-    const auto found = specs.find (sizeKey);
-    return found != specs.end() ? &found->second : nullptr;
+    const auto found = shadows.find (sizeKey);
+    return found != shadows.end() ? &found->second : nullptr;
 }
 
 juce::Component* ShadowMaker::addShadowTo (juce::Component* control, int sizeKey)
@@ -54,14 +54,14 @@ juce::Component* ShadowMaker::addShadowTo (juce::Component* control, int sizeKey
         float opacity;
     };
 
-    const auto* spec = findShadow (sizeKey);
+    const auto* geometry = findShadow (sizeKey);
     auto* parent = control != nullptr ? control->getParentComponent() : nullptr;
 
-    if (spec == nullptr || parent == nullptr)
+    if (geometry == nullptr || parent == nullptr)
         return nullptr;
 
-    auto* shadow = new RotaryShadow (spec->imagePath, spec->opacity);
-    shadow->setBounds (control->getX() + spec->x, control->getY() + spec->y, spec->width, spec->height);
+    auto* shadow = new RotaryShadow (geometry->imagePath, geometry->opacity);
+    shadow->setBounds (control->getX() + geometry->x, control->getY() + geometry->y, geometry->width, geometry->height);
     parent->addAndMakeVisible (shadow, 0);
     return shadow;
 }

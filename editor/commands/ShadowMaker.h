@@ -13,7 +13,7 @@
 class ShadowMaker
 {
 public:
-    struct Spec
+    struct Shadow
     {
         juce::String imagePath;
         int x = 0;
@@ -23,18 +23,18 @@ public:
         float opacity = 1.0f;
     };
 
-    /** Sets (or replaces) the specification of the key. */
+    /** Sets (or replaces) the shadow of the key. */
     void registerShadow (int sizeKey, const juce::String& imagePath, int x, int y, int width, int height,
                          float opacity);
 
-    /** The specification of exactly this key, null when it has none. */
-    const Spec* findShadow (int sizeKey) const;
+    /** The shadow of exactly this key, null when it has none. */
+    const Shadow* findShadow (int sizeKey) const;
 
     /** Adds the key's shadow to the control's parent, offset from the control's current position,
         behind every sibling, and shows it; the parent owns it. Returns it, or null with nothing
-        added when the key has no specification or the control has no parent. */
+        added when the key has no shadow or the control has no parent. */
     juce::Component* addShadowTo (juce::Component* control, int sizeKey);
 
 private:
-    std::map<int, Spec> specs;
+    std::map<int, Shadow> shadows;
 };

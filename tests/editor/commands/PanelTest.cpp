@@ -230,7 +230,7 @@ TEST_F (PanelTest, ShadowGoesBehindTheControlAtItsOffset)
     rotary->setTopLeftPosition (0, 0);
     EXPECT_EQ (shadow->getPosition(), juce::Point<int> (42, 127));
 
-    // A key without a specification, a control without a parent, or no control: nothing added.
+    // A key without a shadow, a control without a parent, or no control: nothing added.
     const auto children = panel.getNumChildComponents();
     EXPECT_EQ (shadows.addShadowTo (rotary, 7), nullptr);
     SvgCommandButton orphan;
