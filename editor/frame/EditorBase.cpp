@@ -9,6 +9,9 @@
 #include "editor/commands/CommandWidgetTypes.h"
 #include "editor/commands/SvgCommandButton.h"
 #include "editor/commands/UndoRedoButton.h"
+#include "editor/dialogs/AboutDialogComponent.h"
+#include "editor/dialogs/PartsetSaveDialog.h"
+#include "editor/dialogs/PreferencesDialog.h"
 #include "editor/frame/EditorUnits.h"
 #include "editor/frame/TopMenuButton.h"
 #include "editor/learn/MidiReticles.h"
@@ -18,8 +21,10 @@
 #include "editor/text/TempoWidget.h"
 #include "editor/widgets/Widget.h"
 #include "editor/widgets/WidgetFactory.h"
+#include "storage/library/LibraryUrl.h"
 #include "storage/log/InstanceLog.h"
 #include "storage/packages/SvgResourceHolder.h"
+#include "storage/presets/PresetNavigator.h"
 #include "toolkit/keyboard/Shortcuts.h"
 #include "toolkit/perframe/PerFrame.h"
 #include "toolkit/svg/DrawableSearch.h"
@@ -823,7 +828,142 @@ void EditorBase::timerCallback()
 //==============================================================================
 bool EditorBase::vetoQuit() { return false; }
 
-bool EditorBase::handleCommand (int commandId, int argument) { return handleProductCommand (commandId, argument); }
+namespace
+{
+bool runXdgOpen (const juce::String& target)
+{
+    juce::ChildProcess opener;
+    return opener.start (juce::StringArray { "xdg-open", target }, 0);
+}
+
+EditorBase::Launcher& currentLauncher()
+{
+    static EditorBase::Launcher launcher { runXdgOpen };
+    return launcher;
+}
+
+bool isRefusedWhileModal (int commandId)
+{
+    switch (commandId)
+    {
+        case EditorBase::preferencesCommand:
+        case EditorBase::aboutCommand:
+        case EditorBase::browsePresetsCommand:
+        case EditorBase::saveAsCommand:
+        case EditorBase::programChangeListCommand:
+        case EditorBase::openPartsetCommand:
+        case EditorBase::savePartsetCommand:
+            return true;
+        default:
+            return false;
+    }
+}
+} // namespace
+
+void EditorBase::setLauncher (Launcher launcher)
+{
+    currentLauncher() = launcher ? std::move (launcher) : Launcher { runXdgOpen };
+}
+
+bool EditorBase::launch (const juce::String& target) { return currentLauncher() (target); }
+
+bool EditorBase::handleCommand (int commandId, int argument)
+{
+    if (isRefusedWhileModal (commandId) && juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0)
+        return handleProductCommand (commandId, argument);
+
+    switch (commandId)
+    {
+        case aboutCommand:
+            showAbout();
+            return true;
+
+        case saveCommand:
+            if (filesystem::isUserPreset (documentAttributes.getPath()))
+            {
+                try
+                {
+                    corePresetLoader.saveCurrentPreset();
+                    return true;
+                }
+                catch (const std::exception&)
+                {
+                    // Saving under new details is the way out; the preset manager explains.
+                }
+            }
+            return handleCommand (saveAsCommand, argument);
+
+        // The preset manager and the partset browser open these once they are part of the editor.
+        case browsePresetsCommand:
+        case saveAsCommand:
+        case openPartsetCommand:
+            return false;
+
+        case programChangeListCommand:
+            if (! pluginCore.isMidiProgramChangeEnabled())
+                break;
+            return false;
+
+        case preferencesCommand:
+            // The plug-in has no "Devices" page; the dialog then opens on its first page.
+            showPreferences (*this, "Devices");
+            return true;
+
+        case manualCommand:
+            openManual();
+            return true;
+
+        case webSiteCommand:
+            openMakerWebPage();
+            return true;
+
+        case savePartsetCommand:
+            savePartset (*this, argument);
+            return true;
+
+        case previousPresetCommand:
+        case nextPresetCommand:
+        {
+            closeOverlay();
+            dismissModalComponents();
+            auto& navigator = pluginCore.getPresetNavigator();
+            const auto current = documentAttributes.getPath();
+            loadPreset (commandId == nextPresetCommand ? navigator.getNext (current) : navigator.getPrevious (current),
+                        false);
+            return true;
+        }
+
+        default:
+            break;
+    }
+
+    return handleProductCommand (commandId, argument);
+}
+
+void EditorBase::loadPreset (const juce::String& url, bool addToRecents)
+{
+    if (url.isEmpty() || ! corePresetLoader.loadPreset (url))
+        return;
+
+    if (addToRecents)
+        corePresetLoader.addRecentPreset (url);
+
+    corePresetLoader.loadMidiProgramList (url);
+}
+
+void EditorBase::showAbout() { showAboutBox (*this); }
+
+void EditorBase::openManual()
+{
+    const juce::File makerManual ("/Library/Documentation/Varnik/Pellin2 Manual.pdf");
+
+    if (makerManual.existsAsFile())
+        launch (makerManual.getFullPathName());
+    else
+        launch ("/Library/Documentation/Pellin2 Manual.pdf");
+}
+
+void EditorBase::openMakerWebPage() { launch (about::getWebsite (getSettings())); }
 
 void EditorBase::refreshDisplays() {}
 

@@ -16,6 +16,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_opengl/juce_opengl.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -270,6 +271,40 @@ public:
     /** After a refresh that changed something. Default: nothing. */
     virtual void refreshDisplays();
     virtual bool handleProductCommand (int commandId, int argument) = 0;
+
+    /** The user-interface command ids the frame handles itself. */
+    enum Command
+    {
+        previousPresetCommand = 1001,
+        nextPresetCommand = 1002,
+        preferencesCommand = 1007,
+        aboutCommand = 1012,
+        manualCommand = 1014,
+        webSiteCommand = 1017,
+        browsePresetsCommand = 1019,
+        programChangeListCommand = 1022,
+        openPartsetCommand = 1023,
+        savePartsetCommand = 1024
+    };
+
+    /** Hands a file path or a web address to the desktop (a browser, a PDF viewer); false when it
+        could not be started. */
+    using Launcher = std::function<bool (const juce::String& target)>;
+    /** Replaces how documents and web pages are opened for the whole process; an empty function
+        restores the default, which runs "xdg-open". */
+    static void setLauncher (Launcher launcher);
+    /** Opens the target through the current launcher. */
+    static bool launch (const juce::String& target);
+
+    /** Loads a library URL; only when that succeeds, remembers it among the recent presets (when
+        asked) and takes its MIDI program change list. Nothing for an empty URL. */
+    void loadPreset (const juce::String& url, bool addToRecents);
+    /** The about box, modal, at the current UI scale. */
+    void showAbout();
+    /** Opens the manual: the maker's folder first, then the plain documentation folder. */
+    void openManual();
+    /** Opens the maker's web site (a setting, a placeholder by default) in the browser. */
+    void openMakerWebPage();
     /** Before the bound widgets are told of a changed parameter. */
     virtual void onParameterChanged (int index, float normalisedValue) = 0;
     /** After a preset was loaded, reset or applied. */
