@@ -1,10 +1,12 @@
 #include "editor/frame/EditorBase.h"
 
+#include "core/midi/MidiMappings.h"
 #include "core/params/UsesParametersRegistry.h"
 #include "core/plugin/PluginCore.h"
 #include "core/plugin/WrapperType.h"
 #include "core/presets/DocumentState.h"
 #include "core/presets/PresetAttributes.h"
+#include "core/undo/UndoHandler.h"
 #include "core/util/ModifiedFlag.h"
 #include "editor/commands/CommandWidgetTypes.h"
 #include "editor/commands/SvgCommandButton.h"
@@ -938,6 +940,52 @@ bool EditorBase::handleCommand (int commandId, int argument)
     }
 
     return handleProductCommand (commandId, argument);
+}
+
+void EditorBase::resetUiSize() { setUiScale (1.0); }
+
+bool EditorBase::keyPressed (const juce::KeyPress& key)
+{
+    if (juce::Desktop::getInstance().getNumDraggingMouseSources() > 0)
+        return false;
+
+    const auto send = [this] (int commandId) { sendHeaderCommand (commandId); };
+    const auto is = [this, &key] (const char* commandId) { return coreShortcuts.matches (commandId, key); };
+
+    if (is ("menu--reset-ui-size"))
+        resetUiSize();
+    else if (is ("file--save-as"))
+        send (saveAsCommand);
+    else if (is ("file--save"))
+        send (saveCommand);
+    else if (is ("file--open"))
+        send (browsePresetsCommand);
+    else if (is ("edit--undo"))
+        coreUndo.undo();
+    else if (is ("edit--redo"))
+        coreUndo.redo();
+    else if (is ("file--new"))
+        newPreset();
+    else if (is ("file--prev"))
+        send (previousPresetCommand);
+    else if (is ("file--next"))
+        send (nextPresetCommand);
+    else if (is ("menu--options"))
+        send (preferencesCommand);
+    else if (is ("edit--ab"))
+        send (compareCommand);
+    else if (pluginCore.isMidiLearnEnabled() && is ("menu--toggle-midi-learn"))
+    {
+        auto* mappings = pluginCore.getMidiMappings();
+        send (mappings != nullptr && mappings->isLearning() ? stopMidiLearnCommand : startMidiLearnCommand);
+    }
+    else
+    {
+        const bool deleting = key.isKeyCode (juce::KeyPress::deleteKey) || key.isKeyCode (juce::KeyPress::backspaceKey);
+        return deleting && ! key.getModifiers().isAnyModifierKeyDown();
+    }
+
+    return true;
 }
 
 void EditorBase::loadPreset (const juce::String& url, bool addToRecents)

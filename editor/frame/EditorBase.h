@@ -252,6 +252,9 @@ public:
     void paint (juce::Graphics& g) override;
     void paintOverChildren (juce::Graphics& g) override;
     void resized() override;
+    /** The keyboard commands of the shortcuts, first match wins; nothing while a mouse button is
+        held. Delete and Backspace without modifiers are swallowed so no host acts on them. */
+    bool keyPressed (const juce::KeyPress& key) override;
 
     //==============================================================================
     // Notifications.
@@ -275,6 +278,9 @@ public:
     /** The user-interface command ids the frame handles itself. */
     enum Command
     {
+        startMidiLearnCommand = 1005,
+        stopMidiLearnCommand = 1006,
+        compareCommand = 1018,
         previousPresetCommand = 1001,
         nextPresetCommand = 1002,
         preferencesCommand = 1007,
@@ -303,6 +309,8 @@ public:
     void showAbout();
     /** Opens the manual: the maker's folder first, then the plain documentation folder. */
     void openManual();
+    /** Back to scale 1 and the design size. */
+    void resetUiSize();
     /** Opens the maker's web site (a setting, a placeholder by default) in the browser. */
     void openMakerWebPage();
     /** Before the bound widgets are told of a changed parameter. */
@@ -324,7 +332,8 @@ protected:
     virtual void newPreset();
     /** Opens the options menu under the options button. Default: nothing yet. */
     virtual void showOptionsMenu();
-    /** Sends a command of the header's text buttons to the core's command handler, argument 0. */
+    /** Sends a command of the header's text buttons, the keys or the options menu to the core's
+        command handler, argument 0. */
     virtual bool sendHeaderCommand (int commandId);
     /** Sets the tooltips of the command widgets from their key bindings. Default: nothing yet. */
     virtual void registerCommandTooltips();
