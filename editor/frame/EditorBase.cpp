@@ -543,7 +543,130 @@ void EditorBase::newPreset()
     pluginCore.resetToDefaultState();
 }
 
-void EditorBase::showOptionsMenu() {}
+void EditorBase::showOptionsMenu()
+{
+    auto* mappings = pluginCore.getMidiMappings();
+    const bool learnAvailable = pluginCore.isMidiLearnEnabled();
+    auto menu = createOptionsMenu (pluginCore.isMidiProgramChangeEnabled(), learnAvailable,
+                                   learnAvailable && mappings != nullptr && mappings->isLearning(), coreShortcuts,
+                                   pluginCore.getWrapperNumber() == wrapper::standalone);
+    addOptionsMenuItems (menu);
+
+    auto options = juce::PopupMenu::Options();
+    if (optionsButton != nullptr)
+        options = options.withTargetComponent (optionsButton.get());
+
+    juce::Component::SafePointer<EditorBase> weakEditor (this);
+    menu.showMenuAsync (options, [weakEditor] (int item) { optionsMenuFinished (item, weakEditor.getComponent()); });
+}
+
+void EditorBase::addOptionsMenuItems (juce::PopupMenu&) {}
+
+juce::PopupMenu EditorBase::createOptionsMenu (bool programChangesEnabled, bool midiLearnAvailable, bool learning,
+                                               const keyboard::Shortcuts& shortcuts, bool standalone)
+{
+    juce::PopupMenu menu;
+    keyboard::addItemWithShortcut (menu, preferencesItem, "Preferences...", shortcuts.getKeyText ("menu--options"),
+                                   true, false);
+    menu.addSeparator();
+
+    if (midiLearnAvailable)
+    {
+        const auto learnKeys = shortcuts.getKeyText ("menu--toggle-midi-learn");
+        keyboard::addItemWithShortcut (menu, startMidiLearnItem, "Start MIDI Learn", learnKeys, ! learning, false);
+        keyboard::addItemWithShortcut (menu, stopMidiLearnItem, "Stop MIDI Learn", learnKeys, learning, false);
+    }
+
+    if (programChangesEnabled)
+    {
+        menu.addItem (programChangeListItem, "Edit MIDI Program Change List...\n");
+        menu.addSeparator();
+    }
+    else if (midiLearnAvailable)
+    {
+        menu.addSeparator();
+    }
+
+    juce::PopupMenu zoom;
+    keyboard::addItemWithShortcut (zoom, defaultSizeItem, "Restore Default Size",
+                                   shortcuts.getKeyText ("menu--reset-ui-size"), true, false);
+    zoom.addSeparator();
+    for (int item = firstZoomItem; item <= lastZoomItem; ++item)
+        zoom.addItem (item, juce::String ((item - firstZoomItem) * 10 + 50) + "%");
+    menu.addSubMenu ("Zoom", zoom);
+
+    menu.addSeparator();
+    menu.addItem (webSiteItem, "Visit Varnik Website...");
+    menu.addSeparator();
+    menu.addItem (aboutItem, "About Pellin2...");
+
+    if (standalone)
+    {
+        menu.addSeparator();
+        menu.addItem (quitItem, "Quit Pellin2");
+    }
+
+    return menu;
+}
+
+double EditorBase::zoomItemScale (int item) noexcept { return 0.5 + 0.1 * (item - firstZoomItem); }
+
+void EditorBase::optionsMenuFinished (int item, EditorBase* editor)
+{
+    if (editor == nullptr)
+        return;
+
+    const bool standalone = editor->pluginCore.getWrapperNumber() == wrapper::standalone;
+
+    switch (item)
+    {
+        case preferencesItem:
+            editor->sendHeaderCommand (preferencesCommand);
+            return;
+        case aboutItem:
+            editor->sendHeaderCommand (aboutCommand);
+            return;
+        case webSiteItem:
+            editor->sendHeaderCommand (webSiteCommand);
+            return;
+        case startMidiLearnItem:
+            editor->sendHeaderCommand (startMidiLearnCommand);
+            return;
+        case stopMidiLearnItem:
+            editor->sendHeaderCommand (stopMidiLearnCommand);
+            return;
+        case programChangeListItem:
+            editor->sendHeaderCommand (programChangeListCommand);
+            return;
+
+        case defaultSizeItem:
+        {
+            // A full-screen window would keep the screen's size; leave full screen first.
+            auto& desktop = juce::Desktop::getInstance();
+            if (standalone && desktop.getKioskModeComponent() != nullptr &&
+                desktop.getKioskModeComponent() == editor->getTopLevelComponent())
+                desktop.setKioskModeComponent (nullptr);
+            editor->resetUiSize();
+            return;
+        }
+
+        case quitItem:
+            // The plug-in offers no such item; a host's process is not ours to end.
+            if (auto* app = juce::JUCEApplicationBase::getInstance(); app != nullptr && standalone)
+                app->systemRequestedQuit();
+            return;
+
+        default:
+            if (item >= firstZoomItem && item <= lastZoomItem)
+            {
+                editor->setUiScale (zoomItemScale (item));
+                return;
+            }
+            break;
+    }
+
+    editor->sendHeaderCommand (item);
+}
 
 void EditorBase::stopFrameTimer()
 {

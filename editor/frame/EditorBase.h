@@ -293,6 +293,32 @@ public:
         savePartsetCommand = 1024
     };
 
+    /** The ids of the options menu's own items. */
+    enum OptionsMenuItem
+    {
+        preferencesItem = 1,
+        aboutItem = 2,
+        webSiteItem = 3,
+        defaultSizeItem = 6,
+        firstZoomItem = 7,
+        lastZoomItem = 22,
+        startMidiLearnItem = 23,
+        stopMidiLearnItem = 24,
+        programChangeListItem = 25,
+        quitItem = 28
+    };
+
+    /** The options menu: preferences, MIDI learn (when available), the program change list (when
+        enabled), the zoom submenu, the web site and the about box, and quitting in the stand-alone
+        program. Items with keys show their current key text. */
+    static juce::PopupMenu createOptionsMenu (bool programChangesEnabled, bool midiLearnAvailable, bool learning,
+                                              const keyboard::Shortcuts& shortcuts, bool standalone);
+    /** Acts on the chosen item; nothing when the editor has gone meanwhile. Ids the frame does not
+        know (the product's items, 0 for a dismissed menu) go to the core as commands. */
+    static void optionsMenuFinished (int item, EditorBase* editor);
+    /** The scale of a zoom item: 0.5 for "50%" up to 2 for "200%". */
+    static double zoomItemScale (int item) noexcept;
+
     /** Hands a file path or a web address to the desktop (a browser, a PDF viewer); false when it
         could not be started. */
     using Launcher = std::function<bool (const juce::String& target)>;
@@ -330,8 +356,10 @@ protected:
     virtual void updateProgramName();
     /** Back to the default preset: closes dialogs and the overlay page first. */
     virtual void newPreset();
-    /** Opens the options menu under the options button. Default: nothing yet. */
+    /** Opens the options menu under the options button, asynchronously. */
     virtual void showOptionsMenu();
+    /** Lets the product add its own items to the options menu. Default: nothing. */
+    virtual void addOptionsMenuItems (juce::PopupMenu& menu);
     /** Sends a command of the header's text buttons, the keys or the options menu to the core's
         command handler, argument 0. */
     virtual bool sendHeaderCommand (int commandId);

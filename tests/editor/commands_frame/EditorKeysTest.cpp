@@ -53,6 +53,8 @@ protected:
         editor = std::make_unique<KeyEditor> (*core);
         shown = std::make_unique<ShownWindow> (*editor, 862, 645);
         ASSERT_TRUE (focus (*editor));
+        // The server's input focus follows the window manager's activation a little later.
+        pump (300);
     }
 
     void TearDown() override
@@ -66,6 +68,11 @@ protected:
     /** Presses the key and waits until the editor saw something happen, or a short while. */
     void press (KeySym key, std::vector<KeySym> modifiers = {})
     {
+        auto* peer = editor->getPeer();
+        ASSERT_NE (peer, nullptr);
+        ASSERT_TRUE (xinput::focusWindow (peer->getNativeHandle()));
+        pump (30);
+        ASSERT_TRUE (focus (*editor));
         ASSERT_TRUE (xinput::pressKey (key, modifiers));
         pump (150);
     }

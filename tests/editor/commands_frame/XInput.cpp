@@ -1,5 +1,7 @@
 #include "tests/editor/commands_frame/XInput.h"
 
+#include <cstdint>
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
@@ -39,6 +41,16 @@ bool pressKey (unsigned long keysym, const std::vector<unsigned long>& modifiers
     sendKey (x.display, keysym, false);
     for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it)
         sendKey (x.display, *it, false);
+    return true;
+}
+
+bool focusWindow (void* nativeWindowHandle)
+{
+    Connection x;
+    if (x.display == nullptr || nativeWindowHandle == nullptr)
+        return false;
+
+    XSetInputFocus (x.display, (Window) reinterpret_cast<uintptr_t> (nativeWindowHandle), RevertToParent, CurrentTime);
     return true;
 }
 
