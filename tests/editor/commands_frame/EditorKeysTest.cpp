@@ -53,8 +53,12 @@ protected:
         editor = std::make_unique<KeyEditor> (*core);
         shown = std::make_unique<ShownWindow> (*editor, 862, 645);
         ASSERT_TRUE (focus (*editor));
-        // The server's input focus follows the window manager's activation a little later.
-        pump (300);
+        // The server's input focus follows the window manager's activation a little later, and
+        // the first key event of a new window can be lost on the way: a lone Shift goes first.
+        ASSERT_TRUE (xinput::focusWindow (editor->getPeer()->getNativeHandle()));
+        pump (100);
+        ASSERT_TRUE (xinput::pressKey (XK_Shift_L));
+        pump (200);
     }
 
     void TearDown() override
