@@ -1,14 +1,19 @@
 #include "editor/frame/EditorBase.h"
 
+#include "core/midi/MidiMappings.h"
 #include "core/params/UsesParametersRegistry.h"
 #include "core/plugin/PluginCore.h"
 #include "core/plugin/WrapperType.h"
 #include "core/presets/DocumentState.h"
 #include "core/presets/PresetAttributes.h"
+#include "core/undo/UndoHandler.h"
 #include "core/util/ModifiedFlag.h"
 #include "editor/commands/CommandWidgetTypes.h"
 #include "editor/commands/SvgCommandButton.h"
 #include "editor/commands/UndoRedoButton.h"
+#include "editor/dialogs/AboutDialogComponent.h"
+#include "editor/dialogs/PartsetSaveDialog.h"
+#include "editor/dialogs/PreferencesDialog.h"
 #include "editor/frame/EditorUnits.h"
 #include "editor/frame/TopMenuButton.h"
 #include "editor/learn/MidiReticles.h"
@@ -18,8 +23,10 @@
 #include "editor/text/TempoWidget.h"
 #include "editor/widgets/Widget.h"
 #include "editor/widgets/WidgetFactory.h"
+#include "storage/library/LibraryUrl.h"
 #include "storage/log/InstanceLog.h"
 #include "storage/packages/SvgResourceHolder.h"
+#include "storage/presets/PresetNavigator.h"
 #include "toolkit/keyboard/Shortcuts.h"
 #include "toolkit/perframe/PerFrame.h"
 #include "toolkit/svg/DrawableSearch.h"
@@ -536,7 +543,130 @@ void EditorBase::newPreset()
     pluginCore.resetToDefaultState();
 }
 
-void EditorBase::showOptionsMenu() {}
+void EditorBase::showOptionsMenu()
+{
+    auto* mappings = pluginCore.getMidiMappings();
+    const bool learnAvailable = pluginCore.isMidiLearnEnabled();
+    auto menu = createOptionsMenu (pluginCore.isMidiProgramChangeEnabled(), learnAvailable,
+                                   learnAvailable && mappings != nullptr && mappings->isLearning(), coreShortcuts,
+                                   pluginCore.getWrapperNumber() == wrapper::standalone);
+    addOptionsMenuItems (menu);
+
+    auto options = juce::PopupMenu::Options();
+    if (optionsButton != nullptr)
+        options = options.withTargetComponent (optionsButton.get());
+
+    juce::Component::SafePointer<EditorBase> weakEditor (this);
+    menu.showMenuAsync (options, [weakEditor] (int item) { optionsMenuFinished (item, weakEditor.getComponent()); });
+}
+
+void EditorBase::addOptionsMenuItems (juce::PopupMenu&) {}
+
+juce::PopupMenu EditorBase::createOptionsMenu (bool programChangesEnabled, bool midiLearnAvailable, bool learning,
+                                               const keyboard::Shortcuts& shortcuts, bool standalone)
+{
+    juce::PopupMenu menu;
+    keyboard::addItemWithShortcut (menu, preferencesItem, "Preferences...", shortcuts.getKeyText ("menu--options"),
+                                   true, false);
+    menu.addSeparator();
+
+    if (midiLearnAvailable)
+    {
+        const auto learnKeys = shortcuts.getKeyText ("menu--toggle-midi-learn");
+        keyboard::addItemWithShortcut (menu, startMidiLearnItem, "Start MIDI Learn", learnKeys, ! learning, false);
+        keyboard::addItemWithShortcut (menu, stopMidiLearnItem, "Stop MIDI Learn", learnKeys, learning, false);
+    }
+
+    if (programChangesEnabled)
+    {
+        menu.addItem (programChangeListItem, "Edit MIDI Program Change List...\n");
+        menu.addSeparator();
+    }
+    else if (midiLearnAvailable)
+    {
+        menu.addSeparator();
+    }
+
+    juce::PopupMenu zoom;
+    keyboard::addItemWithShortcut (zoom, defaultSizeItem, "Restore Default Size",
+                                   shortcuts.getKeyText ("menu--reset-ui-size"), true, false);
+    zoom.addSeparator();
+    for (int item = firstZoomItem; item <= lastZoomItem; ++item)
+        zoom.addItem (item, juce::String ((item - firstZoomItem) * 10 + 50) + "%");
+    menu.addSubMenu ("Zoom", zoom);
+
+    menu.addSeparator();
+    menu.addItem (webSiteItem, "Visit Varnik Website...");
+    menu.addSeparator();
+    menu.addItem (aboutItem, "About Pellin2...");
+
+    if (standalone)
+    {
+        menu.addSeparator();
+        menu.addItem (quitItem, "Quit Pellin2");
+    }
+
+    return menu;
+}
+
+double EditorBase::zoomItemScale (int item) noexcept { return 0.5 + 0.1 * (item - firstZoomItem); }
+
+void EditorBase::optionsMenuFinished (int item, EditorBase* editor)
+{
+    if (editor == nullptr)
+        return;
+
+    const bool standalone = editor->pluginCore.getWrapperNumber() == wrapper::standalone;
+
+    switch (item)
+    {
+        case preferencesItem:
+            editor->sendHeaderCommand (preferencesCommand);
+            return;
+        case aboutItem:
+            editor->sendHeaderCommand (aboutCommand);
+            return;
+        case webSiteItem:
+            editor->sendHeaderCommand (webSiteCommand);
+            return;
+        case startMidiLearnItem:
+            editor->sendHeaderCommand (startMidiLearnCommand);
+            return;
+        case stopMidiLearnItem:
+            editor->sendHeaderCommand (stopMidiLearnCommand);
+            return;
+        case programChangeListItem:
+            editor->sendHeaderCommand (programChangeListCommand);
+            return;
+
+        case defaultSizeItem:
+        {
+            // A full-screen window would keep the screen's size; leave full screen first.
+            auto& desktop = juce::Desktop::getInstance();
+            if (standalone && desktop.getKioskModeComponent() != nullptr &&
+                desktop.getKioskModeComponent() == editor->getTopLevelComponent())
+                desktop.setKioskModeComponent (nullptr);
+            editor->resetUiSize();
+            return;
+        }
+
+        case quitItem:
+            // The plug-in offers no such item; a host's process is not ours to end.
+            if (auto* app = juce::JUCEApplicationBase::getInstance(); app != nullptr && standalone)
+                app->systemRequestedQuit();
+            return;
+
+        default:
+            if (item >= firstZoomItem && item <= lastZoomItem)
+            {
+                editor->setUiScale (zoomItemScale (item));
+                return;
+            }
+            break;
+    }
+
+    editor->sendHeaderCommand (item);
+}
 
 void EditorBase::stopFrameTimer()
 {
@@ -823,7 +953,188 @@ void EditorBase::timerCallback()
 //==============================================================================
 bool EditorBase::vetoQuit() { return false; }
 
-bool EditorBase::handleCommand (int commandId, int argument) { return handleProductCommand (commandId, argument); }
+namespace
+{
+bool runXdgOpen (const juce::String& target)
+{
+    juce::ChildProcess opener;
+    return opener.start (juce::StringArray { "xdg-open", target }, 0);
+}
+
+EditorBase::Launcher& currentLauncher()
+{
+    static EditorBase::Launcher launcher { runXdgOpen };
+    return launcher;
+}
+
+bool isRefusedWhileModal (int commandId)
+{
+    switch (commandId)
+    {
+        case EditorBase::preferencesCommand:
+        case EditorBase::aboutCommand:
+        case EditorBase::browsePresetsCommand:
+        case EditorBase::saveAsCommand:
+        case EditorBase::programChangeListCommand:
+        case EditorBase::openPartsetCommand:
+        case EditorBase::savePartsetCommand:
+            return true;
+        default:
+            return false;
+    }
+}
+} // namespace
+
+void EditorBase::setLauncher (Launcher launcher)
+{
+    currentLauncher() = launcher ? std::move (launcher) : Launcher { runXdgOpen };
+}
+
+bool EditorBase::launch (const juce::String& target) { return currentLauncher() (target); }
+
+bool EditorBase::handleCommand (int commandId, int argument)
+{
+    if (isRefusedWhileModal (commandId) && juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0)
+        return handleProductCommand (commandId, argument);
+
+    switch (commandId)
+    {
+        case aboutCommand:
+            showAbout();
+            return true;
+
+        case saveCommand:
+            if (filesystem::isUserPreset (documentAttributes.getPath()))
+            {
+                try
+                {
+                    corePresetLoader.saveCurrentPreset();
+                    return true;
+                }
+                catch (const std::exception&)
+                {
+                    // Saving under new details is the way out; the preset manager explains.
+                }
+            }
+            return handleCommand (saveAsCommand, argument);
+
+        // The preset manager and the partset browser open these once they are part of the editor.
+        case browsePresetsCommand:
+        case saveAsCommand:
+        case openPartsetCommand:
+            return false;
+
+        case programChangeListCommand:
+            if (! pluginCore.isMidiProgramChangeEnabled())
+                break;
+            return false;
+
+        case preferencesCommand:
+            // The plug-in has no "Devices" page; the dialog then opens on its first page.
+            showPreferences (*this, "Devices");
+            return true;
+
+        case manualCommand:
+            openManual();
+            return true;
+
+        case webSiteCommand:
+            openMakerWebPage();
+            return true;
+
+        case savePartsetCommand:
+            savePartset (*this, argument);
+            return true;
+
+        case previousPresetCommand:
+        case nextPresetCommand:
+        {
+            closeOverlay();
+            dismissModalComponents();
+            auto& navigator = pluginCore.getPresetNavigator();
+            const auto current = documentAttributes.getPath();
+            loadPreset (commandId == nextPresetCommand ? navigator.getNext (current) : navigator.getPrevious (current),
+                        false);
+            return true;
+        }
+
+        default:
+            break;
+    }
+
+    return handleProductCommand (commandId, argument);
+}
+
+void EditorBase::resetUiSize() { setUiScale (1.0); }
+
+bool EditorBase::keyPressed (const juce::KeyPress& key)
+{
+    if (juce::Desktop::getInstance().getNumDraggingMouseSources() > 0)
+        return false;
+
+    const auto send = [this] (int commandId) { sendHeaderCommand (commandId); };
+    const auto is = [this, &key] (const char* commandId) { return coreShortcuts.matches (commandId, key); };
+
+    if (is ("menu--reset-ui-size"))
+        resetUiSize();
+    else if (is ("file--save-as"))
+        send (saveAsCommand);
+    else if (is ("file--save"))
+        send (saveCommand);
+    else if (is ("file--open"))
+        send (browsePresetsCommand);
+    else if (is ("edit--undo"))
+        coreUndo.undo();
+    else if (is ("edit--redo"))
+        coreUndo.redo();
+    else if (is ("file--new"))
+        newPreset();
+    else if (is ("file--prev"))
+        send (previousPresetCommand);
+    else if (is ("file--next"))
+        send (nextPresetCommand);
+    else if (is ("menu--options"))
+        send (preferencesCommand);
+    else if (is ("edit--ab"))
+        send (compareCommand);
+    else if (pluginCore.isMidiLearnEnabled() && is ("menu--toggle-midi-learn"))
+    {
+        auto* mappings = pluginCore.getMidiMappings();
+        send (mappings != nullptr && mappings->isLearning() ? stopMidiLearnCommand : startMidiLearnCommand);
+    }
+    else
+    {
+        const bool deleting = key.isKeyCode (juce::KeyPress::deleteKey) || key.isKeyCode (juce::KeyPress::backspaceKey);
+        return deleting && ! key.getModifiers().isAnyModifierKeyDown();
+    }
+
+    return true;
+}
+
+void EditorBase::loadPreset (const juce::String& url, bool addToRecents)
+{
+    if (url.isEmpty() || ! corePresetLoader.loadPreset (url))
+        return;
+
+    if (addToRecents)
+        corePresetLoader.addRecentPreset (url);
+
+    corePresetLoader.loadMidiProgramList (url);
+}
+
+void EditorBase::showAbout() { showAboutBox (*this); }
+
+void EditorBase::openManual()
+{
+    const juce::File makerManual ("/Library/Documentation/Varnik/Pellin2 Manual.pdf");
+
+    if (makerManual.existsAsFile())
+        launch (makerManual.getFullPathName());
+    else
+        launch ("/Library/Documentation/Pellin2 Manual.pdf");
+}
+
+void EditorBase::openMakerWebPage() { launch (about::getWebsite (getSettings())); }
 
 void EditorBase::refreshDisplays() {}
 

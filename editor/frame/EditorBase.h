@@ -16,6 +16,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_opengl/juce_opengl.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -251,6 +252,9 @@ public:
     void paint (juce::Graphics& g) override;
     void paintOverChildren (juce::Graphics& g) override;
     void resized() override;
+    /** The keyboard commands of the shortcuts, first match wins; nothing while a mouse button is
+        held. Delete and Backspace without modifiers are swallowed so no host acts on them. */
+    bool keyPressed (const juce::KeyPress& key) override;
 
     //==============================================================================
     // Notifications.
@@ -270,6 +274,71 @@ public:
     /** After a refresh that changed something. Default: nothing. */
     virtual void refreshDisplays();
     virtual bool handleProductCommand (int commandId, int argument) = 0;
+
+    /** The user-interface command ids the frame handles itself. */
+    enum Command
+    {
+        startMidiLearnCommand = 1005,
+        stopMidiLearnCommand = 1006,
+        compareCommand = 1018,
+        previousPresetCommand = 1001,
+        nextPresetCommand = 1002,
+        preferencesCommand = 1007,
+        aboutCommand = 1012,
+        manualCommand = 1014,
+        webSiteCommand = 1017,
+        browsePresetsCommand = 1019,
+        programChangeListCommand = 1022,
+        openPartsetCommand = 1023,
+        savePartsetCommand = 1024
+    };
+
+    /** The ids of the options menu's own items. */
+    enum OptionsMenuItem
+    {
+        preferencesItem = 1,
+        aboutItem = 2,
+        webSiteItem = 3,
+        defaultSizeItem = 6,
+        firstZoomItem = 7,
+        lastZoomItem = 22,
+        startMidiLearnItem = 23,
+        stopMidiLearnItem = 24,
+        programChangeListItem = 25,
+        quitItem = 28
+    };
+
+    /** The options menu: preferences, MIDI learn (when available), the program change list (when
+        enabled), the zoom submenu, the web site and the about box, and quitting in the stand-alone
+        program. Items with keys show their current key text. */
+    static juce::PopupMenu createOptionsMenu (bool programChangesEnabled, bool midiLearnAvailable, bool learning,
+                                              const keyboard::Shortcuts& shortcuts, bool standalone);
+    /** Acts on the chosen item; nothing when the editor has gone meanwhile. Ids the frame does not
+        know (the product's items, 0 for a dismissed menu) go to the core as commands. */
+    static void optionsMenuFinished (int item, EditorBase* editor);
+    /** The scale of a zoom item: 0.5 for "50%" up to 2 for "200%". */
+    static double zoomItemScale (int item) noexcept;
+
+    /** Hands a file path or a web address to the desktop (a browser, a PDF viewer); false when it
+        could not be started. */
+    using Launcher = std::function<bool (const juce::String& target)>;
+    /** Replaces how documents and web pages are opened for the whole process; an empty function
+        restores the default, which runs "xdg-open". */
+    static void setLauncher (Launcher launcher);
+    /** Opens the target through the current launcher. */
+    static bool launch (const juce::String& target);
+
+    /** Loads a library URL; only when that succeeds, remembers it among the recent presets (when
+        asked) and takes its MIDI program change list. Nothing for an empty URL. */
+    void loadPreset (const juce::String& url, bool addToRecents);
+    /** The about box, modal, at the current UI scale. */
+    void showAbout();
+    /** Opens the manual: the maker's folder first, then the plain documentation folder. */
+    void openManual();
+    /** Back to scale 1 and the design size. */
+    void resetUiSize();
+    /** Opens the maker's web site (a setting, a placeholder by default) in the browser. */
+    void openMakerWebPage();
     /** Before the bound widgets are told of a changed parameter. */
     virtual void onParameterChanged (int index, float normalisedValue) = 0;
     /** After a preset was loaded, reset or applied. */
@@ -287,9 +356,12 @@ protected:
     virtual void updateProgramName();
     /** Back to the default preset: closes dialogs and the overlay page first. */
     virtual void newPreset();
-    /** Opens the options menu under the options button. Default: nothing yet. */
+    /** Opens the options menu under the options button, asynchronously. */
     virtual void showOptionsMenu();
-    /** Sends a command of the header's text buttons to the core's command handler, argument 0. */
+    /** Lets the product add its own items to the options menu. Default: nothing. */
+    virtual void addOptionsMenuItems (juce::PopupMenu& menu);
+    /** Sends a command of the header's text buttons, the keys or the options menu to the core's
+        command handler, argument 0. */
     virtual bool sendHeaderCommand (int commandId);
     /** Sets the tooltips of the command widgets from their key bindings. Default: nothing yet. */
     virtual void registerCommandTooltips();
