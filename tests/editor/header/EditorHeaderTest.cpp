@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <memory>
 #include <thread>
@@ -596,6 +598,37 @@ TEST_F (EditorHeaderTest, TextButtonsDrawTheirTextInThePaletteColourOfTheirState
         EXPECT_EQ (countNear (image, background, { 38, 0, 2, 22 }, 2), 2 * 22) << row.state;
         // No focus bar without keyboard focus.
         EXPECT_EQ (countNear (image, theme::colour (3), { 0, 20, 40, 1 }, 8), 0) << row.state;
+    }
+}
+
+TEST_F (EditorHeaderTest, TextButtonsShowTheirWholeTextInsideTheirBounds)
+{
+    HeaderEditor editor (*core);
+    const juce::Colour background (0xff1b1b23);
+    constexpr int margin = 20;
+
+    for (auto* button :
+         { editor.getNewButton(), editor.getABButton(), editor.getSaveButton(), editor.getSaveAsButton() })
+    {
+        ASSERT_NE (button, nullptr);
+        const auto text = button->getText();
+        SCOPED_TRACE (text);
+        const int width = button->getWidth();
+        const int height = button->getHeight();
+        // Drawn with room on both sides, so that text running past the bounds would show.
+        const auto image = render (width + 2 * margin, height, [&] (juce::Graphics& g) {
+            g.fillAll (background);
+            g.setOrigin (margin, 0);
+            button->paint (g);
+        });
+        const auto ink = boundsNotOfColour (image, background);
+        ASSERT_FALSE (ink.isEmpty());
+        EXPECT_GE (ink.getX(), margin);
+        EXPECT_LE (ink.getRight(), margin + width);
+        // A dropped last glyph ("A/" for "A/B") leaves the ink well short of the text's width.
+        const auto wanted = std::min (button->getFont().getStringWidthFloat (text), static_cast<float> (width));
+        EXPECT_GE (static_cast<float> (ink.getWidth()), wanted - 3.0f)
+            << ink.getWidth() << " of " << button->getFont().getStringWidthFloat (text);
     }
 }
 
