@@ -2,6 +2,7 @@
 
 #include "browser/found/FoundPresetsList.h"
 #include "browser/manager/PresetManagerComponent.h"
+#include "browser/mover/PresetMover.h"
 #include "browser/tree/TreeNameValidators.h"
 #include "browser/tree/UserTrash.h"
 #include "core/util/Rectangles.h"
@@ -377,7 +378,8 @@ PresetTreeViewItem::PresetTreeViewItem (const juce::String& n, const juce::Strin
       kind (k),
       manager (m),
       font (FontHolder::getInstance()->getListTypeface()),
-      editor (e)
+      editor (e),
+      dropHandler (&PresetMover::getInstance())
 {
     setDrawsInLeftMargin (true);
     setLinesDrawnForSubItems (false);

@@ -74,7 +74,8 @@ public:
     bool getHasBank() const noexcept { return hasBank; }
     void setHasBank (bool b) noexcept { hasBank = b; }
 
-    /** Taken by the children made later; null refuses every drop. */
+    /** A node starts with the preset mover; the handler set here is taken by the children made
+        later. Null refuses every drop. */
     void setDropHandler (PresetDropHandler* handler) noexcept { dropHandler = handler; }
 
     /** Opens the tree along segments from depth: the tag at depth 0, folder names below; selects
@@ -151,7 +152,7 @@ private:
     juce::Font font;
     EditorBase* editor;
     juce::Drawable* icon = nullptr;
-    PresetDropHandler* dropHandler = nullptr;
+    PresetDropHandler* dropHandler;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetTreeViewItem)
 };
