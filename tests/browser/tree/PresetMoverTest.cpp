@@ -140,6 +140,54 @@ TEST_F (MoverTest, MovesUserPresetsAndCopiesThemWithShiftOrWhenDraggedAsCopies)
     EXPECT_TRUE (alerts().empty());
 }
 
+/** A window that is also the drag container, as the editor frame is. */
+struct DragWindow : widgettest::TestWindow, juce::DragAndDropContainer
+{
+    DragWindow() : widgettest::TestWindow (1200, 640) {}
+};
+
+TEST_F (MoverTest, ARealDragFromThePresetListMovesThePresetToTheFolderUnderThePointer)
+{
+    a->add ("One", "x", 0.1);
+    a->add ("Two", "x", 0.2);
+    openOnA (2);
+
+    // The page and the tree side by side in one window, as in the preset manager.
+    DragWindow dragWindow;
+    window->setVisible (false);
+    treeWindow->setVisible (false);
+    dragWindow.addAndMakeVisible (*page);
+    page->setBounds (0, 0, 900, 640);
+    dragWindow.addAndMakeVisible (*treeView);
+    treeView->setBounds (900, 0, 300, 640);
+    widgettest::pump (50);
+
+    const auto start = dragWindow.getLocalPoint (&table(), table().getRowPosition (0, true).getCentre());
+    const auto end = dragWindow.getLocalPoint (treeView.get(), folderB().getItemPosition (true).getCentre());
+    const auto left = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+    dragWindow.mouse (start, {});
+    dragWindow.mouse (start, left);
+    widgettest::pump (10);
+    ASSERT_EQ (pane().getView().getNumSelected(), 1);
+    const auto dragged = pane().getView().getSelected (0);
+
+    for (int step = 1; step <= 10; ++step)
+    {
+        dragWindow.mouse (start + (end - start) * step / 10, left);
+        widgettest::pump (5);
+    }
+    dragWindow.mouse (end, {});
+    // The drag image fades out on the desktop; it must be gone before the windows are.
+    EXPECT_TRUE (pumpUntil ([] { return ! juce::Desktop::getInstance().getAnimator().isAnimating(); }, 3000));
+    widgettest::pump (50);
+
+    EXPECT_FALSE (a->folder.getChildFile (dragged.name + ".xml").exists());
+    EXPECT_TRUE (b->folder.getChildFile (dragged.name + ".xml").existsAsFile());
+    EXPECT_EQ (found().size(), 1);
+    EXPECT_NE (found().getPreset (0).url, dragged.url);
+    EXPECT_TRUE (alerts().empty());
+}
+
 struct WrittenOutCase
 {
     const char* what;
