@@ -3,6 +3,7 @@
 #include "browser/mover/PresetFileTransfer.h"
 #include "browser/mover/PresetMover.h"
 #include "storage/presets/PresetIO.h"
+#include "storage/presets/StateBlob.h"
 #include "tests/toolkit/GuiTestSupport.h"
 
 #include <sys/stat.h>
@@ -191,7 +192,7 @@ TEST_F (MoverTest, ARealDragFromThePresetListMovesThePresetToTheFolderUnderThePo
 struct WrittenOutCase
 {
     const char* what;
-    int program; // 0: a factory preset
+    const char* url;
     const char* mode;
 };
 
@@ -201,9 +202,16 @@ class WrittenOutTest : public MoverTest, public ::testing::WithParamInterface<Wr
 TEST_P (WrittenOutTest, ProgramsAndFactoryPresetsBecomePresetFilesNamedAfterThem)
 {
     const auto& c = GetParam();
-    const auto bankUrl = addBank ({ "First", "Second, in a bank" });
+    addBank ({ "First", "Second, in a bank" });
     const auto bankText = a->folder.getChildFile ("bank.xml").loadFileAsString();
-    const auto url = c.program > 0 ? bankUrl + "/" + juce::String (c.program) : juce::String ("[Fact]/1");
+
+    // The same bank as the one the host state last restored.
+    const auto bank = juce::parseXML (bankText);
+    juce::MemoryBlock block;
+    presets::writeStateBlob (*bank, block);
+    core->getPresetIO().restoreState (block.getData(), static_cast<int> (block.getSize()));
+
+    const juce::String url (c.url);
     const auto expected = core->getPresetIO().loadPreset (url);
     ASSERT_NE (expected, nullptr);
     const auto name = expected->getStringAttribute ("Name");
@@ -211,7 +219,7 @@ TEST_P (WrittenOutTest, ProgramsAndFactoryPresetsBecomePresetFilesNamedAfterThem
     openTree();
     node ({ "User" })->setOpen (true);
 
-    drop (folderB(), dragText (c.program > 0 ? "[UsBk]/A/bank.xml" : "[Fact]", { { url, c.mode } }));
+    drop (folderB(), dragText (url.upToLastOccurrenceOf ("/", false, false), { { url, c.mode } }));
 
     // A preset document of the program, named after it, beside the bank that stays as it was.
     const auto written = b->folder.getChildFile (name + ".xml");
@@ -235,15 +243,15 @@ TEST_P (WrittenOutTest, ProgramsAndFactoryPresetsBecomePresetFilesNamedAfterThem
     EXPECT_EQ (countTemporaryFolders(), temporaryFolders);
 }
 
-INSTANTIATE_TEST_SUITE_P (Sources, WrittenOutTest,
-                          ::testing::Values (WrittenOutCase { "factory preset", 0, "copy" },
-                                             WrittenOutCase { "bank program", 2, "copy" },
-                                             // A program cannot leave its bank: "move" writes it out too.
-                                             WrittenOutCase { "bank program dragged as move", 1, "move" }),
-                          [] (const auto& param) {
-                              return std::string (param.param.program == 0 ? "Factory" : "Bank") +
-                                  std::to_string (param.index);
-                          });
+INSTANTIATE_TEST_SUITE_P (
+    Sources, WrittenOutTest,
+    ::testing::Values (WrittenOutCase { "Factory", "[Fact]/1", "copy" },
+                       WrittenOutCase { "UserBank", "[UsBk]/A/bank.xml/2", "copy" },
+                       // A program cannot leave its bank: "move" writes it out too.
+                       WrittenOutCase { "UserBankDraggedAsMove", "[UsBk]/A/bank.xml/1", "move" },
+                       // The bank of the host state has no file either, and is written out the same way.
+                       WrittenOutCase { "RestoredBank", "[BkCk]/2", "copy" }),
+    [] (const auto& param) { return std::string (param.param.what); });
 
 TEST_F (MoverTest, ReplaceQuestionYesReplacesNoSkipsAndTheNextFollows)
 {
