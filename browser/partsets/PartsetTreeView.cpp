@@ -1,9 +1,9 @@
 #include "browser/partsets/PartsetTreeView.h"
 
-#include "browser/partsets/DesktopTrash.h"
 #include "browser/partsets/NodePartsetTreeViewItem.h"
 #include "browser/partsets/PartsetBrowserComponent.h"
 #include "storage/library/LibraryUrl.h"
+#include "storage/trash/DesktopTrash.h"
 #include "toolkit/alerts/Alerts.h"
 
 namespace
@@ -103,7 +103,7 @@ void PartsetTreeView::removeItems (const std::vector<juce::TreeViewItem*>& items
 
             // Never deleted outright: a partset removed by mistake can be taken back out of the
             // trash. One that cannot go there stays where it is.
-            if (! moveToDesktopTrash (file))
+            if (! trash::moveToTrash (file, trash::Place::desktop))
                 notTrashed.add (node->getName());
         }
         else if (filesystem::isFactoryPartset (url))

@@ -4,7 +4,6 @@
 #include "browser/manager/PresetManagerComponent.h"
 #include "browser/mover/PresetMover.h"
 #include "browser/tree/TreeNameValidators.h"
-#include "browser/tree/UserTrash.h"
 #include "core/util/Rectangles.h"
 #include "editor/dialogs/GenericNameDialog.h"
 #include "editor/dialogs/ModalDialog.h"
@@ -17,6 +16,7 @@
 #include "storage/presets/PresetIO.h"
 #include "storage/presets/RecentPresets.h"
 #include "storage/settings/Settings.h"
+#include "storage/trash/DesktopTrash.h"
 #include "toolkit/alerts/Alerts.h"
 #include "toolkit/svg/IconLoader.h"
 #include "toolkit/theme/Theme.h"
@@ -858,7 +858,7 @@ void PresetTreeViewItem::deleteFolder()
     // Only folders inside the library are ever removed, never the library itself.
     const juce::File library (manager->getFileSystem().getDataFolder ("Presets"));
 
-    if (! folder.isAChildOf (library) || ! trash::moveToTrash (folder))
+    if (! folder.isAChildOf (library) || ! trash::moveToTrash (folder, trash::Place::existing))
         return warn (deleteFolderFailedMessage, getOwnerView());
 
     removeFromParent();

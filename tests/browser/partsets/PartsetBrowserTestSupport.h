@@ -1,6 +1,5 @@
 #pragma once
 
-#include "browser/partsets/DesktopTrash.h"
 #include "browser/partsets/NodePartsetTreeViewItem.h"
 #include "browser/partsets/PartsetBrowserComponent.h"
 #include "browser/partsets/PartsetTreeView.h"
@@ -13,6 +12,7 @@
 #include "core/util/ModifiedFlag.h"
 #include "storage/library/FileSystem.h"
 #include "storage/partsets/PartsetRegistry.h"
+#include "storage/trash/DesktopTrash.h"
 #include "tests/editor/frame/EditorTestSupport.h"
 #include "tests/toolkit/GuiTestSupport.h"
 #include "toolkit/widgets/HoverBox.h"
@@ -340,7 +340,7 @@ protected:
             folder.createDirectory();
         }
 
-        getDesktopTrashFolder().deleteRecursively();
+        trash::getDesktopTrashFolder().deleteRecursively();
 
         editor = std::make_unique<editortest::TestEditor> (*core);
         window = std::make_unique<editortest::EditorWindow> (*editor);

@@ -5,8 +5,8 @@ using namespace partsettest;
 class PartsetRemoval : public PartsetBrowserTest
 {
 protected:
-    juce::File trashFiles() { return getDesktopTrashFolder().getChildFile ("files"); }
-    juce::File trashInfo() { return getDesktopTrashFolder().getChildFile ("info"); }
+    juce::File trashFiles() { return trash::getDesktopTrashFolder().getChildFile ("files"); }
+    juce::File trashInfo() { return trash::getDesktopTrashFolder().getChildFile ("info"); }
 
     /** Selects the row with a left click (Ctrl held to add it to the selection). */
     void select (PartsetBrowserComponent& browser, const juce::String& url, bool add = false)
@@ -101,8 +101,8 @@ TEST_F (PartsetRemoval, AFileThatCannotGoToTheTrashStaysAndIsReported)
 {
     const auto file = writeUserPartset (grainId, "Keep me.xml", { 0.1f, 0.2f, 0.3f });
     // A plain file where the trash folder should be: nothing can be moved there.
-    getDesktopTrashFolder().getParentDirectory().createDirectory();
-    getDesktopTrashFolder().replaceWithText ("not a folder");
+    trash::getDesktopTrashFolder().getParentDirectory().createDirectory();
+    trash::getDesktopTrashFolder().replaceWithText ("not a folder");
 
     auto& browser = open (grainId);
     select (browser, "[Part]/Grain/Keep me.xml");
@@ -117,7 +117,7 @@ TEST_F (PartsetRemoval, AFileThatCannotGoToTheTrashStaysAndIsReported)
 
     EXPECT_TRUE (file.existsAsFile());
     EXPECT_GE (rowOf (browser, "[Part]/Grain/Keep me.xml"), 0);
-    getDesktopTrashFolder().deleteFile();
+    trash::getDesktopTrashFolder().deleteFile();
 }
 
 TEST_F (PartsetRemoval, AUserFileAlreadyGoneIsSkippedSilently)

@@ -6,6 +6,7 @@
 #include "storage/presets/StateBlob.h"
 #include "tests/toolkit/GuiTestSupport.h"
 
+#include <ostream>
 #include <sys/stat.h>
 
 namespace
@@ -196,6 +197,8 @@ struct WrittenOutCase
     const char* mode;
 };
 
+void PrintTo (const WrittenOutCase& c, std::ostream* os) { *os << c.what; }
+
 class WrittenOutTest : public MoverTest, public ::testing::WithParamInterface<WrittenOutCase>
 {};
 
@@ -346,6 +349,8 @@ struct Deletion
     bool page;
 };
 
+void PrintTo (const Deletion& c, std::ostream* os) { *os << c.what; }
+
 class DeletedWhileAskingTest : public MoverTest, public ::testing::WithParamInterface<Deletion>
 {};
 
@@ -418,6 +423,8 @@ struct TransferCase
     bool acrossFileSystems;
     bool targetExists;
 };
+
+void PrintTo (const TransferCase& c, std::ostream* os) { *os << c.what; }
 
 class TransferTest : public ::testing::TestWithParam<TransferCase>
 {

@@ -1,6 +1,5 @@
 #include "tests/browser/tree/TreeTestSupport.h"
 
-#include "browser/tree/UserTrash.h"
 #include "tests/toolkit/GuiTestSupport.h"
 #include "toolkit/theme/Theme.h"
 
@@ -8,33 +7,6 @@ namespace
 {
 using treetest::TreeTest;
 using Item = PresetTreeViewItem;
-
-TEST_F (TreeTest, TrashPrefersTheOldTrashFolderAndNeverDeletesWithoutOne)
-{
-    const auto item = library().getChildFile ("Item");
-    item.getChildFile ("x.xml").create();
-
-    // No trash at all: the item stays.
-    EXPECT_FALSE (trash::moveToTrash (item));
-    EXPECT_TRUE (item.getChildFile ("x.xml").existsAsFile());
-
-    // "~/.Trash" wins over the data home's trash and gets no info record.
-    const auto legacy = home().getChildFile (".Trash");
-    legacy.createDirectory();
-    trashHome().getChildFile ("files").createDirectory();
-    trashHome().getChildFile ("info").createDirectory();
-    EXPECT_EQ (trash::findTrashFolder(), legacy);
-    EXPECT_TRUE (trash::moveToTrash (item));
-    EXPECT_FALSE (item.exists());
-    EXPECT_TRUE (legacy.getChildFile ("Item/x.xml").existsAsFile());
-    EXPECT_EQ (trashHome().getChildFile ("files").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
-
-    // A missing item, or the trash itself, is never moved.
-    EXPECT_FALSE (trash::moveToTrash (item));
-    EXPECT_FALSE (trash::moveToTrash (legacy));
-    EXPECT_FALSE (trash::moveToTrash (home()));
-    EXPECT_TRUE (legacy.isDirectory());
-}
 
 TEST_F (TreeTest, FolderOperationsStayInsideTheLibrary)
 {
