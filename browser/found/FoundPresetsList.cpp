@@ -1,6 +1,7 @@
 #include "browser/found/FoundPresetsList.h"
 
 #include "browser/manager/PresetManagerComponent.h"
+#include "browser/manager/PresetSavedCallbackImpl.h"
 #include "storage/finder/Presets.h"
 #include "storage/library/FileSystem.h"
 #include "storage/library/LibraryUrl.h"
@@ -196,7 +197,7 @@ void FoundPresetsList::activated (PresetView*, const PresetDescriptor& preset, c
             break;
         case PresetManagerComponent::saveMode:
             manager.fillSaveForm (preset.name);
-            manager.savePreset();
+            manager.savePreset (std::make_unique<PresetSavedCallbackImpl> (manager));
             break;
         case PresetManagerComponent::programListMode:
             manager.assignProgram (preset.name, preset);
@@ -215,7 +216,7 @@ void FoundPresetsList::returnKeyPressed (PresetView*)
                 loadAndClose (juce::String (view->getSelected (0).url));
             break;
         case PresetManagerComponent::saveMode:
-            manager.savePreset();
+            manager.savePreset (std::make_unique<PresetSavedCallbackImpl> (manager));
             break;
         default:
             break;

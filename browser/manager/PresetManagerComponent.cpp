@@ -1,6 +1,8 @@
 #include "browser/manager/PresetManagerComponent.h"
 
 #include "browser/found/FoundPresetsList.h"
+#include "browser/manager/ConfirmPresetOverwriteCallback.h"
+#include "browser/manager/PresetSavedCallbackImpl.h"
 #include "core/interfaces/PresetLoader.h"
 #include "core/presets/DocumentState.h"
 #include "core/util/DateText.h"
@@ -10,11 +12,14 @@
 #include "storage/presets/PresetIO.h"
 #include "storage/presets/StateBlob.h"
 #include "storage/settings/Settings.h"
+#include "toolkit/alerts/Alerts.h"
 #include "toolkit/keyboard/Shortcuts.h"
 #include "toolkit/theme/Theme.h"
 #include "toolkit/widgets/Block.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
 
 namespace
 {
@@ -27,6 +32,23 @@ bool startsWithOpenableTag (const juce::String& url)
             return true;
 
     return false;
+}
+
+/** The file a save to the library URL writes: the one the processor writes to, always ".xml". */
+juce::File savedPresetFile (const filesystem::FileSystem& fileSystem, const juce::String& url)
+{
+    juce::String path;
+
+    try
+    {
+        path = fileSystem.resolve (url);
+    }
+    catch (const std::runtime_error&)
+    {
+        // A URL that leads outside the library names no file; the processor refuses to write it.
+    }
+
+    return path.isEmpty() ? juce::File() : filesystem::toFile (path).withFileExtension ("xml");
 }
 
 juce::String modificationText (bool hasTime, juce::int64 milliseconds)
@@ -237,8 +259,6 @@ void PresetManagerComponent::setPanes (std::unique_ptr<PresetManagerPanes> newPa
     updateOkButton();
 }
 
-void PresetManagerComponent::setPresetSaver (std::unique_ptr<PresetSaver> s) { saver = std::move (s); }
-
 //==============================================================================
 void PresetManagerComponent::propertiesChanged()
 {
@@ -343,7 +363,7 @@ void PresetManagerComponent::accept()
             break;
         }
         case saveMode:
-            savePreset();
+            savePreset (std::make_unique<PresetSavedCallbackImpl> (*this));
             break;
         default:
             close (true);
@@ -364,10 +384,91 @@ void PresetManagerComponent::close (bool accepted)
     listeners.call (&Listener::closed, this, accepted);
 }
 
-void PresetManagerComponent::savePreset()
+void PresetManagerComponent::savePreset (std::unique_ptr<PresetSavedCallback> callback)
 {
-    if (saver != nullptr && saver->savePreset (*this))
-        close (true);
+    const auto folder = getSelectedUrl();
+
+    if (folder.isEmpty())
+        return;
+
+    const auto values = getSaveFormValues (folder);
+    const auto name = values.getValue ("Name");
+
+    if (name.isEmpty())
+    {
+        showAlert (juce::MessageBoxIconType::WarningIcon, "Please specify a name for this preset", nullptr, this);
+        return;
+    }
+
+    if (! filesystem::isValidName (name))
+    {
+        showAlert (juce::MessageBoxIconType::WarningIcon,
+                   "This name cannot be used because it contains invalid letters.", nullptr, this);
+        return;
+    }
+
+    if (savedPresetFile (fileSystem, values.getValue ("URL")).existsAsFile())
+    {
+        showQuestion (juce::MessageBoxIconType::QuestionIcon,
+                      "The specified file already exists. Do you want to replace it?",
+                      std::make_unique<ConfirmPresetOverwriteCallback> (*this, values, std::move (callback)), this);
+        return;
+    }
+
+    writePreset (values, std::move (callback));
+}
+
+juce::PropertySet PresetManagerComponent::getSaveFormValues (const juce::String& folderUrl) const
+{
+    const auto& form = getPropertyTexts();
+    juce::PropertySet values;
+    values.setValue ("Name", form.name);
+    values.setValue ("Author", form.author);
+    values.setValue ("Tags", form.tags);
+    values.setValue ("Notes", form.notes);
+
+    auto url = folderUrl + "/" + form.name;
+
+    if (! form.name.endsWithIgnoreCase (".xml"))
+        url += ".xml";
+
+    values.setValue ("URL", url);
+    return values;
+}
+
+void PresetManagerComponent::writePreset (const juce::PropertySet& values,
+                                          std::unique_ptr<PresetSavedCallback> callback)
+{
+    auto& attributes = document.getAttributes();
+    const std::array<juce::String, 5> former { attributes.getName(), attributes.getAuthor(), attributes.getTags(),
+                                               attributes.getNotes(), attributes.getPath() };
+
+    attributes.setName (values.getValue ("Name"));
+    attributes.setAuthor (values.getValue ("Author"));
+    attributes.setTags (values.getValue ("Tags"));
+    attributes.setNotes (values.getValue ("Notes"));
+    attributes.setPath (values.getValue ("URL"));
+
+    try
+    {
+        loader.writeCurrentPreset();
+    }
+    catch (const std::exception& e)
+    {
+        // Nothing was written: the document goes on being the preset it was, so that a later
+        // save does not land in the refused place under the refused name.
+        attributes.setName (former[0]);
+        attributes.setAuthor (former[1]);
+        attributes.setTags (former[2]);
+        attributes.setNotes (former[3]);
+        attributes.setPath (former[4]);
+        showAlert (juce::MessageBoxIconType::WarningIcon, e.what(), nullptr, this);
+        return;
+    }
+
+    // This may close the page, and the listener may delete it: nothing of it is touched after.
+    if (callback != nullptr)
+        callback->saved();
 }
 
 void PresetManagerComponent::assignProgram (const juce::String& name, const PresetDescriptor& preset)

@@ -2,6 +2,7 @@
 
 #include "browser/manager/PresetBrowserHost.h"
 #include "browser/manager/PresetManagerPanes.h"
+#include "browser/manager/PresetSavedCallback.h"
 #include "core/util/Broadcaster.h"
 #include "storage/finder/PresetDescriptor.h"
 #include "storage/library/URLs.h"
@@ -72,15 +73,6 @@ public:
         virtual void closeResult (bool accepted) = 0;
     };
 
-    /** Writes the document from the save form; the save flow. */
-    class PresetSaver
-    {
-    public:
-        virtual ~PresetSaver() = default;
-        /** True when the preset was written (failures have been shown to the user). */
-        virtual bool savePreset (PresetManagerComponent& page) = 0;
-    };
-
     /** The preset pane's view: 0 grid, 1 list; kept under "PresetBrowserMode". */
     class UiState : public Broadcaster
     {
@@ -149,7 +141,6 @@ public:
     // area above the bar and opens their tree on the start folder.
     void setPanes (std::unique_ptr<PresetManagerPanes> panes);
     PresetManagerPanes* getPanes() noexcept { return panes.get(); }
-    void setPresetSaver (std::unique_ptr<PresetSaver> saver);
 
     //==============================================================================
     // Used by the panes.
@@ -187,7 +178,19 @@ public:
     /** Notifies once; later calls do nothing. The page neither hides nor deletes itself. */
     void close (bool accepted);
     void setPresetLoaded() noexcept { presetLoaded = true; }
-    void savePreset();
+
+    /** One attempt to save the current preset from the save form into the selected folder. Refused
+        names are told to the user; an existing file is replaced only when the user agrees, after
+        this has returned. The callback is called once the preset is written and deleted, uncalled,
+        when the attempt ends otherwise. */
+    void savePreset (std::unique_ptr<PresetSavedCallback> callback);
+    /** The save form's "Name", "Author", "Tags" and "Notes" as typed, and the "URL" of the preset
+        file the name gives in the folder. */
+    juce::PropertySet getSaveFormValues (const juce::String& folderUrl) const;
+    /** Gives the document the form values and writes it. On failure the processor's message is
+        shown and the document keeps its former details. A successful save may close and delete
+        the page before this returns. */
+    void writePreset (const juce::PropertySet& values, std::unique_ptr<PresetSavedCallback> callback);
 
     void assignProgram (const juce::String& name, const PresetDescriptor& preset);
     void assignSelectedPresets();
@@ -230,7 +233,6 @@ private:
     std::unique_ptr<components::Block> bar;
     std::unique_ptr<FoundPresetsList> presetPane;
     std::unique_ptr<PresetManagerPanes> panes;
-    std::unique_ptr<PresetSaver> saver;
     std::unique_ptr<SearchComponent> search;
     std::unique_ptr<juce::TextButton> okButton, cancelButton;
     std::optional<PresetDescriptor> selectedPreset;

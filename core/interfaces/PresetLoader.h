@@ -14,8 +14,13 @@ public:
     virtual void loadMidiProgramList (const juce::String& url) = 0;
     /** Applies a partset as one undoable edit; always true (failures are shown to the user). */
     virtual bool loadPartset (int partsetId, const juce::String& url) = 0;
-    /** Saves the document over the user preset it came from. */
+    /** Saves the document over the user preset it came from; a failure is logged and shown to the
+        user. */
     virtual void saveCurrentPreset() = 0;
+    /** Saves the document to the file its path names, as saveCurrentPreset does, but leaves telling
+        the user to the caller: a failure is logged and thrown as std::runtime_error with the text
+        for the user, and the document stays as it was. */
+    virtual void writeCurrentPreset() = 0;
     /** Puts the URL at the front of the recent presets and stores the list. */
     virtual bool addRecentPreset (const juce::String& url) = 0;
 };

@@ -908,6 +908,18 @@ bool PluginCore::loadPartset (int partsetId, const juce::String& url)
 
 void PluginCore::saveCurrentPreset()
 {
+    try
+    {
+        writeCurrentPreset();
+    }
+    catch (const std::runtime_error& e)
+    {
+        showErrorAlert (e.what());
+    }
+}
+
+void PluginCore::writeCurrentPreset()
+{
     const auto url = documentState->getAttributes().getPath();
 
     try
@@ -943,7 +955,7 @@ void PluginCore::saveCurrentPreset()
     catch (const std::runtime_error& e)
     {
         log (e.what());
-        showErrorAlert (e.what());
+        throw;
     }
 }
 

@@ -252,6 +252,7 @@ public:
     void loadMidiProgramList (const juce::String& url) override;
     bool loadPartset (int partsetId, const juce::String& url) override;
     void saveCurrentPreset() override;
+    void writeCurrentPreset() override;
     bool addRecentPreset (const juce::String& url) override;
 
     //==============================================================================

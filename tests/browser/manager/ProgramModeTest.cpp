@@ -106,31 +106,25 @@ TEST_F (ManagerTest, SaveModeHasNoSearchFieldAndAcceptsOnlyIntoAUserFolder)
     page->updateOkButton();
     EXPECT_TRUE (page->getOkButton().isEnabled());
 
-    // Without a save flow nothing is written, so the page stays open.
-    clickCentre (page->getOkButton());
-    EXPECT_TRUE (frame->results.empty());
-
-    struct Saver : PresetManagerComponent::PresetSaver
-    {
-        bool savePreset (PresetManagerComponent& p) override
-        {
-            names.push_back (p.getPropertyTexts().name);
-            return written;
-        }
-        std::vector<juce::String> names;
-        bool written = false;
-    };
-
-    auto saverOwned = std::make_unique<Saver>();
-    auto& saver = *saverOwned;
-    page->setPresetSaver (std::move (saverOwned));
+    // A save that fails keeps the page open: the folder does not exist yet.
+    const auto folder = juce::File (core->getFileSystem().getDataFolder ("Presets")).getChildFile ("A");
+    folder.deleteRecursively();
     page->fillSaveForm ("New Name");
     clickCentre (page->getOkButton());
+    auto* alert = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE (alert, nullptr);
+    ASSERT_NE (alert->getPeer(), nullptr);
+    alert->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+    pumpUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; });
     EXPECT_TRUE (frame->results.empty()) << "a save that failed keeps the page open";
-    saver.written = true;
+    EXPECT_FALSE (folder.exists());
+
+    // Once the folder is there, Return saves the form's name into it and closes the page.
+    ASSERT_TRUE (folder.createDirectory());
     ASSERT_TRUE (widgettest::focusOn (*page));
     window->key (juce::KeyPress (juce::KeyPress::returnKey));
     EXPECT_EQ (frame->results, std::vector<bool> { true });
-    EXPECT_EQ (saver.names, (std::vector<juce::String> { "New Name", "New Name" }));
+    EXPECT_TRUE (folder.getChildFile ("New Name.xml").existsAsFile());
+    EXPECT_EQ (core->getDocumentState().getAttributes().getPath(), "[User]/A/New Name.xml");
     EXPECT_EQ (page->getSelectedUrl(), "[User]/A");
 }

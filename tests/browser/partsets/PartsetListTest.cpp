@@ -18,6 +18,7 @@ struct RecordingLoader : PresetLoader
         return true;
     }
     void saveCurrentPreset() override {}
+    void writeCurrentPreset() override {}
     bool addRecentPreset (const juce::String&) override { return false; }
 
     juce::StringArray loads;
