@@ -101,11 +101,14 @@ void EditorBrowsersImpl::onPresetManagerClosed (juce::Component& component, bool
     }
     else if (mode == PresetManagerComponent::browseMode)
     {
-        // The graph is reset with the restored values, so no block may run in between.
+        // The graph is reset with the restored values, so no block may run in between. The core
+        // closes the page from inside its own suspended loads; their suspension is theirs to end.
+        const bool wasSuspended = core.isSuspended();
         core.suspendProcessing (true);
         document.endAudition();
         core.reapplyState();
-        core.suspendProcessing (false);
+        if (! wasSuspended)
+            core.suspendProcessing (false);
 
         editor.showRestoredParameters();
         editor.updateProgramName();

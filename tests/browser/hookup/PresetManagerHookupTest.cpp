@@ -78,7 +78,7 @@ TEST_F (HookupTest, BrowseCancelAfterThreeAuditionsGivesTheDocumentBack)
     library.add ("Hookupbrowse Three", "Ann", 0.33);
 
     edit (editedParameter, reader().getValue (editedParameter) < 0.5f ? 0.9f : 0.1f);
-    pump (50);
+    pumpUntil ([this] { return shownName().endsWith ("*"); }, 3000);
     const auto before = DocumentPicture::of (*core);
     const auto nameBefore = shownName();
     ASSERT_TRUE (before.modified);
@@ -96,8 +96,8 @@ TEST_F (HookupTest, BrowseCancelAfterThreeAuditionsGivesTheDocumentBack)
         const auto name = document().getAttributes().getName();
         EXPECT_TRUE (name.startsWith ("Hookupbrowse")) << row;
         played.insert (name);
-        pump (50);
-        EXPECT_EQ (shownName().upToFirstOccurrenceOf ("*", false, false), name) << "the header follows";
+        EXPECT_TRUE (pumpUntil ([&] { return shownName().upToFirstOccurrenceOf ("*", false, false) == name; }, 3000))
+            << "the header follows";
     }
     ASSERT_EQ (played.size(), 3u);
     ASSERT_FALSE (DocumentPicture::of (*core) == before);
@@ -341,6 +341,37 @@ TEST_F (HookupTest, CommandsOfTheCoreCloseTheBrowseAndRevertFirst)
     EXPECT_NE (document().getAttributes().getName(), "Hookupundo One");
     pump (100);
     EXPECT_TRUE (bodyShown());
+}
+
+TEST_F (HookupTest, ARevertInsideASuspendedLoadLeavesProcessingSuspended)
+{
+    Library library (*core, "HookupSuspended");
+    library.add ("Hookupsuspended One", "Ann", 0.4);
+    const auto before = DocumentPicture::of (*core);
+
+    auto* p = openWithKey (XK_o, { XK_Control_L }, PresetManagerComponent::browseMode);
+    ASSERT_NE (p, nullptr);
+    searchFor (*p, "Hookupsuspended", 1);
+    clickRow (*p, 0);
+    ASSERT_FALSE (core->isSuspended());
+
+    // As the core does while it restores a host state: suspended, then the overlays close.
+    core->suspendProcessing (true);
+    core->closeEditorOverlays();
+    EXPECT_TRUE (DocumentPicture::of (*core) == before);
+    EXPECT_TRUE (core->isSuspended()) << "the caller's suspension stays";
+    core->suspendProcessing (false);
+
+    // Outside such a load the revert resumes what it suspended.
+    auto* again = openWithKey (XK_o, { XK_Control_L }, PresetManagerComponent::browseMode);
+    ASSERT_NE (again, nullptr);
+    searchFor (*again, "Hookupsuspended", 1);
+    // Not a second click of the first page's row, which would choose the preset.
+    partsettest::moveAway (*again);
+    clickRow (*again, 0);
+    again->close (false);
+    EXPECT_TRUE (DocumentPicture::of (*core) == before);
+    EXPECT_FALSE (core->isSuspended());
 }
 
 TEST_F (HookupTest, ClosingTheEditorWhileBrowsingRevertsTheAudition)
