@@ -1,3 +1,5 @@
+#include "browser/hookup/EditorBrowsersImpl.h"
+#include "editor/frame/EditorBrowsers.h"
 #include "editor/product/UIEditor.h"
 #include "processor/PluginProcess.h"
 
@@ -10,10 +12,13 @@ juce::AudioProcessorEditor* createProductEditor (PluginProcess& process)
 
 namespace
 {
-/** Installs the maker while the deliverable loads, before the host or the program makes the
-    first processor. */
+/** Installs the makers while the deliverable loads, before the host or the program makes the
+    first processor: the editor's, and the browsers' that every editor opens its preset manager
+    and partset browser through (the browser library builds on the editor library, which
+    therefore cannot name them). */
 const bool editorMakerInstalled = [] {
     PluginProcess::setEditorMaker (&createProductEditor);
+    EditorBrowsers::setMaker (&createEditorBrowsers);
     return true;
 }();
 } // namespace

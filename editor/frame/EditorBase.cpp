@@ -33,6 +33,7 @@
 #include "toolkit/svg/GroupActions.h"
 #include "toolkit/svg/IconLoader.h"
 #include "toolkit/widgets/HeaderComponent.h"
+#include "toolkit/widgets/HoverBox.h"
 #include "toolkit/widgets/SvgPushButton.h"
 
 #include <algorithm>
@@ -263,10 +264,15 @@ EditorBase::EditorBase (PluginCore& coreToUse, logging::InstanceLog* log, const 
 
     if (tooltips != nullptr)
         tooltips->setMillisecondsBeforeTipAppears (tooltipDelayMs);
+
+    if (auto maker = EditorBrowsers::getMaker())
+        browsers = maker (*this);
 }
 
 EditorBase::~EditorBase()
 {
+    delete hoverBox.getComponent();
+
     if (instanceLogger != nullptr)
         instanceLogger->write ("Closing UI");
 
@@ -285,7 +291,9 @@ EditorBase::~EditorBase()
     juce::PopupMenu::dismissAllActiveMenus();
     stopFrameTimer();
 
+    // A page still open reports its close while it goes, which its browsers hear.
     closeOverlay();
+    browsers.reset();
     glContext.detach();
 
     learnOverlay.reset();
@@ -761,6 +769,63 @@ void EditorBase::closeOverlay()
         frameContent->showBody();
 }
 
+void EditorBase::handleCommandMessage (int commandId)
+{
+    if (commandId != closeOverlayMessage || frameContent == nullptr)
+        return;
+
+    // The message was posted by a page that closed; a preset manager opened since then (its
+    // opening removed the closed page at once) is not the page meant.
+    if (const auto& page = frameContent->getPage();
+        page != nullptr && browsers != nullptr && browsers->isOpenPresetManager (*page))
+        return;
+
+    closeOverlay();
+}
+
+//==============================================================================
+bool EditorBase::openPresetManager (int mode, EditorBrowsers::CloseCallback onClose)
+{
+    return browsers != nullptr && browsers->openPresetManager (mode, std::move (onClose));
+}
+
+void EditorBase::presetManagerClosed (juce::Component* page, bool accepted)
+{
+    if (browsers != nullptr && page != nullptr)
+        browsers->onPresetManagerClosed (*page, accepted);
+}
+
+bool EditorBase::openPartsetBrowser (int partsetKind)
+{
+    return browsers != nullptr && browsers->openPartsetBrowser (partsetKind);
+}
+
+void EditorBase::partsetBrowserClosed (juce::Component* browser, bool accepted)
+{
+    if (browsers != nullptr && browser != nullptr)
+        browsers->onPartsetBrowserClosed (*browser, accepted);
+}
+
+void EditorBase::showInHoverBox (std::unique_ptr<juce::Component> content, juce::Rectangle<int> area,
+                                 int closesOnOutsideClick)
+{
+    delete hoverBox.getComponent();
+    hoverBox = HoverBox::show (std::move (content), &getBody(), area, closesOnOutsideClick != 0).getComponent();
+}
+
+HoverBox* EditorBase::getHoverBox() const noexcept { return dynamic_cast<HoverBox*> (hoverBox.getComponent()); }
+
+void EditorBase::showRestoredParameters()
+{
+    // While the editor goes (a page closing from the destructor) there is nothing left to show,
+    // and the product's hooks must not run.
+    if (frameTicksStopped)
+        return;
+
+    parameterBroadcast.timerCallback();
+    frameListeners->callListeners();
+}
+
 //==============================================================================
 juce::StringArray EditorBase::getRenderingEngines() const
 {
@@ -1018,16 +1083,24 @@ bool EditorBase::handleCommand (int commandId, int argument)
             }
             return handleCommand (saveAsCommand, argument);
 
-        // The preset manager and the partset browser open these once they are part of the editor.
+        // Without browsers (no maker installed) these open nothing and report so.
         case browsePresetsCommand:
+            return openPresetManager (EditorBrowsers::browsePresets);
+
         case saveAsCommand:
+            return openPresetManager (EditorBrowsers::savePreset);
+
         case openPartsetCommand:
-            return false;
+            if (browsers == nullptr)
+                return false;
+            // A kind that is not registered shows nothing; the command still counts as handled.
+            openPartsetBrowser (argument);
+            return true;
 
         case programChangeListCommand:
             if (! pluginCore.isMidiProgramChangeEnabled())
                 break;
-            return false;
+            return openPresetManager (EditorBrowsers::editProgramList);
 
         case preferencesCommand:
             // The plug-in has no "Devices" page; the dialog then opens on its first page.

@@ -7,6 +7,7 @@
 #include "core/util/AsyncBroadcaster.h"
 #include "core/util/Broadcaster.h"
 #include "editor/frame/EditorBaseOptions.h"
+#include "editor/frame/EditorBrowsers.h"
 #include "editor/learn/MidiReticles.h"
 #include "editor/widgets/WidgetTypeRegistry.h"
 #include "toolkit/layout/RowLayout.h"
@@ -23,6 +24,7 @@
 class ActionHandler;
 class DocumentState;
 class HeaderComponent;
+class HoverBox;
 class MidiIndicator;
 class ModifiedFlag;
 class ParameterChanger;
@@ -135,6 +137,8 @@ public:
     /** The commands the header's text buttons send to the core (besides A/B, commands::compareAB). */
     static constexpr int saveCommand = 1020;
     static constexpr int saveAsCommand = 1021;
+    /** The command message that removes a closed preset manager page. */
+    static constexpr int closeOverlayMessage = 10000;
 
     /** The instance log may be null (then nothing is logged). The editor does not size itself. */
     EditorBase (PluginCore& core, logging::InstanceLog* instanceLog, const EditorBaseOptions& options);
@@ -230,6 +234,36 @@ public:
     void closeOverlay() override;
 
     //==============================================================================
+    // The preset manager and the partset browser, through the browsers the installed maker made
+    // for this editor; without them nothing opens and the openers return false.
+    /** Closes dialogs and the overlay page, snapshots the document for auditioning and shows the
+        preset manager in the mode (EditorBrowsers::PresetManagerMode) as the overlay page. The
+        callback, when given, is told the result once. */
+    bool openPresetManager (int mode, EditorBrowsers::CloseCallback onClose = {});
+    /** The page's close notification: keeps the result (accepted) or, after browsing, returns to
+        the snapshot; the page itself goes when the posted closeOverlayMessage arrives. */
+    virtual void presetManagerClosed (juce::Component* page, bool accepted);
+    /** Closes dialogs and the overlay page, snapshots the document and shows the browser of the
+        partset kind over the body; false when the kind is not registered. */
+    bool openPartsetBrowser (int partsetKind);
+    /** Told by the partset browser just before it closes its box: keeps the auditioned partset or
+        returns to the snapshot. */
+    void partsetBrowserClosed (juce::Component* browser, bool accepted);
+    /** Shows the content in a new hover box over the body at the area (in body units), deleting
+        the box shown before, if any. */
+    void showInHoverBox (std::unique_ptr<juce::Component> content, juce::Rectangle<int> area, int closesOnOutsideClick);
+    /** The hover box last shown, null once it has gone. */
+    HoverBox* getHoverBox() const noexcept;
+    /** Null when no maker was installed when the editor was made. */
+    EditorBrowsers* getBrowsers() noexcept { return browsers.get(); }
+
+    /** Delivers a pending parameter broadcast at once and runs the per-frame list, as a frame tick
+        does, so that a restored document shows without waiting for the next tick. */
+    void showRestoredParameters();
+    /** Shows the document's preset name in the header, followed by "*" while it is modified. */
+    virtual void updateProgramName();
+
+    //==============================================================================
     // Rendering engine.
     /** The peer's engines (none while the editor is not on screen), then "OpenGL Renderer". */
     juce::StringArray getRenderingEngines() const;
@@ -255,6 +289,9 @@ public:
     /** The keyboard commands of the shortcuts, first match wins; nothing while a mouse button is
         held. Delete and Backspace without modifiers are swallowed so no host acts on them. */
     bool keyPressed (const juce::KeyPress& key) override;
+    /** closeOverlayMessage removes the overlay page, unless a preset manager opened since is
+        shown; other ids do nothing. */
+    void handleCommandMessage (int commandId) override;
 
     //==============================================================================
     // Notifications.
@@ -352,8 +389,6 @@ protected:
 
     /** Builds the header and footer bars and the corner resizer; called once by the constructor. */
     virtual void createHeader();
-    /** Shows the document's preset name in the header, followed by "*" while it is modified. */
-    virtual void updateProgramName();
     /** Back to the default preset: closes dialogs and the overlay page first. */
     virtual void newPreset();
     /** Opens the options menu under the options button, asynchronously. */
@@ -437,6 +472,9 @@ private:
     std::unique_ptr<juce::Component> footer;
     std::unique_ptr<MidiIndicator> midiIndicator;
     std::unique_ptr<TempoWidget> tempoWidget;
+
+    std::unique_ptr<EditorBrowsers> browsers;
+    juce::Component::SafePointer<juce::Component> hoverBox;
 
     double currentScale = 1.0;
     bool engineRestored = false;

@@ -1,0 +1,252 @@
+#pragma once
+
+#include "browser/hookup/EditorBrowsersImpl.h"
+#include "browser/manager/PresetManagerComponent.h"
+#include "core/presets/MidiPrograms.h"
+#include "core/undo/ActionHandler.h"
+#include "core/undo/ParamChangeAction.h"
+#include "editor/frame/EditorBrowsers.h"
+#include "editor/text/ProgramNameComponent.h"
+#include "storage/library/LibraryUrl.h"
+#include "tests/browser/manager/ManagerTestSupport.h"
+#include "tests/browser/partsets/PartsetBrowserTestSupport.h"
+#include "tests/editor/commands_frame/XInput.h"
+#include "tests/editor/frame/EditorTestSupport.h"
+#include "tests/toolkit/GuiTestSupport.h"
+#include "tests/toolkit/widgets/WidgetTestSupport.h"
+
+#include <X11/keysym.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace hookuptest
+{
+using KeySym = unsigned long;
+
+/** A program list of 128 links, standing in for the page's own. */
+class ProgramLinks : public MidiProgramLinks
+{
+public:
+    void setLink (int program, const juce::String& name, const juce::String& url) override
+    {
+        links.at (static_cast<std::size_t> (program)) = { name, url };
+    }
+    bool hasLink (int program) const override { return getUrl (program).isNotEmpty(); }
+    juce::String getName (int program) const override { return links.at (static_cast<std::size_t> (program)).first; }
+    juce::String getUrl (int program) const override { return links.at (static_cast<std::size_t> (program)).second; }
+    void clearAll() override { links = {}; }
+    int getFirstSelectedRow() const override { return -1; }
+    void selectOnlyRow (int) override {}
+
+    std::array<std::pair<juce::String, juce::String>, 128> links;
+};
+
+/** Panes with a chosen folder and a program list; the page's preset pane is shown inside. */
+class Panes : public PresetManagerPanes
+{
+public:
+    juce::Component& getComponent() override { return area; }
+    juce::String getSelectedFolderUrl() const override { return folder; }
+    void openStartFolder (const juce::String& url) override { opened = url; }
+    void scrollSelectedFolderIntoView() override {}
+    void propertiesChanged() override {}
+    MidiProgramLinks* getProgramList() override { return &programs; }
+
+    juce::Component area;
+    juce::String folder, opened;
+    ProgramLinks programs;
+};
+
+/** Counts the change notifications of a broadcaster. */
+struct ChangeCounter : Broadcaster::Listener
+{
+    explicit ChangeCounter (Broadcaster& b) : broadcaster (b) { broadcaster.addListener (this); }
+    ~ChangeCounter() override { broadcaster.removeListener (this); }
+    void changed (Broadcaster*) override { ++count; }
+    Broadcaster& broadcaster;
+    int count = 0;
+};
+
+/**
+    A real processor and a real editor frame in a desktop window, with the browsers installed as
+    the deliverables install them, and a user library folder of its own.
+*/
+class HookupTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        widgettest::tolerateForeignWindowErrors();
+        ASSERT_EQ (EditorBrowsers::getMaker(), &createEditorBrowsers) << "installed with the editor maker";
+        core = editortest::makeProcessor();
+        ASSERT_NE (core, nullptr);
+
+        // The tests of one process share the settings: each starts from none of the browser's.
+        auto& settings = editortest::settingsOf (*core);
+        for (const auto* key : { "Favourites", "DeletedFactoryPresets", "DefaultPreset" })
+            settings.removeValue (key);
+        settings.setValue (PresetManagerComponent::viewModeKey, 1);
+
+        // The product's editor as the host asks for it, so that the core's commands reach it.
+        editorOwner.reset (core->createEditorIfNeeded());
+        editor = dynamic_cast<EditorBase*> (editorOwner.get());
+        ASSERT_NE (editor, nullptr);
+        ASSERT_NE (editor->getBrowsers(), nullptr);
+        shown = std::make_unique<ShownWindow> (*editor, editor->getWidth(), editor->getHeight());
+        ASSERT_TRUE (focus (*editor));
+    }
+
+    void TearDown() override
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        dismissModalComponents();
+        pump (20);
+        shown.reset();
+        editorOwner.reset();
+        core.reset();
+        EditorBrowsers::setMaker (&createEditorBrowsers);
+    }
+
+    /** Closes the editor as a host does. */
+    void closeEditor()
+    {
+        shown.reset();
+        editor = nullptr;
+        editorOwner.reset();
+    }
+
+    DocumentState& document() { return core->getDocumentState(); }
+    ParameterReader& reader() { return static_cast<ParameterReader&> (*core); }
+    juce::String shownName() { return editor->getProgramNameField()->getPresetName(); }
+
+    /** The preset manager shown in place of the body, or null. */
+    PresetManagerComponent* page()
+    {
+        const auto& p = editor->getContent().getPage();
+        if (p == nullptr || editor->getContent().getShown() != p.get())
+            return nullptr;
+        return dynamic_cast<PresetManagerComponent*> (p.get());
+    }
+
+    bool bodyShown() { return editor->getContent().getShown() == &editor->getBody(); }
+
+    /** Presses a key on the X server with the editor's window focused, as a user would. */
+    void pressKey (KeySym key, std::vector<KeySym> modifiers = {})
+    {
+        auto* peer = editor->getPeer();
+        ASSERT_NE (peer, nullptr);
+        ASSERT_TRUE (xinput::focusWindow (peer->getNativeHandle()));
+        pump (30);
+        ASSERT_TRUE (focus (*editor));
+        // The first key event of a newly focused window can be lost on the way: a lone Shift
+        // goes first.
+        ASSERT_TRUE (xinput::pressKey (XK_Shift_L));
+        pump (30);
+        ASSERT_TRUE (focus (*editor));
+        ASSERT_TRUE (xinput::pressKey (key, modifiers));
+    }
+
+    /** Presses the key and waits for a preset manager page of the mode. The window manager may
+        move the focus to the window itself just after it was given to the editor, and the key
+        then goes nowhere: the press is repeated (at most three times) while no page came. */
+    PresetManagerComponent* openWithKey (KeySym key, std::vector<KeySym> modifiers, int mode)
+    {
+        for (int attempt = 0; attempt < 3 && page() == nullptr; ++attempt)
+        {
+            pressKey (key, modifiers);
+            pumpUntil ([this] { return page() != nullptr; }, 1500);
+        }
+
+        auto* p = page();
+        EXPECT_NE (p, nullptr);
+        if (p != nullptr)
+        {
+            EXPECT_EQ (p->getMode(), mode);
+            pump (30);
+        }
+        return p;
+    }
+
+    /** Installs panes with the folder chosen and the page's preset pane inside them. */
+    Panes& installPanes (PresetManagerComponent& p, const juce::String& folder)
+    {
+        auto owned = std::make_unique<Panes>();
+        auto& panes = *owned;
+        panes.folder = folder;
+        p.setPanes (std::move (owned));
+        panes.area.addAndMakeVisible (p.getFoundPresetsList());
+        p.getFoundPresetsList().setBounds (panes.area.getLocalBounds());
+        pump (20);
+        return panes;
+    }
+
+    juce::TableListBox& table (PresetManagerComponent& p)
+    {
+        auto* t = dynamic_cast<juce::TableListBox*> (p.getFoundPresetsList().getView().getChildComponent (0));
+        EXPECT_NE (t, nullptr);
+        return *t;
+    }
+
+    /** Types the text into the page's search field and presses Return; waits for the finder. */
+    void searchFor (PresetManagerComponent& p, const juce::String& text, int expected)
+    {
+        ASSERT_NE (p.getSearch(), nullptr);
+        // Whatever the page searched for on its own comes first.
+        pumpUntil ([&p] { return ! p.getFinder().isSearching(); }, 20000);
+        auto& field = p.getSearch()->getEditor();
+        ASSERT_TRUE (focus (field));
+        field.selectAll();
+        for (auto c : text)
+            partsettest::key (field, juce::KeyPress (static_cast<int> (c), {}, c));
+        partsettest::key (field, juce::KeyPress (juce::KeyPress::returnKey));
+        ASSERT_TRUE (pumpUntil (
+            [&p, expected] { return ! p.getFinder().isSearching() && p.getFoundPresets().size() == expected; }, 20000))
+            << "found " << p.getFoundPresets().size() << " for " << text;
+        pump (30);
+    }
+
+    /** Clicks a row of the found list; a selection in browse mode plays the preset. */
+    void clickRow (PresetManagerComponent& p, int row)
+    {
+        auto& t = table (p);
+        partsettest::click (t, t.getRowPosition (row, true).getCentre());
+    }
+
+    /** The URL of the found preset in the row. */
+    juce::String urlOfRow (PresetManagerComponent& p, int row)
+    {
+        clickRow (p, row);
+        auto& view = p.getFoundPresetsList().getView();
+        return view.getNumSelected() == 1 ? view.getSelected (0).url : juce::String();
+    }
+
+    void clickButton (juce::Button& button) { partsettest::click (button, button.getLocalBounds().getCentre()); }
+
+    /** Waits until the page has gone and the body is back. */
+    bool waitForBody()
+    {
+        return pumpUntil ([this] { return bodyShown(); }, 5000);
+    }
+
+    /** An edit through the undo history, so that the document is modified with one action. */
+    void edit (int index, float value)
+    {
+        auto& changer = static_cast<ParameterChanger&> (*core);
+        static_cast<ActionHandler&> (*core).performAction (
+            makeParamChangeAction (changer, index, reader().getValue (index), value), false);
+    }
+
+    /** The command handler of the core, which passes the editor's commands on to it. */
+    UICommandHandler& commands() { return static_cast<UICommandHandler&> (*core); }
+
+    std::unique_ptr<PluginCore> core;
+    std::unique_ptr<juce::AudioProcessorEditor> editorOwner;
+    EditorBase* editor = nullptr;
+    std::unique_ptr<ShownWindow> shown;
+};
+} // namespace hookuptest
