@@ -1073,12 +1073,14 @@ bool EditorBase::handleCommand (int commandId, int argument)
             {
                 try
                 {
-                    corePresetLoader.saveCurrentPreset();
+                    // The writer that reports a failure to its caller, so that a preset that
+                    // cannot be written where it is gets saved under new details instead.
+                    corePresetLoader.writeCurrentPreset();
                     return true;
                 }
                 catch (const std::exception&)
                 {
-                    // Saving under new details is the way out; the preset manager explains.
+                    // The save form asks for a place that can be written.
                 }
             }
             return handleCommand (saveAsCommand, argument);

@@ -429,3 +429,45 @@ TEST (HookupWithoutBrowsers, CommandsOpenNothingWithoutAMaker)
     }
     EditorBrowsers::setMaker (&createEditorBrowsers);
 }
+
+TEST_F (HookupTest, SaveWritesAUserPresetInPlaceAndFallsBackToSaveAsWhenItCannot)
+{
+    Library library (*core);
+    // A regular file where the preset's folder should be: no user, root included, can write there.
+    library.folder.getChildFile ("NotAFolder").replaceWithText ("x");
+
+    struct Row
+    {
+        const char* url;
+        bool writtenInPlace;
+    };
+    const Row rows[] = {
+        { "[User]/Test/Pad.xml", true },
+        { "[User]/Test/NotAFolder/Pad.xml", false },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.url);
+        document().getAttributes().setPath (row.url);
+        const auto file = juce::File (core->getFileSystem().resolve (row.url));
+
+        if (row.writtenInPlace)
+        {
+            pressKey (XK_s, { XK_Control_L });
+            ASSERT_TRUE (pumpUntil ([&file] { return file.existsAsFile(); }, 3000));
+            pump (30);
+            EXPECT_EQ (page(), nullptr) << "nothing to ask when the file was written";
+            EXPECT_EQ (document().getAttributes().getPath(), juce::String (row.url));
+        }
+        else
+        {
+            auto* p = openWithKey (XK_s, { XK_Control_L }, PresetManagerComponent::saveMode);
+            ASSERT_NE (p, nullptr) << "a preset that cannot be written in place is saved under new details";
+            EXPECT_FALSE (file.exists());
+            EXPECT_EQ (document().getAttributes().getPath(), juce::String (row.url)) << "the failed save kept the path";
+            p->close (false);
+            ASSERT_TRUE (waitForBody());
+        }
+    }
+}
