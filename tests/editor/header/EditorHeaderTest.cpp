@@ -420,10 +420,13 @@ TEST_F (EditorHeaderTest, UndoAndRedoButtonsFollowTheHistoryAndActOnRealClicks)
     EXPECT_FALSE (redo->isAvailable());
 
     clickOn (*undo);
+    // The click may reach the button a frame late on a loaded display.
+    pumpUntil ([&] { return std::abs (reader.getValue (index) - before) <= 1.0e-6f; }, 3000);
     EXPECT_NEAR (reader.getValue (index), before, 1.0e-6f);
     ASSERT_TRUE (pumpUntil ([&] { return redo->isAvailable(); }, 3000));
 
     clickOn (*redo);
+    pumpUntil ([&] { return std::abs (reader.getValue (index) - after) <= 1.0e-6f; }, 3000);
     EXPECT_NEAR (reader.getValue (index), after, 1.0e-6f);
     ASSERT_TRUE (pumpUntil ([&] { return ! redo->isAvailable() && undo->isAvailable(); }, 3000));
 }
