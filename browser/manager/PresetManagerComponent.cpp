@@ -1,6 +1,7 @@
 #include "browser/manager/PresetManagerComponent.h"
 
 #include "browser/found/FoundPresetsList.h"
+#include "browser/manager/PresetManagerContents.h"
 #include "core/interfaces/PresetLoader.h"
 #include "core/presets/DocumentState.h"
 #include "core/util/DateText.h"
@@ -124,6 +125,8 @@ PresetManagerComponent::PresetManagerComponent (PresetBrowserHost* e, int m, Doc
     }
 
     startFolder = chooseStartFolder (mode, document.getSelectedUrl(), currentUrl);
+    setPanes (std::make_unique<Contents> (loader, *found, presetIO, *this, settings, editor, sidePaneWidth, *uiState,
+                                          *finder, recents));
     showDocumentProperties();
 
     if (mode == browseMode && currentUrl.isNotEmpty())

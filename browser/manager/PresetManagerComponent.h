@@ -108,6 +108,8 @@ public:
         int sidePane = 0;
     };
 
+    class Contents;
+
     /** The texts of the properties pane and its title. */
     struct PropertyTexts
     {
@@ -168,8 +170,12 @@ public:
     int getSidePaneWidth() const noexcept { return sidePaneWidth; }
     const juce::String& getStartFolder() const noexcept { return startFolder; }
     const PropertyTexts& getPropertyTexts() const noexcept { return texts; }
-    /** The save form's fields, as the user edited them. */
-    void setPropertyTexts (const PropertyTexts& edited) { texts = edited; }
+    /** The save form's fields, as the user edited them; the panes show them. */
+    void setPropertyTexts (const PropertyTexts& edited)
+    {
+        texts = edited;
+        propertiesChanged();
+    }
     const std::optional<PresetDescriptor>& getSelectedPreset() const noexcept { return selectedPreset; }
     SearchComponent* getSearch() noexcept { return search.get(); }
     juce::TextButton& getOkButton() noexcept { return *okButton; }
