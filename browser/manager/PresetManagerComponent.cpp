@@ -280,8 +280,18 @@ void PresetManagerComponent::clearProperties()
     updateOkButton();
 }
 
+const PresetManagerComponent::PropertyTexts& PresetManagerComponent::getPropertyTexts() const
+{
+    // A row tells of typing only later, through a message; what it shows is already current.
+    if (auto* contents = dynamic_cast<Contents*> (panes.get()))
+        contents->readTexts (texts);
+
+    return texts;
+}
+
 void PresetManagerComponent::fillSaveForm (const juce::String& name)
 {
+    getPropertyTexts(); // keeps what was just typed in the other rows
     texts.name = name;
 
     if (uiConfig->getSidePane() == 0)

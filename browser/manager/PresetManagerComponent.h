@@ -169,7 +169,8 @@ public:
     UiConfig& getUiConfig() noexcept { return *uiConfig; }
     int getSidePaneWidth() const noexcept { return sidePaneWidth; }
     const juce::String& getStartFolder() const noexcept { return startFolder; }
-    const PropertyTexts& getPropertyTexts() const noexcept { return texts; }
+    /** The texts as the rows show them now, the user's typing included. */
+    const PropertyTexts& getPropertyTexts() const;
     /** The save form's fields, as the user edited them; the panes show them. */
     void setPropertyTexts (const PropertyTexts& edited)
     {
@@ -241,7 +242,8 @@ private:
     std::unique_ptr<juce::TextButton> okButton, cancelButton;
     std::optional<PresetDescriptor> selectedPreset;
     std::unique_ptr<CloseCallback> closeCallback;
-    PropertyTexts texts;
+    // The rows hold what the user typed; reading the texts takes it from them.
+    mutable PropertyTexts texts;
     juce::String startFolder;
     bool closed = false;
     bool presetLoaded = false;

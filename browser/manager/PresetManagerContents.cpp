@@ -18,8 +18,8 @@ constexpr int titleButtonGap = 3;
 } // namespace
 
 //==============================================================================
-/** One row of the properties: a labelled text field. Outside the save form it only displays.
-    What the user types goes straight back to the window's texts, which the save flow reads. */
+/** One row of the properties: a labelled text field, standing for one of the window's texts.
+    Outside the save form it only displays. */
 class PresetManagerComponent::Contents::TextProperty : public PropertyEditor, private juce::TextEditor::Listener
 {
 public:
@@ -64,6 +64,8 @@ public:
 
     juce::TextEditor& getEditor() noexcept { return editor; }
 
+    void read (PropertyTexts& texts) const { texts.*field = editor.getText(); }
+
     void show (const juce::String& text) { editor.setText (text, false); }
 
     void areasChanged() override
@@ -74,12 +76,8 @@ public:
     }
 
 private:
-    void textEditorTextChanged (juce::TextEditor&) override
-    {
-        auto texts = window.getPropertyTexts();
-        texts.*field = editor.getText();
-        window.setPropertyTexts (texts);
-    }
+    // The window reads the rows when it needs the texts.
+    void textEditorTextChanged (juce::TextEditor&) override {}
 
     // Only single-line rows report Return; the window handles both messages after this returns.
     void textEditorReturnKeyPressed (juce::TextEditor&) override { window.postCommandMessage (0); }
@@ -176,8 +174,9 @@ PresetManagerComponent::Contents::Contents (PresetLoader& loader, presetfinder::
         RowLayout::Spec spec (titleButtonSize, titleButtonSize);
         spec.setAtEnd (true);
         spec.setGaps (titleButtonGap);
-        title.addItem (programsButton.get(), spec, title.getRow().getNumItems());
-        title.addItem (infoButton.get(), spec, title.getRow().getNumItems());
+        // Ahead of the title, which fills what the buttons leave; the first one added is the outermost.
+        title.addItem (programsButton.get(), spec, 0);
+        title.addItem (infoButton.get(), spec, 1);
         programsButton->setTooltip ("Show MIDI program change list");
         infoButton->setTooltip ("Show the selected preset properties");
         programsButton->addListener (this);
@@ -248,6 +247,13 @@ juce::TextEditor* PresetManagerComponent::Contents::getRow (const juce::String& 
     return nullptr;
 }
 
+void PresetManagerComponent::Contents::readTexts (PropertyTexts& texts) const
+{
+    for (auto* row : { nameRow, authorRow, notesRow, tagsRow, modifiedRow })
+        if (row != nullptr)
+            row->read (texts);
+}
+
 juce::String PresetManagerComponent::Contents::getSelectedFolderUrl() const { return lists->getSelectedUrl(); }
 
 void PresetManagerComponent::Contents::openStartFolder (const juce::String& startUrl) { lists->openFolder (startUrl); }
@@ -262,7 +268,8 @@ void PresetManagerComponent::Contents::scrollSelectedFolderIntoView()
 
 void PresetManagerComponent::Contents::propertiesChanged()
 {
-    const auto& texts = window.getPropertyTexts();
+    // The window's own texts: reading them through the window would take the rows' old texts.
+    const auto& texts = window.texts;
     nameRow->show (texts.name);
     authorRow->show (texts.author);
     notesRow->show (texts.notes);

@@ -104,6 +104,9 @@ public:
         null when there is no such row. */
     juce::TextEditor* getRow (const juce::String& name) const;
 
+    /** Copies the rows' texts, as shown now, into the texts (the title stays). */
+    void readTexts (PropertyTexts& texts) const;
+
     // PresetManagerPanes
     juce::Component& getComponent() override { return *this; }
     juce::String getSelectedFolderUrl() const override;

@@ -102,8 +102,9 @@ Lists::Lists (PresetLoader&, presetfinder::Presets& found, PresetIO& presetIO, P
     auto& presetBar = presetTitle->getTitle();
     presetBar.setTitle ("Preset");
     presetBar.setSubtitle ("List");
-    presetBar.addItem (listButton.get(), titleButtonSpec(), presetBar.getRow().getNumItems());
-    presetBar.addItem (gridButton.get(), titleButtonSpec(), presetBar.getRow().getNumItems());
+    // Ahead of the title, which fills what the buttons leave; the first one added is the outermost.
+    presetBar.addItem (listButton.get(), titleButtonSpec(), 0);
+    presetBar.addItem (gridButton.get(), titleButtonSpec(), 1);
 
     tree->setRootItemVisible (false);
     root->setHasBank (presetIO.getBank() != nullptr);
