@@ -104,6 +104,19 @@ struct PanesTest : ManagerTest
     }
 };
 
+/** Records the drops the tree hands on. */
+struct DropRecorder : PresetDropHandler
+{
+    void dropPresets (const juce::String& dragText, const juce::String& destinationUrl, bool,
+                      PresetTreeViewItem&) override
+    {
+        texts.add (dragText);
+        destinations.add (destinationUrl);
+    }
+
+    juce::StringArray texts, destinations;
+};
+
 juce::String firstSplitOfTheRun;
 
 juce::String splitReport (int position) { return "first split of this run: " + juce::String (position); }
@@ -548,46 +561,61 @@ TEST_F (PanesTest, APresetDragHighlightsOnlyNodesThatTakeIt)
     auto* elsewhere = user->findChild ("Elsewhere");
     ASSERT_NE (source, nullptr);
     ASSERT_NE (elsewhere, nullptr);
+    DropRecorder drops;
+    lists().setDropHandler (&drops);
     widgettest::pump (20);
+
+    // The X pointer stays clear of the window and of the drag image, whose crossing events would
+    // carry its real, released buttons into the drag played below.
+    const auto screen = juce::Desktop::getInstance().getDisplays().getTotalBounds (true);
+    const auto windowArea = window->getScreenBounds();
+    juce::Desktop::setMousePosition (windowArea.getRight() + 10 < screen.getRight()
+                                         ? juce::Point<int> (screen.getRight() - 2, screen.getY() + 2)
+                                         : juce::Point<int> (screen.getX() + 2, screen.getBottom() - 2));
+    widgettest::pump (50);
 
     auto& drag = dynamic_cast<DragWindow&> (*window);
     const juce::ModifierKeys down (juce::ModifierKeys::leftButtonModifier);
     const auto from = window->getLocalPoint (&table(), table().getRowPosition (0, true).getCentre());
-    window->mouse (from, {});
-    window->mouse (from, down);
+    const auto overElsewhere = nodeCentre (*elsewhere);
+    const auto overFactory = nodeCentre (*factory);
 
-    auto last = from;
-    auto moveTo = [&] (juce::Point<int> to) {
-        for (int step = 1; step <= 8; ++step)
-        {
-            window->mouse (last + (to - last) * step / 8, down);
-            widgettest::pump (5);
-        }
-
-        last = to;
-        widgettest::pump (20);
-    };
-
-    // The factory bank takes no presets; the user folders do, except the one they came from.
     struct Case
     {
         PresetTreeViewItem* node;
         bool highlighted;
     };
 
-    for (const auto& k : { Case { factory, false }, Case { elsewhere, true }, Case { source, false },
-                           Case { user, true }, Case { root.findChild ("Favourites"), false } })
-    {
-        ASSERT_NE (k.node, nullptr);
-        moveTo (nodeCentre (*k.node));
-        ASSERT_TRUE (drag.isDragAndDropActive());
-        auto* highlight = tree.getHighlight();
-        EXPECT_EQ (highlight != nullptr, k.highlighted) << k.node->getName();
+    const auto highlightIsOver = [&] (const Case& k) {
+        const auto row = k.node->getItemPosition (true).withHeight (k.node->getItemHeight());
+        auto* h = tree.getHighlight();
+        return k.highlighted ? h != nullptr && h->getBounds() == row : h == nullptr;
+    };
 
-        if (highlight != nullptr)
+    // A real drag, kept short: the drag image ends a drag whose pointer it finds released, and
+    // the X server's own pointer, whose buttons are up, may be taken for it after a while. Over a
+    // user folder the row is marked; over the factory bank, which takes no presets, the mark goes.
+    auto last = from;
+    const auto moveTo = [&] (juce::Point<int> to) {
+        for (int step = 1; step <= 4; ++step)
+            window->mouse (last + (to - last) * step / 4, down);
+
+        last = to;
+        widgettest::pump (2);
+    };
+
+    window->mouse (from, {});
+    window->mouse (from, down);
+
+    for (const auto& [k, to] : { std::make_pair (Case { elsewhere, true }, overElsewhere),
+                                 std::make_pair (Case { factory, false }, overFactory) })
+    {
+        moveTo (to);
+        ASSERT_TRUE (drag.isDragAndDropActive());
+        EXPECT_TRUE (highlightIsOver (k)) << k.node->getName();
+
+        if (auto* highlight = tree.getHighlight())
         {
-            const auto row = k.node->getItemPosition (true);
-            EXPECT_EQ (highlight->getBounds(), row.withHeight (k.node->getItemHeight())) << k.node->getName();
             EXPECT_EQ (highlight->getParentComponent(), &tree);
             EXPECT_TRUE (highlight->isAlwaysOnTop());
             bool clicks = true, childClicks = true;
@@ -596,15 +624,45 @@ TEST_F (PanesTest, APresetDragHighlightsOnlyNodesThatTakeIt)
         }
     }
 
-    // Leaving the tree takes the highlight away; a drop on a node that refuses it moves nothing.
-    moveTo (nodeCentre (*elsewhere));
-    ASSERT_NE (tree.getHighlight(), nullptr);
-    moveTo (window->getLocalPoint (&table(), table().getLocalBounds().getCentre()));
-    EXPECT_EQ (tree.getHighlight(), nullptr);
-    moveTo (nodeCentre (*factory));
-    window->mouse (nodeCentre (*factory), {});
+    window->mouse (overFactory, {});
     EXPECT_TRUE (pumpUntil ([&] { return ! drag.isDragAndDropActive(); }));
     EXPECT_EQ (tree.getHighlight(), nullptr);
+    // The refused drag image flies back; the process must not end with it still on the desktop.
+    EXPECT_TRUE (pumpUntil ([] { return ! juce::Desktop::getInstance().getAnimator().isAnimating(); }, 5000));
+    EXPECT_TRUE (drops.destinations.isEmpty()) << "released over the factory bank";
+
+    // Every kind of node, played directly: the user folders take presets, except the folder they
+    // came from; the factory bank and the favourites do not.
+    using Details = juce::DragAndDropTarget::SourceDetails;
+    const auto& selectedPreset = pane().getView().getSelected (0);
+    const auto text = "[User]/Source\n" + selectedPreset.url + "\nmove\n";
+    const auto at = [&] (PresetTreeViewItem& node) { return tree.getLocalPoint (window.get(), nodeCentre (node)); };
+
+    for (const auto& k : { Case { factory, false }, Case { elsewhere, true }, Case { source, false },
+                           Case { user, true }, Case { root.findChild ("Favourites"), false } })
+    {
+        ASSERT_NE (k.node, nullptr);
+        tree.itemDragMove (Details (text, nullptr, at (*k.node)));
+        EXPECT_TRUE (highlightIsOver (k)) << k.node->getName();
+    }
+
+    // Leaving the tree takes the highlight away; a drop reaches the handler only through a node
+    // that takes it.
+    ASSERT_TRUE (tree.isInterestedInDragSource (Details (text, nullptr, at (*factory))));
+    tree.itemDragEnter (Details (text, nullptr, at (*elsewhere)));
+    ASSERT_NE (tree.getHighlight(), nullptr);
+    tree.itemDragExit (Details (text, nullptr, at (*elsewhere)));
+    EXPECT_EQ (tree.getHighlight(), nullptr);
+    tree.itemDragMove (Details (text, nullptr, at (*user)));
+    ASSERT_NE (tree.getHighlight(), nullptr);
+    tree.itemDropped (Details (text, nullptr, at (*factory)));
+    EXPECT_EQ (tree.getHighlight(), nullptr);
+    tree.itemDropped (Details (text, nullptr, { 10, tree.getHeight() - 2 }));
+    tree.itemDropped (Details (text, nullptr, at (*source)));
+    EXPECT_TRUE (drops.destinations.isEmpty()) << "the factory bank, an empty row and the source folder take nothing";
+    tree.itemDropped (Details (text, nullptr, at (*elsewhere)));
+    EXPECT_EQ (drops.destinations, juce::StringArray { "[User]/Elsewhere" });
+    EXPECT_EQ (drops.texts, juce::StringArray { text });
     EXPECT_TRUE (library.folder.getChildFile ("Qxdrag One.xml").existsAsFile());
 }
 
