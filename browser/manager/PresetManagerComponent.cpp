@@ -3,6 +3,7 @@
 #include "browser/found/FoundPresetsList.h"
 #include "browser/manager/ConfirmPresetOverwriteCallback.h"
 #include "browser/manager/PresetSavedCallbackImpl.h"
+#include "browser/manager/PresetManagerContents.h"
 #include "core/interfaces/PresetLoader.h"
 #include "core/presets/DocumentState.h"
 #include "core/util/DateText.h"
@@ -146,6 +147,8 @@ PresetManagerComponent::PresetManagerComponent (PresetBrowserHost* e, int m, Doc
     }
 
     startFolder = chooseStartFolder (mode, document.getSelectedUrl(), currentUrl);
+    setPanes (std::make_unique<Contents> (loader, *found, presetIO, *this, settings, editor, sidePaneWidth, *uiState,
+                                          *finder, recents));
     showDocumentProperties();
 
     if (mode == browseMode && currentUrl.isNotEmpty())
@@ -297,8 +300,18 @@ void PresetManagerComponent::clearProperties()
     updateOkButton();
 }
 
+const PresetManagerComponent::PropertyTexts& PresetManagerComponent::getPropertyTexts() const
+{
+    // A row tells of typing only later, through a message; what it shows is already current.
+    if (auto* contents = dynamic_cast<Contents*> (panes.get()))
+        contents->readTexts (texts);
+
+    return texts;
+}
+
 void PresetManagerComponent::fillSaveForm (const juce::String& name)
 {
+    getPropertyTexts(); // keeps what was just typed in the other rows
     texts.name = name;
 
     if (uiConfig->getSidePane() == 0)

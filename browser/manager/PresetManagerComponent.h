@@ -100,6 +100,8 @@ public:
         int sidePane = 0;
     };
 
+    class Contents;
+
     /** The texts of the properties pane and its title. */
     struct PropertyTexts
     {
@@ -158,9 +160,14 @@ public:
     UiConfig& getUiConfig() noexcept { return *uiConfig; }
     int getSidePaneWidth() const noexcept { return sidePaneWidth; }
     const juce::String& getStartFolder() const noexcept { return startFolder; }
-    const PropertyTexts& getPropertyTexts() const noexcept { return texts; }
-    /** The save form's fields, as the user edited them. */
-    void setPropertyTexts (const PropertyTexts& edited) { texts = edited; }
+    /** The texts as the rows show them now, the user's typing included. */
+    const PropertyTexts& getPropertyTexts() const;
+    /** The save form's fields, as the user edited them; the panes show them. */
+    void setPropertyTexts (const PropertyTexts& edited)
+    {
+        texts = edited;
+        propertiesChanged();
+    }
     const std::optional<PresetDescriptor>& getSelectedPreset() const noexcept { return selectedPreset; }
     SearchComponent* getSearch() noexcept { return search.get(); }
     juce::TextButton& getOkButton() noexcept { return *okButton; }
@@ -237,7 +244,8 @@ private:
     std::unique_ptr<juce::TextButton> okButton, cancelButton;
     std::optional<PresetDescriptor> selectedPreset;
     std::unique_ptr<CloseCallback> closeCallback;
-    PropertyTexts texts;
+    // The rows hold what the user typed; reading the texts takes it from them.
+    mutable PropertyTexts texts;
     juce::String startFolder;
     bool closed = false;
     bool presetLoaded = false;

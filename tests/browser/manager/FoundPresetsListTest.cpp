@@ -95,6 +95,8 @@ TEST_F (ManagerTest, DeletingSeveralPresetsAsksInThePluralAndHidesFactoryPresets
     settings().setValue ("Favourites", "[Fact]/3," + user);
 
     open();
+    // The page lists the factory bank it opened on; these presets are the only ones listed.
+    page->getFinder().stop();
     PresetDescriptor factory;
     factory.url = "[Fact]/3";
     factory.folderUrl = "[Fact]";

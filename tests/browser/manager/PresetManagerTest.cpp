@@ -125,6 +125,8 @@ TEST_F (ManagerTest, KeysOfThePageAndOfTheSearchField)
     library.add ("Qxbeta", "Bob", 0.5);
 
     open();
+    // The page lists the factory bank it opened on; start from an empty list.
+    page->getFinder().stop();
     auto& field = page->getSearch()->getEditor();
     ASSERT_TRUE (widgettest::focusOn (field));
 
@@ -188,7 +190,7 @@ TEST_F (ManagerTest, LayoutLeavesAGapAboveTheBarAndNoPanesBelowItsHeight)
          { Case { 600, 563, 564, 36 }, Case { 37, 0, 1, 36 }, Case { 36, 0, 0, 36 }, Case { 20, 0, 0, 20 } })
     {
         page->setBounds (0, 0, 900, c.height);
-        EXPECT_EQ (pane().getHeight(), c.paneHeight) << c.height;
+        EXPECT_EQ (page->getPanes()->getComponent().getHeight(), c.paneHeight) << c.height;
         EXPECT_EQ (bar->getY(), c.barY) << c.height;
         EXPECT_EQ (bar->getHeight(), c.barHeight) << c.height;
     }
