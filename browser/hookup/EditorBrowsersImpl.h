@@ -39,6 +39,7 @@ public:
     // PresetBrowserHost
     void loadPreset (const juce::String& url, bool addToRecents) override;
     keyboard::Shortcuts& getShortcuts() override;
+    EditorBase* getEditorFrame() override { return &editor; }
 
     // PresetManagerComponent::Listener
     void closed (PresetManagerComponent* page, bool accepted) override;

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+class EditorBase;
+
 namespace keyboard
 {
 class Shortcuts;
@@ -23,4 +25,8 @@ public:
     virtual void loadPreset (const juce::String& url, bool addToRecents) = 0;
 
     virtual keyboard::Shortcuts& getShortcuts() = 0;
+
+    /** The editor frame the browser's dialogs are scaled and placed by: the host itself when it
+        is the frame, null when there is none. */
+    virtual EditorBase* getEditorFrame();
 };

@@ -70,7 +70,8 @@ Lists::Lists (PresetLoader&, presetfinder::Presets& found, PresetIO& presetIO, P
               presetfinder::FindPresets& finder, RecentPresets& recentPresets)
     : window (w),
       root (std::make_unique<PresetTreeViewItem> ("Presets", juce::String(), PresetTreeViewItem::rootKind, &w,
-                                                  dynamic_cast<EditorBase*> (editor), found, &finder, &recentPresets)),
+                                                  editor != nullptr ? editor->getEditorFrame() : nullptr, found,
+                                                  &finder, &recentPresets)),
       split (true, 1, rememberedSplit, false, minimumSplit),
       tree (std::make_unique<PresetTreeView>()),
       settings (s),

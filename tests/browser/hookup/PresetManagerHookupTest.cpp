@@ -1,5 +1,8 @@
 #include "tests/browser/hookup/HookupTestSupport.h"
 
+#include "browser/manager/PresetManagerContents.h"
+#include "browser/manager/PresetManagerLists.h"
+#include "browser/tree/PresetTreeViewItem.h"
 #include "core/interfaces/UICommandHandler.h"
 #include "core/presets/PresetAttributes.h"
 #include "core/undo/UndoHistory.h"
@@ -286,8 +289,8 @@ TEST_F (HookupTest, ProgramListPageStartsWithTheProcessorsLinks)
     ASSERT_TRUE (commands().handleCommand (EditorBase::programChangeListCommand, 0));
     auto* p = page();
     ASSERT_NE (p, nullptr);
-    if (p->getPanes() == nullptr || p->getPanes()->getProgramList() == nullptr)
-        GTEST_SKIP() << "the page was made without a program list of its own";
+    ASSERT_NE (p->getPanes(), nullptr) << "the page makes its own panes";
+    ASSERT_NE (p->getPanes()->getProgramList(), nullptr);
 
     for (int program = 0; program < presets::MidiPrograms::numPrograms; ++program)
     {
@@ -470,4 +473,29 @@ TEST_F (HookupTest, SaveWritesAUserPresetInPlaceAndFallsBackToSaveAsWhenItCannot
             ASSERT_TRUE (waitForBody());
         }
     }
+}
+
+TEST_F (HookupTest, ThePagesFolderTreeKnowsTheEditorFrame)
+{
+    // The tree's folder dialogs are scaled and placed by the frame that opened the page.
+    ASSERT_TRUE (commands().handleCommand (EditorBase::browsePresetsCommand, 0));
+    auto* p = page();
+    ASSERT_NE (p, nullptr);
+    auto* contents = dynamic_cast<PresetManagerComponent::Contents*> (p->getPanes());
+    ASSERT_NE (contents, nullptr);
+    auto& root = contents->getLists().getRoot();
+    EXPECT_EQ (root.getEditor(), editor);
+
+    root.setOpen (true);
+    pump (20);
+    ASSERT_GT (root.getNumSubItems(), 0);
+    for (int i = 0; i < root.getNumSubItems(); ++i)
+    {
+        auto* node = dynamic_cast<PresetTreeViewItem*> (root.getSubItem (i));
+        ASSERT_NE (node, nullptr);
+        EXPECT_EQ (node->getEditor(), editor) << node->getUniqueName();
+    }
+
+    p->close (false);
+    ASSERT_TRUE (waitForBody());
 }
