@@ -6,9 +6,9 @@
 // the other feeds it a sine from an audio thread at real-time pace, so that the meters and the
 // pitch tracker move. Run it on a display: scripts/with-display.sh bench/editor/...
 
-#include "core/plugin/PluginCore.h"
 #include "core/params/ParameterChanger.h"
 #include "core/params/ParameterReader.h"
+#include "core/plugin/PluginCore.h"
 #include "editor/product/UIEditor.h"
 #include "processor/params/ParameterIndex.h"
 #include "tests/support/TemporaryHome.h"
@@ -284,8 +284,7 @@ void BM_UIEditorOnScreen (benchmark::State& state)
     if (window->attribute)
     {
         std::cerr << (withAudio ? "with audio" : "silent") << (standalone ? ", stand-alone" : ", plug-in")
-                  << (tracking ? ", tracking page" : "")
-                  << ": innermost components in repainted regions, per second\n";
+                  << (tracking ? ", tracking page" : "") << ": innermost components in repainted regions, per second\n";
         for (const auto& [name, count] : window->painted)
             std::cerr << "  " << count / wallSeconds << "  " << name << "\n";
     }

@@ -66,6 +66,7 @@ PitchDisplay::PitchDisplay (PerFrame& perFrameToUse) : perFrame (perFrameToUse)
     backgroundGradient.addColour (0.95, backgroundInner);
     backgroundGradient.addColour (1.0, backgroundRim);
 
+    addAndMakeVisible (face);
     setSize (200, 200);
     perFrame.addListener (this);
 }
@@ -113,6 +114,9 @@ void PitchDisplay::init()
         shiftModeIndices[voice] = index;
         voiceModes[voice] = index >= 0 ? choiceOf (parameters->getValue (index), parameters->getNumSteps (index)) : 0;
     }
+
+    face.repaint();
+    repaint();
 }
 
 void PitchDisplay::parameterChanged (int index, float normalisedValue)
@@ -132,6 +136,7 @@ void PitchDisplay::parameterChanged (int index, float normalisedValue)
                 voiceModes[voice] = choiceOf (normalisedValue, parameters->getNumSteps (index));
     }
 
+    face.repaint();
     repaint();
 }
 
@@ -214,13 +219,38 @@ void PitchDisplay::onFrame()
 {
     const float note = pitchMeter != nullptr ? pitchMeter->peak.load (std::memory_order_relaxed) : 0.0f;
 
+    // A history keeps its picture only when every entry it held equals the one that comes in: the
+    // entries shift by one place each frame. NaN never compares equal, so it always counts as a
+    // change; the paint skips it anyway.
+    const auto allEqual = [] (const auto& history, auto value) {
+        return std::all_of (history.begin(), history.end(), [value] (auto entry) { return entry == value; });
+    };
+
+    const bool rawChanged = ! allEqual (rawHistory, note) || static_cast<int> (rawHistory.size()) < rawLength;
     pushBounded (rawHistory, note, rawLength);
     pushBounded (recentClasses, pitchClassOf (note), recentLength);
-    pushBounded (stableHistory, stableClassOf (recentClasses), stableLength);
+
+    const int stable = stableClassOf (recentClasses);
+    const bool stableChanged =
+        ! allEqual (stableHistory, stable) || static_cast<int> (stableHistory.size()) < stableLength;
+    pushBounded (stableHistory, stable, stableLength);
 
     trailDirty = false;
-    trail = buildTrail (stableHistory, getLocalBounds().toFloat().getCentre());
-    repaint();
+    const auto centre = getLocalBounds().toFloat().getCentre();
+
+    if (stableChanged || centre != trailCentre)
+        rebuildTrail();
+
+    // Idle frames (no pitch, or a steady one) draw the same picture as the last: no repaint. The
+    // live part is only drawn while a voice is diatonic.
+    if (isTracking() && (rawChanged || stableChanged))
+        repaint();
+}
+
+void PitchDisplay::rebuildTrail()
+{
+    trailCentre = getLocalBounds().toFloat().getCentre();
+    trail = buildTrail (stableHistory, trailCentre);
 }
 
 void PitchDisplay::resized()
@@ -230,14 +260,25 @@ void PitchDisplay::resized()
     if (trailDirty)
     {
         trailDirty = false;
-        trail = buildTrail (stableHistory, bounds.getCentre());
+        rebuildTrail();
     }
 
     backgroundGradient.point1 = bounds.getCentre();
     backgroundGradient.point2 = { 0.0f, bounds.getHeight() * 0.5f };
+    face.setBounds (getLocalBounds());
 }
 
-void PitchDisplay::paint (juce::Graphics& g)
+PitchDisplay::Face::Face (PitchDisplay& owner) : display (owner)
+{
+    setInterceptsMouseClicks (false, false);
+    setBufferedToImage (true);
+}
+
+void PitchDisplay::Face::paint (juce::Graphics& g) { display.paintFace (g); }
+
+void PitchDisplay::paint (juce::Graphics&) {}
+
+void PitchDisplay::paintFace (juce::Graphics& g)
 {
     const auto bounds = getLocalBounds().toFloat();
     const auto centre = bounds.getCentre();
@@ -256,38 +297,44 @@ void PitchDisplay::paint (juce::Graphics& g)
         g.drawText (noteNames[k], box, juce::Justification::centred, false);
     }
 
-    if (isTracking())
-    {
-        const auto n = static_cast<float> (rawHistory.size());
-
-        for (size_t j = 0; j < rawHistory.size(); ++j)
-        {
-            const float note = rawHistory[j];
-
-            if (note == 0.0f || ! std::isfinite (note))
-                continue;
-
-            float position = std::fmod (note, 12.0f);
-
-            if (position < 0.0f)
-                position += 12.0f;
-
-            const float share = static_cast<float> (j) / n;
-            const auto at = pointAt (centre, dotRadius, position * degreesPerClass);
-
-            g.setColour (dotColour.withAlpha (share * share));
-            g.fillEllipse (juce::Rectangle<float> (dotSize, dotSize).withCentre (at));
-        }
-
-        g.setGradientFill (juce::ColourGradient (trailInner, centre.x + 10.0f, centre.y + 10.0f, trailOuter,
-                                                 bounds.getWidth(), bounds.getHeight(), true));
-        g.fillPath (trail);
-    }
-    else
+    if (! isTracking())
     {
         const auto font = semiboldFont();
         g.setColour (disabledColour);
         g.drawMultiLineText (disabledText, 0, (getHeight() - static_cast<int> (font.getHeight())) / 2, getWidth(),
                              juce::Justification::centred);
     }
+}
+
+void PitchDisplay::paintOverChildren (juce::Graphics& g)
+{
+    if (! isTracking())
+        return;
+
+    const auto bounds = getLocalBounds().toFloat();
+    const auto centre = bounds.getCentre();
+    const auto n = static_cast<float> (rawHistory.size());
+
+    for (size_t j = 0; j < rawHistory.size(); ++j)
+    {
+        const float note = rawHistory[j];
+
+        if (note == 0.0f || ! std::isfinite (note))
+            continue;
+
+        float position = std::fmod (note, 12.0f);
+
+        if (position < 0.0f)
+            position += 12.0f;
+
+        const float share = static_cast<float> (j) / n;
+        const auto at = pointAt (centre, dotRadius, position * degreesPerClass);
+
+        g.setColour (dotColour.withAlpha (share * share));
+        g.fillEllipse (juce::Rectangle<float> (dotSize, dotSize).withCentre (at));
+    }
+
+    g.setGradientFill (juce::ColourGradient (trailInner, centre.x + 10.0f, centre.y + 10.0f, trailOuter,
+                                             bounds.getWidth(), bounds.getHeight(), true));
+    g.fillPath (trail);
 }

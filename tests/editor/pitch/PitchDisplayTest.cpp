@@ -12,6 +12,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace pitchtest;
@@ -750,4 +751,133 @@ TEST (PitchDisplay, CentresRingBackgroundAndTrailOnItsSize)
         EXPECT_TRUE (display.getTrail().contains (probeAt (50.0f, 120.0f, centre).toFloat()));
         EXPECT_FALSE (display.getTrail().contains (probeAt (50.0f, 300.0f, centre).toFloat()));
     }
+}
+
+namespace
+{
+/** Stands in for the display's image cache to count the repaints that reach it, its face's
+    included; paints straight from the display. */
+class RepaintCounter : public juce::CachedComponentImage
+{
+public:
+    static RepaintCounter& installOn (juce::Component& c)
+    {
+        auto* counter = new RepaintCounter (c);
+        c.setCachedComponentImage (counter);
+        c.setVisible (true);
+        return *counter;
+    }
+
+    void paint (juce::Graphics& g) override { owner.paint (g); }
+    bool invalidateAll() override { return countOne(); }
+    bool invalidate (const juce::Rectangle<int>&) override { return countOne(); }
+    void releaseResources() override {}
+
+    int take() noexcept { return std::exchange (count, 0); }
+
+private:
+    explicit RepaintCounter (juce::Component& c) : owner (c) {}
+
+    bool countOne() noexcept
+    {
+        ++count;
+        return false;
+    }
+
+    juce::Component& owner;
+    int count = 0;
+};
+} // namespace
+
+TEST (PitchDisplay, RepaintsOnlyFramesThatChangeWhatItDraws)
+{
+    RealProcessor real;
+    ASSERT_NE (real.core, nullptr);
+    EditorServices services (*real.core);
+
+    struct Case
+    {
+        const char* what;
+        bool diatonic;
+        float settledNote; // published long enough for both histories to fill with it
+        float nextNote;
+        bool repaints;
+    };
+    const Case cases[] = {
+        { "silence stays silent", true, 0.0f, 0.0f, false },
+        { "a steady note stays", true, 64.0f, 64.0f, false },
+        { "a raw estimate moves within its class", true, 64.0f, 64.2f, true },
+        { "silence after a note", true, 64.0f, 0.0f, true },
+        { "a note after silence", true, 0.0f, 69.0f, true },
+        { "no diatonic voice hides the live part", false, 64.0f, 69.0f, false },
+        { "nor does silence show anything", false, 0.0f, 0.0f, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        setDiatonicVoices (services, c.diatonic ? std::set<int> { 1 } : std::set<int> {});
+        ScriptedTracker tracker;
+        MadeDisplay made (services, &tracker);
+        ASSERT_NE (made.display, nullptr);
+        auto& display = *made.display;
+        auto& counter = RepaintCounter::installOn (display);
+
+        tracker.publish (c.settledNote);
+        for (int frame = 0; frame < PitchDisplay::stableLength + 2; ++frame)
+            services.tick();
+
+        // Settled: more of the same draws the same picture.
+        counter.take();
+        for (int frame = 0; frame < 5; ++frame)
+            services.tick();
+        EXPECT_EQ (counter.take(), 0);
+
+        tracker.publish (c.nextNote);
+        services.tick();
+        EXPECT_EQ (counter.take() > 0, c.repaints);
+
+        // The histories follow the tracker whether or not anything is drawn.
+        EXPECT_FLOAT_EQ (display.getRawHistory().back(), c.nextNote);
+    }
+}
+
+TEST (PitchDisplay, RedrawsItsCachedRingWhenKeyScaleOrModesChange)
+{
+    RealProcessor real;
+    ASSERT_NE (real.core, nullptr);
+    EditorServices services (*real.core);
+    setDiatonicVoices (services, { 0 });
+    services.set (ParameterIndex::trackKey, 0.0f);
+    services.set (ParameterIndex::trackScale, 0.0f);
+    ScriptedTracker tracker;
+    MadeDisplay made (services, &tracker);
+    ASSERT_NE (made.display, nullptr);
+    auto& display = *made.display;
+    auto& counter = RepaintCounter::installOn (display);
+
+    // C major drawn once, so that the ring is cached.
+    auto image = draw (display);
+    EXPECT_TRUE (isNear (brightestIn (image, noteBox (0)), keyBlue, 3));
+    EXPECT_TRUE (isNear (brightestIn (image, noteBox (2)), scaleWhite, 3));
+    EXPECT_EQ (countDisabledText (image), 0);
+
+    // Key D: the cached ring must not show C as the key any more.
+    counter.take();
+    services.set (ParameterIndex::trackKey, 2.0f / 11.0f);
+    EXPECT_GT (counter.take(), 0);
+    image = draw (display);
+    EXPECT_TRUE (isNear (brightestIn (image, noteBox (2)), keyBlue, 3));
+    EXPECT_TRUE (isNear (brightestIn (image, noteBox (0)), otherGrey, 3));
+
+    // No diatonic voice left: the disabled text replaces the live part.
+    services.set (shiftModeOf[0], noEchoShift);
+    EXPECT_GT (counter.take(), 0);
+    image = draw (display);
+    EXPECT_GT (countDisabledText (image), 0);
+
+    // And back.
+    services.set (shiftModeOf[0], diatonic);
+    image = draw (display);
+    EXPECT_EQ (countDisabledText (image), 0);
 }
