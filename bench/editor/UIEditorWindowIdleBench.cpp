@@ -11,6 +11,7 @@
 #include "core/plugin/PluginCore.h"
 #include "editor/product/UIEditor.h"
 #include "processor/params/ParameterIndex.h"
+#include "toolkit/lookandfeel/WexLookAndFeel.h"
 #include "tests/support/TemporaryHome.h"
 
 #include <benchmark/benchmark.h>
@@ -79,6 +80,23 @@ int runSeconds()
     return seconds > 0 ? seconds : 10;
 }
 
+/** The product's look, noting the message thread's CPU time when a paint pass begins: the window
+    peer asks the window's look for the pass's graphics context first. The editor sets no look of
+    its own, so it draws exactly as under the default instance. */
+class PassTimingLook : public WexLookAndFeel
+{
+public:
+    std::unique_ptr<juce::LowLevelGraphicsContext> createGraphicsContext (const juce::Image& imageToRenderOn,
+                                                                          juce::Point<int> origin,
+                                                                          const juce::RectangleList<int>& region) override
+    {
+        passStart = threadCpuSeconds();
+        return WexLookAndFeel::createGraphicsContext (imageToRenderOn, origin, region);
+    }
+
+    double passStart = 0.0;
+};
+
 /** The desktop window that holds the editor. Every paint pass of the window ends in
     paintOverChildren, whose clip is the region the pass repaints: the window counts passes and
     their area, and names the innermost components inside that region. */
@@ -87,6 +105,9 @@ class CountingWindow : public juce::Component
 public:
     explicit CountingWindow (juce::AudioProcessorEditor& editorToShow) : editor (editorToShow)
     {
+        // Deleted at shut-down with the other looks, after the window.
+        look = new PassTimingLook();
+        setLookAndFeel (look);
         setOpaque (true);
         addAndMakeVisible (editor);
         setSize (editor.getWidth(), editor.getHeight());
@@ -94,7 +115,11 @@ public:
         setVisible (true);
     }
 
-    ~CountingWindow() override { removeChildComponent (&editor); }
+    ~CountingWindow() override
+    {
+        removeChildComponent (&editor);
+        setLookAndFeel (nullptr);
+    }
 
     void resized() override { editor.setBounds (getLocalBounds()); }
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
@@ -105,6 +130,7 @@ public:
             return;
 
         ++passes;
+        paintSeconds += threadCpuSeconds() - look->passStart;
         area += static_cast<double> (g.getClipBounds().getWidth()) * g.getClipBounds().getHeight();
 
         if (attribute)
@@ -114,6 +140,7 @@ public:
     void startCounting()
     {
         passes = 0;
+        paintSeconds = 0.0;
         area = 0.0;
         painted.clear();
         counting = true;
@@ -122,6 +149,7 @@ public:
     void stopCounting() { counting = false; }
 
     int passes = 0;
+    double paintSeconds = 0.0;
     double area = 0.0;
     bool attribute = false;
     std::map<std::string, int> painted;
@@ -156,6 +184,7 @@ private:
     }
 
     juce::AudioProcessorEditor& editor;
+    PassTimingLook* look = nullptr;
     bool counting = false;
 };
 
@@ -279,6 +308,7 @@ void BM_UIEditorOnScreen (benchmark::State& state)
     state.counters["rtf"] = threadSeconds > 0.0 ? wallSeconds / threadSeconds : 0.0;
     state.counters["processCorePercent"] = 100.0 * (processSeconds - audioSeconds) / wallSeconds;
     state.counters["paintsPerSecond"] = window->passes / wallSeconds;
+    state.counters["paintPercent"] = 100.0 * window->paintSeconds / wallSeconds;
     state.counters["paintedPixelsPerSecond"] = window->area / wallSeconds;
 
     if (window->attribute)
