@@ -27,6 +27,8 @@ constexpr float outerTrailRadius = 71.0f;
 constexpr float trailDepth = 65.0f;
 constexpr float degreesPerClass = 30.0f;
 constexpr float halfWedge = 15.0f;
+/** How far anti-aliased edges may reach beyond a shape's bounds. */
+constexpr float antialiasMargin = 2.0f;
 
 const char* const noteNames[12] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
 
@@ -226,9 +228,18 @@ void PitchDisplay::onFrame()
         return std::all_of (history.begin(), history.end(), [value] (auto entry) { return entry == value; });
     };
 
+    const bool tracking = isTracking();
     const bool rawChanged = ! allEqual (rawHistory, note) || static_cast<int> (rawHistory.size()) < rawLength;
+
+    // Only the dots and the trail move, so only their areas are repainted, not the ring: a steady
+    // note repaints a few small boxes. The dots' new areas cover the old ones, as the oldest entry,
+    // the one that leaves, is drawn fully transparent. Idle frames (no pitch, or a steady one) draw
+    // the same picture as the last and repaint nothing; nothing live shows without a diatonic voice.
     pushBounded (rawHistory, note, rawLength);
     pushBounded (recentClasses, pitchClassOf (note), recentLength);
+
+    if (tracking && rawChanged)
+        repaintDots();
 
     const int stable = stableClassOf (recentClasses);
     const bool stableChanged =
@@ -239,12 +250,40 @@ void PitchDisplay::onFrame()
     const auto centre = getLocalBounds().toFloat().getCentre();
 
     if (stableChanged || centre != trailCentre)
+    {
+        const auto before = trail.getBounds();
         rebuildTrail();
 
-    // Idle frames (no pitch, or a steady one) draw the same picture as the last: no repaint. The
-    // live part is only drawn while a voice is diatonic.
-    if (isTracking() && (rawChanged || stableChanged))
-        repaint();
+        if (tracking)
+            repaint (before.getUnion (trail.getBounds()).expanded (antialiasMargin).getSmallestIntegerContainer());
+    }
+}
+
+juce::Rectangle<float> PitchDisplay::dotArea (float note, juce::Point<float> centre) noexcept
+{
+    if (note == 0.0f || ! std::isfinite (note))
+        return {};
+
+    float position = std::fmod (note, 12.0f);
+
+    if (position < 0.0f)
+        position += 12.0f;
+
+    return juce::Rectangle<float> (dotSize, dotSize)
+        .withCentre (pointAt (centre, dotRadius, position * degreesPerClass));
+}
+
+void PitchDisplay::repaintDots()
+{
+    const auto centre = getLocalBounds().toFloat().getCentre();
+
+    for (float note : rawHistory)
+    {
+        const auto area = dotArea (note, centre);
+
+        if (! area.isEmpty())
+            repaint (area.expanded (antialiasMargin).getSmallestIntegerContainer());
+    }
 }
 
 void PitchDisplay::rebuildTrail()
@@ -317,21 +356,14 @@ void PitchDisplay::paintOverChildren (juce::Graphics& g)
 
     for (size_t j = 0; j < rawHistory.size(); ++j)
     {
-        const float note = rawHistory[j];
+        const auto area = dotArea (rawHistory[j], centre);
 
-        if (note == 0.0f || ! std::isfinite (note))
+        if (area.isEmpty())
             continue;
 
-        float position = std::fmod (note, 12.0f);
-
-        if (position < 0.0f)
-            position += 12.0f;
-
         const float share = static_cast<float> (j) / n;
-        const auto at = pointAt (centre, dotRadius, position * degreesPerClass);
-
         g.setColour (dotColour.withAlpha (share * share));
-        g.fillEllipse (juce::Rectangle<float> (dotSize, dotSize).withCentre (at));
+        g.fillEllipse (area);
     }
 
     g.setGradientFill (juce::ColourGradient (trailInner, centre.x + 10.0f, centre.y + 10.0f, trailOuter,

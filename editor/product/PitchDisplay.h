@@ -97,6 +97,10 @@ private:
     static int choiceOf (float normalisedValue, int steps) noexcept;
     void paintFace (juce::Graphics& g);
     void rebuildTrail();
+    /** Repaints the area of every dot the raw history draws. */
+    void repaintDots();
+    /** Where the dot of a raw estimate is drawn; empty for an estimate that draws none. */
+    static juce::Rectangle<float> dotArea (float note, juce::Point<float> centre) noexcept;
 
     PerFrame& perFrame;
     LevelMeterRecord* pitchMeter = nullptr;
