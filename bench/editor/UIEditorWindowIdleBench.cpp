@@ -1,18 +1,27 @@
 // What the product's editor costs while it sits open on screen: the real editor over a real
-// processor, in a real window drawn by the window's own software renderer, with the message loop
-// running for several seconds at the editor's frame rate. The figure is the message thread's CPU
-// time over the wall time (painting included), as percent of one core, beside the number of paint
-// passes and the painted area per second. One case leaves the processor silent and untouched;
-// the other feeds it a sine from an audio thread at real-time pace, so that the meters and the
-// pitch tracker move. Run it on a display: scripts/with-display.sh bench/editor/...
+// processor, in a real window drawn by the window's own software renderer (the editor's default),
+// with a blocking message loop running for several seconds (10, or PELLIN_IDLE_SECONDS) at the
+// editor's frame rate.
+//
+// Counters: corePercent, the message thread's CPU time over the wall time as percent of one core,
+// painting included (rtf is its inverse, wall time over CPU time); paintPercent, the part of it
+// spent inside paint passes; paintsPerSecond and paintedPixelsPerSecond (bounding box of each
+// pass); processCorePercent, every thread of the process but the audio feeder (JUCE's timer
+// thread among them). The X server's own work is not counted.
+//
+// Cases: the processor silent and untouched, or fed a sine at real-time pace from an audio thread
+// so that the meters and the pitch tracker move; as a plug-in or as the stand-alone program; with
+// the XY pad or with the tracking page and one diatonic voice. PELLIN_IDLE_VERBOSE=1 lists the
+// innermost components inside the repainted regions. Run it on a display:
+//   scripts/with-display.sh build/bench/editor/uieditor_window_idle_bench
 
 #include "core/params/ParameterChanger.h"
 #include "core/params/ParameterReader.h"
 #include "core/plugin/PluginCore.h"
 #include "editor/product/UIEditor.h"
 #include "processor/params/ParameterIndex.h"
-#include "toolkit/lookandfeel/WexLookAndFeel.h"
 #include "tests/support/TemporaryHome.h"
+#include "toolkit/lookandfeel/WexLookAndFeel.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -86,9 +95,9 @@ int runSeconds()
 class PassTimingLook : public WexLookAndFeel
 {
 public:
-    std::unique_ptr<juce::LowLevelGraphicsContext> createGraphicsContext (const juce::Image& imageToRenderOn,
-                                                                          juce::Point<int> origin,
-                                                                          const juce::RectangleList<int>& region) override
+    std::unique_ptr<juce::LowLevelGraphicsContext>
+    createGraphicsContext (const juce::Image& imageToRenderOn, juce::Point<int> origin,
+                           const juce::RectangleList<int>& region) override
     {
         passStart = threadCpuSeconds();
         return WexLookAndFeel::createGraphicsContext (imageToRenderOn, origin, region);
