@@ -96,7 +96,18 @@ int WexVUMeter::barTop (float level, int height) noexcept
 
 void WexVUMeter::onFrame()
 {
-    if (readClip() != paintedClip || std::abs (paintedLevel - readLevel()) > repaintThreshold)
+    if (readClip() != paintedClip)
+    {
+        repaint();
+        return;
+    }
+
+    // The drawing depends on the level only through the bar's top row: a level that moved within
+    // the same row draws the same picture, which a steady tone does on nearly every frame.
+    const float level = readLevel();
+
+    if (std::abs (paintedLevel - level) > repaintThreshold &&
+        barTop (level, getHeight()) != barTop (paintedLevel, getHeight()))
         repaint();
 }
 

@@ -27,6 +27,8 @@ constexpr float outerTrailRadius = 71.0f;
 constexpr float trailDepth = 65.0f;
 constexpr float degreesPerClass = 30.0f;
 constexpr float halfWedge = 15.0f;
+/** How far anti-aliased edges may reach beyond a shape's bounds. */
+constexpr float antialiasMargin = 2.0f;
 
 const char* const noteNames[12] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
 
@@ -66,6 +68,7 @@ PitchDisplay::PitchDisplay (PerFrame& perFrameToUse) : perFrame (perFrameToUse)
     backgroundGradient.addColour (0.95, backgroundInner);
     backgroundGradient.addColour (1.0, backgroundRim);
 
+    addAndMakeVisible (face);
     setSize (200, 200);
     perFrame.addListener (this);
 }
@@ -113,6 +116,9 @@ void PitchDisplay::init()
         shiftModeIndices[voice] = index;
         voiceModes[voice] = index >= 0 ? choiceOf (parameters->getValue (index), parameters->getNumSteps (index)) : 0;
     }
+
+    face.repaint();
+    repaint();
 }
 
 void PitchDisplay::parameterChanged (int index, float normalisedValue)
@@ -132,6 +138,7 @@ void PitchDisplay::parameterChanged (int index, float normalisedValue)
                 voiceModes[voice] = choiceOf (normalisedValue, parameters->getNumSteps (index));
     }
 
+    face.repaint();
     repaint();
 }
 
@@ -214,13 +221,75 @@ void PitchDisplay::onFrame()
 {
     const float note = pitchMeter != nullptr ? pitchMeter->peak.load (std::memory_order_relaxed) : 0.0f;
 
+    // A history keeps its picture only when every entry it held equals the one that comes in: the
+    // entries shift by one place each frame. NaN never compares equal, so it always counts as a
+    // change; the paint skips it anyway.
+    const auto allEqual = [] (const auto& history, auto value) {
+        return std::all_of (history.begin(), history.end(), [value] (auto entry) { return entry == value; });
+    };
+
+    const bool tracking = isTracking();
+    const bool rawChanged = ! allEqual (rawHistory, note) || static_cast<int> (rawHistory.size()) < rawLength;
+
+    // Only the dots and the trail move, so only their areas are repainted, not the ring: a steady
+    // note repaints a few small boxes. The dots' new areas cover the old ones, as the oldest entry,
+    // the one that leaves, is drawn fully transparent. Idle frames (no pitch, or a steady one) draw
+    // the same picture as the last and repaint nothing; nothing live shows without a diatonic voice.
     pushBounded (rawHistory, note, rawLength);
     pushBounded (recentClasses, pitchClassOf (note), recentLength);
-    pushBounded (stableHistory, stableClassOf (recentClasses), stableLength);
+
+    if (tracking && rawChanged)
+        repaintDots();
+
+    const int stable = stableClassOf (recentClasses);
+    const bool stableChanged =
+        ! allEqual (stableHistory, stable) || static_cast<int> (stableHistory.size()) < stableLength;
+    pushBounded (stableHistory, stable, stableLength);
 
     trailDirty = false;
-    trail = buildTrail (stableHistory, getLocalBounds().toFloat().getCentre());
-    repaint();
+    const auto centre = getLocalBounds().toFloat().getCentre();
+
+    if (stableChanged || centre != trailCentre)
+    {
+        const auto before = trail.getBounds();
+        rebuildTrail();
+
+        if (tracking)
+            repaint (before.getUnion (trail.getBounds()).expanded (antialiasMargin).getSmallestIntegerContainer());
+    }
+}
+
+juce::Rectangle<float> PitchDisplay::dotArea (float note, juce::Point<float> centre) noexcept
+{
+    if (note == 0.0f || ! std::isfinite (note))
+        return {};
+
+    float position = std::fmod (note, 12.0f);
+
+    if (position < 0.0f)
+        position += 12.0f;
+
+    return juce::Rectangle<float> (dotSize, dotSize)
+        .withCentre (pointAt (centre, dotRadius, position * degreesPerClass));
+}
+
+void PitchDisplay::repaintDots()
+{
+    const auto centre = getLocalBounds().toFloat().getCentre();
+
+    for (float note : rawHistory)
+    {
+        const auto area = dotArea (note, centre);
+
+        if (! area.isEmpty())
+            repaint (area.expanded (antialiasMargin).getSmallestIntegerContainer());
+    }
+}
+
+void PitchDisplay::rebuildTrail()
+{
+    trailCentre = getLocalBounds().toFloat().getCentre();
+    trail = buildTrail (stableHistory, trailCentre);
 }
 
 void PitchDisplay::resized()
@@ -230,14 +299,25 @@ void PitchDisplay::resized()
     if (trailDirty)
     {
         trailDirty = false;
-        trail = buildTrail (stableHistory, bounds.getCentre());
+        rebuildTrail();
     }
 
     backgroundGradient.point1 = bounds.getCentre();
     backgroundGradient.point2 = { 0.0f, bounds.getHeight() * 0.5f };
+    face.setBounds (getLocalBounds());
 }
 
-void PitchDisplay::paint (juce::Graphics& g)
+PitchDisplay::Face::Face (PitchDisplay& owner) : display (owner)
+{
+    setInterceptsMouseClicks (false, false);
+    setBufferedToImage (true);
+}
+
+void PitchDisplay::Face::paint (juce::Graphics& g) { display.paintFace (g); }
+
+void PitchDisplay::paint (juce::Graphics&) {}
+
+void PitchDisplay::paintFace (juce::Graphics& g)
 {
     const auto bounds = getLocalBounds().toFloat();
     const auto centre = bounds.getCentre();
@@ -256,38 +336,37 @@ void PitchDisplay::paint (juce::Graphics& g)
         g.drawText (noteNames[k], box, juce::Justification::centred, false);
     }
 
-    if (isTracking())
-    {
-        const auto n = static_cast<float> (rawHistory.size());
-
-        for (size_t j = 0; j < rawHistory.size(); ++j)
-        {
-            const float note = rawHistory[j];
-
-            if (note == 0.0f || ! std::isfinite (note))
-                continue;
-
-            float position = std::fmod (note, 12.0f);
-
-            if (position < 0.0f)
-                position += 12.0f;
-
-            const float share = static_cast<float> (j) / n;
-            const auto at = pointAt (centre, dotRadius, position * degreesPerClass);
-
-            g.setColour (dotColour.withAlpha (share * share));
-            g.fillEllipse (juce::Rectangle<float> (dotSize, dotSize).withCentre (at));
-        }
-
-        g.setGradientFill (juce::ColourGradient (trailInner, centre.x + 10.0f, centre.y + 10.0f, trailOuter,
-                                                 bounds.getWidth(), bounds.getHeight(), true));
-        g.fillPath (trail);
-    }
-    else
+    if (! isTracking())
     {
         const auto font = semiboldFont();
         g.setColour (disabledColour);
         g.drawMultiLineText (disabledText, 0, (getHeight() - static_cast<int> (font.getHeight())) / 2, getWidth(),
                              juce::Justification::centred);
     }
+}
+
+void PitchDisplay::paintOverChildren (juce::Graphics& g)
+{
+    if (! isTracking())
+        return;
+
+    const auto bounds = getLocalBounds().toFloat();
+    const auto centre = bounds.getCentre();
+    const auto n = static_cast<float> (rawHistory.size());
+
+    for (size_t j = 0; j < rawHistory.size(); ++j)
+    {
+        const auto area = dotArea (rawHistory[j], centre);
+
+        if (area.isEmpty())
+            continue;
+
+        const float share = static_cast<float> (j) / n;
+        g.setColour (dotColour.withAlpha (share * share));
+        g.fillEllipse (area);
+    }
+
+    g.setGradientFill (juce::ColourGradient (trailInner, centre.x + 10.0f, centre.y + 10.0f, trailOuter,
+                                             bounds.getWidth(), bounds.getHeight(), true));
+    g.fillPath (trail);
 }

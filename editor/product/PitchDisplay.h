@@ -40,12 +40,17 @@ public:
     /** A maker for the type registry that binds the frame list by reference. */
     static WidgetTypeRegistry::BoundMaker maker (PerFrame& perFrame);
 
+    /** Draws nothing itself: the ring, the note names and the disabled text are the cached face
+        child, and the live part is drawn over it by paintOverChildren. */
     void paint (juce::Graphics& g) override;
+    /** The raw estimates and the trail, over the cached ring. */
+    void paintOverChildren (juce::Graphics& g) override;
     void resized() override;
     /** Finds the tracker's published note through the processor behind the injected callback
         and reads the key, the scale and every voice's shift mode. */
     void init() override;
-    /** Takes the tracker's note into the histories and rebuilds the trail. */
+    /** Takes the tracker's note into the histories and rebuilds the trail; repaints only when the
+        live part is shown and what it draws changed. */
     void onFrame() override;
     void parameterChanged (int index, float normalisedValue) override;
 
@@ -77,7 +82,25 @@ public:
     static constexpr const char* disabledText = "Tracking Disabled\r\nNo Diatonic Voices";
 
 private:
+    /** The ring, the note names and the disabled text, which change only with the key, the scale,
+        the voice modes and the size: drawn once into an image and reused by every frame. */
+    class Face : public juce::Component
+    {
+    public:
+        explicit Face (PitchDisplay& owner);
+        void paint (juce::Graphics& g) override;
+
+    private:
+        PitchDisplay& display;
+    };
+
     static int choiceOf (float normalisedValue, int steps) noexcept;
+    void paintFace (juce::Graphics& g);
+    void rebuildTrail();
+    /** Repaints the area of every dot the raw history draws. */
+    void repaintDots();
+    /** Where the dot of a raw estimate is drawn; empty for an estimate that draws none. */
+    static juce::Rectangle<float> dotArea (float note, juce::Point<float> centre) noexcept;
 
     PerFrame& perFrame;
     LevelMeterRecord* pitchMeter = nullptr;
@@ -93,4 +116,7 @@ private:
     /** The ShiftMode index of each voice, -1 when the processor has none. */
     std::array<int, 5> shiftModeIndices { { -1, -1, -1, -1, -1 } };
     juce::ColourGradient backgroundGradient;
+    /** The centre the trail was built around. */
+    juce::Point<float> trailCentre;
+    Face face { *this };
 };

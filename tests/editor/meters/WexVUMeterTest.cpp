@@ -199,12 +199,32 @@ TEST (WexVUMeter, DrawsTheBarInGradientOrClipColour)
     EXPECT_EQ (low.getPixelAt (0, 10), meterBackground);
 }
 
-TEST (WexVUMeter, RepaintsOnlyWhenTheLevelMovedOrTheClipStateChanged)
+/** The lowest level whose bar reaches above the given row, found by bisection. */
+float levelAtRowEdge (int row, int height)
+{
+    float low = 0.0001f, high = 1.0f;
+
+    for (int i = 0; i < 60; ++i)
+    {
+        const float mid = 0.5f * (low + high);
+        (WexVUMeter::barTop (mid, height) < row ? high : low) = mid;
+    }
+
+    return high;
+}
+
+TEST (WexVUMeter, RepaintsOnlyWhenTheBarMovedOrTheClipStateChanged)
 {
     PerFrame perFrame;
     FakeProcessor processor;
     BoundMeter bound (processor, perFrame, -1, 11);
     auto& repaints = RepaintCounter::installOn (bound.meter);
+    const int height = bound.meter.getHeight();
+
+    // Levels on either side of the edge between two rows of the bar.
+    const float edge = levelAtRowEdge (40, height);
+    ASSERT_EQ (WexVUMeter::barTop (edge, height), 39);
+    ASSERT_EQ (WexVUMeter::barTop (edge - 0.0001f, height), 40);
 
     struct Step
     {
@@ -213,9 +233,29 @@ TEST (WexVUMeter, RepaintsOnlyWhenTheLevelMovedOrTheClipStateChanged)
         bool repaint;
     };
     const Step steps[] = {
-        { 0.0f, false, false },      { 0.5f, false, true },    { 0.50004f, false, false }, { 0.49996f, false, false },
-        { 0.50006f, false, true },   { 0.50006f, true, true }, { 0.50006f, true, false },  { 0.50006f, false, true },
-        { notANumber, false, true }, { inf, false, false },    { 0.00004f, false, false }, { 0.00006f, false, true },
+        { 0.0f, false, false },
+        { 0.5f, false, true },
+        { 0.50004f, false, false },
+        // Beyond the smallest change worth a look, but the bar's top stays on its row.
+        { 0.49996f, false, false },
+        { 0.50006f, false, false },
+        { 0.50006f, true, true },
+        { 0.50006f, true, false },
+        { 0.50006f, false, true },
+        { notANumber, false, true },
+        { inf, false, false },
+        { 0.00004f, false, false },
+        { 0.00006f, false, false }, // both below -70 dB: nothing drawn either way
+        // A change across a row edge repaints, however small, once it is above the threshold.
+        { edge - 0.0001f, false, true },
+        { edge + 0.0001f, false, true },
+        { edge - 0.00002f, true, true },
+        { edge - 0.00002f, false, true },
+        // Across the edge by less than the threshold: the bar may stay a row off until it moves on.
+        { edge + 0.00002f, false, false },
+        { edge + 0.0001f, false, true },
+        { edge - 0.0001f, true, true },
+        { edge + 0.0001f, true, true }, // a clipping bar still shows its height
     };
 
     for (const auto& s : steps)
@@ -230,6 +270,61 @@ TEST (WexVUMeter, RepaintsOnlyWhenTheLevelMovedOrTheClipStateChanged)
         if (count > 0)
             draw (bound.meter);
     }
+}
+
+TEST (WexVUMeter, ASteadyToneRepaintsOnlyWhenItsBarMoves)
+{
+    // The real processor's peak ripples along a steady sine: every frame moves the level by more
+    // than the threshold, yet the bar's top rarely leaves its row. What is drawn must still match
+    // the published level after every frame.
+    RealProcessor real;
+    ASSERT_NE (real.core, nullptr);
+    PerFrame perFrame;
+    WexVUMeter meter (perFrame);
+    meter.setProcessCoreCallback (real.core);
+    meter.setMeter (-1, 9);
+    ASSERT_NE (meter.getMeterValues(), nullptr);
+    auto& repaints = RepaintCounter::installOn (meter);
+
+    // An amplitude in the middle of a row, so that the ripple stays inside it.
+    const double amplitude = 1.025 * levelAtRowEdge (36, meter.getHeight());
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    double phase = 0.0;
+    int frames = 0, levelMoves = 0, painted = 0;
+    float drawnLevel = 0.0f;
+
+    for (int frame = 0; frame < 60; ++frame)
+    {
+        for (int i = 0; i < 512; ++i)
+        {
+            const auto sample = static_cast<float> (amplitude * std::sin (phase));
+            buffer.setSample (0, i, sample);
+            buffer.setSample (1, i, sample);
+            phase += juce::MathConstants<double>::twoPi * 440.0 / 44100.0;
+        }
+
+        real.processor->processBlock (buffer, midi);
+        const float level = meter.readLevel();
+        perFrame.callListeners();
+        ++frames;
+
+        if (std::abs (level - drawnLevel) > 0.00005f)
+            ++levelMoves;
+
+        if (repaints.take() > 0)
+        {
+            ++painted;
+            draw (meter);
+            drawnLevel = level;
+        }
+
+        EXPECT_EQ (WexVUMeter::barTop (drawnLevel, meter.getHeight()), WexVUMeter::barTop (level, meter.getHeight()))
+            << frame;
+    }
+
+    EXPECT_GT (levelMoves, frames / 2);
+    EXPECT_LE (painted, 2);
 }
 
 TEST (WexVUMeter, ABoundMeterFollowsTheRecordAndAnUnboundOneDrawsSilence)

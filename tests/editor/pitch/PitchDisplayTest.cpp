@@ -4,6 +4,8 @@
 #include "tests/toolkit/GuiTestSupport.h"
 #include "tests/toolkit/widgets/WidgetTestSupport.h"
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -12,6 +14,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace pitchtest;
@@ -750,4 +753,287 @@ TEST (PitchDisplay, CentresRingBackgroundAndTrailOnItsSize)
         EXPECT_TRUE (display.getTrail().contains (probeAt (50.0f, 120.0f, centre).toFloat()));
         EXPECT_FALSE (display.getTrail().contains (probeAt (50.0f, 300.0f, centre).toFloat()));
     }
+}
+
+namespace
+{
+/** Stands in for the display's image cache to count the repaints that reach it, its face's
+    included; paints straight from the display. */
+class RepaintCounter : public juce::CachedComponentImage
+{
+public:
+    static RepaintCounter& installOn (juce::Component& c)
+    {
+        auto* counter = new RepaintCounter (c);
+        c.setCachedComponentImage (counter);
+        c.setVisible (true);
+        return *counter;
+    }
+
+    void paint (juce::Graphics& g) override { owner.paint (g); }
+    bool invalidateAll() override
+    {
+        areas.add (owner.getLocalBounds());
+        return countOne();
+    }
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        areas.add (area);
+        return countOne();
+    }
+    void releaseResources() override {}
+
+    int take() noexcept
+    {
+        areas.clear();
+        return std::exchange (count, 0);
+    }
+
+    /** What was repainted since the last take. */
+    juce::RectangleList<int> areas;
+
+private:
+    explicit RepaintCounter (juce::Component& c) : owner (c) {}
+
+    bool countOne() noexcept
+    {
+        ++count;
+        return false;
+    }
+
+    juce::Component& owner;
+    int count = 0;
+};
+} // namespace
+
+TEST (PitchDisplay, RepaintsOnlyFramesThatChangeWhatItDraws)
+{
+    RealProcessor real;
+    ASSERT_NE (real.core, nullptr);
+    EditorServices services (*real.core);
+
+    struct Case
+    {
+        const char* what;
+        bool diatonic;
+        float settledNote; // published long enough for both histories to fill with it
+        float nextNote;
+        bool repaints;
+    };
+    const Case cases[] = {
+        { "silence stays silent", true, 0.0f, 0.0f, false },
+        { "a steady note stays", true, 64.0f, 64.0f, false },
+        { "a raw estimate moves within its class", true, 64.0f, 64.2f, true },
+        { "silence after a note", true, 64.0f, 0.0f, true },
+        { "a note after silence", true, 0.0f, 69.0f, true },
+        { "no diatonic voice hides the live part", false, 64.0f, 69.0f, false },
+        { "nor does silence show anything", false, 0.0f, 0.0f, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        setDiatonicVoices (services, c.diatonic ? std::set<int> { 1 } : std::set<int> {});
+        ScriptedTracker tracker;
+        MadeDisplay made (services, &tracker);
+        ASSERT_NE (made.display, nullptr);
+        auto& display = *made.display;
+        auto& counter = RepaintCounter::installOn (display);
+
+        tracker.publish (c.settledNote);
+        for (int frame = 0; frame < PitchDisplay::stableLength + 2; ++frame)
+            services.tick();
+
+        // Settled: more of the same draws the same picture.
+        counter.take();
+        for (int frame = 0; frame < 5; ++frame)
+            services.tick();
+        EXPECT_EQ (counter.take(), 0);
+
+        tracker.publish (c.nextNote);
+        services.tick();
+        EXPECT_EQ (counter.take() > 0, c.repaints);
+
+        // The histories follow the tracker whether or not anything is drawn.
+        EXPECT_FLOAT_EQ (display.getRawHistory().back(), c.nextNote);
+    }
+}
+
+TEST (PitchDisplay, RedrawsItsCachedRingWhenKeyScaleOrModesChange)
+{
+    RealProcessor real;
+    ASSERT_NE (real.core, nullptr);
+    EditorServices services (*real.core);
+    setDiatonicVoices (services, { 0 });
+    services.set (ParameterIndex::trackKey, 0.0f);
+    services.set (ParameterIndex::trackScale, 0.0f);
+    ScriptedTracker tracker;
+    MadeDisplay made (services, &tracker);
+    ASSERT_NE (made.display, nullptr);
+    auto& display = *made.display;
+    auto& counter = RepaintCounter::installOn (display);
+
+    // C major drawn once, so that the ring is cached.
+    auto image = draw (display);
+    EXPECT_TRUE (isNear (brightestIn (image, noteBox (0)), keyBlue, 3));
+    EXPECT_TRUE (isNear (brightestIn (image, noteBox (2)), scaleWhite, 3));
+    EXPECT_EQ (countDisabledText (image), 0);
+
+    // Key D: the cached ring must not show C as the key any more.
+    counter.take();
+    services.set (ParameterIndex::trackKey, 2.0f / 11.0f);
+    EXPECT_GT (counter.take(), 0);
+    image = draw (display);
+    EXPECT_TRUE (isNear (brightestIn (image, noteBox (2)), keyBlue, 3));
+    EXPECT_TRUE (isNear (brightestIn (image, noteBox (0)), otherGrey, 3));
+
+    // No diatonic voice left: the disabled text replaces the live part.
+    services.set (shiftModeOf[0], noEchoShift);
+    EXPECT_GT (counter.take(), 0);
+    image = draw (display);
+    EXPECT_GT (countDisabledText (image), 0);
+
+    // And back.
+    services.set (shiftModeOf[0], diatonic);
+    image = draw (display);
+    EXPECT_EQ (countDisabledText (image), 0);
+}
+
+namespace
+{
+/** What the X server shows of the component's screen area: the window as the peer drew it. */
+juce::Image readScreen (juce::Component& c)
+{
+    const auto area = c.getScreenBounds();
+    juce::Image result (juce::Image::ARGB, area.getWidth(), area.getHeight(), true);
+    auto* display = XOpenDisplay (nullptr);
+
+    if (display == nullptr)
+        return result;
+
+    XSync (display, False);
+    auto* image = XGetImage (display, DefaultRootWindow (display), area.getX(), area.getY(),
+                             static_cast<unsigned int> (area.getWidth()), static_cast<unsigned int> (area.getHeight()),
+                             AllPlanes, ZPixmap);
+
+    if (image != nullptr)
+    {
+        for (int y = 0; y < area.getHeight(); ++y)
+            for (int x = 0; x < area.getWidth(); ++x)
+            {
+                const auto p = XGetPixel (image, x, y);
+                result.setPixelAt (x, y,
+                                   juce::Colour (static_cast<juce::uint8> ((p >> 16) & 0xff),
+                                                 static_cast<juce::uint8> ((p >> 8) & 0xff),
+                                                 static_cast<juce::uint8> (p & 0xff)));
+            }
+
+        XDestroyImage (image);
+    }
+
+    XCloseDisplay (display);
+    return result;
+}
+
+/** Pixels inside the display's circle that differ between two pictures of it. */
+int differingInCircle (const juce::Image& a, const juce::Image& b)
+{
+    int count = 0;
+
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x)
+        {
+            if (juce::Point<int> (x, y).getDistanceFrom ({ 100, 100 }) > 95)
+                continue;
+
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            if (std::abs (p.getRed() - q.getRed()) > 6 || std::abs (p.getGreen() - q.getGreen()) > 6 ||
+                std::abs (p.getBlue() - q.getBlue()) > 6)
+                ++count;
+        }
+
+    return count;
+}
+} // namespace
+
+TEST (PitchDisplay, RepaintsOnlyTheAreasOfTheDotsAndTheTrailThatMoved)
+{
+    RealProcessor real;
+    ASSERT_NE (real.core, nullptr);
+    EditorServices services (*real.core);
+    setDiatonicVoices (services, { 0 });
+    ScriptedTracker tracker;
+    MadeDisplay made (services, &tracker);
+    ASSERT_NE (made.display, nullptr);
+    auto& display = *made.display;
+    auto& counter = RepaintCounter::installOn (display);
+    const juce::Point<int> centre (100, 100);
+
+    tracker.publish (64.0f);
+    for (int frame = 0; frame < PitchDisplay::stableLength + 2; ++frame)
+        services.tick();
+    counter.take();
+
+    // E moves a little: its dots are repainted, the ring's names and the unchanged trail are not.
+    tracker.publish (64.2f);
+    services.tick();
+    const auto newDot = probeAt (92.0f, 64.2f * 30.0f - 360.0f * 5.0f);
+    EXPECT_TRUE (counter.areas.containsPoint (newDot));
+    EXPECT_TRUE (counter.areas.containsPoint (probeAt (92.0f, 120.0f)));
+    EXPECT_FALSE (counter.areas.containsPoint (centre));
+    EXPECT_FALSE (counter.areas.intersects (noteBox (0)));
+    EXPECT_FALSE (counter.areas.containsPoint (probeAt (50.0f, 120.0f)));
+
+    // A new stable class: the trail's old and new wedges are repainted as well.
+    tracker.publish (69.0f);
+    services.tick();
+    services.tick();
+    counter.take();
+    services.tick();
+    EXPECT_TRUE (counter.areas.containsPoint (probeAt (65.0f, 270.0f)));
+    EXPECT_TRUE (counter.areas.containsPoint (probeAt (50.0f, 120.0f)));
+}
+
+TEST (PitchDisplay, TheWindowShowsTheSamePictureAsAFullRedrawAfterPartialRepaints)
+{
+    RealProcessor real;
+    ASSERT_NE (real.core, nullptr);
+    EditorServices services (*real.core);
+    setDiatonicVoices (services, { 0 });
+    services.set (ParameterIndex::trackKey, 4.0f / 11.0f);
+    ScriptedTracker tracker;
+    MadeDisplay made (services, &tracker);
+    ASSERT_NE (made.display, nullptr);
+    auto& display = *made.display;
+
+    widgettest::TestWindow window (240, 240);
+    window.addAndMakeVisible (display);
+    display.setTopLeftPosition (20, 20);
+    widgettest::pump (100);
+
+    // Silence, a wandering note, a steady one, a jump to another class, silence again.
+    std::vector<float> notes (10, 0.0f);
+    for (int i = 0; i < 20; ++i)
+        notes.push_back (60.0f + 0.37f * static_cast<float> (i));
+    notes.insert (notes.end(), 20, 67.0f);
+    notes.insert (notes.end(), 12, 71.4f);
+    notes.insert (notes.end(), 12, 0.0f);
+
+    for (size_t i = 0; i < notes.size(); ++i)
+    {
+        tracker.publish (notes[i]);
+        services.tick();
+        widgettest::pump (10);
+
+        if (i % 9 == 8 || i + 1 == notes.size())
+        {
+            SCOPED_TRACE (i);
+            widgettest::pump (60);
+            const auto onScreen = readScreen (display);
+            const auto redrawn = draw (display, juce::Colours::black);
+            EXPECT_EQ (differingInCircle (onScreen, redrawn), 0);
+        }
+    }
+
+    window.removeChildComponent (&display);
 }
