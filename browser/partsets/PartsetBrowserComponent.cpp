@@ -65,6 +65,15 @@ PartsetBrowserComponent::PartsetBrowserComponent (const PartsetDescriptor& kind,
 
 PartsetBrowserComponent::~PartsetBrowserComponent()
 {
+    // Deleted with its box from outside (another browser opening, the editor closing, dialogs
+    // dismissed before an undo or a load): that is a cancel, so the audition is undone first.
+    if (! closed)
+    {
+        closed = true;
+        if (listener != nullptr)
+            listener->partsetBrowserClosed (this, false);
+    }
+
     watchHoverBox (nullptr);
     okButton.removeListener (this);
     cancelButton.removeListener (this);

@@ -271,8 +271,6 @@ EditorBase::EditorBase (PluginCore& coreToUse, logging::InstanceLog* log, const 
 
 EditorBase::~EditorBase()
 {
-    delete hoverBox.getComponent();
-
     if (instanceLogger != nullptr)
         instanceLogger->write ("Closing UI");
 
@@ -291,7 +289,8 @@ EditorBase::~EditorBase()
     juce::PopupMenu::dismissAllActiveMenus();
     stopFrameTimer();
 
-    // A page still open reports its close while it goes, which its browsers hear.
+    // A page or a hover box still open reports its close while it goes, which the browsers hear;
+    // the editor no longer listens to the document by then.
     closeOverlay();
     browsers.reset();
     glContext.detach();
@@ -765,6 +764,10 @@ void EditorBase::showOverlay (std::shared_ptr<juce::Component> page) { frameCont
 
 void EditorBase::closeOverlay()
 {
+    // A browser in the hover box goes at once too, not when the modal manager gets round to it:
+    // its audition must be undone before whatever closes the overlays acts on the document.
+    delete hoverBox.getComponent();
+
     if (frameContent != nullptr)
         frameContent->showBody();
 }
@@ -780,7 +783,8 @@ void EditorBase::handleCommandMessage (int commandId)
         page != nullptr && browsers != nullptr && browsers->isOpenPresetManager (*page))
         return;
 
-    closeOverlay();
+    // Only the page: a hover box opened since then stays.
+    frameContent->showBody();
 }
 
 //==============================================================================

@@ -225,3 +225,67 @@ TEST_F (PartsetHookupTest, OpeningAnotherBrowserReplacesTheBoxAndClosesThePage)
     ASSERT_TRUE (waitForBoxGone());
     EXPECT_NE (page(), nullptr);
 }
+
+TEST_F (PartsetHookupTest, ABoxDeletedFromOutsideUndoesTheAuditionLikeCancel)
+{
+    enum class Outside
+    {
+        anotherBrowser,
+        presetManager,
+        editorClosed
+    };
+    struct Row
+    {
+        const char* what;
+        Outside closer;
+    };
+    const Row rows[] = {
+        { "another browser opens", Outside::anotherBrowser },
+        { "the preset manager opens", Outside::presetManager },
+        { "the editor closes", Outside::editorClosed },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        if (editor == nullptr)
+            FAIL() << "the editor closes only in the last row";
+
+        const auto kind = partsettest::voice1Id;
+        const auto before = allValues (reader());
+        const auto actionsBefore = core->getUndoHistory()->getNumActions();
+
+        auto* b = openWithKey (kind);
+        ASSERT_NE (b, nullptr);
+        ASSERT_GE (auditionDistinctRows (*b, kind), 1);
+        ASSERT_FALSE (sameValues (allValues (reader()), before));
+
+        switch (row.closer)
+        {
+            case Outside::anotherBrowser:
+                ASSERT_TRUE (editor->openPartsetBrowser (partsettest::grainId));
+                break;
+            case Outside::presetManager:
+                ASSERT_TRUE (editor->openPresetManager (EditorBrowsers::browsePresets));
+                break;
+            case Outside::editorClosed:
+                closeEditor();
+                break;
+        }
+        pump (30);
+        EXPECT_TRUE (sameValues (allValues (reader()), before));
+        EXPECT_EQ (core->getUndoHistory()->getNumActions(), actionsBefore);
+
+        if (editor != nullptr)
+        {
+            if (auto* p = page())
+            {
+                p->close (false);
+                ASSERT_TRUE (waitForBody());
+            }
+            juce::PopupMenu::dismissAllActiveMenus();
+            dismissModalComponents();
+            pump (20);
+        }
+    }
+}
