@@ -110,9 +110,11 @@ void UGLevelMeter::finishBlock (int n, float peak, bool clipped) noexcept
         clip = 1;
     }
 
-    meter.peak.store (peak);
+    // The full fence after each store is what orders it for the reader; the stores themselves
+    // need no fence of their own.
+    meter.peak.store (peak, std::memory_order_relaxed);
     std::atomic_thread_fence (std::memory_order_seq_cst);
-    meter.clip.store (clipHold > 0 ? clip : uint8_t { 0 });
+    meter.clip.store (clipHold > 0 ? clip : uint8_t { 0 }, std::memory_order_relaxed);
     std::atomic_thread_fence (std::memory_order_seq_cst);
 }
 
