@@ -135,13 +135,16 @@ TEST (UGLevelMeter, MetersRunSideBySideGiveWhatEachGivesAlone)
         std::vector<LevelMeterRecord*> meters;
         for (int k = 0; k < count; ++k)
         {
-            std::vector<float> signal (400);
+            std::vector<float> signal (1000);
             for (size_t i = 0; i < signal.size(); ++i)
                 signal[i] = std::sin (0.013f * static_cast<float> (i) * static_cast<float> (k + 1)) *
                     (0.2f + 0.3f * static_cast<float> (k));
             signal[static_cast<size_t> (50 + 40 * k)] = k % 2 == 0 ? 1.25f : -0.999f;
             if (k == 2)
                 signal[300] = std::numeric_limits<float>::quiet_NaN();
+            // Silence and a slow swell let the peak decay for long stretches without a new rise.
+            for (size_t i = 180; i < 260; ++i)
+                signal[i] = k % 2 == 0 ? 0.0f : 0.001f * static_cast<float> (i - 180);
             signals.push_back (signal);
             h.addSignal (1 + k, signal);
             addUG<UGLevelMeter> (h, 33, 20 + k);
@@ -154,7 +157,7 @@ TEST (UGLevelMeter, MetersRunSideBySideGiveWhatEachGivesAlone)
         std::vector<int> holds (static_cast<size_t> (count), 0);
         std::vector<uint8_t> clips (static_cast<size_t> (count), 0);
         int done = 0;
-        for (int n : { 37, 64, 1, 128, 100, 70 })
+        for (int n : { 37, 64, 1, 128, 100, 70, 300, 300 })
         {
             h.renderAll (n);
             for (size_t k = 0; k < static_cast<size_t> (count); ++k)
