@@ -55,6 +55,10 @@ public:
             writeIndex -= capacity;
     }
 
+    /** [audio thread] For owners that write a filled line's buffers themselves, sample after
+        sample as writeStereoFilled() would: where the next write goes. Only valid while isFull(). */
+    void setWriteIndexFilled (int index) noexcept { writeIndex = index; }
+
     int getWriteIndex() const noexcept { return writeIndex; }
     int getLastWritten() const noexcept { return lastWritten; }
     int getCapacity() const noexcept { return capacity; }

@@ -288,7 +288,51 @@ bool Chain::updateOrder() noexcept
     cycle = false;
     for (int i = 0; i < orderCount; ++i)
         cycle = cycle || order[static_cast<size_t> (i)].module->isOnCycle();
+    findBatchRuns();
     return true;
+}
+
+bool Chain::readsFrom (const Module* reader, int from, int end) const noexcept
+{
+    for (int input = 0; input < reader->getNumInputs(); ++input)
+    {
+        const auto* source = sourceInThisChain (reader, input);
+        for (int k = from; source != nullptr && k < end; ++k)
+            if (order[static_cast<size_t> (k)].module == source)
+                return true;
+    }
+    return false;
+}
+
+void Chain::findBatchRuns() noexcept
+{
+    // Within a run no module reads another, so processing them together computes what
+    // processing them one after another would.
+    for (int i = 0; i < orderCount; ++i)
+    {
+        auto& entry = order[static_cast<size_t> (i)];
+        entry.batchKey = entry.module->getBatchKey();
+        entry.runEnd = i + 1;
+    }
+    for (int i = 0; i < orderCount; ++i)
+    {
+        auto& entry = order[static_cast<size_t> (i)];
+        if (entry.batchKey == 0 || entry.module->isOnCycle())
+            continue;
+        int end = i + 1;
+        while (end < orderCount && end - i < maxRunTogether)
+        {
+            const auto& next = order[static_cast<size_t> (end)];
+            bool independent =
+                next.batchKey == entry.batchKey && ! next.module->isOnCycle() && ! readsFrom (next.module, i, end);
+            for (int k = i; independent && k < end; ++k)
+                independent = ! readsFrom (order[static_cast<size_t> (k)].module, end, end + 1);
+            if (! independent)
+                break;
+            ++end;
+        }
+        entry.runEnd = end;
+    }
 }
 
 void Chain::prepare() noexcept
@@ -326,8 +370,24 @@ int Chain::runRange (int from, int n, bool stopAtBatch) noexcept
         {
             if (entry.configured)
             {
-                if (stopAtBatch && entry.module->getBatchKey() != 0)
+                if (stopAtBatch && entry.batchKey != 0)
                     return i;
+                if (! stopAtBatch && entry.runEnd > i + 1)
+                {
+                    std::array<Module*, maxRunTogether> group {};
+                    int count = 0;
+                    while (i + count < entry.runEnd && order[static_cast<size_t> (i + count)].configured)
+                    {
+                        group[static_cast<size_t> (count)] = order[static_cast<size_t> (i + count)].module;
+                        ++count;
+                    }
+                    if (count > 1)
+                    {
+                        entry.module->processBatch (group.data(), count, n);
+                        i += count;
+                        continue;
+                    }
+                }
                 entry.module->process (n);
             }
             else

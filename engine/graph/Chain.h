@@ -57,6 +57,8 @@ public:
     bool hasCycle() const noexcept { return cycle; }
     void prepare() noexcept;
     void prepareTwoPass() noexcept;
+    /** [audio thread] Runs the processing order. Neighbouring configured modules of one batch key
+        that read none of each other's outputs run in one processBatch() call. */
     void run (int n) noexcept;
     /** [audio thread] Runs the processing order from position from on and stops before the first
         configured module outside a feedback cycle that has a batch key (Module::getBatchKey);
@@ -78,7 +80,14 @@ private:
         int position = 0;
         bool configured = false;
         Module* module = nullptr;
+        int batchKey = 0;
+        // One past the last of the modules from here on that share this module's batch key, are
+        // off feedback cycles and read none of each other; only meaningful when batchKey != 0.
+        int runEnd = 0;
     };
+
+    // The most modules of one run that Chain::run() hands to one processBatch() call.
+    static constexpr int maxRunTogether = 16;
 
     struct Entry
     {
@@ -87,6 +96,8 @@ private:
     };
 
     int runRange (int from, int n, bool stopAtBatch) noexcept;
+    void findBatchRuns() noexcept;
+    bool readsFrom (const Module* reader, int from, int end) const noexcept;
     bool copyLinkedOrder() noexcept;
     void clearVisitMarks() noexcept;
     void visit (Module* m) noexcept;

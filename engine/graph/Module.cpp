@@ -114,6 +114,7 @@ void InputPorts::chooseReadModes (bool onCycle, int orderRank, int chainId) noex
         auto& port = ports[static_cast<size_t> (i)];
         port.resolvedChain = nullptr;
         port.resolvedModule = nullptr;
+        port.resolvedPort = nullptr;
         port.mode = ReadMode::silence;
 
         if (port.srcChain == chain::none)
@@ -130,6 +131,7 @@ void InputPorts::chooseReadModes (bool onCycle, int orderRank, int chainId) noex
 
         port.resolvedChain = source;
         port.resolvedModule = sourceModule;
+        port.resolvedPort = &sourceModule->getOutput (port.srcPort);
         const bool processedLater = sourceModule->getOrderRank() >= orderRank && sourceModule->getChainId() == chainId;
         port.mode = onCycle && processedLater ? ReadMode::feedback : ReadMode::normal;
     }
@@ -156,7 +158,7 @@ void InputPorts::resolve (bool onCycle, int orderRank, int chainId) noexcept
 
             case ReadMode::normal:
             {
-                const auto& source = port.resolvedModule->getOutput (port.srcPort);
+                const auto& source = *port.resolvedPort;
                 port.zero = source.zero;
                 port.constant = source.constant;
                 port.changing = source.changing;

@@ -103,6 +103,7 @@ struct InputPort
     int srcPort = 0;
     Chain* resolvedChain = nullptr;
     Module* resolvedModule = nullptr;
+    const OutputPort* resolvedPort = nullptr; // the source's output port while mode is normal
     ReadMode mode = ReadMode::silence;
 };
 

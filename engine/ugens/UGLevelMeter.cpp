@@ -3,6 +3,11 @@
 #include "engine/graph/AudioEngine.h"
 #include "engine/ugens/UGHelpers.h"
 
+#if defined(__SSE2__)
+# include <emmintrin.h>
+#endif
+
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -20,15 +25,9 @@ bool UGLevelMeter::configure() noexcept
 
 void UGLevelMeter::process (int n) noexcept
 {
-    if (clipHold > 0)
-        clipHold -= n;
-
-    // Starting from the published clip byte keeps an acknowledgement by the reader in force.
-    float peak = meter.peak.load (std::memory_order_relaxed);
-    uint8_t clip = meter.clip.load (std::memory_order_relaxed);
-    const int32_t oneSecond = truncateSaturating (engine->getSampleRate());
-
     // A silent or constant input still runs the loop so that the peak keeps decaying.
+    float peak = meter.peak.load (std::memory_order_relaxed);
+    bool clipped = false;
     const float* x = in;
     for (int i = 0; i < n; ++i, x += stride)
     {
@@ -37,17 +36,85 @@ void UGLevelMeter::process (int n) noexcept
             peak = e;
         else
             peak *= 0.9999f;
-        if (e > 1.0f)
-        {
-            clipHold = oneSecond;
-            clip = 1;
-        }
+        clipped = clipped || e > 1.0f;
     }
     in = x;
+    finishBlock (n, peak, clipped);
+}
 
-    meter.peak.store (peak);
+void UGLevelMeter::processBatch (Module* const* modules, int count, int n) noexcept
+{
+#if defined(__SSE2__)
+    for (int first = 0; first < count; first += 4)
+    {
+        const int size = std::min (4, count - first);
+        if (size == 1)
+        {
+            modules[first]->process (n);
+            continue;
+        }
+
+        // Unused lanes follow the first meter's input again.
+        UGLevelMeter* meters[4];
+        const float* x[4];
+        int strides[4];
+        alignas (16) float peaks[4];
+        for (int k = 0; k < 4; ++k)
+        {
+            meters[k] = static_cast<UGLevelMeter*> (modules[first + (k < size ? k : 0)]);
+            x[k] = meters[k]->in;
+            strides[k] = meters[k]->stride;
+            peaks[k] = meters[k]->meter.peak.load (std::memory_order_relaxed);
+        }
+
+        // The same comparison and product as process(), lane by lane, so each lane's peak is
+        // the scalar one to the bit.
+        const __m128 signBit = _mm_set1_ps (-0.0f);
+        const __m128 decay = _mm_set1_ps (0.9999f);
+        const __m128 one = _mm_set1_ps (1.0f);
+        __m128 peak = _mm_load_ps (peaks);
+        __m128 clipped = _mm_setzero_ps();
+        for (int i = 0; i < n; ++i)
+        {
+            const __m128 e = _mm_andnot_ps (signBit, _mm_set_ps (*x[3], *x[2], *x[1], *x[0]));
+            const __m128 rises = _mm_cmpge_ps (e, peak);
+            peak = _mm_or_ps (_mm_and_ps (rises, e), _mm_andnot_ps (rises, _mm_mul_ps (peak, decay)));
+            clipped = _mm_or_ps (clipped, _mm_cmpgt_ps (e, one));
+            for (int k = 0; k < 4; ++k)
+                x[k] += strides[k];
+        }
+        _mm_store_ps (peaks, peak);
+        const int clipMask = _mm_movemask_ps (clipped);
+
+        for (int k = 0; k < size; ++k)
+        {
+            meters[k]->in = x[k];
+            meters[k]->finishBlock (n, peaks[k], ((clipMask >> k) & 1) != 0);
+        }
+    }
+#else
+    Module::processBatch (modules, count, n);
+#endif
+}
+
+void UGLevelMeter::finishBlock (int n, float peak, bool clipped) noexcept
+{
+    if (clipHold > 0)
+        clipHold -= n;
+
+    // Starting from the published clip byte keeps an acknowledgement by the reader in force.
+    uint8_t clip = meter.clip.load (std::memory_order_relaxed);
+    if (clipped)
+    {
+        clipHold = truncateSaturating (engine->getSampleRate());
+        clip = 1;
+    }
+
+    // The full fence after each store is what orders it for the reader; the stores themselves
+    // need no fence of their own.
+    meter.peak.store (peak, std::memory_order_relaxed);
     std::atomic_thread_fence (std::memory_order_seq_cst);
-    meter.clip.store (clipHold > 0 ? clip : uint8_t { 0 });
+    meter.clip.store (clipHold > 0 ? clip : uint8_t { 0 }, std::memory_order_relaxed);
     std::atomic_thread_fence (std::memory_order_seq_cst);
 }
 

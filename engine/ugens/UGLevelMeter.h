@@ -17,6 +17,12 @@ public:
     bool configure() noexcept override;
     /** [audio thread] */
     void process (int n) noexcept override;
+    /** Meters of one chain that read none of each other run side by side (see processBatch). */
+    int getBatchKey() const noexcept override { return batchKey; }
+    /** [audio thread] Follows up to four inputs in the lanes of one vector, so that the
+        processor overlaps their independent peak recursions; each meter publishes what its own
+        process (n) would. */
+    void processBatch (Module* const* modules, int count, int n) noexcept override;
     /** [audio thread] Takes no messages. */
     void handleEvent (const EngineEvent&) noexcept override {}
     /** Any thread: the published record, valid as long as the module exists. */
@@ -24,7 +30,13 @@ public:
     /** [audio thread] */
     void reset() noexcept override;
 
+    static constexpr int batchKey = 33; // the type id
+
 private:
+    /** [audio thread] Counts the hold down by n samples, raises it when a sample clipped, and
+        publishes the peak and the clip flag. */
+    void finishBlock (int n, float peak, bool clipped) noexcept;
+
     const float* in = nullptr;
     int stride = 1;
     LevelMeterRecord meter;

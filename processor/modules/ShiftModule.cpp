@@ -314,6 +314,11 @@ float ShiftModule::wrapIntoLine (float q) const noexcept
 
 int ShiftModule::startGrain (Grain& grain) noexcept
 {
+    return startGrainAt (grain, lineLength > 0 ? grainLine.getWriteIndex() : 0);
+}
+
+int ShiftModule::startGrainAt (Grain& grain, int writeIndex) noexcept
+{
     const float d = delayMs;
     const float s = shiftCents;
     const float absDepth = std::fabs (modDepthCents);
@@ -357,7 +362,7 @@ int ShiftModule::startGrain (Grain& grain) noexcept
     grain.ratio = r0;
     grain.modDepthCents = m;
 
-    const auto w = static_cast<float> (lineLength > 0 ? grainLine.getWriteIndex() : 0);
+    const auto w = static_cast<float> (writeIndex);
     const float back = minDelay > 0.0f ? grain.sampleRate / (1000.0f / minDelay) : 0.0f;
     grain.startPosition = lineLength > 0 ? wrapIntoLine (w - back) : 0.0f;
     grain.position = grain.startPosition;
@@ -401,13 +406,20 @@ void ShiftModule::processMode (int n) noexcept
     float* yr = outRight;
     int zeroRun = echoZeroRun;
     float d = delayMs, s = shiftCents;
+    // Filled lines are written here through one cursor: both lines are cleared and written
+    // together, so they share the write position.
+    int w = grainLine.getWriteIndex();
+    float* const lineLeft = buffers[0];
+    float* const lineRight = buffers[1];
+    float* const echoLeft = buffers[2];
+    float* const echoRight = buffers[3];
 
     // A grain starts from a copy, so the locals never have their address taken.
-    const auto start = [this, &d, &s] (Grain& g) noexcept {
+    const auto start = [this, &d, &s, &w] (Grain& g) noexcept {
         delayMs = d;
         shiftCents = s;
         Grain started = g;
-        const int until = startGrain (started);
+        const int until = startGrainAt (started, Filled ? w : grainLine.getWriteIndex());
         g = started;
         return until;
     };
@@ -461,7 +473,7 @@ void ShiftModule::processMode (int n) noexcept
         float eL = 0.0f, eR = 0.0f;
         if (zeroRun < (Filled || echoLine.isFull() ? lineLength : echoLine.getWriteIndex()))
         {
-            const float q = wrapIntoLine (static_cast<float> (grainLine.getWriteIndex()) - k * d);
+            const float q = wrapIntoLine (static_cast<float> (Filled ? w : grainLine.getWriteIndex()) - k * d);
             if constexpr (Filled)
                 echoLine.readStereoWrappedFilled (q, eL, eR);
             else
@@ -515,8 +527,12 @@ void ShiftModule::processMode (int n) noexcept
         zeroRun = echoL == 0.0f && echoR == 0.0f ? std::min (zeroRun + 1, lineLength) : 0;
         if constexpr (Filled)
         {
-            grainLine.writeStereoFilled (grainL, grainR);
-            echoLine.writeStereoFilled (echoL, echoR);
+            lineLeft[w] = grainL;
+            lineRight[w] = grainR;
+            echoLeft[w] = echoL;
+            echoRight[w] = echoR;
+            if (++w >= lineLength)
+                w -= lineLength;
         }
         else
         {
@@ -528,6 +544,11 @@ void ShiftModule::processMode (int n) noexcept
         *yr++ = outR;
     }
 
+    if constexpr (Filled)
+    {
+        grainLine.setWriteIndexFilled (w);
+        echoLine.setWriteIndexFilled (w);
+    }
     grainA = a;
     grainB = b;
     countdownA = countA;
@@ -557,7 +578,8 @@ void ShiftModule::process (int n) noexcept
 
     // Both lines are cleared and written together, so they fill in the same sample. Once they
     // are full the reads and writes are inlined instead of going through the lines' strategies.
-    const bool filled = grainLine.isFull() && echoLine.isFull();
+    const bool filled =
+        grainLine.isFull() && echoLine.isFull() && grainLine.getWriteIndex() == echoLine.getWriteIndex();
     switch (mode)
     {
         case 1:

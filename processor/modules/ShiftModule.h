@@ -119,6 +119,7 @@ private:
 
     template <int Mode, bool Filled>
     void processMode (int n) noexcept;
+    int startGrainAt (Grain& grain, int writeIndex) noexcept;
     void restartGrains() noexcept;
     void clearLines() noexcept;
     void clearFilterStates() noexcept;

@@ -160,3 +160,59 @@ TEST (VoiceBatching, GivesEachVoiceOutputsOfItsOwn)
     EXPECT_EQ (alone.engine.getNumPooledBuffers(), 3u + 3u + 2u);
     EXPECT_EQ (together.engine.getNumPooledBuffers(), 3u * 4u + 2u);
 }
+
+TEST (ChainRuns, NeighboursThatReadNoneOfEachOtherRunInOneBatch)
+{
+    // Output chain: a ramp (1) read by echoes 2, 3 and 4 (each its own gain) and echo 5, which
+    // reads echo 2 and so must run after it, alone. The host listens to all four.
+    std::vector<int> groups;
+    AudioEngine engine;
+    registerTestModules (engine);
+    engine.registerModuleType (echoType, [&groups] { return std::unique_ptr<Module> (new TestBatchedEcho (groups)); });
+    for (int index : { 2, 3, 4, 5 })
+        engine.addUnsharedOutput (index, 0);
+    engine.addModule (sourceType, chain::output, 1);
+    for (int index : { 2, 3, 4, 5 })
+        engine.addModule (echoType, chain::output, index);
+    for (int index : { 2, 3, 4 })
+        engine.connect (chain::output, 1, 0, chain::output, index, 0);
+    engine.connect (chain::output, 2, 0, chain::output, 5, 0);
+    engine.setNumOutputs (4);
+    for (int channel = 0; channel < 4; ++channel)
+    {
+        engine.routeOutput (channel, 5 - channel, 0);
+        engine.setOutputEnabled (channel, true);
+    }
+    engine.start();
+
+    std::vector<EngineEvent> events { makeIntValueEvent (1).toOutputChain (1) };
+    for (int index : { 2, 3, 4, 5 })
+        events.push_back (makeValueEvent (0.5f * static_cast<float> (index)).toOutputChain (index));
+
+    float state[6] {};
+    long ramp = 0;
+    std::vector<float> host (4 * 100);
+    for (int block = 0; block < 5; ++block)
+    {
+        float* outs[4] = { host.data(), host.data() + 100, host.data() + 200, host.data() + 300 };
+        engine.process (nullptr, outs, 100, events.data(), static_cast<int> (events.size()), false);
+        events.clear();
+
+        for (int i = 0; i < 100; ++i)
+        {
+            const auto x = static_cast<float> (ramp++);
+            for (int index : { 2, 3, 4 })
+                state[index] = 0.5f * static_cast<float> (index) * x + 0.5f * state[index];
+            state[5] = 2.5f * state[2] + 0.5f * state[5];
+            for (int index : { 2, 3, 4, 5 })
+            {
+                const auto& port = engine.getModule (chain::output, index)->getOutput (0);
+                ASSERT_EQ (port.buffer[i], state[index]) << "block " << block << " sample " << i << " module " << index;
+            }
+            for (int channel = 0; channel < 4; ++channel)
+                ASSERT_EQ (host[static_cast<size_t> (100 * channel + i)], state[5 - channel]);
+        }
+    }
+    // One group of the three independent echoes per block; echo 5 runs on its own.
+    EXPECT_EQ (groups, std::vector<int> (5, 3));
+}

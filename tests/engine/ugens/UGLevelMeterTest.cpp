@@ -3,6 +3,8 @@
 #include "tests/engine/ugens/UGTestSupport.h"
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 using namespace ugtest;
 using testing_modules::EngineHarness;
@@ -119,4 +121,73 @@ TEST (UGLevelMeter, ResetStartsFromTheNextSample)
     r.play ({ 0.0f });
     r.h.renderAll (4);
     EXPECT_EQ (r.meter->peak.load(), 0.0f);
+}
+
+TEST (UGLevelMeter, MetersRunSideBySideGiveWhatEachGivesAlone)
+{
+    // Meters reading signals of their own in one chain run together; each must publish the
+    // scalar recursion's peak to the bit, over a not-a-number sample too, and its own clip flag.
+    for (int count : { 2, 3, 4, 5, 7 })
+    {
+        SCOPED_TRACE (count);
+        EngineHarness h (44100.0f);
+        std::vector<std::vector<float>> signals;
+        std::vector<LevelMeterRecord*> meters;
+        for (int k = 0; k < count; ++k)
+        {
+            std::vector<float> signal (1000);
+            for (size_t i = 0; i < signal.size(); ++i)
+                signal[i] = std::sin (0.013f * static_cast<float> (i) * static_cast<float> (k + 1)) *
+                    (0.2f + 0.3f * static_cast<float> (k));
+            signal[static_cast<size_t> (50 + 40 * k)] = k % 2 == 0 ? 1.25f : -0.999f;
+            if (k == 2)
+                signal[300] = std::numeric_limits<float>::quiet_NaN();
+            // Silence and a slow swell let the peak decay for long stretches without a new rise.
+            for (size_t i = 180; i < 260; ++i)
+                signal[i] = k % 2 == 0 ? 0.0f : 0.001f * static_cast<float> (i - 180);
+            signals.push_back (signal);
+            h.addSignal (1 + k, signal);
+            addUG<UGLevelMeter> (h, 33, 20 + k);
+            h.connect (1 + k, 0, 20 + k, 0);
+            meters.push_back (h.engine.getModuleMeter (chain::output, 20 + k));
+            ASSERT_NE (meters.back(), nullptr);
+        }
+
+        std::vector<float> peaks (static_cast<size_t> (count), 0.0f);
+        std::vector<int> holds (static_cast<size_t> (count), 0);
+        std::vector<uint8_t> clips (static_cast<size_t> (count), 0);
+        int done = 0;
+        for (int n : { 37, 64, 1, 128, 100, 70, 300, 300 })
+        {
+            h.renderAll (n);
+            for (size_t k = 0; k < static_cast<size_t> (count); ++k)
+            {
+                if (holds[k] > 0)
+                    holds[k] -= n;
+                for (int i = done; i < done + n; ++i)
+                {
+                    const float e = std::fabs (signals[k][static_cast<size_t> (i)]);
+                    peaks[k] = e >= peaks[k] ? e : peaks[k] * 0.9999f;
+                    if (e > 1.0f)
+                    {
+                        holds[k] = 44100;
+                        clips[k] = 1;
+                    }
+                }
+                clips[k] = holds[k] > 0 ? clips[k] : 0;
+                const float peak = meters[k]->peak.load();
+                EXPECT_EQ (std::memcmp (&peak, &peaks[k], sizeof peak), 0)
+                    << "meter " << k << " after " << done + n << ": " << peak << " " << peaks[k];
+                EXPECT_EQ (meters[k]->clip.load(), clips[k]) << "meter " << k << " after " << done + n;
+            }
+            done += n;
+        }
+        // A sample that is not a number compares as no rise: the peak only decays over it.
+        if (count > 2)
+        {
+            EXPECT_FALSE (std::isnan (meters[2]->peak.load()));
+        }
+        EXPECT_EQ (meters[0]->clip.load(), 1);
+        EXPECT_EQ (meters[1]->clip.load(), 0);
+    }
 }
