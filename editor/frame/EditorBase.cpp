@@ -1203,14 +1203,34 @@ void EditorBase::loadPreset (const juce::String& url, bool addToRecents)
 
 void EditorBase::showAbout() { showAboutBox (*this); }
 
+juce::Array<juce::File> EditorBase::getManualLocations()
+{
+    // Linux keeps documentation under the data folders: the user's own first, then the local and
+    // the distribution's installations.
+    const auto dataHome = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
+    const auto userData = juce::File::isAbsolutePath (dataHome)
+        ? juce::File (dataHome)
+        : juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".local/share");
+    const char* const manualName = "Pellin2 Manual.pdf";
+
+    return { userData.getChildFile ("doc/pellin2").getChildFile (manualName),
+             juce::File ("/usr/local/share/doc/pellin2").getChildFile (manualName),
+             juce::File ("/usr/share/doc/pellin2").getChildFile (manualName) };
+}
+
 void EditorBase::openManual()
 {
-    const juce::File makerManual ("/Library/Documentation/Varnik/Pellin2 Manual.pdf");
+    for (const auto& manual : getManualLocations())
+    {
+        if (manual.existsAsFile())
+        {
+            launch (manual.getFullPathName());
+            return;
+        }
+    }
 
-    if (makerManual.existsAsFile())
-        launch (makerManual.getFullPathName());
-    else
-        launch ("/Library/Documentation/Pellin2 Manual.pdf");
+    // No manual installed: the maker's web site is the next best place to find one.
+    openMakerWebPage();
 }
 
 void EditorBase::openMakerWebPage() { launch (about::getWebsite (getSettings())); }

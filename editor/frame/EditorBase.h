@@ -370,8 +370,11 @@ public:
     void loadPreset (const juce::String& url, bool addToRecents);
     /** The about box, modal, at the current UI scale. */
     void showAbout();
-    /** Opens the manual: the maker's folder first, then the plain documentation folder. */
+    /** Opens the first manual found in getManualLocations; with none installed, the maker's web
+        site. */
     void openManual();
+    /** Where an installed manual is looked for, in order. */
+    static juce::Array<juce::File> getManualLocations();
     /** Back to scale 1 and the design size. */
     void resetUiSize();
     /** Opens the maker's web site (a setting, a placeholder by default) in the browser. */

@@ -157,10 +157,26 @@ TEST_F (EditorCommandsTest, ManualAndWebSiteGoThroughTheLauncher)
     ASSERT_EQ (launcher.targets.size(), 2);
     EXPECT_EQ (launcher.targets[1], "https://maker.invalid/pellin");
 
-    // No manual is installed in the test home, so the plain documentation folder is tried.
+    // No manual in the test home or the system's documentation: the web site stands in.
+    const auto locations = EditorBase::getManualLocations();
+    ASSERT_EQ (locations.size(), 3);
+    for (const auto& location : locations)
+        ASSERT_FALSE (location.exists()) << location.getFullPathName();
     EXPECT_TRUE (editor->handleCommand (EditorBase::manualCommand, 0));
     ASSERT_EQ (launcher.targets.size(), 3);
-    EXPECT_TRUE (launcher.targets[2].endsWith ("Pellin2 Manual.pdf"));
+    EXPECT_EQ (launcher.targets[2], "https://maker.invalid/pellin");
+
+    // The user's own documentation folder, below the data home of the test.
+    const auto userManual = locations.getFirst();
+    EXPECT_TRUE (
+        userManual.getFullPathName().startsWith (
+            juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFullPathName()) ||
+        userManual.getFullPathName().startsWith (juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", "-")));
+    ASSERT_TRUE (userManual.create().wasOk());
+    EXPECT_TRUE (editor->handleCommand (EditorBase::manualCommand, 0));
+    ASSERT_EQ (launcher.targets.size(), 4);
+    EXPECT_EQ (launcher.targets[3], userManual.getFullPathName());
+    EXPECT_TRUE (userManual.getParentDirectory().getParentDirectory().deleteRecursively());
     EXPECT_TRUE (editor->commands.empty());
 }
 
