@@ -28,23 +28,7 @@ namespace hookuptest
 {
 using KeySym = unsigned long;
 
-/** A program list of 128 links, standing in for the page's own. */
-class ProgramLinks : public MidiProgramLinks
-{
-public:
-    void setLink (int program, const juce::String& name, const juce::String& url) override
-    {
-        links.at (static_cast<std::size_t> (program)) = { name, url };
-    }
-    bool hasLink (int program) const override { return getUrl (program).isNotEmpty(); }
-    juce::String getName (int program) const override { return links.at (static_cast<std::size_t> (program)).first; }
-    juce::String getUrl (int program) const override { return links.at (static_cast<std::size_t> (program)).second; }
-    void clearAll() override { links = {}; }
-    int getFirstSelectedRow() const override { return -1; }
-    void selectOnlyRow (int) override {}
-
-    std::array<std::pair<juce::String, juce::String>, 128> links;
-};
+using managertest::ProgramLinks;
 
 /** Panes with a chosen folder and a program list; the page's preset pane is shown inside. */
 class Panes : public PresetManagerPanes

@@ -2,31 +2,10 @@
 
 #include "tests/toolkit/GuiTestSupport.h"
 
-#include <array>
-
 using namespace managertest;
 
 namespace
 {
-/** A program list of 128 links with a single-row selection. */
-class ProgramLinks : public MidiProgramLinks
-{
-public:
-    void setLink (int program, const juce::String& name, const juce::String& url) override
-    {
-        links.at (static_cast<std::size_t> (program)) = { name, url };
-    }
-    bool hasLink (int program) const override { return getUrl (program).isNotEmpty(); }
-    juce::String getName (int program) const override { return links.at (static_cast<std::size_t> (program)).first; }
-    juce::String getUrl (int program) const override { return links.at (static_cast<std::size_t> (program)).second; }
-    void clearAll() override { links = {}; }
-    int getFirstSelectedRow() const override { return row; }
-    void selectOnlyRow (int r) override { row = r; }
-
-    std::array<std::pair<juce::String, juce::String>, 128> links;
-    int row = -1;
-};
-
 /** Panes with a chosen folder node and a program list, standing in the page's panes slot. */
 class Panes : public PresetManagerPanes
 {
