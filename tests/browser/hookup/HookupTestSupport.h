@@ -28,23 +28,7 @@ namespace hookuptest
 {
 using KeySym = unsigned long;
 
-using managertest::ProgramLinks;
-
-/** Panes with a chosen folder and a program list; the page's preset pane is shown inside. */
-class Panes : public PresetManagerPanes
-{
-public:
-    juce::Component& getComponent() override { return area; }
-    juce::String getSelectedFolderUrl() const override { return folder; }
-    void openStartFolder (const juce::String& url) override { opened = url; }
-    void scrollSelectedFolderIntoView() override {}
-    void propertiesChanged() override {}
-    MidiProgramLinks* getProgramList() override { return &programs; }
-
-    juce::Component area;
-    juce::String folder, opened;
-    ProgramLinks programs;
-};
+using managertest::ProgramLinkPanes;
 
 /** Counts the change notifications of a broadcaster. */
 struct ChangeCounter : Broadcaster::Listener
@@ -157,9 +141,9 @@ protected:
     }
 
     /** Installs panes with the folder chosen and the page's preset pane inside them. */
-    Panes& installPanes (PresetManagerComponent& p, const juce::String& folder)
+    ProgramLinkPanes& installPanes (PresetManagerComponent& p, const juce::String& folder)
     {
-        auto owned = std::make_unique<Panes>();
+        auto owned = std::make_unique<ProgramLinkPanes>();
         auto& panes = *owned;
         panes.folder = folder;
         p.setPanes (std::move (owned));

@@ -43,6 +43,24 @@ public:
     int row = -1;
 };
 
+/** Panes with a chosen folder node and a program list, standing in the page's panes slot; a
+    test may show the page's preset pane inside their area. */
+class ProgramLinkPanes : public PresetManagerPanes
+{
+public:
+    juce::Component& getComponent() override { return area; }
+    juce::String getSelectedFolderUrl() const override { return folder; }
+    void openStartFolder (const juce::String& url) override { opened = url; }
+    void scrollSelectedFolderIntoView() override {}
+    void propertiesChanged() override { ++propertyChanges; }
+    MidiProgramLinks* getProgramList() override { return &programs; }
+
+    juce::Component area;
+    juce::String folder, opened;
+    int propertyChanges = 0;
+    ProgramLinks programs;
+};
+
 /** Loads presets as the editor frame does: only a preset that loaded goes to the recents and
     brings its MIDI program list. */
 class EditorHost : public PresetBrowserHost

@@ -4,26 +4,6 @@
 
 using namespace managertest;
 
-namespace
-{
-/** Panes with a chosen folder node and a program list, standing in the page's panes slot. */
-class Panes : public PresetManagerPanes
-{
-public:
-    juce::Component& getComponent() override { return area; }
-    juce::String getSelectedFolderUrl() const override { return folder; }
-    void openStartFolder (const juce::String& url) override { opened = url; }
-    void scrollSelectedFolderIntoView() override {}
-    void propertiesChanged() override { ++propertyChanges; }
-    MidiProgramLinks* getProgramList() override { return &programs; }
-
-    juce::Component area;
-    juce::String folder, opened;
-    int propertyChanges = 0;
-    ProgramLinks programs;
-};
-} // namespace
-
 TEST_F (ManagerTest, ProgramModeLinksSelectedPresetsToConsecutiveProgramsUpTo127)
 {
     Library library (*core);
@@ -32,7 +12,7 @@ TEST_F (ManagerTest, ProgramModeLinksSelectedPresetsToConsecutiveProgramsUpTo127
     library.add ("Qxprog C", "Ann", 0.3);
 
     open (PresetManagerComponent::programListMode);
-    auto owned = std::make_unique<Panes>();
+    auto owned = std::make_unique<ProgramLinkPanes>();
     auto& panes = *owned;
     page->setPanes (std::move (owned));
     // The panes show the page's preset pane inside their own layout.
@@ -74,7 +54,7 @@ TEST_F (ManagerTest, SaveModeHasNoSearchFieldAndAcceptsOnlyIntoAUserFolder)
     open (PresetManagerComponent::saveMode);
     EXPECT_EQ (page->getSearch(), nullptr);
 
-    auto owned = std::make_unique<Panes>();
+    auto owned = std::make_unique<ProgramLinkPanes>();
     auto& panes = *owned;
     panes.folder = "[BkCk]";
     page->setPanes (std::move (owned));
