@@ -2,13 +2,13 @@
 // sits open) and one full repaint with the software renderer at scale 1 and 2. The body holds a
 // layout of bound controls and panels of about the density of the product's editor.
 
+#include "bench/support/GuiBenchMain.h"
 #include "core/params/ParameterReader.h"
 #include "core/params/UsesParameters.h"
 #include "core/plugin/PluginCore.h"
 #include "editor/frame/EditorBase.h"
 #include "editor/widgets/Widget.h"
 #include "editor/widgets/WidgetFactory.h"
-#include "tests/support/TemporaryHome.h"
 #include "toolkit/perframe/PerFrame.h"
 
 #include <benchmark/benchmark.h>
@@ -220,15 +220,5 @@ BENCHMARK (BM_FullRepaintSoftware)->Arg (1)->Arg (2)->Unit (benchmark::kMillisec
 
 int main (int argc, char** argv)
 {
-    const TemporaryHome home ("pellin-editor-bench");
-    const juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    sharedFixture.reset();
-    return 0;
+    return runGuiBenchmarks (argc, argv, "pellin-editor-bench", [] { sharedFixture.reset(); });
 }

@@ -3,9 +3,9 @@
 // benchmark runs no message loop and the editor has no window, so the figure is the tick's own
 // work (parameter polling, broadcasts, per-frame listeners) without the repaints it may ask for.
 
+#include "bench/support/GuiBenchMain.h"
 #include "core/plugin/PluginCore.h"
 #include "editor/product/UIEditor.h"
-#include "tests/support/TemporaryHome.h"
 #include "toolkit/perframe/PerFrame.h"
 
 #include <benchmark/benchmark.h>
@@ -78,15 +78,5 @@ BENCHMARK (BM_UIEditorIdleFrames)->UseManualTime()->Unit (benchmark::kMicrosecon
 
 int main (int argc, char** argv)
 {
-    const TemporaryHome home ("pellin-uieditor-bench");
-    const juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    sharedFixture.reset();
-    return 0;
+    return runGuiBenchmarks (argc, argv, "pellin-uieditor-bench", [] { sharedFixture.reset(); });
 }

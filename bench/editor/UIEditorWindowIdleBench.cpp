@@ -15,12 +15,12 @@
 // innermost components inside the repainted regions. Run it on a display:
 //   scripts/with-display.sh build/bench/editor/uieditor_window_idle_bench
 
+#include "bench/support/GuiBenchMain.h"
 #include "core/params/ParameterChanger.h"
 #include "core/params/ParameterReader.h"
 #include "core/plugin/PluginCore.h"
 #include "editor/product/UIEditor.h"
 #include "processor/params/ParameterIndex.h"
-#include "tests/support/TemporaryHome.h"
 #include "toolkit/lookandfeel/WexLookAndFeel.h"
 
 #include <benchmark/benchmark.h>
@@ -348,16 +348,7 @@ BENCHMARK (BM_UIEditorOnScreen)
 
 int main (int argc, char** argv)
 {
-    const TemporaryHome home ("pellin-uieditor-window-bench");
     // A window of another process on the same display vanishing mid-query must not end this one.
     XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
-    const juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runGuiBenchmarks (argc, argv, "pellin-uieditor-window-bench");
 }

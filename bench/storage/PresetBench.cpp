@@ -3,12 +3,12 @@
 // all its parameters. Each figure is also given as a ratio to real time: how many such operations
 // would fit into the time one 512-sample block lasts at 44.1 kHz (above 1: faster than a block).
 
+#include "bench/support/GuiBenchMain.h"
 #include "core/plugin/PluginCore.h"
 #include "core/presets/DocumentState.h"
 #include "processor/PluginProcess.h"
 #include "storage/library/FileSystem.h"
 #include "storage/presets/FactoryPresets.h"
-#include "tests/support/TemporaryHome.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -127,12 +127,5 @@ BENCHMARK (BM_LoadAllFactoryPrograms)->Unit (benchmark::kMillisecond)->UseRealTi
 int main (int argc, char** argv)
 {
     // The processor opens settings, a log and a library: the run gets a temporary home.
-    const TemporaryHome home ("pellin-bench");
-    juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runGuiBenchmarks (argc, argv, "pellin-bench");
 }

@@ -1,6 +1,7 @@
 // Paint time of one screen of a long tiled list. The list paints its tiles straight into one
 // content component, so the cost of a screen should not grow with the number of tiles.
 
+#include "bench/support/GuiBenchMain.h"
 #include "toolkit/tiles/TiledList.h"
 
 #include <benchmark/benchmark.h>
@@ -57,15 +58,4 @@ void BM_TiledListScreenPaint (benchmark::State& state)
 
 BENCHMARK (BM_TiledListScreenPaint)->Arg (100)->Arg (10000)->Arg (100000)->Unit (benchmark::kMicrosecond);
 
-int main (int argc, char** argv)
-{
-    const juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main (int argc, char** argv) { return runGuiBenchmarks (argc, argv); }

@@ -28,39 +28,7 @@ namespace hookuptest
 {
 using KeySym = unsigned long;
 
-/** A program list of 128 links, standing in for the page's own. */
-class ProgramLinks : public MidiProgramLinks
-{
-public:
-    void setLink (int program, const juce::String& name, const juce::String& url) override
-    {
-        links.at (static_cast<std::size_t> (program)) = { name, url };
-    }
-    bool hasLink (int program) const override { return getUrl (program).isNotEmpty(); }
-    juce::String getName (int program) const override { return links.at (static_cast<std::size_t> (program)).first; }
-    juce::String getUrl (int program) const override { return links.at (static_cast<std::size_t> (program)).second; }
-    void clearAll() override { links = {}; }
-    int getFirstSelectedRow() const override { return -1; }
-    void selectOnlyRow (int) override {}
-
-    std::array<std::pair<juce::String, juce::String>, 128> links;
-};
-
-/** Panes with a chosen folder and a program list; the page's preset pane is shown inside. */
-class Panes : public PresetManagerPanes
-{
-public:
-    juce::Component& getComponent() override { return area; }
-    juce::String getSelectedFolderUrl() const override { return folder; }
-    void openStartFolder (const juce::String& url) override { opened = url; }
-    void scrollSelectedFolderIntoView() override {}
-    void propertiesChanged() override {}
-    MidiProgramLinks* getProgramList() override { return &programs; }
-
-    juce::Component area;
-    juce::String folder, opened;
-    ProgramLinks programs;
-};
+using managertest::ProgramLinkPanes;
 
 /** Counts the change notifications of a broadcaster. */
 struct ChangeCounter : Broadcaster::Listener
@@ -173,9 +141,9 @@ protected:
     }
 
     /** Installs panes with the folder chosen and the page's preset pane inside them. */
-    Panes& installPanes (PresetManagerComponent& p, const juce::String& folder)
+    ProgramLinkPanes& installPanes (PresetManagerComponent& p, const juce::String& folder)
     {
-        auto owned = std::make_unique<Panes>();
+        auto owned = std::make_unique<ProgramLinkPanes>();
         auto& panes = *owned;
         panes.folder = folder;
         p.setPanes (std::move (owned));

@@ -16,12 +16,51 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace managertest
 {
+/** A program list of 128 links with a single-row selection, standing in for the page's own. */
+class ProgramLinks : public MidiProgramLinks
+{
+public:
+    void setLink (int program, const juce::String& name, const juce::String& url) override
+    {
+        links.at (static_cast<std::size_t> (program)) = { name, url };
+    }
+    bool hasLink (int program) const override { return getUrl (program).isNotEmpty(); }
+    juce::String getName (int program) const override { return links.at (static_cast<std::size_t> (program)).first; }
+    juce::String getUrl (int program) const override { return links.at (static_cast<std::size_t> (program)).second; }
+    void clearAll() override { links = {}; }
+    int getFirstSelectedRow() const override { return row; }
+    void selectOnlyRow (int r) override { row = r; }
+
+    std::array<std::pair<juce::String, juce::String>, 128> links;
+    int row = -1;
+};
+
+/** Panes with a chosen folder node and a program list, standing in the page's panes slot; a
+    test may show the page's preset pane inside their area. */
+class ProgramLinkPanes : public PresetManagerPanes
+{
+public:
+    juce::Component& getComponent() override { return area; }
+    juce::String getSelectedFolderUrl() const override { return folder; }
+    void openStartFolder (const juce::String& url) override { opened = url; }
+    void scrollSelectedFolderIntoView() override {}
+    void propertiesChanged() override { ++propertyChanges; }
+    MidiProgramLinks* getProgramList() override { return &programs; }
+
+    juce::Component area;
+    juce::String folder, opened;
+    int propertyChanges = 0;
+    ProgramLinks programs;
+};
+
 /** Loads presets as the editor frame does: only a preset that loaded goes to the recents and
     brings its MIDI program list. */
 class EditorHost : public PresetBrowserHost

@@ -2,48 +2,7 @@
 
 #include "tests/toolkit/GuiTestSupport.h"
 
-#include <array>
-
 using namespace managertest;
-
-namespace
-{
-/** A program list of 128 links with a single-row selection. */
-class ProgramLinks : public MidiProgramLinks
-{
-public:
-    void setLink (int program, const juce::String& name, const juce::String& url) override
-    {
-        links.at (static_cast<std::size_t> (program)) = { name, url };
-    }
-    bool hasLink (int program) const override { return getUrl (program).isNotEmpty(); }
-    juce::String getName (int program) const override { return links.at (static_cast<std::size_t> (program)).first; }
-    juce::String getUrl (int program) const override { return links.at (static_cast<std::size_t> (program)).second; }
-    void clearAll() override { links = {}; }
-    int getFirstSelectedRow() const override { return row; }
-    void selectOnlyRow (int r) override { row = r; }
-
-    std::array<std::pair<juce::String, juce::String>, 128> links;
-    int row = -1;
-};
-
-/** Panes with a chosen folder node and a program list, standing in the page's panes slot. */
-class Panes : public PresetManagerPanes
-{
-public:
-    juce::Component& getComponent() override { return area; }
-    juce::String getSelectedFolderUrl() const override { return folder; }
-    void openStartFolder (const juce::String& url) override { opened = url; }
-    void scrollSelectedFolderIntoView() override {}
-    void propertiesChanged() override { ++propertyChanges; }
-    MidiProgramLinks* getProgramList() override { return &programs; }
-
-    juce::Component area;
-    juce::String folder, opened;
-    int propertyChanges = 0;
-    ProgramLinks programs;
-};
-} // namespace
 
 TEST_F (ManagerTest, ProgramModeLinksSelectedPresetsToConsecutiveProgramsUpTo127)
 {
@@ -53,7 +12,7 @@ TEST_F (ManagerTest, ProgramModeLinksSelectedPresetsToConsecutiveProgramsUpTo127
     library.add ("Qxprog C", "Ann", 0.3);
 
     open (PresetManagerComponent::programListMode);
-    auto owned = std::make_unique<Panes>();
+    auto owned = std::make_unique<ProgramLinkPanes>();
     auto& panes = *owned;
     page->setPanes (std::move (owned));
     // The panes show the page's preset pane inside their own layout.
@@ -95,7 +54,7 @@ TEST_F (ManagerTest, SaveModeHasNoSearchFieldAndAcceptsOnlyIntoAUserFolder)
     open (PresetManagerComponent::saveMode);
     EXPECT_EQ (page->getSearch(), nullptr);
 
-    auto owned = std::make_unique<Panes>();
+    auto owned = std::make_unique<ProgramLinkPanes>();
     auto& panes = *owned;
     panes.folder = "[BkCk]";
     page->setPanes (std::move (owned));

@@ -30,17 +30,32 @@ public:
         auto* counter = new RepaintCounter (c);
         c.setCachedComponentImage (counter);
         c.setVisible (true);
-        counter->count = 0;
+        counter->take();
         return *counter;
     }
 
     void paint (juce::Graphics& g) override { owner.paint (g); }
-    bool invalidateAll() override { return countOne(); }
-    bool invalidate (const juce::Rectangle<int>&) override { return countOne(); }
+    bool invalidateAll() override
+    {
+        areas.add (owner.getLocalBounds());
+        return countOne();
+    }
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        areas.add (area);
+        return countOne();
+    }
     void releaseResources() override {}
 
-    /** Repaints since the last call. */
-    int take() noexcept { return std::exchange (count, 0); }
+    /** Repaints since the last call; forgets their areas. */
+    int take() noexcept
+    {
+        areas.clear();
+        return std::exchange (count, 0);
+    }
+
+    /** What was repainted since the last take. */
+    juce::RectangleList<int> areas;
 
 private:
     explicit RepaintCounter (juce::Component& c) : owner (c) {}

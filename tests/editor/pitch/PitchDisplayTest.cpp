@@ -1,11 +1,11 @@
 #include "editor/product/PitchDisplay.h"
 #include "processor/params/ParameterIndex.h"
+#include "tests/editor/frame/EditorTestSupport.h"
+#include "tests/editor/meters/MeterTestSupport.h"
 #include "tests/editor/pitch/PitchTestSupport.h"
 #include "tests/toolkit/GuiTestSupport.h"
 #include "tests/toolkit/widgets/WidgetTestSupport.h"
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -18,6 +18,8 @@
 #include <vector>
 
 using namespace pitchtest;
+using editortest::readScreen;
+using metertest::RepaintCounter;
 
 namespace
 {
@@ -755,57 +757,6 @@ TEST (PitchDisplay, CentresRingBackgroundAndTrailOnItsSize)
     }
 }
 
-namespace
-{
-/** Stands in for the display's image cache to count the repaints that reach it, its face's
-    included; paints straight from the display. */
-class RepaintCounter : public juce::CachedComponentImage
-{
-public:
-    static RepaintCounter& installOn (juce::Component& c)
-    {
-        auto* counter = new RepaintCounter (c);
-        c.setCachedComponentImage (counter);
-        c.setVisible (true);
-        return *counter;
-    }
-
-    void paint (juce::Graphics& g) override { owner.paint (g); }
-    bool invalidateAll() override
-    {
-        areas.add (owner.getLocalBounds());
-        return countOne();
-    }
-    bool invalidate (const juce::Rectangle<int>& area) override
-    {
-        areas.add (area);
-        return countOne();
-    }
-    void releaseResources() override {}
-
-    int take() noexcept
-    {
-        areas.clear();
-        return std::exchange (count, 0);
-    }
-
-    /** What was repainted since the last take. */
-    juce::RectangleList<int> areas;
-
-private:
-    explicit RepaintCounter (juce::Component& c) : owner (c) {}
-
-    bool countOne() noexcept
-    {
-        ++count;
-        return false;
-    }
-
-    juce::Component& owner;
-    int count = 0;
-};
-} // namespace
-
 TEST (PitchDisplay, RepaintsOnlyFramesThatChangeWhatItDraws)
 {
     RealProcessor real;
@@ -901,40 +852,6 @@ TEST (PitchDisplay, RedrawsItsCachedRingWhenKeyScaleOrModesChange)
 
 namespace
 {
-/** What the X server shows of the component's screen area: the window as the peer drew it. */
-juce::Image readScreen (juce::Component& c)
-{
-    const auto area = c.getScreenBounds();
-    juce::Image result (juce::Image::ARGB, area.getWidth(), area.getHeight(), true);
-    auto* display = XOpenDisplay (nullptr);
-
-    if (display == nullptr)
-        return result;
-
-    XSync (display, False);
-    auto* image = XGetImage (display, DefaultRootWindow (display), area.getX(), area.getY(),
-                             static_cast<unsigned int> (area.getWidth()), static_cast<unsigned int> (area.getHeight()),
-                             AllPlanes, ZPixmap);
-
-    if (image != nullptr)
-    {
-        for (int y = 0; y < area.getHeight(); ++y)
-            for (int x = 0; x < area.getWidth(); ++x)
-            {
-                const auto p = XGetPixel (image, x, y);
-                result.setPixelAt (x, y,
-                                   juce::Colour (static_cast<juce::uint8> ((p >> 16) & 0xff),
-                                                 static_cast<juce::uint8> ((p >> 8) & 0xff),
-                                                 static_cast<juce::uint8> (p & 0xff)));
-            }
-
-        XDestroyImage (image);
-    }
-
-    XCloseDisplay (display);
-    return result;
-}
-
 /** Pixels inside the display's circle that differ between two pictures of it. */
 int differingInCircle (const juce::Image& a, const juce::Image& b)
 {
