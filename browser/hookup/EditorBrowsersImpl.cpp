@@ -119,17 +119,7 @@ void EditorBrowsersImpl::onPresetManagerClosed (juce::Component& component, bool
         if (mode == PresetManagerComponent::programListMode)
         {
             if (auto* programs = core.getMidiPrograms())
-            {
-                for (int program = 0; program < presets::MidiPrograms::numPrograms; ++program)
-                {
-                    if (page->hasProgramLink (program))
-                        programs->setLink (program, page->getProgramName (program), page->getProgramUrl (program));
-                    else
-                        programs->removeLink (program);
-                }
-
-                programs->sendChange();
-            }
+                storeProgramLinks (*page, *programs);
         }
         else if (mode == PresetManagerComponent::browseMode)
         {
@@ -220,6 +210,19 @@ void EditorBrowsersImpl::partsetBrowserClosed (PartsetBrowserComponent* browser,
 }
 
 //==============================================================================
+void storeProgramLinks (const PresetManagerComponent& page, presets::MidiPrograms& programs)
+{
+    for (int program = 0; program < presets::MidiPrograms::numPrograms; ++program)
+    {
+        if (page.hasProgramLink (program))
+            programs.setLink (program, page.getProgramName (program), page.getProgramUrl (program));
+        else
+            programs.removeLink (program);
+    }
+
+    programs.sendChange();
+}
+
 std::unique_ptr<EditorBrowsers> createEditorBrowsers (EditorBase& editor)
 {
     return std::make_unique<EditorBrowsersImpl> (editor);

@@ -9,6 +9,11 @@
 
 class EditorBase;
 
+namespace presets
+{
+class MidiPrograms;
+}
+
 /**
     The preset manager and the partset browser of one editor frame. Opening either takes an
     audition snapshot of the document; the browser's close then keeps the result or returns to the
@@ -52,6 +57,10 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (EditorBrowsersImpl)
 };
+
+/** Makes the processor's MIDI program change list the page's: a link per program the page links,
+    none elsewhere, and one change notification for all 128. */
+void storeProgramLinks (const PresetManagerComponent& page, presets::MidiPrograms& programs);
 
 /** The maker to install with EditorBrowsers::setMaker. */
 std::unique_ptr<EditorBrowsers> createEditorBrowsers (EditorBase& editor);

@@ -1,3 +1,4 @@
+#include "browser/hookup/EditorBrowsersImpl.h"
 #include "browser/programs/MidiProgramsListBox.h"
 
 #include "core/presets/MidiPrograms.h"
@@ -93,17 +94,7 @@ struct ProgramListTest : ManagerTest
         ASSERT_EQ (frame->results.front(), accept);
 
         if (accept)
-        {
-            for (int program = 0; program < presets::MidiPrograms::numPrograms; ++program)
-            {
-                if (page->hasProgramLink (program))
-                    programs->setLink (program, page->getProgramName (program), page->getProgramUrl (program));
-                else
-                    programs->removeLink (program);
-            }
-
-            programs->sendChange();
-        }
+            storeProgramLinks (*page, *programs);
 
         window->removeChildComponent (page.get());
         panes = nullptr;
