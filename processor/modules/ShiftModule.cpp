@@ -20,6 +20,22 @@ constexpr float noDepth = 0.00004f;
 // Far above the parameters' 100 ms, yet short enough that a grain's length in samples and the
 // scheduler's counters, which run on while a grain lasts, always fit an int.
 constexpr float longestGrainMs = 60000.0f;
+
+// True when the grain is idle, or unmodulated and four more samples leave it in its state: its
+// time is summed here exactly as the grain will sum it.
+bool keepsItsStateForFour (const ShiftModule::Grain& g) noexcept
+{
+    using Grain = ShiftModule::Grain;
+    if (! g.isActive())
+        return true;
+    if (! (std::fabs (g.modDepthCents) <= noDepth))
+        return false;
+    const float ms = g.msPerSample;
+    const float elapsed = g.elapsedMs + ms + ms + ms + ms;
+    const float limit =
+        g.state == Grain::fadingIn ? g.fadeMs : (g.state == Grain::holding ? g.lengthMs - g.fadeMs : g.lengthMs);
+    return elapsed < limit;
+}
 } // namespace
 
 //==============================================================================
@@ -43,7 +59,17 @@ ShiftModule::Grain::renderFrom (float modValue, float& outLeft, float& outRight)
         line->readStereoWrapped (position, left, right);
     left += 1.0e-8f;
     right += 1.0e-8f;
+    const float h = advance (modValue);
+    outLeft = left * h;
+    outRight = right * h;
+}
 
+#if defined(__GNUC__)
+__attribute__ ((always_inline))
+#endif
+inline float
+ShiftModule::Grain::advance (float modValue) noexcept
+{
     if (std::fabs (modDepthCents) <= noDepth)
     {
         position += currentRatio;
@@ -97,8 +123,7 @@ ShiftModule::Grain::renderFrom (float modValue, float& outLeft, float& outRight)
             break;
     }
 
-    outLeft = left * h;
-    outRight = right * h;
+    return h;
 }
 
 //==============================================================================
@@ -426,6 +451,143 @@ void ShiftModule::processMode (int n) noexcept
 
     for (int i = 0; i < n; ++i)
     {
+#if defined(__SSE2__)
+        if constexpr (Mode == 0 && Filled)
+        {
+            // Four samples at once while neither grain starts or ends and each active grain reads
+            // four next-door positions (an unshifted grain does): both channels of the four
+            // samples are interpolated in the four lanes, each lane as the one-sample read would.
+            // The grain line takes only the input here, so its four writes can follow the reads
+            // as long as they land outside the slots read.
+            const bool renderA = a.isActive(), renderB = b.isActive();
+            if (n - i >= 4 && w <= lineLength - 4 && keepsItsStateForFour (a) && keepsItsStateForFour (b) &&
+                (renderB || countA >= 4) && (renderA || countB >= 4))
+            {
+                // Neither grain changes state, so neither starts or ends: the scheduler only counts.
+                const auto length = static_cast<float> (grainLine.getCapacity());
+                float posA[4], posB[4];
+                const auto positions = [length] (const Grain& grain, float* pos) noexcept {
+                    float x = grain.position;
+                    for (int j = 0; j < 4; ++j)
+                    {
+                        pos[j] = x;
+                        x += grain.currentRatio;
+                        if (x >= length)
+                            x -= length;
+                    }
+                };
+                positions (a, posA);
+                positions (b, posB);
+
+                const auto fits = [this, w] (bool rendered, const float* pos) noexcept {
+                    if (! rendered)
+                        return true;
+                    const int first = static_cast<int> (pos[0]);
+                    return first > 0 && first + 3 < lineLength - 2 && static_cast<int> (pos[1]) == first + 1 &&
+                        static_cast<int> (pos[2]) == first + 2 && static_cast<int> (pos[3]) == first + 3 &&
+                        (first + 5 < w || first - 1 > w + 3);
+                };
+
+                if (fits (renderA, posA) && fits (renderB, posB))
+                {
+                    float hA[4] {}, hB[4] {};
+                    for (int j = 0; j < 4; ++j)
+                    {
+                        const float modValue = modulation[j * s5];
+                        if (renderA)
+                            hA[j] = a.advance (modValue);
+                        if (renderB)
+                            hB[j] = b.advance (modValue);
+                    }
+                    countA -= 4;
+                    countB -= 4;
+                    const auto readFour = [lineLeft, lineRight] (const float* pos, const float* h, __m128& outL,
+                                                                 __m128& outR) noexcept {
+                        const int first = static_cast<int> (pos[0]);
+                        // Built from the lanes rather than loaded: the values were stored one by one
+                        // just before, and a wide load of narrow stores stalls.
+                        const __m128 x = _mm_setr_ps (pos[0], pos[1], pos[2], pos[3]);
+                        const __m128 t = _mm_sub_ps (x, _mm_cvtepi32_ps (_mm_cvttps_epi32 (x)));
+                        const __m128 gain = _mm_setr_ps (h[0], h[1], h[2], h[3]);
+                        const __m128 tiny = _mm_set1_ps (1.0e-8f);
+                        const __m128 half = _mm_set1_ps (0.5f);
+                        const __m128 oneHalf = _mm_set1_ps (1.5f);
+                        const auto hermite = [&] (const float* table) noexcept {
+                            const __m128 ym1 = _mm_loadu_ps (table + first - 1);
+                            const __m128 y0 = _mm_loadu_ps (table + first);
+                            const __m128 y1 = _mm_loadu_ps (table + first + 1);
+                            const __m128 y2 = _mm_loadu_ps (table + first + 2);
+                            const __m128 c1 = _mm_mul_ps (half, _mm_sub_ps (y1, ym1));
+                            const __m128 c3 = _mm_add_ps (_mm_mul_ps (half, _mm_sub_ps (y2, ym1)),
+                                                          _mm_mul_ps (oneHalf, _mm_sub_ps (y0, y1)));
+                            const __m128 c2 = _mm_sub_ps (_mm_add_ps (_mm_sub_ps (ym1, y0), c1), c3);
+                            const __m128 inner = _mm_add_ps (c2, _mm_mul_ps (t, c3));
+                            const __m128 middle = _mm_add_ps (c1, _mm_mul_ps (t, inner));
+                            const __m128 result = _mm_add_ps (y0, _mm_mul_ps (t, middle));
+                            return _mm_mul_ps (_mm_add_ps (result, tiny), gain);
+                        };
+                        outL = hermite (lineLeft);
+                        outR = hermite (lineRight);
+                    };
+
+                    // A grain that does not sound adds exactly 0, as on the one-sample path.
+                    float grainAL[4] {}, grainAR[4] {}, grainBL[4] {}, grainBR[4] {};
+                    if (renderA)
+                    {
+                        __m128 l, r;
+                        readFour (posA, hA, l, r);
+                        _mm_storeu_ps (grainAL, l);
+                        _mm_storeu_ps (grainAR, r);
+                    }
+                    if (renderB)
+                    {
+                        __m128 l, r;
+                        readFour (posB, hB, l, r);
+                        _mm_storeu_ps (grainBL, l);
+                        _mm_storeu_ps (grainBR, r);
+                    }
+
+                    for (int j = 0; j < 4; ++j)
+                    {
+                        const float fb = *feedback;
+                        d = *delay >= 0.0f ? (*delay < longestDelayMs ? *delay : longestDelayMs) : 0.0f;
+                        s = *shift;
+                        const float inLeft = *xl;
+                        const float inRight = *xr;
+                        xl += s0;
+                        xr += s1;
+                        delay += s2;
+                        shift += s3;
+                        feedback += s4;
+                        modulation += s5;
+
+                        float eL = 0.0f, eR = 0.0f;
+                        if (zeroRun < lineLength)
+                            echoLine.readStereoWrappedFilled (wrapIntoLine (static_cast<float> (w) - k * d), eL, eR);
+                        eL += 1.0e-8f;
+                        eR += 1.0e-8f;
+
+                        const float outL = eL + grainAL[j] + grainBL[j];
+                        const float outR = eR + grainAR[j] + grainBR[j];
+                        const float echoL = fb * outL;
+                        const float echoR = fb * outR;
+                        zeroRun = echoL == 0.0f && echoR == 0.0f ? std::min (zeroRun + 1, lineLength) : 0;
+                        lineLeft[w] = inLeft;
+                        lineRight[w] = inRight;
+                        echoLeft[w] = echoL;
+                        echoRight[w] = echoR;
+                        ++w;
+                        *yl++ = outL;
+                        *yr++ = outR;
+                    }
+                    if (w >= lineLength)
+                        w -= lineLength;
+                    i += 3;
+                    continue;
+                }
+            }
+        }
+#endif
         const float g = *feedback;
         // The delay is kept within what the line holds: a longer one would only fold back into
         // it, and a huge one loses all precision on the way. Negative and non-numeric ones are 0.

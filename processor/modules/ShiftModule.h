@@ -66,6 +66,10 @@ public:
         /** [audio thread] render() with the line's reads inlined when Filled (the line is full). */
         template <bool Filled>
         void renderFrom (float modValue, float& outLeft, float& outRight) noexcept;
+
+        /** [audio thread] Advances the grain by one sample past its read position; returns the
+            envelope gain of the sample read there. */
+        float advance (float modValue) noexcept;
     };
 
     /** The allocator is replaceable so that tests can make the line allocation fail. */

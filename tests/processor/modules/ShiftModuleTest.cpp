@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -795,3 +796,79 @@ TEST (ShiftModuleEventTest, HugeGrainsAreCapped)
     }
 }
 } // namespace
+
+//==============================================================================
+// Blocks of four or more samples take a four-at-a-time path while the grains neither start nor
+// end; one-sample blocks never do. Both must give the same output to the bit.
+struct BlockCase
+{
+    int mode;
+    float delayMs;
+    float shiftCents;
+    float feedback;
+    bool modulated;
+    float grainSizeMs;
+};
+
+class ShiftModuleBlockTest : public ::testing::TestWithParam<BlockCase>
+{};
+
+TEST_P (ShiftModuleBlockTest, OutputDoesNotDependOnTheBlockSize)
+{
+    const auto c = GetParam();
+    constexpr int n = 30000; // the 300 ms lines fill after 13230 samples
+    std::vector<float> noise (static_cast<size_t> (n));
+    juce::Random random (99);
+    for (auto& v : noise)
+        v = random.nextFloat() * 2.0f - 1.0f;
+    std::vector<float> modulation (static_cast<size_t> (n));
+    for (size_t i = 0; i < modulation.size(); ++i)
+        modulation[i] = std::sin (0.0007f * static_cast<float> (i));
+
+    const auto renderWith = [&] (int block) {
+        ShiftRig rig (noise, c.delayMs, c.shiftCents, c.feedback, c.mode, modulation);
+        // Set on the module itself, before the lines exist, so the first grain already has them.
+        const auto apply = [&rig] (int32_t type, float value, int32_t intValue) {
+            rig.shift->handleEvent (EngineEvent (type).withFloat (value).withInt (intValue));
+        };
+        apply (productMessage::grainRange, 0.0f, 0);
+        apply (productMessage::grainSize, c.grainSizeMs, 0);
+        apply (productMessage::grainShape, c.grainSizeMs < 2.0f ? 1.0f : 20.0f, 0);
+        if (c.modulated)
+        {
+            apply (productMessage::modulationOn, 0.0f, 1);
+            apply (productMessage::modulationDepth, 40.0f, 0);
+        }
+        rig.shift->applySetting ({ settingMaxDelayMs, 300 });
+        rig.shift->setSampleRate (static_cast<float> (rate));
+        return rig.render (n, block);
+    };
+
+    const auto single = renderWith (1);
+    for (int block : { 128, 37 })
+    {
+        const auto blocked = renderWith (block);
+        for (size_t ch = 0; ch < 2; ++ch)
+        {
+            ASSERT_EQ (blocked[ch].size(), single[ch].size());
+            size_t firstDifference = single[ch].size();
+            for (size_t i = 0; i < single[ch].size() && firstDifference == single[ch].size(); ++i)
+                if (std::memcmp (&blocked[ch][i], &single[ch][i], sizeof (float)) != 0)
+                    firstDifference = i;
+            EXPECT_EQ (firstDifference, single[ch].size()) << "block " << block << ", channel " << ch;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Scenes, ShiftModuleBlockTest,
+    ::testing::Values (BlockCase { 0, 0.0f, 0.0f, 0.6f, false, 30.0f }, BlockCase { 0, 3.0f, 0.0f, 0.6f, false, 30.0f },
+                       BlockCase { 0, 25.0f, 0.0f, 0.0f, false, 30.0f },
+                       BlockCase { 0, 25.0f, 0.0f, 0.6f, false, 1.0f }, // grains of 44 samples, fades under one
+                       BlockCase { 0, 250.0f, 1.0f, 0.6f, false, 30.0f },
+                       BlockCase { 0, 400.0f, 0.0f, 0.6f, false, 30.0f }, // past the line's end
+                       BlockCase { 0, 25.0f, -700.0f, 0.6f, false, 30.0f },
+                       BlockCase { 0, 25.0f, 300.0f, 0.6f, false, 30.0f },
+                       BlockCase { 0, 25.0f, 0.0f, 0.6f, true, 30.0f },
+                       BlockCase { 1, 25.0f, 0.0f, 0.6f, false, 30.0f },
+                       BlockCase { 2, 25.0f, 0.0f, 0.6f, false, 30.0f }));
