@@ -21,14 +21,21 @@ constexpr float noDepth = 0.00004f;
 // scheduler's counters, which run on while a grain lasts, always fit an int.
 constexpr float longestGrainMs = 60000.0f;
 
-// True when the grain is idle, or unmodulated and four more samples leave it in its state: its
+// True when the grain is idle, or unmodulated and reading near the line's own speed: four
+// positions further than 4/3 or closer than 2/3 apart never fall on four next-door slots.
+bool readsNearItsOwnSpeed (const ShiftModule::Grain& g) noexcept
+{
+    return ! g.isActive() || (std::fabs (g.modDepthCents) <= noDepth && g.currentRatio > 0.6f && g.currentRatio < 1.4f);
+}
+
+// True when readsNearItsOwnSpeed() holds and four more samples leave the grain in its state: its
 // time is summed here exactly as the grain will sum it.
 bool keepsItsStateForFour (const ShiftModule::Grain& g) noexcept
 {
     using Grain = ShiftModule::Grain;
     if (! g.isActive())
         return true;
-    if (! (std::fabs (g.modDepthCents) <= noDepth))
+    if (! readsNearItsOwnSpeed (g))
         return false;
     const float ms = g.msPerSample;
     const float elapsed = g.elapsedMs + ms + ms + ms + ms;
@@ -408,7 +415,7 @@ int ShiftModule::startGrainAt (Grain& grain, int writeIndex) noexcept
     return static_cast<int> ((lengthMs - fadeMs) * sampleRate / 1000.0f);
 }
 
-template <int Mode, bool Filled>
+template <int Mode, bool Filled, bool Four>
 void ShiftModule::processMode (int n) noexcept
 {
     const float k = sampleRate / 1000.0f;
@@ -449,10 +456,14 @@ void ShiftModule::processMode (int n) noexcept
         return until;
     };
 
+    // Only a grain start changes whether the grains could take the four-sample path, so the
+    // one-sample path does not test it again for every sample.
+    [[maybe_unused]] bool fourAhead = readsNearItsOwnSpeed (a) && readsNearItsOwnSpeed (b);
+
     for (int i = 0; i < n; ++i)
     {
 #if defined(__SSE2__)
-        if constexpr (Mode == 0 && Filled)
+        if constexpr (Mode == 0 && Filled && Four)
         {
             // Four samples at once while neither grain starts or ends and each active grain reads
             // four next-door positions (an unshifted grain does): both channels of the four
@@ -460,8 +471,8 @@ void ShiftModule::processMode (int n) noexcept
             // The grain line takes only the input here, so its four writes can follow the reads
             // as long as they land outside the slots read.
             const bool renderA = a.isActive(), renderB = b.isActive();
-            if (n - i >= 4 && w <= lineLength - 4 && keepsItsStateForFour (a) && keepsItsStateForFour (b) &&
-                (renderB || countA >= 4) && (renderA || countB >= 4))
+            if (fourAhead && n - i >= 4 && w <= lineLength - 4 && keepsItsStateForFour (a) &&
+                keepsItsStateForFour (b) && (renderB || countA >= 4) && (renderA || countB >= 4))
             {
                 // Neither grain changes state, so neither starts or ends: the scheduler only counts.
                 const auto length = static_cast<float> (grainLine.getCapacity());
@@ -619,6 +630,8 @@ void ShiftModule::processMode (int n) noexcept
                 const int nB = start (b);
                 countB = nB - 1;
                 bExpired = nB <= 0;
+                if constexpr (Mode == 0 && Filled && Four)
+                    fourAhead = readsNearItsOwnSpeed (a) && readsNearItsOwnSpeed (b);
             }
             else
             {
@@ -627,7 +640,11 @@ void ShiftModule::processMode (int n) noexcept
                 bExpired = dueB <= 0;
             }
             if (bExpired && ! a.isActive())
+            {
                 countA = start (a);
+                if constexpr (Mode == 0 && Filled && Four)
+                    fourAhead = readsNearItsOwnSpeed (a) && readsNearItsOwnSpeed (b);
+            }
         }
 
         // A line holding only zeros in every written slot reads 0 wherever the read lands (the
@@ -751,7 +768,14 @@ void ShiftModule::process (int n) noexcept
             filled ? processMode<2, true> (n) : processMode<2, false> (n);
             break;
         default:
-            filled ? processMode<0, true> (n) : processMode<0, false> (n);
+            // Blocks that begin with a shifted or modulated grain mostly run without the
+            // four-sample path, and without its tests.
+            if (! filled)
+                processMode<0, false> (n);
+            else if (readsNearItsOwnSpeed (grainA) && readsNearItsOwnSpeed (grainB))
+                processMode<0, true, true> (n);
+            else
+                processMode<0, true> (n);
             break;
     }
 }

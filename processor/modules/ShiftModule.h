@@ -121,7 +121,7 @@ private:
         }
     };
 
-    template <int Mode, bool Filled>
+    template <int Mode, bool Filled, bool Four = false>
     void processMode (int n) noexcept;
     int startGrainAt (Grain& grain, int writeIndex) noexcept;
     void restartGrains() noexcept;
