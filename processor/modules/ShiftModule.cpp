@@ -456,10 +456,6 @@ void ShiftModule::processMode (int n) noexcept
         return until;
     };
 
-    // Only a grain start changes whether the grains could take the four-sample path, so the
-    // one-sample path does not test it again for every sample.
-    [[maybe_unused]] bool fourAhead = readsNearItsOwnSpeed (a) && readsNearItsOwnSpeed (b);
-
     for (int i = 0; i < n; ++i)
     {
 #if defined(__SSE2__)
@@ -471,8 +467,8 @@ void ShiftModule::processMode (int n) noexcept
             // The grain line takes only the input here, so its four writes can follow the reads
             // as long as they land outside the slots read.
             const bool renderA = a.isActive(), renderB = b.isActive();
-            if (fourAhead && n - i >= 4 && w <= lineLength - 4 && keepsItsStateForFour (a) &&
-                keepsItsStateForFour (b) && (renderB || countA >= 4) && (renderA || countB >= 4))
+            if (n - i >= 4 && w <= lineLength - 4 && keepsItsStateForFour (a) && keepsItsStateForFour (b) &&
+                (renderB || countA >= 4) && (renderA || countB >= 4))
             {
                 // Neither grain changes state, so neither starts or ends: the scheduler only counts.
                 const auto length = static_cast<float> (grainLine.getCapacity());
@@ -630,8 +626,6 @@ void ShiftModule::processMode (int n) noexcept
                 const int nB = start (b);
                 countB = nB - 1;
                 bExpired = nB <= 0;
-                if constexpr (Mode == 0 && Filled && Four)
-                    fourAhead = readsNearItsOwnSpeed (a) && readsNearItsOwnSpeed (b);
             }
             else
             {
@@ -640,11 +634,7 @@ void ShiftModule::processMode (int n) noexcept
                 bExpired = dueB <= 0;
             }
             if (bExpired && ! a.isActive())
-            {
                 countA = start (a);
-                if constexpr (Mode == 0 && Filled && Four)
-                    fourAhead = readsNearItsOwnSpeed (a) && readsNearItsOwnSpeed (b);
-            }
         }
 
         // A line holding only zeros in every written slot reads 0 wherever the read lands (the
