@@ -13,8 +13,6 @@ namespace
 {
 constexpr int rowFlags = 9; // labelled, label right-aligned
 constexpr int rowWidth = 100;
-constexpr int titleButtonSize = 22;
-constexpr int titleButtonGap = 3;
 } // namespace
 
 //==============================================================================
@@ -171,12 +169,9 @@ PresetManagerComponent::Contents::Contents (PresetLoader& loader, presetfinder::
     {
         uiConfig.setSidePane (programsPane);
 
-        RowLayout::Spec spec (titleButtonSize, titleButtonSize);
-        spec.setAtEnd (true);
-        spec.setGaps (titleButtonGap);
         // Ahead of the title, which fills what the buttons leave; the first one added is the outermost.
-        title.addItem (programsButton.get(), spec, 0);
-        title.addItem (infoButton.get(), spec, 1);
+        title.addItem (programsButton.get(), titleButtonSlot(), 0);
+        title.addItem (infoButton.get(), titleButtonSlot(), 1);
         programsButton->setTooltip ("Show MIDI program change list");
         infoButton->setTooltip ("Show the selected preset properties");
         programsButton->addListener (this);

@@ -15,20 +15,9 @@
 
 namespace
 {
-constexpr int buttonSize = 22;
-constexpr int buttonGap = 3;
-
 /** The split position that the next lists start with; lives for the run of the program only.
     Only the message thread touches it. */
 int rememberedSplit = Lists::initialSplit;
-
-RowLayout::Spec titleButtonSpec()
-{
-    RowLayout::Spec spec (buttonSize, buttonSize);
-    spec.setAtEnd (true);
-    spec.setGaps (buttonGap);
-    return spec;
-}
 
 std::unique_ptr<TitleContainerComp> titled (juce::Component& content)
 {
@@ -62,6 +51,14 @@ std::unique_ptr<brel::SvgRadioButton> makeIconRadioButton (const juce::String& s
     button->setDrawable (true, brel::Button::down, icon (9));
     button->setInset (3.0f);
     return button;
+}
+
+RowLayout::Spec titleButtonSlot()
+{
+    RowLayout::Spec slot (22, 22);
+    slot.setAtEnd (true);
+    slot.setGaps (3);
+    return slot;
 }
 
 //==============================================================================
@@ -104,8 +101,8 @@ Lists::Lists (PresetLoader&, presetfinder::Presets& found, PresetIO& presetIO, P
     presetBar.setTitle ("Preset");
     presetBar.setSubtitle ("List");
     // Ahead of the title, which fills what the buttons leave; the first one added is the outermost.
-    presetBar.addItem (listButton.get(), titleButtonSpec(), 0);
-    presetBar.addItem (gridButton.get(), titleButtonSpec(), 1);
+    presetBar.addItem (listButton.get(), titleButtonSlot(), 0);
+    presetBar.addItem (gridButton.get(), titleButtonSlot(), 1);
 
     tree->setRootItemVisible (false);
     root->setHasBank (presetIO.getBank() != nullptr);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browser/manager/PresetManagerComponent.h"
+#include "toolkit/layout/RowLayout.h"
 #include "toolkit/widgets/RadioButton.h"
 #include "toolkit/widgets/SplitLayout.h"
 #include "toolkit/widgets/SplitterBar.h"
@@ -21,6 +22,9 @@ class SvgRadioButton;
     the palette's unselected colours (11, 12 under the pointer or pressed) or its selected colour
     (9). */
 std::unique_ptr<brel::SvgRadioButton> makeIconRadioButton (const juce::String& svgPath, int value);
+
+/** The place of a 22 by 22 button in a title bar: from the far end, 3 pixels apart. */
+RowLayout::Spec titleButtonSlot();
 
 /**
     The left part of the preset manager: the folder tree and the preset pane side by side, split by

@@ -114,10 +114,10 @@ std::shared_ptr<const juce::Drawable> recolouredIcon (const juce::String& path, 
 
 RowLayout::Spec headerItem (int width, int height, int gapBefore, int gapAfter)
 {
-    RowLayout::Spec spec (width, height);
-    spec.setGapBefore (gapBefore);
-    spec.setGapAfter (gapAfter);
-    return spec;
+    RowLayout::Spec slot (width, height);
+    slot.setGapBefore (gapBefore);
+    slot.setGapAfter (gapAfter);
+    return slot;
 }
 
 /** The footer: a plain strip that draws nothing of its own and passes clicks on to its parts. */

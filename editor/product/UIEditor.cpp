@@ -810,10 +810,10 @@ void UIEditor::addLogo()
     logo = std::make_unique<brel::SvgComp> (SvgResourceHolder::getInstance()->getCopy ("plugin/logo.svg"));
     headerBar->addAndMakeVisible (*logo);
 
-    RowLayout::Spec spec (113, 30);
-    spec.setAtEnd (1);
-    spec.setGaps (24);
-    getHeaderLayout().add (logo.get(), spec);
+    RowLayout::Spec slot (113, 30);
+    slot.setAtEnd (1);
+    slot.setGaps (24);
+    getHeaderLayout().add (logo.get(), slot);
 }
 
 //==============================================================================
