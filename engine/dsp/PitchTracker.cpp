@@ -10,6 +10,157 @@
 #if defined(__SSE2__)
 # include <emmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+# include <immintrin.h>
+# define PITCH_TRACKER_WIDE_KERNELS 1
+#endif
+
+namespace
+{
+#if PITCH_TRACKER_WIDE_KERNELS
+// The difference function of 8 * groups consecutive lags from lag, one lag in each lane: lane
+// sums l = 0..3 of a lag take the products of j = l, l + 4, ... in the order difference() adds
+// them (the tail to lane 0) and are joined as it joins them, so every float is the same. Reads
+// window[0 .. half - 1 + lag + 8 * groups - 1].
+template <size_t groups>
+__attribute__ ((target ("avx2"))) void differencesAvx2 (const float* a, int half, int lag, float* out) noexcept
+{
+    __m256 acc[4][groups];
+    for (auto& lane : acc)
+        for (auto& v : lane)
+            v = _mm256_setzero_ps();
+
+    const float* b = a + lag;
+    const int whole = half - half % 4;
+    int j = 0;
+    for (; j < whole; j += 4)
+    {
+        const float* xa = a + j;
+        const float* xb = b + j;
+        for (size_t l = 0; l < 4; ++l)
+        {
+            const __m256 x = _mm256_broadcast_ss (xa + l);
+            for (size_t g = 0; g < groups; ++g)
+            {
+                const __m256 d = _mm256_sub_ps (x, _mm256_loadu_ps (xb + l + 8 * g));
+                acc[l][g] = _mm256_add_ps (acc[l][g], _mm256_mul_ps (d, d));
+            }
+        }
+    }
+    for (; j < half; ++j)
+    {
+        const __m256 x = _mm256_broadcast_ss (a + j);
+        for (size_t g = 0; g < groups; ++g)
+        {
+            const __m256 d = _mm256_sub_ps (x, _mm256_loadu_ps (b + j + 8 * g));
+            acc[0][g] = _mm256_add_ps (acc[0][g], _mm256_mul_ps (d, d));
+        }
+    }
+    for (size_t g = 0; g < groups; ++g)
+        _mm256_storeu_ps (out + 8 * g,
+                          _mm256_add_ps (_mm256_add_ps (acc[0][g], acc[1][g]), _mm256_add_ps (acc[2][g], acc[3][g])));
+}
+
+// differencesAvx2() with 16 lanes.
+template <size_t groups>
+__attribute__ ((target ("avx512f"))) void differencesAvx512 (const float* a, int half, int lag, float* out) noexcept
+{
+    __m512 acc[4][groups];
+    for (auto& lane : acc)
+        for (auto& v : lane)
+            v = _mm512_setzero_ps();
+
+    const float* b = a + lag;
+    const int whole = half - half % 4;
+    int j = 0;
+    for (; j < whole; j += 4)
+    {
+        const float* xa = a + j;
+        const float* xb = b + j;
+        for (size_t l = 0; l < 4; ++l)
+        {
+            const __m512 x = _mm512_set1_ps (xa[l]);
+            for (size_t g = 0; g < groups; ++g)
+            {
+                const __m512 d = _mm512_sub_ps (x, _mm512_loadu_ps (xb + l + 16 * g));
+                acc[l][g] = _mm512_add_ps (acc[l][g], _mm512_mul_ps (d, d));
+            }
+        }
+    }
+    for (; j < half; ++j)
+    {
+        const __m512 x = _mm512_set1_ps (a[j]);
+        for (size_t g = 0; g < groups; ++g)
+        {
+            const __m512 d = _mm512_sub_ps (x, _mm512_loadu_ps (b + j + 16 * g));
+            acc[0][g] = _mm512_add_ps (acc[0][g], _mm512_mul_ps (d, d));
+        }
+    }
+    for (size_t g = 0; g < groups; ++g)
+        _mm512_storeu_ps (out + 16 * g,
+                          _mm512_add_ps (_mm512_add_ps (acc[0][g], acc[1][g]), _mm512_add_ps (acc[2][g], acc[3][g])));
+}
+#endif
+
+constexpr size_t avx2Groups = 2;
+constexpr int avx2Run = 8 * static_cast<int> (avx2Groups);
+constexpr size_t avx512Groups = 2;
+constexpr int avx512Run = 16 * static_cast<int> (avx512Groups);
+static_assert (avx2Run <= PitchTracker::maxRun && avx512Run <= PitchTracker::maxRun);
+} // namespace
+
+bool PitchTracker::isSupported (Kernel k) noexcept
+{
+#if PITCH_TRACKER_WIDE_KERNELS
+    __builtin_cpu_init();
+#endif
+    switch (k)
+    {
+        case Kernel::scalar:
+            return true;
+        case Kernel::sse2:
+#if defined(__SSE2__)
+            return true;
+#else
+            return false;
+#endif
+        case Kernel::avx2:
+#if PITCH_TRACKER_WIDE_KERNELS
+            return __builtin_cpu_supports ("avx2");
+#else
+            return false;
+#endif
+        case Kernel::avx512:
+#if PITCH_TRACKER_WIDE_KERNELS
+            return __builtin_cpu_supports ("avx512f");
+#else
+            return false;
+#endif
+    }
+    return false;
+}
+
+PitchTracker::Kernel PitchTracker::bestKernel() noexcept
+{
+    static const Kernel best = isSupported (Kernel::avx512) ? Kernel::avx512
+        : isSupported (Kernel::avx2)                        ? Kernel::avx2
+        : isSupported (Kernel::sse2)                        ? Kernel::sse2
+                                                            : Kernel::scalar;
+    return best;
+}
+
+int PitchTracker::runLength() const noexcept
+{
+    switch (kernel)
+    {
+        case Kernel::avx512:
+            return avx512Run;
+        case Kernel::avx2:
+            return avx2Run;
+        default:
+            return 4;
+    }
+}
 
 PitchTracker::PitchTracker (float rate, int size, int hop, int numHistory)
     : sampleRate (rate),
@@ -177,6 +328,45 @@ void PitchTracker::differences (int lag, int count, float* out) const noexcept
         out[k] = difference (lag + k);
 }
 
+void PitchTracker::differenceRun (int lag, int count, float* out) const noexcept
+{
+    const int half = windowSize / 2;
+#if PITCH_TRACKER_WIDE_KERNELS
+    // A wide run may compute lags past the last one asked for, but never reads past the window.
+    const int lastReadableLag = windowSize - half;
+    if (kernel == Kernel::avx512)
+        while (count > 0 && lag + avx512Run - 1 <= lastReadableLag)
+        {
+            alignas (64) float run[avx512Run];
+            differencesAvx512<avx512Groups> (window, half, lag, run);
+            const int taken = std::min (count, avx512Run);
+            std::copy (run, run + taken, out);
+            lag += taken;
+            count -= taken;
+            out += taken;
+        }
+    if (kernel == Kernel::avx512 || kernel == Kernel::avx2)
+        while (count > 0 && lag + avx2Run - 1 <= lastReadableLag)
+        {
+            alignas (32) float run[avx2Run];
+            differencesAvx2<avx2Groups> (window, half, lag, run);
+            const int taken = std::min (count, avx2Run);
+            std::copy (run, run + taken, out);
+            lag += taken;
+            count -= taken;
+            out += taken;
+        }
+#endif
+    if (kernel == Kernel::scalar)
+    {
+        for (int k = 0; k < count; ++k)
+            out[k] = difference (lag + k);
+        return;
+    }
+    for (int k = 0; k < count; k += 4)
+        differences (lag + k, std::min (4, count - k), out + k);
+}
+
 float PitchTracker::estimate() const noexcept
 {
     const int half = windowSize / 2;
@@ -190,39 +380,59 @@ float PitchTracker::estimate() const noexcept
     // Difference and normalised values of the two previous lags.
     float d2 = 0.0f, d1 = 0.0f, n2 = 0.0f, n1 = 0.0f;
 
-    // Lags are computed four at a time; an early answer wastes at most three.
-    float ahead[4] {};
-    int aheadFrom = 1, aheadCount = 0;
-    for (int tau = 1; tau < half; ++tau)
+    // Lags are computed a run at a time; an early answer wastes the rest of its run. The running
+    // sum is a chain, but the divisions that normalise each lag are independent, so they are
+    // done in vector lanes (the same correctly rounded quotients) before the search.
+    const int runLength = this->runLength();
+    alignas (16) float ahead[maxRun];
+    alignas (16) float sums[maxRun];
+    alignas (16) float normalised[maxRun];
+    for (int from = 1; from < half; from += runLength)
     {
-        if (tau >= aheadFrom + aheadCount)
+        const int count = std::min (runLength, half - from);
+        differenceRun (from, count, ahead);
+        for (int k = 0; k < count; ++k)
         {
-            aheadFrom = tau;
-            aheadCount = std::min (4, half - tau);
-            differences (tau, aheadCount, ahead);
+            sum += ahead[k];
+            sums[k] = sum;
         }
-        const float d = ahead[tau - aheadFrom];
-        sum += d;
-        const float n = d / (sum / static_cast<float> (tau));
-
-        if (tau >= 3 && n2 >= n1 && n >= n1)
+        int k = 0;
+#if defined(__SSE2__)
+        for (; k + 4 <= count; k += 4)
         {
-            const float curvature = n2 - 2.0f * n1 + n;
-            const float value = (n2 == n1 && n1 == n) ? n1 : n1 - (n - n2) * (n - n2) / (8.0f * curvature);
-            if (value < bestValue)
+            const __m128 lags = _mm_cvtepi32_ps (_mm_add_epi32 (_mm_set1_epi32 (from + k), _mm_set_epi32 (3, 2, 1, 0)));
+            _mm_store_ps (normalised + k,
+                          _mm_div_ps (_mm_load_ps (ahead + k), _mm_div_ps (_mm_load_ps (sums + k), lags)));
+        }
+#endif
+        for (; k < count; ++k)
+            normalised[k] = ahead[k] / (sums[k] / static_cast<float> (from + k));
+
+        for (k = 0; k < count; ++k)
+        {
+            const int tau = from + k;
+            const float d = ahead[k];
+            const float n = normalised[k];
+
+            if (tau >= 3 && n2 >= n1 && n >= n1)
             {
-                const float delta = (d2 == d1 && d1 == d) ? 0.0f : (d2 - d) / (2.0f * (d2 + d - 2.0f * d1));
-                bestPeriod = static_cast<float> (tau - 1) + delta;
-                if (value < 0.125f)
-                    return sampleRate / bestPeriod;
-                bestValue = value;
+                const float curvature = n2 - 2.0f * n1 + n;
+                const float value = (n2 == n1 && n1 == n) ? n1 : n1 - (n - n2) * (n - n2) / (8.0f * curvature);
+                if (value < bestValue)
+                {
+                    const float delta = (d2 == d1 && d1 == d) ? 0.0f : (d2 - d) / (2.0f * (d2 + d - 2.0f * d1));
+                    bestPeriod = static_cast<float> (tau - 1) + delta;
+                    if (value < 0.125f)
+                        return sampleRate / bestPeriod;
+                    bestValue = value;
+                }
             }
-        }
 
-        d2 = d1;
-        d1 = d;
-        n2 = n1;
-        n1 = n;
+            d2 = d1;
+            d1 = d;
+            n2 = n1;
+            n1 = n;
+        }
     }
 
     if (bestPeriod > 1.0f && bestValue < 0.4f)

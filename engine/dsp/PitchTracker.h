@@ -51,6 +51,30 @@ public:
     /** [audio thread] The period search over the current window: a frequency or 0. */
     float estimate() const noexcept;
 
+    /** The ways of computing the difference function, all giving the same floats: one lag at a
+        time, four lags in the lanes of an SSE2 vector, and many lags across 8 or 16 lanes. */
+    enum class Kernel
+    {
+        scalar,
+        sse2,
+        avx2,
+        avx512
+    };
+    /** Whether this build and processor can run the kernel. */
+    static bool isSupported (Kernel kernel) noexcept;
+    /** The widest supported kernel, which a new tracker uses. */
+    static Kernel bestKernel() noexcept;
+    /** [audio thread] Picks the kernel (an unsupported one falls back to the best). */
+    void setKernel (Kernel k) noexcept { kernel = isSupported (k) ? k : bestKernel(); }
+    Kernel getKernel() const noexcept { return kernel; }
+
+    /** [audio thread] The difference function of the current window for count lags from
+        firstLag on (firstLag >= 1, firstLag + count - 1 < windowSize / 2, count <= maxRun). */
+    void differenceRun (int firstLag, int count, float* out) const noexcept;
+
+    /** The most lags one differenceRun() call computes. */
+    static constexpr int maxRun = 32;
+
 private:
     void clearWindow() noexcept;
     void emptyHistory() noexcept;
@@ -60,6 +84,11 @@ private:
         their sums are independent, so the processor overlaps them. */
     void differences (int lag, int count, float* out) const noexcept;
 
+    /** Lags computed together before the search looks at them: an early answer wastes at most
+        runLength() - 1 of them. */
+    int runLength() const noexcept;
+
+    Kernel kernel = bestKernel();
     float sampleRate;
     int windowSize;
     int hopSize;

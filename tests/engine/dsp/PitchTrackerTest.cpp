@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -267,5 +270,105 @@ TEST (PitchTracker, EstimatesAreTheDifferenceFunctionWrittenOut)
         const float expected = writtenOutEstimate (s, 44100.0f);
         EXPECT_EQ (t.process (1024, s.data()), expected);
         EXPECT_NEAR (expected, hz, hz * 0.02);
+    }
+}
+
+namespace
+{
+const PitchTracker::Kernel allKernels[] = { PitchTracker::Kernel::scalar, PitchTracker::Kernel::sse2,
+                                            PitchTracker::Kernel::avx2, PitchTracker::Kernel::avx512 };
+
+uint32_t bitsOf (float x)
+{
+    uint32_t b;
+    std::memcpy (&b, &x, sizeof b);
+    return b;
+}
+} // namespace
+
+TEST (PitchTracker, EveryKernelComputesTheScalarDifferenceFunction)
+{
+    // Window sizes whose half is a multiple of four and ones with a tail of one to three; loud
+    // and tiny values so that rounding differs from lane to lane.
+    unsigned seed = 11;
+    const auto noise = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float> (seed >> 8) / 16777216.0f - 0.5f;
+    };
+    for (int size : { 8, 10, 64, 70, 100, 134, 1024, 1030 })
+    {
+        SCOPED_TRACE (size);
+        PitchTracker reference (44100.0f, size, size, 1);
+        reference.setKernel (PitchTracker::Kernel::scalar);
+        std::vector<float> s (static_cast<size_t> (size));
+        for (size_t i = 0; i < s.size(); ++i)
+            s[i] = noise() * (i % 7 == 0 ? 1000.0f : 1.0f) + 0.3f * std::sin (0.05f * static_cast<float> (i));
+        reference.process (size, s.data());
+
+        const int half = size / 2;
+        std::vector<float> expected (static_cast<size_t> (half));
+        for (int lag = 1; lag < half; lag += PitchTracker::maxRun)
+            reference.differenceRun (lag, std::min (PitchTracker::maxRun, half - lag), expected.data() + lag);
+
+        for (auto kernel : allKernels)
+        {
+            if (! PitchTracker::isSupported (kernel))
+                continue;
+            SCOPED_TRACE (static_cast<int> (kernel));
+            PitchTracker t (44100.0f, size, size, 1);
+            t.setKernel (kernel);
+            ASSERT_EQ (t.getKernel(), kernel);
+            EXPECT_EQ (bitsOf (t.process (size, s.data())), bitsOf (reference.estimate()));
+            // Every start and length, the window's last lags included.
+            for (int lag = 1; lag < half; ++lag)
+                for (int count = 1; count <= PitchTracker::maxRun && lag + count - 1 < half; count += 3)
+                {
+                    float out[PitchTracker::maxRun];
+                    t.differenceRun (lag, count, out);
+                    for (int k = 0; k < count; ++k)
+                        ASSERT_EQ (bitsOf (out[k]), bitsOf (expected[static_cast<size_t> (lag + k)]))
+                            << "lag " << lag + k << " run from " << lag << " of " << count;
+                }
+        }
+    }
+}
+
+TEST (PitchTracker, EveryKernelGivesTheSameEstimates)
+{
+    // Early answers (low in every run and at its end), late ones, and none.
+    for (double hz : { 3000.0, 2756.25, 1378.125, 441.0, 187.0, 90.0, 60.0 })
+    {
+        SCOPED_TRACE (hz);
+        const auto s = sine (hz, 8192, 44100.0, 0.5, 17);
+        PitchTracker reference (44100.0f, 1024, 1024, 3);
+        reference.setKernel (PitchTracker::Kernel::scalar);
+        std::vector<uint32_t> expected;
+        for (size_t i = 0; i + 256 <= s.size(); i += 256)
+            expected.push_back (bitsOf (reference.process (256, s.data() + i)));
+
+        for (auto kernel : allKernels)
+        {
+            if (! PitchTracker::isSupported (kernel))
+                continue;
+            SCOPED_TRACE (static_cast<int> (kernel));
+            PitchTracker t (44100.0f, 1024, 1024, 3);
+            t.setKernel (kernel);
+            for (size_t i = 0, e = 0; i + 256 <= s.size(); i += 256, ++e)
+                ASSERT_EQ (bitsOf (t.process (256, s.data() + i)), expected[e]) << "block " << e;
+        }
+    }
+}
+
+TEST (PitchTracker, ANewTrackerUsesTheWidestSupportedKernel)
+{
+    PitchTracker t (44100.0f, 1024, 1024, 14);
+    EXPECT_EQ (t.getKernel(), PitchTracker::bestKernel());
+    EXPECT_TRUE (PitchTracker::isSupported (PitchTracker::Kernel::scalar));
+    for (auto kernel : allKernels)
+    {
+        if (static_cast<int> (kernel) > static_cast<int> (t.getKernel()))
+        {
+            EXPECT_FALSE (PitchTracker::isSupported (kernel));
+        }
     }
 }
