@@ -42,9 +42,16 @@ std::vector<float> makeSignal (bool voiced, size_t n)
 void pitchTracker (benchmark::State& state)
 {
     const bool voiced = state.range (0) != 0;
+    const auto kernel = static_cast<PitchTracker::Kernel> (state.range (1));
+    if (! PitchTracker::isSupported (kernel))
+    {
+        state.SkipWithError ("kernel not supported here");
+        return;
+    }
     // A whole number of 220 Hz periods is not needed: the tracker slides over a long signal.
     const auto signal = makeSignal (voiced, 256 * 1024);
     PitchTracker tracker (static_cast<float> (trackerRate), 1024, 1024, 14);
+    tracker.setKernel (kernel);
     size_t position = 0;
     float result = 0.0f;
 
@@ -88,5 +95,6 @@ void resampler (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (pitchTracker)->ArgNames ({ "voiced" })->Arg (1)->Arg (0);
+// Kernels: 0 scalar, 1 SSE2, 2 AVX2, 3 AVX-512.
+BENCHMARK (pitchTracker)->ArgNames ({ "voiced", "kernel" })->ArgsProduct ({ { 1, 0 }, { 0, 1, 2, 3 } });
 BENCHMARK (resampler)->ArgNames ({ "block", "rate" })->ArgsProduct ({ { 64, 256, 512 }, { 48000, 96000 } });
