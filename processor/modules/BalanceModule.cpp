@@ -2,6 +2,10 @@
 
 #include "processor/modules/ProductModules.h"
 
+#if defined(__SSE2__)
+# include <emmintrin.h>
+#endif
+
 BalanceModule::BalanceModule() noexcept
 {
     numInputs = 3;
@@ -30,11 +34,63 @@ void BalanceModule::process (int n) noexcept
     const float* balance = in[2];
     const int sl = stride[0], sr = stride[1], sb = stride[2];
 
+    int i = 0;
+#if defined(__SSE2__)
+    // Four samples at a time with each sample's reads and writes in the order of the loops below,
+    // so that an output sharing an input's buffer sees what they would see.
+    if (sl == 1 && sr == 1)
+    {
+        constexpr float boostValue = 1.3333334f;
+        const __m128 one = _mm_set1_ps (1.0f);
+        const __m128 boost = _mm_set1_ps (boostValue);
+        float* ol = outLeft;
+        float* orr = outRight;
+        if (mono)
+        {
+            for (; i + 4 <= n; i += 4)
+            {
+                _mm_storeu_ps (ol + i, _mm_loadu_ps (left + i));
+                _mm_storeu_ps (orr + i, _mm_setzero_ps());
+            }
+        }
+        else if (sb == 0)
+        {
+            const float b = *balance;
+            const __m128 gainLeft = _mm_set1_ps ((1.0f - b * b) * boostValue);
+            const __m128 gainRight = _mm_set1_ps ((1.0f - (1.0f - b) * (1.0f - b)) * boostValue);
+            for (; i + 4 <= n; i += 4)
+            {
+                _mm_storeu_ps (ol + i, _mm_mul_ps (_mm_loadu_ps (left + i), gainLeft));
+                _mm_storeu_ps (orr + i, _mm_mul_ps (_mm_loadu_ps (right + i), gainRight));
+            }
+        }
+        else
+        {
+            for (; i + 4 <= n; i += 4)
+            {
+                const __m128 b = _mm_loadu_ps (balance + i);
+                const __m128 c = _mm_sub_ps (one, b);
+                _mm_storeu_ps (
+                    ol + i,
+                    _mm_mul_ps (_mm_mul_ps (_mm_loadu_ps (left + i), _mm_sub_ps (one, _mm_mul_ps (b, b))), boost));
+                _mm_storeu_ps (
+                    orr + i,
+                    _mm_mul_ps (_mm_mul_ps (_mm_loadu_ps (right + i), _mm_sub_ps (one, _mm_mul_ps (c, c))), boost));
+            }
+            balance += i;
+        }
+        left += i;
+        right += i;
+        outLeft += i;
+        outRight += i;
+    }
+#endif
+
     if (mono)
     {
         // Nothing downstream reads the right path of a mono host, but a stale buffer would
         // still be heard by anything that did.
-        for (int i = 0; i < n; ++i, left += sl)
+        for (; i < n; ++i, left += sl)
         {
             *outLeft++ = *left;
             *outRight++ = 0.0f;
@@ -49,7 +105,7 @@ void BalanceModule::process (int n) noexcept
         const float b = *balance;
         const float gainLeft = (1.0f - b * b) * boost;
         const float gainRight = (1.0f - (1.0f - b) * (1.0f - b)) * boost;
-        for (int i = 0; i < n; ++i, left += sl, right += sr)
+        for (; i < n; ++i, left += sl, right += sr)
         {
             *outLeft++ = *left * gainLeft;
             *outRight++ = *right * gainRight;
@@ -57,7 +113,7 @@ void BalanceModule::process (int n) noexcept
         return;
     }
 
-    for (int i = 0; i < n; ++i, left += sl, right += sr, balance += sb)
+    for (; i < n; ++i, left += sl, right += sr, balance += sb)
     {
         const float b = *balance;
         *outLeft++ = *left * (1.0f - b * b) * boost;
