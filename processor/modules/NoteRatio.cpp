@@ -4,6 +4,10 @@
 
 #include <cmath>
 
+#if defined(__SSE2__)
+# include <emmintrin.h>
+#endif
+
 NoteRatio::NoteRatio()
 {
     numInputs = 1;
@@ -107,7 +111,32 @@ void NoteRatio::process (int n) noexcept
     }
 
     const float* x = in;
-    for (int i = 0; i < n; ++i, x += stride)
+    int i = 0;
+#if defined(__SSE2__)
+    // Notes arrive on few samples: four without one hold the shift, read before they are written.
+    if (stride == 1)
+    {
+        const __m128 zero = _mm_setzero_ps();
+        for (; i + 4 <= n; i += 4, x += 4)
+        {
+            const __m128 notes = _mm_loadu_ps (x);
+            if (_mm_movemask_ps (_mm_cmpgt_ps (notes, zero)) == 0)
+            {
+                _mm_storeu_ps (out, _mm_set1_ps (current));
+                out += 4;
+                continue;
+            }
+            for (int k = 0; k < 4; ++k)
+            {
+                const float note = x[k];
+                if (note > 0.0f)
+                    current = store (centsTable.lookupNearest (note));
+                *out++ = current;
+            }
+        }
+    }
+#endif
+    for (; i < n; ++i, x += stride)
     {
         const float note = *x;
         if (note > 0.0f)

@@ -74,19 +74,29 @@ void PitchGuess::process (int n) noexcept
         return;
     }
 
+    // Whole stretches up to the end of the analysis block at a time; every stretch is read
+    // before its outputs are written, as sample by sample would.
     const float* x = in;
-    for (int i = 0; i < n; ++i, x += stride)
+    int i = 0;
+    while (i < n)
     {
-        analysisBuffer[fill++] = *x;
+        const int length = std::min (n - i, analysisBlock - fill);
+        float* into = analysisBuffer + fill;
+        if (stride == 1)
+            std::copy (x, x + length, into);
+        else
+            std::fill (into, into + length, *x);
+        x += stride * length;
+        fill += length;
+        i += length;
+
+        std::fill (out, out + length, 0.0f);
+        out += length;
         if (fill == analysisBlock)
         {
             fill = 0;
             analyse();
-            *out++ = lastNote;
-        }
-        else
-        {
-            *out++ = 0.0f;
+            out[-1] = lastNote;
         }
     }
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -147,3 +148,48 @@ TEST (NoteRatioTest, WithAHistoryOfOneEveryNoteCounts)
     EXPECT_FLOAT_EQ (out[2], 300.0f);
 }
 } // namespace
+
+namespace
+{
+/** The output for notes played in blocks of the given lengths, over and over. */
+std::vector<float> playInBlocks (const std::vector<float>& values, const std::vector<int>& blocks)
+{
+    NoteRig rig;
+    rig.send (productMessage::historyLength, 3);
+    rig.notes->signal = values;
+    std::vector<float> out;
+    for (size_t k = 0; out.size() < values.size(); ++k)
+    {
+        const int n = std::min (blocks[k % blocks.size()], static_cast<int> (values.size() - out.size()));
+        const auto block = rig.harness.renderAll (n);
+        out.insert (out.end(), block[0].begin(), block[0].end());
+    }
+    return out;
+}
+} // namespace
+
+TEST (NoteRatioTest, TheOutputDoesNotDependOnTheBlockLengths)
+{
+    // Notes alone, two and four in a row, on every position within groups of four, and negative
+    // values that are no notes.
+    std::vector<float> values (600, 0.0f);
+    unsigned seed = 9;
+    for (size_t i = 0; i < values.size(); ++i)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        const unsigned r = seed >> 24;
+        if (r < 40 || (i >= 300 && i < 304) || (i >= 401 && i < 403))
+            values[i] = 40.0f + static_cast<float> (seed % 400) * 0.1f;
+        else if (r < 50)
+            values[i] = -3.0f;
+    }
+    const auto oneByOne = playInBlocks (values, { 1 });
+    ASSERT_EQ (oneByOne.size(), values.size());
+    int changes = 0;
+    for (size_t i = 1; i < oneByOne.size(); ++i)
+        changes += oneByOne[i] != oneByOne[i - 1] ? 1 : 0;
+    EXPECT_GT (changes, 10);
+
+    for (const auto& blocks : std::vector<std::vector<int>> { { 4 }, { 3, 5, 7 }, { 128 }, { 13, 64, 2 } })
+        EXPECT_EQ (playInBlocks (values, blocks), oneByOne);
+}

@@ -123,3 +123,30 @@ TEST (PitchGuessTest, NoPitchIsReportedBeforeTheFirstEstimate)
     EXPECT_EQ (rig.guess->getMeterNote(), 0.0f);
 }
 } // namespace
+
+TEST (PitchGuessTest, TheOutputDoesNotDependOnTheBlockLengths)
+{
+    // A tone that changes note, in blocks that end before, on and after each analysis block.
+    auto signal = sine (220.0, 44100.0, 3000, 0.5f);
+    const auto second = sine (330.0, 44100.0, 3000, 0.5f);
+    signal.insert (signal.end(), second.begin(), second.end());
+    const int total = static_cast<int> (signal.size());
+
+    std::vector<float> reference;
+    for (int blockLength : { 1, 7, 128, 255, 256, 300 })
+    {
+        SCOPED_TRACE (blockLength);
+        TrackerRig rig (44100.0f, signal);
+        const auto out = rig.harness.render (total, blockLength);
+        ASSERT_EQ (out.size(), signal.size());
+        if (reference.empty())
+        {
+            reference = out;
+            EXPECT_GE (notesIn (out).size(), 20u);
+        }
+        else
+        {
+            EXPECT_EQ (out, reference);
+        }
+    }
+}
