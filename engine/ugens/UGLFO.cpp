@@ -1,5 +1,12 @@
 #include "engine/ugens/UGLFO.h"
 
+#include <algorithm>
+#include <cmath>
+
+#if defined(__SSE2__)
+# include <emmintrin.h>
+#endif
+
 UGLFO::UGLFO() noexcept
 {
     numInputs = 1;
@@ -58,16 +65,106 @@ void UGLFO::handleEvent (const EngineEvent& event) noexcept
 template <int shape>
 void UGLFO::processShape (int n) noexcept
 {
+    constexpr bool smoothed = shape == saw || shape == square;
     float y = lastValue;
     const float* x = in;
     float* o = out;
-    for (int i = 0; i < n; ++i, x += stride)
+    if (n <= 0)
+        return;
+
+    if (stride == 0)
     {
-        y = shapeSample<shape> (*x, y);
-        o[i] = y;
+        // One phase for the whole block: the smoothed shapes settle on a value that their step
+        // leaves unchanged, and from there on every sample is that value.
+        const float phase = *x;
+        int i = 0;
+        if constexpr (smoothed)
+        {
+            for (; i < n; ++i)
+            {
+                const float next = shapeSample<shape> (phase, y);
+                o[i] = next;
+                const bool settled = next == y && std::signbit (next) == std::signbit (y);
+                y = next;
+                if (settled)
+                {
+                    ++i;
+                    break;
+                }
+            }
+        }
+        else
+        {
+            y = shapeSample<shape> (phase, y);
+        }
+        std::fill (o + i, o + n, y);
+        lastValue = y;
+        out = o + n;
+        return;
+    }
+
+    if constexpr (smoothed)
+    {
+        // Each sample is a step from the last one: a chain that no reordering shortens.
+        for (int i = 0; i < n; ++i)
+        {
+            y = shapeSample<shape> (x[i], y);
+            o[i] = y;
+        }
+    }
+    else
+    {
+        // Independent samples: four at a time, each rounded as shapeSample() rounds it.
+        int i = 0;
+#if defined(__SSE2__)
+        if constexpr (shape == triangle)
+        {
+            const __m128 half = _mm_set1_ps (0.5f), one = _mm_set1_ps (1.0f), three = _mm_set1_ps (3.0f),
+                         four = _mm_set1_ps (4.0f);
+            for (; i + 4 <= n; i += 4)
+            {
+                const __m128 v = _mm_loadu_ps (x + i);
+                const __m128 rising = _mm_cmplt_ps (v, half);
+                const __m128 scaled = _mm_mul_ps (four, v);
+                _mm_storeu_ps (o + i,
+                               _mm_or_ps (_mm_and_ps (rising, _mm_sub_ps (scaled, one)),
+                                          _mm_andnot_ps (rising, _mm_sub_ps (three, scaled))));
+            }
+        }
+        else
+        {
+            const __m128d halfD = _mm_set1_pd (0.5);
+            const __m128d twoPi = _mm_set1_pd (static_cast<double> (6.2831855f));
+            const __m128d linear = _mm_set1_pd (static_cast<double> (1.2732395f));
+            const __m128d quadratic = _mm_set1_pd (static_cast<double> (0.4052847f));
+            const __m128d negate = _mm_set1_pd (-0.0);
+            const __m128 signBit = _mm_set1_ps (-0.0f);
+            const __m128 zero = _mm_setzero_ps();
+            for (; i + 4 <= n; i += 4)
+            {
+                const __m128 v = _mm_loadu_ps (x + i);
+                const __m128d b0 = _mm_mul_pd (_mm_sub_pd (_mm_cvtps_pd (v), halfD), twoPi);
+                const __m128d b1 = _mm_mul_pd (_mm_sub_pd (_mm_cvtps_pd (_mm_movehl_ps (v, v)), halfD), twoPi);
+                const __m128 bf = _mm_movelh_ps (_mm_cvtpd_ps (b0), _mm_cvtpd_ps (b1));
+                const __m128 negative = _mm_cmplt_ps (bf, zero);
+                const __m128 absBf =
+                    _mm_or_ps (_mm_and_ps (negative, _mm_xor_ps (bf, signBit)), _mm_andnot_ps (negative, bf));
+                const __m128d abs0 = _mm_cvtps_pd (absBf);
+                const __m128d abs1 = _mm_cvtps_pd (_mm_movehl_ps (absBf, absBf));
+                const __m128d r0 = _mm_xor_pd (
+                    _mm_sub_pd (_mm_mul_pd (linear, b0), _mm_mul_pd (_mm_mul_pd (quadratic, b0), abs0)), negate);
+                const __m128d r1 = _mm_xor_pd (
+                    _mm_sub_pd (_mm_mul_pd (linear, b1), _mm_mul_pd (_mm_mul_pd (quadratic, b1), abs1)), negate);
+                _mm_storeu_ps (o + i, _mm_movelh_ps (_mm_cvtpd_ps (r0), _mm_cvtpd_ps (r1)));
+            }
+        }
+#endif
+        for (; i < n; ++i)
+            o[i] = shapeSample<shape> (x[i], 0.0f);
+        y = o[n - 1];
     }
     lastValue = y;
-    in = x;
+    in = x + n;
     out = o + n;
 }
 

@@ -3,7 +3,11 @@
 #include "tests/engine/TestModules.h"
 #include "tests/engine/ugens/UGTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 using namespace ugtest;
 using testing_modules::EngineHarness;
@@ -157,4 +161,107 @@ TEST (UGLFO, OnAFeedbackCycleTicksMatchBlockProcessingOfTheSamplesRead)
         for (size_t i = 0; i < static_cast<size_t> (length); ++i)
             ASSERT_EQ (onCycle[0][i], expected[0][i]) << "sample " << i;
     }
+}
+
+namespace
+{
+/** Every shape's output, rendered in blocks of the given lengths, from a changing or a constant
+    phase. */
+std::vector<float> shapeInBlocks (int waveform, const std::vector<float>& phase, bool constant,
+                                  const std::vector<int>& blocks)
+{
+    EngineHarness h;
+    h.addSignal (1, phase,
+                 constant ? testing_modules::TestSignal::Flags::constant
+                          : testing_modules::TestSignal::Flags::perSample);
+    addUG<UGLFO> (h, 27, 2);
+    h.connect (1, 0, 2, 0);
+    h.listenTo (2, 0);
+    h.send (makeWaveformEvent (waveform).toOutputChain (2));
+    std::vector<float> out;
+    for (size_t k = 0; out.size() < phase.size(); ++k)
+    {
+        const int n = std::min (blocks[k % blocks.size()], static_cast<int> (phase.size() - out.size()));
+        const auto block = h.renderAll (n);
+        out.insert (out.end(), block[0].begin(), block[0].end());
+    }
+    return out;
+}
+
+std::vector<float> shapeSampleBySample (int waveform, const std::vector<float>& phase)
+{
+    std::vector<float> out;
+    float y = 0.0f;
+    for (float x : phase)
+    {
+        switch (waveform)
+        {
+            case UGLFO::saw:
+                y = UGLFO::shapeSample<UGLFO::saw> (x, y);
+                break;
+            case UGLFO::sine:
+                y = UGLFO::shapeSample<UGLFO::sine> (x, y);
+                break;
+            case UGLFO::square:
+                y = UGLFO::shapeSample<UGLFO::square> (x, y);
+                break;
+            default:
+                y = UGLFO::shapeSample<UGLFO::triangle> (x, y);
+                break;
+        }
+        out.push_back (y);
+    }
+    return out;
+}
+
+std::vector<uint32_t> bitsOf (const std::vector<float>& v)
+{
+    std::vector<uint32_t> bits (v.size());
+    std::memcpy (bits.data(), v.data(), v.size() * sizeof (float));
+    return bits;
+}
+} // namespace
+
+TEST (UGLFO, EveryShapeIsItsSampleStepToTheBitInBlocksOfAnyLength)
+{
+    // Phases across and beyond the cycle, the turning points exactly, and tiny ones.
+    std::vector<float> phase { 0.0f, 0.5f, 1.0f, 0.25f, 0.75f, -0.0f, 0.49999997f, 0.50000006f, 1e-30f, -1e-30f };
+    unsigned seed = 21;
+    while (phase.size() < 700)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        phase.push_back (static_cast<float> (seed >> 8) / 16777216.0f * (seed % 5 == 0 ? 3.0f : 1.0f) -
+                         (seed % 7 == 0 ? 1.0f : 0.0f));
+    }
+    for (int waveform : { UGLFO::saw, UGLFO::sine, UGLFO::triangle, UGLFO::square })
+    {
+        SCOPED_TRACE (waveform);
+        const auto expected = bitsOf (shapeSampleBySample (waveform, phase));
+        for (const auto& blocks : std::vector<std::vector<int>> { { 1 }, { 3, 5, 7 }, { 128 }, { 4, 13, 64 } })
+            EXPECT_EQ (bitsOf (shapeInBlocks (waveform, phase, false, blocks)), expected);
+    }
+}
+
+TEST (UGLFO, AConstantPhaseGivesEveryShapeItsSampleStepToTheBit)
+{
+    // The smoothed shapes glide to the level of the phase and stay there. A constant phase makes
+    // the output one value a block (its first sample's), while the glide goes on sample by sample.
+    for (float x : { 0.0f, 0.3f, 0.5f, 0.9f, 1.0f })
+        for (int waveform : { UGLFO::saw, UGLFO::sine, UGLFO::triangle, UGLFO::square })
+        {
+            SCOPED_TRACE (testing::Message() << "phase " << x << " shape " << waveform);
+            const std::vector<float> phase (400, x);
+            const auto steps = shapeSampleBySample (waveform, phase);
+            for (const auto& blocks : std::vector<std::vector<int>> { { 1 }, { 3, 50 }, { 128 } })
+            {
+                std::vector<float> expected;
+                for (size_t k = 0; expected.size() < phase.size(); ++k)
+                {
+                    const size_t n =
+                        std::min (static_cast<size_t> (blocks[k % blocks.size()]), phase.size() - expected.size());
+                    expected.insert (expected.end(), n, steps[expected.size()]);
+                }
+                EXPECT_EQ (bitsOf (shapeInBlocks (waveform, phase, true, blocks)), bitsOf (expected));
+            }
+        }
 }
