@@ -38,6 +38,10 @@ public:
         return static_cast<float> (static_cast<int32_t> (state)) * 4.656613e-10f;
     }
 
+    /** [audio thread] Writes the samples of the n states after state and returns the last one:
+        what n generator steps give, computed several steps at a time. */
+    static uint32_t generate (uint32_t state, float* out, int n) noexcept;
+
 private:
     uint32_t state;
     float* out = nullptr;

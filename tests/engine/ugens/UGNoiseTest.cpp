@@ -93,3 +93,33 @@ TEST (UGNoise, TheFlagOnlyMarksTheOutputAsChanging)
     EXPECT_NEAR (sum / 256.0f, 0.0f, 0.15f);
     EXPECT_NEAR (sumSquares / 256.0f, 1.0f / 3.0f, 0.08f);
 }
+
+TEST (UGNoise, GeneratingManyStepsAtOnceIsTheStepsOneByOne)
+{
+    // From ordinary states and from states a few steps before the one whose step gives all ones,
+    // so that the landing falls on every position of a run of eight and into the tail.
+    const uint32_t before = (0xfffffffeu) * modularInverse (69069u);
+    const uint32_t inverse = modularInverse (69069u);
+    std::vector<uint32_t> starts { 0u, 1u, 0xffffffffu, 1647348u, 123456789u };
+    uint32_t back = before;
+    for (int k = 0; k < 40; ++k)
+    {
+        starts.push_back (back);
+        back = (back - 1u) * inverse; // the state whose step gives back
+    }
+    for (const uint32_t start : starts)
+        for (const int n : { 1, 7, 8, 15, 16, 17, 24, 31, 64, 128, 200 })
+        {
+            SCOPED_TRACE (testing::Message() << "start " << start << " n " << n);
+            std::vector<float> out (static_cast<size_t> (n) + 1, 5.0f);
+            const uint32_t end = UGNoise::generate (start, out.data(), n);
+            uint32_t s = start;
+            for (int i = 0; i < n; ++i)
+            {
+                s = UGNoise::nextState (s);
+                ASSERT_EQ (out[static_cast<size_t> (i)], UGNoise::toSample (s)) << i;
+            }
+            EXPECT_EQ (end, s);
+            EXPECT_EQ (out.back(), 5.0f);
+        }
+}
