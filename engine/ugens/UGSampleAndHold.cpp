@@ -4,6 +4,10 @@
 
 #include <cmath>
 
+#if defined(__SSE2__)
+# include <xmmintrin.h>
+#endif
+
 UGSampleAndHold::UGSampleAndHold() noexcept
 {
     numInputs = 2;
@@ -54,7 +58,39 @@ void UGSampleAndHold::process (int n) noexcept
     else
     {
         float* o = out;
-        for (int i = 0; i < n; ++i)
+        int i = 0;
+#if defined(__SSE2__)
+        if (triggerStride == 1)
+        {
+            // The rises of four trigger samples at once: each compared with the one before it,
+            // kept in a register, since the output may share the trigger's buffer.
+            const __m128 level = _mm_set1_ps (threshold);
+            __m128 before = _mm_set1_ps (previousTrigger);
+            for (; i + 4 <= n; i += 4)
+            {
+                const __m128 g = _mm_loadu_ps (trigger + i);
+                const __m128 previous = _mm_move_ss (_mm_shuffle_ps (g, g, _MM_SHUFFLE (2, 1, 0, 3)), before);
+                const int rises =
+                    _mm_movemask_ps (_mm_and_ps (_mm_cmple_ps (previous, level), _mm_cmpgt_ps (g, level)));
+                before = _mm_shuffle_ps (g, g, _MM_SHUFFLE (3, 3, 3, 3));
+                if (rises == 0)
+                {
+                    _mm_storeu_ps (o + i, _mm_set1_ps (held));
+                    continue;
+                }
+                for (int k = 0; k < 4; ++k)
+                {
+                    if (((rises >> k) & 1) != 0)
+                        held = signal[(i + k) * signalStride];
+                    o[i + k] = held;
+                }
+            }
+            previousTrigger = _mm_cvtss_f32 (before);
+            trigger += i;
+            signal += i * signalStride;
+        }
+#endif
+        for (; i < n; ++i)
             o[i] = step();
         out = o + n;
     }

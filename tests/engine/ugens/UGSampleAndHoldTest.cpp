@@ -2,6 +2,9 @@
 
 #include "tests/engine/ugens/UGTestSupport.h"
 
+#include <algorithm>
+#include <vector>
+
 using namespace ugtest;
 using testing_modules::EngineHarness;
 using testing_modules::TestSignal;
@@ -85,4 +88,48 @@ TEST (UGSampleAndHold, SilentSignalAndNothingHeldIsZero)
     r.h.render (1);
     r.hold->deactivate();
     EXPECT_EQ (tickSamples (r.hold, 1)[0], 3.0f);
+}
+
+TEST (UGSampleAndHold, EveryBlockLengthHoldsWhatSampleBySampleHolds)
+{
+    // Rises on every position of a group of four, two in a row, touches of the threshold and a
+    // trigger that starts above it; a changing and a constant signal.
+    std::vector<float> signal, trigger;
+    unsigned seed = 17;
+    for (int i = 0; i < 700; ++i)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        signal.push_back (static_cast<float> (seed >> 8) / 16777216.0f - 0.5f);
+        const unsigned r = (seed >> 4) % 8;
+        trigger.push_back (r == 0 ? 0.5f : (r < 4 ? 0.9f : 0.1f));
+    }
+    trigger[0] = 0.9f;
+
+    for (const bool constantSignal : { false, true })
+    {
+        SCOPED_TRACE (constantSignal);
+        std::vector<float> expected;
+        float held = 0.0f, previous = 0.0f;
+        for (size_t i = 0; i < trigger.size(); ++i)
+        {
+            if (previous <= 0.5f && trigger[i] > 0.5f)
+                held = constantSignal ? 0.25f : signal[i];
+            previous = trigger[i];
+            expected.push_back (held);
+        }
+        for (const auto& blocks : std::vector<std::vector<int>> { { 1 }, { 3, 5, 7 }, { 128 }, { 4, 13, 64 } })
+        {
+            HoldRig r (0.5f);
+            r.feed (constantSignal ? std::vector<float> { 0.25f } : signal,
+                    constantSignal ? Flags::constant : Flags::perSample, trigger, Flags::perSample);
+            std::vector<float> out;
+            for (size_t k = 0; out.size() < trigger.size(); ++k)
+            {
+                const int n = std::min (blocks[k % blocks.size()], static_cast<int> (trigger.size() - out.size()));
+                const auto block = r.h.renderAll (n);
+                out.insert (out.end(), block[0].begin(), block[0].end());
+            }
+            EXPECT_EQ (out, expected);
+        }
+    }
 }
