@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -107,6 +108,7 @@ constexpr int avx2Run = 8 * static_cast<int> (avx2Groups);
 constexpr size_t avx512Groups = 2;
 constexpr int avx512Run = 16 * static_cast<int> (avx512Groups);
 static_assert (avx2Run <= PitchTracker::maxRun && avx512Run <= PitchTracker::maxRun);
+static_assert (PitchTracker::maxRun <= 32, "the search keeps a run's candidates in 32 bits");
 } // namespace
 
 bool PitchTracker::isSupported (Kernel k) noexcept
@@ -382,57 +384,74 @@ float PitchTracker::estimate() const noexcept
 
     // Lags are computed a run at a time; an early answer wastes the rest of its run. The running
     // sum is a chain, but the divisions that normalise each lag are independent, so they are
-    // done in vector lanes (the same correctly rounded quotients) before the search.
+    // done in vector lanes (the same correctly rounded quotients) before the search. The search
+    // then visits only the lags whose predecessor is a local minimum, found by vector compares
+    // rather than by a branch per lag. Each array starts with the two lags before the run.
     const int runLength = this->runLength();
-    alignas (16) float ahead[maxRun];
-    alignas (16) float sums[maxRun];
-    alignas (16) float normalised[maxRun];
+    float diffs[maxRun + 2];
+    float sums[maxRun];
+    float norms[maxRun + 2];
     for (int from = 1; from < half; from += runLength)
     {
         const int count = std::min (runLength, half - from);
+        diffs[0] = d2;
+        diffs[1] = d1;
+        norms[0] = n2;
+        norms[1] = n1;
+        float* ahead = diffs + 2;
+        float* normalised = norms + 2;
         differenceRun (from, count, ahead);
         for (int k = 0; k < count; ++k)
         {
             sum += ahead[k];
             sums[k] = sum;
         }
+
+        uint32_t candidates = 0;
         int k = 0;
 #if defined(__SSE2__)
         for (; k + 4 <= count; k += 4)
         {
             const __m128 lags = _mm_cvtepi32_ps (_mm_add_epi32 (_mm_set1_epi32 (from + k), _mm_set_epi32 (3, 2, 1, 0)));
-            _mm_store_ps (normalised + k,
-                          _mm_div_ps (_mm_load_ps (ahead + k), _mm_div_ps (_mm_load_ps (sums + k), lags)));
+            const __m128 n = _mm_div_ps (_mm_loadu_ps (ahead + k), _mm_div_ps (_mm_loadu_ps (sums + k), lags));
+            _mm_storeu_ps (normalised + k, n);
+            const __m128 before = _mm_loadu_ps (norms + k);
+            const __m128 middle = _mm_loadu_ps (norms + k + 1);
+            const int minima = _mm_movemask_ps (_mm_and_ps (_mm_cmpge_ps (before, middle), _mm_cmpge_ps (n, middle)));
+            candidates |= static_cast<uint32_t> (minima) << k;
         }
 #endif
         for (; k < count; ++k)
-            normalised[k] = ahead[k] / (sums[k] / static_cast<float> (from + k));
-
-        for (k = 0; k < count; ++k)
         {
-            const int tau = from + k;
-            const float d = ahead[k];
-            const float n = normalised[k];
-
-            if (tau >= 3 && n2 >= n1 && n >= n1)
-            {
-                const float curvature = n2 - 2.0f * n1 + n;
-                const float value = (n2 == n1 && n1 == n) ? n1 : n1 - (n - n2) * (n - n2) / (8.0f * curvature);
-                if (value < bestValue)
-                {
-                    const float delta = (d2 == d1 && d1 == d) ? 0.0f : (d2 - d) / (2.0f * (d2 + d - 2.0f * d1));
-                    bestPeriod = static_cast<float> (tau - 1) + delta;
-                    if (value < 0.125f)
-                        return sampleRate / bestPeriod;
-                    bestValue = value;
-                }
-            }
-
-            d2 = d1;
-            d1 = d;
-            n2 = n1;
-            n1 = n;
+            normalised[k] = ahead[k] / (sums[k] / static_cast<float> (from + k));
+            if (norms[k] >= norms[k + 1] && normalised[k] >= norms[k + 1])
+                candidates |= 1u << k;
         }
+        if (from < 3)
+            candidates &= ~((1u << (3 - from)) - 1u); // no minimum before the third lag
+
+        for (; candidates != 0; candidates &= candidates - 1u)
+        {
+            k = __builtin_ctz (candidates);
+            const int tau = from + k;
+            const float n2k = norms[k], n1k = norms[k + 1], n = normalised[k];
+            const float d2k = diffs[k], d1k = diffs[k + 1], d = ahead[k];
+            const float curvature = n2k - 2.0f * n1k + n;
+            const float value = (n2k == n1k && n1k == n) ? n1k : n1k - (n - n2k) * (n - n2k) / (8.0f * curvature);
+            if (value < bestValue)
+            {
+                const float delta = (d2k == d1k && d1k == d) ? 0.0f : (d2k - d) / (2.0f * (d2k + d - 2.0f * d1k));
+                bestPeriod = static_cast<float> (tau - 1) + delta;
+                if (value < 0.125f)
+                    return sampleRate / bestPeriod;
+                bestValue = value;
+            }
+        }
+
+        d2 = diffs[count];
+        d1 = diffs[count + 1];
+        n2 = norms[count];
+        n1 = norms[count + 1];
     }
 
     if (bestPeriod > 1.0f && bestValue < 0.4f)
