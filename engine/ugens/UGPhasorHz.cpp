@@ -2,6 +2,11 @@
 
 #include "engine/ugens/UGHelpers.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
 UGPhasorHz::UGPhasorHz() noexcept
 {
     numInputs = 1;
@@ -64,13 +69,7 @@ void UGPhasorHz::process (int n) noexcept
     float* o = out0;
     if (phase + static_cast<float> (n) * inc < 1.0f)
     {
-        float p = phase;
-        for (int i = 0; i < n; ++i)
-        {
-            o[i] = p;
-            p += inc;
-        }
-        phase = p;
+        phase = accumulate (phase, inc, o, n);
         out0 = o + n;
         return;
     }
@@ -97,6 +96,54 @@ void UGPhasorHz::process (int n) noexcept
         written += k;
     }
     out0 = o + n;
+}
+
+// Within the binade [2^e, 2^(e+1)) of a positive p, every float lies on a grid of spacing
+// u = ulp (p), so p + inc rounds to p plus the multiple of u nearest inc: the same step delta for
+// every p of the binade, unless inc lies exactly halfway between two multiples (then the rounding
+// to even depends on p). So while p + delta stays below 2^(e+1) the sums are p + k * delta, all
+// exact (k * delta / u stays below 2^24). The step that leaves the binade is taken as an addition.
+float UGPhasorHz::accumulate (float p, float inc, float* o, int n) noexcept
+{
+    int i = 0;
+    while (i < n)
+    {
+        uint32_t bits;
+        std::memcpy (&bits, &p, sizeof bits);
+        const uint32_t exponent = bits >> 23; // the sign bit too: a negative p takes the plain steps
+        bool runs = exponent >= 24 && exponent <= 253 && inc >= 0.0f && inc <= 1.0f;
+        int64_t length = 0; // further samples of the run after p
+        float delta = 0.0f;
+        if (runs)
+        {
+            const double ulp = std::ldexp (1.0, static_cast<int> (exponent) - 150);
+            const double twiceSteps = 2.0 * static_cast<double> (inc) / ulp;
+            runs = ! (twiceSteps == std::floor (twiceSteps) && std::fmod (twiceSteps, 2.0) == 1.0);
+            if (runs)
+            {
+                delta = (p + inc) - p;
+                const auto top = std::ldexp (1.0, static_cast<int> (exponent) - 126);
+                const auto gridToTop = static_cast<int64_t> ((top - static_cast<double> (p)) / ulp);
+                const auto gridStep = static_cast<int64_t> (static_cast<double> (delta) / ulp);
+                length = gridStep == 0 ? n : (gridToTop - 1) / gridStep;
+            }
+        }
+
+        if (! runs || length == 0)
+        {
+            o[i++] = p;
+            p += inc;
+            continue;
+        }
+
+        const int count = static_cast<int> (std::min<int64_t> (length + 1, n - i));
+        float* run = o + i;
+        for (int k = 0; k < count; ++k)
+            run[k] = p + static_cast<float> (k) * delta;
+        p = run[count - 1] + inc;
+        i += count;
+    }
+    return p;
 }
 
 void UGPhasorHz::tick() noexcept

@@ -26,6 +26,11 @@ public:
     /** [audio thread] Takes no messages. */
     void handleEvent (const EngineEvent&) noexcept override {}
 
+    /** [audio thread] Writes p, p + inc, (p + inc) + inc, ... to out[0 .. n - 1], each sum the
+        float addition's, and returns the sum after the last: what adding inc sample by sample
+        gives, computed in runs that need no chain of additions. */
+    static float accumulate (float p, float inc, float* out, int n) noexcept;
+
 private:
     void updateIncrement (float frequency) noexcept
     {

@@ -2,6 +2,8 @@
 
 #include "tests/engine/ugens/UGTestSupport.h"
 
+#include <vector>
+
 using namespace ugtest;
 using testing_modules::EngineHarness;
 
@@ -97,4 +99,47 @@ TEST (UGPhasorHz, TicksAdvanceLikeTheBlockKernel)
     PhasorRig r (48000.0f, { 12000.0f }, Flags::constant);
     r.run ({ 1 });
     EXPECT_EQ (tickSamples (r.phasor, 5), (std::vector<float> { 0.25f, 0.5f, 0.75f, 0.0f, 0.25f }));
+}
+
+TEST (UGPhasorHz, AccumulatingInRunsIsAddingSampleBySample)
+{
+    // Phases from 0, from just below and at powers of two and at random; increments that round
+    // to nothing, that lie halfway between two steps of the phase's grid, and at random; long
+    // enough to cross several powers of two.
+    std::vector<float> phases { 0.0f, 1e-30f, 0.25f, 0.5f, 0.49999997f, 0.99999994f, 0.125f, 0.75f, 3e-3f };
+    std::vector<float> increments { 0.0f,    1e-9f, 2.9802322e-8f, 5.9604645e-8f, 8.940697e-8f, 1.4901161e-8f,
+                                    4.5e-6f, 1e-4f, 0.001f,        1.0f / 3.0f,   0.5f };
+    unsigned seed = 31;
+    const auto uniform = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float> (seed >> 8) / 16777216.0f;
+    };
+    for (int k = 0; k < 20; ++k)
+    {
+        phases.push_back (uniform());
+        increments.push_back (uniform() * uniform() * 0.01f);
+    }
+    // Odd multiples of half a grid step of [0.5, 1) and [0.25, 0.5).
+    for (int m : { 1, 3, 101, 4097 })
+    {
+        increments.push_back (static_cast<float> (m) * 2.9802322e-8f);
+        increments.push_back (static_cast<float> (m) * 1.4901161e-8f);
+    }
+
+    for (const float p0 : phases)
+        for (const float inc : increments)
+            for (const int n : { 1, 5, 128, 3000 })
+            {
+                std::vector<float> out (static_cast<size_t> (n) + 1, -7.0f);
+                const float end = UGPhasorHz::accumulate (p0, inc, out.data(), n);
+                float p = p0;
+                for (int i = 0; i < n; ++i)
+                {
+                    ASSERT_EQ (out[static_cast<size_t> (i)], p)
+                        << "from " << p0 << " by " << inc << " sample " << i << " of " << n;
+                    p += inc;
+                }
+                ASSERT_EQ (end, p) << "from " << p0 << " by " << inc;
+                ASSERT_EQ (out.back(), -7.0f);
+            }
 }
