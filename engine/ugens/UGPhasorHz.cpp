@@ -116,13 +116,21 @@ float UGPhasorHz::accumulate (float p, float inc, float* o, int n) noexcept
         float delta = 0.0f;
         if (runs)
         {
-            const double ulp = std::ldexp (1.0, static_cast<int> (exponent) - 150);
-            const double twiceSteps = 2.0 * static_cast<double> (inc) / ulp;
-            runs = ! (twiceSteps == std::floor (twiceSteps) && std::fmod (twiceSteps, 2.0) == 1.0);
+            // Powers of two made from their exponent bits: no library calls on the way.
+            const auto powerOfTwo = [] (int e) {
+                const uint64_t b = static_cast<uint64_t> (e + 1023) << 52;
+                double d;
+                std::memcpy (&d, &b, sizeof d);
+                return d;
+            };
+            const double ulp = powerOfTwo (static_cast<int> (exponent) - 150);
+            const double twiceSteps = 2.0 * static_cast<double> (inc) / ulp; // exact; from 2^53 on even
+            const auto whole = static_cast<int64_t> (std::min (twiceSteps, 9007199254740992.0));
+            runs = ! (static_cast<double> (whole) == twiceSteps && (whole & 1) != 0);
             if (runs)
             {
                 delta = (p + inc) - p;
-                const auto top = std::ldexp (1.0, static_cast<int> (exponent) - 126);
+                const double top = powerOfTwo (static_cast<int> (exponent) - 126);
                 const auto gridToTop = static_cast<int64_t> ((top - static_cast<double> (p)) / ulp);
                 const auto gridStep = static_cast<int64_t> (static_cast<double> (delta) / ulp);
                 length = gridStep == 0 ? n : (gridToTop - 1) / gridStep;
