@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 UGPhasorTempo::UGPhasorTempo() noexcept
 {
@@ -69,18 +71,66 @@ bool UGPhasorTempo::configure() noexcept
 void UGPhasorTempo::process (int n) noexcept
 {
     outputs.writeConstant (1, static_cast<float> (increment));
-    double p = phase;
-    const double inc = increment;
-    float* o = out0;
-    for (int i = 0; i < n; ++i)
+    phase = advance (phase, increment, out0, n);
+    out0 += n;
+}
+
+// Within the binade [2^e, 2^(e+1)) of a positive p, every double lies on a grid of spacing
+// u = ulp (p), so p + inc rounds to p plus the multiple of u nearest inc: the same step delta for
+// every p of the binade, unless inc lies exactly halfway between two multiples (then the rounding
+// to even depends on p). So while p + delta stays below 2^(e+1) (at most 1, so no wrap either)
+// the sums are p + k * delta, all exact. The step that leaves the binade is taken as an addition.
+double UGPhasorTempo::advance (double p, double inc, float* o, int n) noexcept
+{
+    const auto powerOfTwo = [] (int e) {
+        const uint64_t b = static_cast<uint64_t> (e + 1023) << 52;
+        double d;
+        std::memcpy (&d, &b, sizeof d);
+        return d;
+    };
+    int i = 0;
+    while (i < n)
     {
-        o[i] = static_cast<float> (p);
-        p += inc;
+        uint64_t bits;
+        std::memcpy (&bits, &p, sizeof bits);
+        const auto exponent = static_cast<int> (bits >> 52); // the sign bit too: a negative p takes the plain steps
+        bool runs = exponent >= 53 && exponent <= 1022 && inc >= 0.0 && inc <= 1.0;
+        int64_t length = 0; // further samples of the run after p
+        double delta = 0.0;
+        if (runs)
+        {
+            const double ulp = powerOfTwo (exponent - 1075);
+            const double twiceSteps = 2.0 * inc / ulp; // exact; from 2^53 on even
+            const auto whole = static_cast<int64_t> (std::min (twiceSteps, 9007199254740992.0));
+            runs = ! (static_cast<double> (whole) == twiceSteps && (whole & 1) != 0);
+            if (runs)
+            {
+                delta = (p + inc) - p;
+                const auto gridToTop = static_cast<int64_t> ((powerOfTwo (exponent - 1022) - p) / ulp);
+                const auto gridStep = static_cast<int64_t> (delta / ulp);
+                length = gridStep == 0 ? n : (gridToTop - 1) / gridStep;
+            }
+        }
+
+        if (! runs || length == 0)
+        {
+            o[i++] = static_cast<float> (p);
+            p += inc;
+            if (p >= 1.0)
+                p -= 1.0;
+            continue;
+        }
+
+        const int count = static_cast<int> (std::min<int64_t> (length + 1, n - i));
+        float* run = o + i;
+        for (int k = 0; k < count; ++k)
+            run[k] = static_cast<float> (p + static_cast<double> (k) * delta);
+        p = (p + static_cast<double> (count - 1) * delta) + inc;
         if (p >= 1.0)
             p -= 1.0;
+        i += count;
     }
-    phase = p;
-    out0 = o + n;
+    return p;
 }
 
 void UGPhasorTempo::handleEvent (const EngineEvent& event) noexcept

@@ -27,6 +27,11 @@ public:
     /** [audio thread] */
     void reset() noexcept override { resyncRequested = true; }
 
+    /** [audio thread] Writes p to out[0] as a float, then adds inc (less 1 whenever the sum
+        reaches 1) and writes the next, n in all; returns the phase after the last. Each sum is the
+        double addition's, computed in runs that need no chain of additions. */
+    static double advance (double p, double inc, float* out, int n) noexcept;
+
 private:
     int32_t numerator = 1;
     int32_t denominator = 4;

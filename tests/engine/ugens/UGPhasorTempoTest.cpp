@@ -2,6 +2,9 @@
 
 #include "tests/engine/ugens/UGTestSupport.h"
 
+#include <cstdint>
+#include <vector>
+
 using namespace ugtest;
 using testing_modules::EngineHarness;
 
@@ -107,4 +110,56 @@ TEST (UGPhasorTempo, AZeroNoteLengthHoldsThePhase)
         r.h.engine.setPpqPosition (1.75);
         EXPECT_FLOAT_EQ (r.h.renderAll (1)[0][0], 0.75f);
     }
+}
+
+TEST (UGPhasorTempo, AdvancingInRunsIsAddingSampleBySample)
+{
+    // Phases from 0, just below and at powers of two and at random; increments that round to
+    // nothing, that lie halfway between two steps of the phase's grid, and at random; long enough
+    // to cross several powers of two and to wrap.
+    std::vector<double> phases { 0.0, 1e-300, 0.25, 0.5, 0.49999999999999994, 0.99999999999999989, 0.125, 3e-3 };
+    std::vector<double> increments { 0.0,
+                                     1e-18,
+                                     5.5511151231257827e-17,
+                                     1.1102230246251565e-16,
+                                     2.7755575615628914e-17,
+                                     1.0 / 44100.0,
+                                     1.0 / 22050.0,
+                                     0.001,
+                                     1.0 / 3.0,
+                                     0.5 };
+    uint64_t seed = 77;
+    const auto uniform = [&seed] {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<double> (seed >> 11) / 9007199254740992.0;
+    };
+    for (int k = 0; k < 20; ++k)
+    {
+        phases.push_back (uniform());
+        increments.push_back (uniform() * uniform() * 0.01);
+    }
+    for (int m : { 1, 3, 101, 4097 })
+    {
+        increments.push_back (static_cast<double> (m) * 5.5511151231257827e-17); // half a step of [0.5, 1)
+        increments.push_back (static_cast<double> (m) * 2.7755575615628914e-17); // half a step of [0.25, 0.5)
+    }
+
+    for (const double p0 : phases)
+        for (const double inc : increments)
+            for (const int n : { 1, 2, 3, 5, 17, 64, 128, 1000, 3000 })
+            {
+                std::vector<float> out (static_cast<size_t> (n) + 1, -7.0f);
+                const double end = UGPhasorTempo::advance (p0, inc, out.data(), n);
+                double p = p0;
+                for (int i = 0; i < n; ++i)
+                {
+                    ASSERT_EQ (out[static_cast<size_t> (i)], static_cast<float> (p))
+                        << "from " << p0 << " by " << inc << " sample " << i << " of " << n;
+                    p += inc;
+                    if (p >= 1.0)
+                        p -= 1.0;
+                }
+                ASSERT_EQ (end, p) << "from " << p0 << " by " << inc;
+                ASSERT_EQ (out.back(), -7.0f);
+            }
 }
