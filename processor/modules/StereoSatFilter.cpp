@@ -5,6 +5,7 @@
 #include "processor/modules/ProductModules.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #if defined(__SSE2__)
@@ -535,6 +536,410 @@ void StereoSatFilter::runInLanes (StereoSatFilter* const* filters, int count, in
 }
 #endif
 
+#if defined(__GNUC__) && defined(__x86_64__)
+namespace
+{
+constexpr int wideLanes = 16;
+constexpr int wideChunk = 64;
+
+/** The channels' state in sixteen lanes between chunks. */
+struct WideState
+{
+    alignas (64) float hp[wideLanes];
+    alignas (64) float lp[wideLanes];
+    alignas (64) float bp[wideLanes];
+    alignas (64) float gPrev[wideLanes];
+    alignas (64) float s1[wideLanes];
+    alignas (64) float s2[wideLanes];
+    alignas (64) float z1[wideLanes];
+    alignas (64) float z2[wideLanes];
+};
+
+/** One chunk's inputs, channel by channel (x) or filter by filter (t, e), and its outputs,
+    sample by sample. */
+struct WideChunk
+{
+    alignas (64) float x[wideLanes][wideChunk];
+    alignas (64) float t[wideLanes / 2][wideChunk];
+    alignas (64) float e[wideLanes / 2][wideChunk];
+    alignas (64) float lp[wideChunk][wideLanes];
+    alignas (64) float bp[wideChunk][wideLanes];
+    alignas (64) float hp[wideChunk][wideLanes];
+};
+
+/** value with the sign flipped in the given lanes. */
+__attribute__ ((target ("avx512f"))) inline __m512 negated (__m512 value, __mmask16 lanes, __m512i sign) noexcept
+{
+    const __m512i bits = _mm512_castps_si512 (value);
+    return _mm512_castsi512_ps (_mm512_mask_xor_epi32 (bits, lanes, bits, sign));
+}
+
+/** Channel.tick() in sixteen lanes, to the bit. What does not depend on the channel state (the
+    terms of the previous coefficient and the resonance) is computed beside the recursion, and
+    the recursion's own chain is shortened by exact rewrites only: a product with m = +-1 is a
+    sign flip, (o m) u - m = m (o u - 1), (2 m) u = m (2 u), 2 d = d + d, and the root comes from
+    registers with its sign and power of two applied to its terms (see fastRootLanes16()). */
+__attribute__ ((target ("avx512f"))) void recurseWide (WideState& s, WideChunk& c, int count, int n) noexcept
+{
+    // Unused lanes read the last filter's right channel.
+    alignas (64) int32_t channelStart[wideLanes], filterStart[wideLanes];
+    for (int lane = 0; lane < wideLanes; ++lane)
+    {
+        const auto k = static_cast<size_t> (lane);
+        channelStart[k] = std::min (lane, 2 * count - 1) * wideChunk;
+        filterStart[k] = std::min (lane / 2, count - 1) * wideChunk;
+    }
+    __m512i channelIndex = _mm512_load_si512 (channelStart);
+    __m512i filterIndex = _mm512_load_si512 (filterStart);
+    const __m512i step = _mm512_set1_epi32 (1);
+
+    const __m512 one = _mm512_set1_ps (1.0f);
+    const __m512 two = _mm512_set1_ps (2.0f);
+    const __m512 minusTwo = _mm512_set1_ps (-2.0f);
+    const __m512 vBase = _mm512_set1_ps (1.84089005f);
+    const __m512 zero = _mm512_setzero_ps();
+    const __m512 tiny = _mm512_set1_ps (1.0e-30f);
+    const __m512 offset = _mm512_set1_ps (1.0e-8f);
+    const __m512i sign = _mm512_set1_epi32 (static_cast<int> (0x80000000u));
+
+    __m512 a = _mm512_load_ps (s.gPrev);
+    __m512 z1 = _mm512_load_ps (s.z1);
+    __m512 z2 = _mm512_load_ps (s.z2);
+    __m512 s1 = _mm512_load_ps (s.s1);
+    __m512 s2 = _mm512_load_ps (s.s2);
+    __m512 hp = _mm512_load_ps (s.hp);
+    __m512 lp = _mm512_load_ps (s.lp);
+    __m512 bp = _mm512_load_ps (s.bp);
+
+    for (int i = 0; i < n; ++i)
+    {
+        const __m512 x = _mm512_i32gather_ps (channelIndex, &c.x[0][0], 4);
+        const __m512 t = _mm512_i32gather_ps (filterIndex, &c.t[0][0], 4);
+        const __m512 e = _mm512_i32gather_ps (filterIndex, &c.e[0][0], 4);
+        channelIndex = _mm512_add_epi32 (channelIndex, step);
+        filterIndex = _mm512_add_epi32 (filterIndex, step);
+
+        const __m512 h = _mm512_div_ps (one, _mm512_add_ps (one, _mm512_mul_ps (a, a)));
+        const __m512 o = _mm512_mul_ps (_mm512_mul_ps (minusTwo, a), h);
+        const __m512 u = _mm512_sub_ps (one, t);
+        const __m512 v = _mm512_sub_ps (vBase, _mm512_mul_ps (two, t));
+        const __m512 ov = _mm512_mul_ps (o, v);
+        const __m512 p = _mm512_sub_ps (ov, one);
+        const __m512 A = _mm512_mul_ps (o, _mm512_sub_ps (ov, two));
+        const __m512 k = _mm512_sub_ps (_mm512_mul_ps (o, u), one);
+        const __m512 twoU = _mm512_mul_ps (two, u);
+
+        const __m512 xs = _mm512_sub_ps (x, s2);
+        const __m512 l = _mm512_mul_ps (h, _mm512_add_ps (s1, _mm512_mul_ps (a, xs)));
+        const __m512 b = _mm512_sub_ps (xs, _mm512_mul_ps (a, s1));
+        const __mmask16 negative = _mm512_knot (_mm512_cmp_ps_mask (l, zero, _CMP_GT_OQ)); // m = -1
+
+        const __m512 w = _mm512_sub_ps (negated (k, negative, sign), _mm512_mul_ps (l, p));
+        const __m512 C = _mm512_mul_ps (l, _mm512_sub_ps (_mm512_mul_ps (l, v), negated (twoU, negative, sign)));
+        const __m512 q = _mm512_sub_ps (_mm512_mul_ps (w, w), _mm512_mul_ps (A, C));
+        const __mmask16 positive = _mm512_cmp_ps_mask (q, tiny, _CMP_GT_OQ);
+
+        __mmask16 inTable;
+        __m512 r = _mm512_maskz_mov_ps (positive, fastRootLanes16 (q, negative, inTable));
+        const auto outside = static_cast<unsigned> (positive & _mm512_knot (inTable));
+        if (outside != 0)
+        {
+            alignas (64) float qs[wideLanes], roots[wideLanes];
+            _mm512_store_ps (qs, q);
+            _mm512_store_ps (roots, r);
+            for (int lane = 0; lane < wideLanes; ++lane)
+                if ((outside >> lane) & 1)
+                {
+                    const float root = fastRoot (qs[lane]);
+                    roots[lane] = ((negative >> lane) & 1) != 0 ? -root : root;
+                }
+            r = _mm512_load_ps (roots);
+        }
+
+        // Each lane divides only the form it uses: the same operands, so the same quotient.
+        const __mmask16 sameSign = _mm512_cmp_ps_mask (negated (w, negative, sign), zero, _CMP_GT_OQ);
+        const __m512 numerator = _mm512_mask_add_ps (C, sameSign, r, w);
+        const __m512 denominator = _mm512_mask_sub_ps (A, _mm512_knot (sameSign), w, r);
+        const __m512 d = _mm512_div_ps (numerator, denominator);
+
+        hp = _mm512_mul_ps (h, _mm512_sub_ps (b, _mm512_add_ps (d, d)));
+        const __m512 z1New = _mm512_add_ps (z1, _mm512_mul_ps (e, hp));
+        const __m512 sum = _mm512_add_ps (z1, z1New);
+        bp = _mm512_add_ps (d, _mm512_mul_ps (t, sum));
+        const __m512 z2New = _mm512_add_ps (z2, _mm512_mul_ps (e, sum));
+        lp = _mm512_add_ps (z2, z2New);
+
+        z1 = _mm512_add_ps (z1New, offset);
+        z2 = _mm512_add_ps (z2New, offset);
+        s1 = _mm512_add_ps (z1, z1);
+        s2 = _mm512_add_ps (z2, z2);
+        a = e;
+
+        _mm512_store_ps (c.lp[i], lp);
+        _mm512_store_ps (c.bp[i], bp);
+        _mm512_store_ps (c.hp[i], hp);
+    }
+
+    _mm512_store_ps (s.gPrev, a);
+    _mm512_store_ps (s.z1, z1);
+    _mm512_store_ps (s.z2, z2);
+    _mm512_store_ps (s.s1, s1);
+    _mm512_store_ps (s.s2, s2);
+    _mm512_store_ps (s.hp, hp);
+    _mm512_store_ps (s.lp, lp);
+    _mm512_store_ps (s.bp, bp);
+}
+
+/** pitchToFrequency() of sixteen values, lane for lane the same floats. */
+__attribute__ ((target ("avx512f"))) inline __m512 pitchToFrequencyLanes16 (__m512 x) noexcept
+{
+    const __m512 a = _mm512_sub_ps (_mm512_mul_ps (x, _mm512_set1_ps (5.3333335f)), _mm512_set1_ps (0.41666666f));
+    const __m512 rounded = _mm512_add_ps (_mm512_sub_ps (a, _mm512_set1_ps (0.5f)), _mm512_set1_ps (12582912.0f));
+    const __m512i n = _mm512_sub_epi32 (_mm512_and_si512 (_mm512_castps_si512 (rounded), _mm512_set1_epi32 (0x7fffff)),
+                                        _mm512_set1_epi32 (0x400000));
+    const __m512 f = _mm512_sub_ps (a, _mm512_cvtepi32_ps (n));
+    const __m512 p = _mm512_add_ps (
+        _mm512_set1_ps (1.0f),
+        _mm512_mul_ps (
+            f,
+            _mm512_add_ps (_mm512_set1_ps (0.69606566f),
+                           _mm512_mul_ps (f,
+                                          _mm512_add_ps (_mm512_set1_ps (0.22449434f),
+                                                         _mm512_mul_ps (f, _mm512_set1_ps (0.079440236f)))))));
+    const __m512i scaled = _mm512_add_epi32 (_mm512_castps_si512 (p), _mm512_slli_epi32 (n, 23));
+    return _mm512_mul_ps (_mm512_set1_ps (440.0f), _mm512_castsi512_ps (scaled));
+}
+
+/** n samples from a port read with the given stride (0 for a constant) into out. */
+__attribute__ ((target ("avx512f"))) inline void gatherPort (const float* in, int stride, float* out, int n) noexcept
+{
+    if (stride == 0)
+    {
+        const __m512 value = _mm512_set1_ps (*in);
+        for (int i = 0; i < n; i += 16)
+            _mm512_store_ps (out + i, value);
+        return;
+    }
+    for (int i = 0; i < n; i += 16)
+    {
+        const auto mask = static_cast<__mmask16> (n - i >= 16 ? 0xffff : (1u << (n - i)) - 1u);
+        _mm512_store_ps (out + i, _mm512_maskz_loadu_ps (mask, in + i));
+    }
+}
+
+/** coefficientFor() of n samples of one filter with the engine's pitch function: the tangents
+    of all samples at once, then the cache's choice of which samples take theirs. */
+__attribute__ ((target ("avx512f"))) void coefficientsWide (const float* cutoff, int stride, int n, float highest,
+                                                            float piOverRate, float& cachedCutoff, float& previous,
+                                                            float* out) noexcept
+{
+    alignas (64) float cut[wideChunk], tangents[wideChunk];
+    gatherPort (cutoff, stride, cut, n);
+    const int blocks = stride == 0 ? 1 : n;
+    for (int i = 0; i < blocks; i += 16)
+    {
+        __m512 f = pitchToFrequencyLanes16 (_mm512_load_ps (cut + i));
+        const __m512 ten = _mm512_set1_ps (10.0f);
+        f = _mm512_mask_blend_ps (_mm512_cmp_ps_mask (f, ten, _CMP_LT_OS), f, ten);
+        const __m512 fMax = _mm512_set1_ps (highest);
+        f = _mm512_mask_blend_ps (_mm512_cmp_ps_mask (f, fMax, _CMP_GT_OS), f, fMax);
+        const __m512 y = _mm512_mul_ps (f, _mm512_set1_ps (piOverRate));
+        const __m512 y2 = _mm512_mul_ps (y, y);
+        const __m512 y3 = _mm512_mul_ps (y2, y);
+        const __m512 y5 = _mm512_mul_ps (y3, y2);
+        _mm512_store_ps (tangents + i,
+                         _mm512_add_ps (_mm512_add_ps (y, _mm512_mul_ps (y3, _mm512_set1_ps (0.333333343f))),
+                                        _mm512_mul_ps (y5, _mm512_set1_ps (0.13333334f))));
+    }
+
+    if (stride == 0)
+    {
+        // After the first sample the cached cutoff is the constant's (or was already close to it).
+        if (! (std::fabs (cut[0] - cachedCutoff) <= 0.00004f))
+        {
+            cachedCutoff = cut[0];
+            previous = tangents[0];
+        }
+        const __m512 value = _mm512_set1_ps (previous);
+        for (int i = 0; i < n; i += 16)
+            _mm512_store_ps (out + i, value);
+        return;
+    }
+
+    // A cutoff that moves by more than the cache's tolerance from sample to sample converts every
+    // sample; otherwise the cache is followed sample by sample.
+    const __m512 tolerance = _mm512_set1_ps (0.00004f);
+    const __m512i absolute = _mm512_set1_epi32 (0x7fffffff);
+    __m512 before = _mm512_set1_ps (cachedCutoff);
+    bool everySample = true;
+    for (int i = 0; i < n && everySample; i += 16)
+    {
+        const __m512 now = _mm512_load_ps (cut + i);
+        const __m512 earlier =
+            _mm512_castsi512_ps (_mm512_alignr_epi32 (_mm512_castps_si512 (now), _mm512_castps_si512 (before), 15));
+        const __mmask16 kept = _mm512_cmp_ps_mask (
+            _mm512_castsi512_ps (_mm512_and_si512 (_mm512_castps_si512 (_mm512_sub_ps (now, earlier)), absolute)),
+            tolerance, _CMP_LE_OQ);
+        const auto valid = static_cast<__mmask16> (n - i >= 16 ? 0xffff : (1u << (n - i)) - 1u);
+        everySample = (kept & valid) == 0;
+        before = now;
+    }
+    if (everySample)
+    {
+        for (int i = 0; i < n; i += 16)
+            _mm512_store_ps (out + i, _mm512_load_ps (tangents + i));
+        cachedCutoff = cut[n - 1];
+        previous = tangents[n - 1];
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        if (! (std::fabs (cut[i] - cachedCutoff) <= 0.00004f))
+        {
+            cachedCutoff = cut[i];
+            previous = tangents[i];
+        }
+        out[i] = previous;
+    }
+}
+
+bool canRunAvx512() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx512f") != 0;
+}
+
+const bool hasAvx512 = canRunAvx512();
+std::atomic<int> chosenLanes { static_cast<int> (hasAvx512 ? StereoSatFilter::Lanes::avx512
+                                                           : StereoSatFilter::Lanes::sse2) };
+} // namespace
+
+void StereoSatFilter::runWide (StereoSatFilter* const* filters, int count, int n) noexcept
+{
+    WideState st;
+    WideChunk chunk;
+
+    // Unused lanes run on copies of the last filter's right channel.
+    const int last = count - 1;
+    for (int lane = 0; lane < wideLanes; ++lane)
+    {
+        const int g = std::min (lane / 2, last);
+        const Channel& c = lane % 2 == 0 && lane / 2 < count ? filters[g]->left : filters[g]->right;
+        const auto k = static_cast<size_t> (lane);
+        st.hp[k] = c.hp;
+        st.lp[k] = c.lp;
+        st.bp[k] = c.bp;
+        st.gPrev[k] = c.gPrev;
+        st.s1[k] = c.s1;
+        st.s2[k] = c.s2;
+        st.z1[k] = c.z1;
+        st.z2[k] = c.z2;
+    }
+
+    constexpr int most = wideLanes / 2;
+    const float* ports[most][4];
+    float previous[most];
+    for (int g = 0; g < count; ++g)
+    {
+        for (int k = 0; k < 4; ++k)
+            ports[g][k] = filters[g]->in[k];
+        previous[g] = filters[g]->left.gPrev;
+    }
+
+    for (int done = 0; done < n; done += wideChunk)
+    {
+        const int size = std::min (wideChunk, n - done);
+        for (int g = 0; g < count; ++g)
+        {
+            auto& f = *filters[g];
+            auto& port = ports[g];
+            gatherPort (port[0], f.stride[0], chunk.x[2 * g], size);
+            gatherPort (port[1], f.stride[1], chunk.x[2 * g + 1], size);
+            gatherPort (port[3], f.stride[3], chunk.t[g], size);
+            if (f.toFrequency == &pitchToFrequency)
+                coefficientsWide (port[2], f.stride[2], size, 0.499f * f.sampleRate, f.piOverRate, f.cachedCutoff,
+                                  previous[g], chunk.e[g]);
+            else
+                for (int i = 0; i < size; ++i)
+                    chunk.e[g][i] = previous[g] = f.coefficientFor (port[2][i * f.stride[2]], previous[g]);
+            for (int k = 0; k < 4; ++k)
+                port[k] += f.stride[k] * size;
+        }
+
+        recurseWide (st, chunk, count, size);
+
+        for (int g = 0; g < count; ++g)
+            filters[g]->writeOutputs (&chunk.lp[0][0], &chunk.bp[0][0], &chunk.hp[0][0], 2 * g, wideLanes, size);
+    }
+
+    for (int g = 0; g < count; ++g)
+    {
+        auto& f = *filters[g];
+        for (int side = 0; side < 2; ++side)
+        {
+            const auto k = static_cast<size_t> (2 * g + side);
+            auto& c = side == 0 ? f.left : f.right;
+            c.hp = st.hp[k];
+            c.lp = st.lp[k];
+            c.bp = st.bp[k];
+            c.gPrev = st.gPrev[k];
+            c.s1 = st.s1[k];
+            c.s2 = st.s2[k];
+            c.z1 = st.z1[k];
+            c.z2 = st.z2[k];
+        }
+    }
+}
+
+bool StereoSatFilter::useLanes (Lanes lanes) noexcept
+{
+    if (lanes == Lanes::avx512 && ! hasAvx512)
+        return false;
+    chosenLanes.store (static_cast<int> (lanes), std::memory_order_relaxed);
+    return true;
+}
+
+StereoSatFilter::Lanes StereoSatFilter::getLanes() noexcept
+{
+    return static_cast<Lanes> (chosenLanes.load (std::memory_order_relaxed));
+}
+#else
+bool StereoSatFilter::useLanes (Lanes lanes) noexcept { return lanes == Lanes::sse2; }
+StereoSatFilter::Lanes StereoSatFilter::getLanes() noexcept { return Lanes::sse2; }
+#endif
+
+void StereoSatFilter::writeOutputs (const float* lp, const float* bp, const float* hp, int lane, int laneStride,
+                                    int n) noexcept
+{
+    float* l = outLeft;
+    float* r = outRight;
+    auto k = static_cast<size_t> (lane);
+    const auto step = static_cast<size_t> (laneStride);
+    int i = 0;
+    for (; i < n && gliding; ++i, k += step)
+    {
+        glidePos += glideDelta;
+        const bool finished = glideDelta > 0.0f ? glidePos >= glideTarget : glidePos <= glideTarget;
+        if (finished)
+            glidePos = glideTarget;
+        *l++ = outputFrom (lp[k], bp[k], hp[k]);
+        *r++ = outputFrom (lp[k + 1], bp[k + 1], hp[k + 1]);
+        if (finished)
+        {
+            glideDelta = 0.0f;
+            gliding = false;
+        }
+    }
+    const float* chosen = selected == Output::lowPass ? lp : (selected == Output::highPass ? hp : bp);
+    for (; i < n; ++i, k += step)
+    {
+        *l++ = chosen[k];
+        *r++ = chosen[k + 1];
+    }
+    outLeft = l;
+    outRight = r;
+}
+
 void StereoSatFilter::process (int n) noexcept
 {
     StereoSatFilter* self = this;
@@ -552,6 +957,13 @@ void StereoSatFilter::processBatch (Module* const* modules, int count, int n) no
         const int size = std::min (most, count - first);
         for (int g = 0; g < size; ++g)
             filters[g] = static_cast<StereoSatFilter*> (modules[first + g]);
+#if defined(__GNUC__) && defined(__x86_64__)
+        if (size > 1 && getLanes() == Lanes::avx512)
+        {
+            runWide (filters, size, n);
+            continue;
+        }
+#endif
 #if defined(__SSE2__)
         switch ((size + 1) / 2)
         {

@@ -43,6 +43,18 @@ public:
         highPass
     };
 
+    /** The vector instructions that processBatch() runs the filters' recursions in: the widest
+        this processor offers, chosen at start-up. Every choice gives the same output to the bit;
+        tests switch between them to prove it. */
+    enum class Lanes
+    {
+        sse2,
+        avx512
+    };
+    /** Selects the lanes; false (and no change) when this processor cannot run them. */
+    static bool useLanes (Lanes lanes) noexcept;
+    static Lanes getLanes() noexcept;
+
     Output getSelected() const noexcept { return selected; }
     bool isGliding() const noexcept { return gliding; }
     float getGlidePosition() const noexcept { return glidePos; }
@@ -63,6 +75,8 @@ private:
     static void runTogether (StereoSatFilter* const* filters, int n) noexcept;
     template <int Vectors>
     static void runInLanes (StereoSatFilter* const* filters, int count, int n) noexcept;
+    static void runWide (StereoSatFilter* const* filters, int count, int n) noexcept;
+    void writeOutputs (const float* lp, const float* bp, const float* hp, int lane, int laneStride, int n) noexcept;
     void clearState() noexcept;
     float coefficientFor (float cutoff, float previous) noexcept;
     float outputOf (const Channel& c) noexcept;
