@@ -81,6 +81,7 @@ inline float fastRoot (float q) noexcept
 // GCC 12 reports the deliberately undefined pass-through operand of some AVX-512 intrinsics.
 # pragma GCC diagnostic push
 # pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+# pragma GCC diagnostic ignored "-Wuninitialized"
 # include <immintrin.h>
 # pragma GCC diagnostic pop
 
