@@ -104,7 +104,7 @@ __attribute__ ((target ("avx512f"))) inline __m512 termLanes16 (const float* c, 
 
 /**
     [audio thread] fastRoot() of sixteen values at once on a processor with AVX-512, negated in
-    the lanes of negate: lane for lane the same floats as the scalar function gives (and its
+    the lanes of negate and 0 outside those of keep: lane for lane the same floats as the scalar function gives (and its
     negation). Lanes whose value lies outside the table's range are cleared from inTable; their
     result is meaningless and the caller takes them from fastRoot().
 
@@ -112,7 +112,7 @@ __attribute__ ((target ("avx512f"))) inline __m512 termLanes16 (const float* c, 
     two (with the sign) is applied to the terms before the sums instead of to the sum: every
     term stays a normal float, so the scaling is exact either way and saves a step of the chain.
 */
-__attribute__ ((target ("avx512f"))) inline __m512 fastRootLanes16 (__m512 q, __mmask16 negate,
+__attribute__ ((target ("avx512f"))) inline __m512 fastRootLanes16 (__m512 q, __mmask16 negate, __mmask16 keep,
                                                                     __mmask16& inTable) noexcept
 {
     using namespace fast_root_detail;
@@ -129,20 +129,24 @@ __attribute__ ((target ("avx512f"))) inline __m512 fastRootLanes16 (__m512 q, __
     const __m512 c1 = fast_root_detail::termLanes16 (table.terms[1], index, upperHalf, evenPower);
     const __m512 c2 = fast_root_detail::termLanes16 (table.terms[2], index, upperHalf, evenPower);
 
-    const __m512i mBits =
-        _mm512_or_si512 (_mm512_and_si512 (bits, _mm512_set1_epi32 (0x007fffff)), _mm512_set1_epi32 (0x3f800000));
-    const __m512i startBits = _mm512_and_si512 (mBits, _mm512_set1_epi32 (~((1 << intervalShift) - 1)));
+    // t = m - start from the mantissa bits, (m & mask) | one in one step each.
+    constexpr int andOr = 0xea; // (a & b) | c
+    const __m512i one = _mm512_set1_epi32 (0x3f800000);
+    const __m512i mBits = _mm512_ternarylogic_epi32 (bits, _mm512_set1_epi32 (0x007fffff), one, andOr);
+    const __m512i startBits =
+        _mm512_ternarylogic_epi32 (bits, _mm512_set1_epi32 (0x007fffff & ~((1 << intervalShift) - 1)), one, andOr);
     const __m512 t = _mm512_sub_ps (_mm512_castsi512_ps (mBits), _mm512_castsi512_ps (startBits));
 
-    const __m512i half =
-        _mm512_srai_epi32 (_mm512_sub_epi32 (_mm512_srli_epi32 (bits, 23), _mm512_set1_epi32 (127)), 1);
-    const __m512i scaleBits = _mm512_slli_epi32 (_mm512_add_epi32 (half, _mm512_set1_epi32 (127)), 23);
-    const __m512 scale = _mm512_castsi512_ps (
-        _mm512_mask_or_epi32 (scaleBits, negate, scaleBits, _mm512_set1_epi32 (static_cast<int> (0x80000000u))));
+    // 2^floor(k/2) = 2^(floor((biased + 127) / 2) - 127): the halved sum of the exponent fields
+    // lands in the exponent field, whose neighbours the mask clears and the sign joins.
+    const __m512i halfSum = _mm512_srli_epi32 (_mm512_add_epi32 (bits, _mm512_set1_epi32 (127 << 23)), 1);
+    const __m512i signBits = _mm512_maskz_mov_epi32 (negate, _mm512_set1_epi32 (static_cast<int> (0x80000000u)));
+    const __m512 scale =
+        _mm512_castsi512_ps (_mm512_ternarylogic_epi32 (halfSum, _mm512_set1_epi32 (0x7f800000), signBits, andOr));
 
     // (c0 + t c1) + t^2 c2, times the scale.
     const __m512 linear = _mm512_add_ps (_mm512_mul_ps (c0, scale), _mm512_mul_ps (_mm512_mul_ps (t, scale), c1));
     const __m512 square = _mm512_mul_ps (_mm512_mul_ps (_mm512_mul_ps (t, t), scale), c2);
-    return _mm512_add_ps (linear, square);
+    return _mm512_maskz_add_ps (keep, linear, square);
 }
 #endif

@@ -555,13 +555,16 @@ struct WideState
     alignas (64) float z2[wideLanes];
 };
 
-/** One chunk's inputs, channel by channel (x) or filter by filter (t, e), and its outputs,
-    sample by sample. */
+/** One chunk's inputs as gathered, channel by channel (x) or filter by filter (t, e); the same
+    sample by sample for the recursion; and its outputs, sample by sample. */
 struct WideChunk
 {
-    alignas (64) float x[wideLanes][wideChunk];
-    alignas (64) float t[wideLanes / 2][wideChunk];
-    alignas (64) float e[wideLanes / 2][wideChunk];
+    alignas (64) float xRows[wideLanes][wideChunk];
+    alignas (64) float tRows[wideLanes / 2][wideChunk];
+    alignas (64) float eRows[wideLanes / 2][wideChunk];
+    alignas (64) float x[wideChunk][wideLanes];
+    alignas (64) float t[wideChunk][wideLanes];
+    alignas (64) float e[wideChunk][wideLanes];
     alignas (64) float lp[wideChunk][wideLanes];
     alignas (64) float bp[wideChunk][wideLanes];
     alignas (64) float hp[wideChunk][wideLanes];
@@ -579,20 +582,8 @@ __attribute__ ((target ("avx512f"))) inline __m512 negated (__m512 value, __mmas
     the recursion's own chain is shortened by exact rewrites only: a product with m = +-1 is a
     sign flip, (o m) u - m = m (o u - 1), (2 m) u = m (2 u), 2 d = d + d, and the root comes from
     registers with its sign and power of two applied to its terms (see fastRootLanes16()). */
-__attribute__ ((target ("avx512f"))) void recurseWide (WideState& s, WideChunk& c, int count, int n) noexcept
+__attribute__ ((target ("avx512f"))) void recurseWide (WideState& s, WideChunk& c, int n) noexcept
 {
-    // Unused lanes read the last filter's right channel.
-    alignas (64) int32_t channelStart[wideLanes], filterStart[wideLanes];
-    for (int lane = 0; lane < wideLanes; ++lane)
-    {
-        const auto k = static_cast<size_t> (lane);
-        channelStart[k] = std::min (lane, 2 * count - 1) * wideChunk;
-        filterStart[k] = std::min (lane / 2, count - 1) * wideChunk;
-    }
-    __m512i channelIndex = _mm512_load_si512 (channelStart);
-    __m512i filterIndex = _mm512_load_si512 (filterStart);
-    const __m512i step = _mm512_set1_epi32 (1);
-
     const __m512 one = _mm512_set1_ps (1.0f);
     const __m512 two = _mm512_set1_ps (2.0f);
     const __m512 minusTwo = _mm512_set1_ps (-2.0f);
@@ -601,6 +592,7 @@ __attribute__ ((target ("avx512f"))) void recurseWide (WideState& s, WideChunk& 
     const __m512 tiny = _mm512_set1_ps (1.0e-30f);
     const __m512 offset = _mm512_set1_ps (1.0e-8f);
     const __m512i sign = _mm512_set1_epi32 (static_cast<int> (0x80000000u));
+    const auto all = static_cast<__mmask16> (0xffff);
 
     __m512 a = _mm512_load_ps (s.gPrev);
     __m512 z1 = _mm512_load_ps (s.z1);
@@ -613,11 +605,9 @@ __attribute__ ((target ("avx512f"))) void recurseWide (WideState& s, WideChunk& 
 
     for (int i = 0; i < n; ++i)
     {
-        const __m512 x = _mm512_i32gather_ps (channelIndex, &c.x[0][0], 4);
-        const __m512 t = _mm512_i32gather_ps (filterIndex, &c.t[0][0], 4);
-        const __m512 e = _mm512_i32gather_ps (filterIndex, &c.e[0][0], 4);
-        channelIndex = _mm512_add_epi32 (channelIndex, step);
-        filterIndex = _mm512_add_epi32 (filterIndex, step);
+        const __m512 x = _mm512_load_ps (c.x[i]);
+        const __m512 t = _mm512_load_ps (c.t[i]);
+        const __m512 e = _mm512_load_ps (c.e[i]);
 
         const __m512 h = _mm512_div_ps (one, _mm512_add_ps (one, _mm512_mul_ps (a, a)));
         const __m512 o = _mm512_mul_ps (_mm512_mul_ps (minusTwo, a), h);
@@ -628,19 +618,30 @@ __attribute__ ((target ("avx512f"))) void recurseWide (WideState& s, WideChunk& 
         const __m512 A = _mm512_mul_ps (o, _mm512_sub_ps (ov, two));
         const __m512 k = _mm512_sub_ps (_mm512_mul_ps (o, u), one);
         const __m512 twoU = _mm512_mul_ps (two, u);
+        const __m512 minusK = negated (k, all, sign);
+        const __m512 minusTwoU = negated (twoU, all, sign);
 
         const __m512 xs = _mm512_sub_ps (x, s2);
         const __m512 l = _mm512_mul_ps (h, _mm512_add_ps (s1, _mm512_mul_ps (a, xs)));
         const __m512 b = _mm512_sub_ps (xs, _mm512_mul_ps (a, s1));
         const __mmask16 negative = _mm512_knot (_mm512_cmp_ps_mask (l, zero, _CMP_GT_OQ)); // m = -1
 
-        const __m512 w = _mm512_sub_ps (negated (k, negative, sign), _mm512_mul_ps (l, p));
-        const __m512 C = _mm512_mul_ps (l, _mm512_sub_ps (_mm512_mul_ps (l, v), negated (twoU, negative, sign)));
-        const __m512 q = _mm512_sub_ps (_mm512_mul_ps (w, w), _mm512_mul_ps (A, C));
+        // Both signs of m side by side, chosen once the comparison is in.
+        const __m512 lTimesP = _mm512_mul_ps (l, p);
+        const __m512 wPlus = _mm512_sub_ps (k, lTimesP);
+        const __m512 wMinus = _mm512_sub_ps (minusK, lTimesP);
+        const __m512 lv = _mm512_mul_ps (l, v);
+        const __m512 cPlus = _mm512_mul_ps (l, _mm512_sub_ps (lv, twoU));
+        const __m512 cMinus = _mm512_mul_ps (l, _mm512_sub_ps (lv, minusTwoU));
+        const __m512 qPlus = _mm512_sub_ps (_mm512_mul_ps (wPlus, wPlus), _mm512_mul_ps (A, cPlus));
+        const __m512 qMinus = _mm512_sub_ps (_mm512_mul_ps (wMinus, wMinus), _mm512_mul_ps (A, cMinus));
+        const __m512 w = _mm512_mask_blend_ps (negative, wPlus, wMinus);
+        const __m512 C = _mm512_mask_blend_ps (negative, cPlus, cMinus);
+        const __m512 q = _mm512_mask_blend_ps (negative, qPlus, qMinus);
         const __mmask16 positive = _mm512_cmp_ps_mask (q, tiny, _CMP_GT_OQ);
 
         __mmask16 inTable;
-        __m512 r = _mm512_maskz_mov_ps (positive, fastRootLanes16 (q, negative, inTable));
+        __m512 r = fastRootLanes16 (q, negative, positive, inTable);
         const auto outside = static_cast<unsigned> (positive & _mm512_knot (inTable));
         if (outside != 0)
         {
@@ -803,6 +804,51 @@ __attribute__ ((target ("avx512f"))) void coefficientsWide (const float* cutoff,
     }
 }
 
+/** Sixteen rows of n samples (rows[lane] + i) into n vectors of sixteen lanes (out + 16 i), in
+    blocks of sixteen samples. */
+__attribute__ ((target ("avx512f"))) void transposeRows (const float* const* rows, float* out, int n) noexcept
+{
+    for (int first = 0; first < n; first += 16)
+    {
+        __m512 r[16], t[16], u[16], v[16];
+        for (int k = 0; k < 16; ++k)
+            r[k] = _mm512_load_ps (rows[k] + first);
+        // Pairs of rows interleaved, then quads (each 128-bit lane holds four rows' values of one
+        // sample), then the 128-bit lanes brought together.
+        for (int k = 0; k < 8; ++k)
+        {
+            t[2 * k] = _mm512_unpacklo_ps (r[2 * k], r[2 * k + 1]);
+            t[2 * k + 1] = _mm512_unpackhi_ps (r[2 * k], r[2 * k + 1]);
+        }
+        for (int k = 0; k < 4; ++k)
+        {
+            const __m512d a = _mm512_castps_pd (t[4 * k]);
+            const __m512d b = _mm512_castps_pd (t[4 * k + 1]);
+            const __m512d c = _mm512_castps_pd (t[4 * k + 2]);
+            const __m512d d = _mm512_castps_pd (t[4 * k + 3]);
+            u[4 * k] = _mm512_castpd_ps (_mm512_unpacklo_pd (a, c));
+            u[4 * k + 1] = _mm512_castpd_ps (_mm512_unpackhi_pd (a, c));
+            u[4 * k + 2] = _mm512_castpd_ps (_mm512_unpacklo_pd (b, d));
+            u[4 * k + 3] = _mm512_castpd_ps (_mm512_unpackhi_pd (b, d));
+        }
+        for (int j = 0; j < 4; ++j)
+        {
+            v[j] = _mm512_shuffle_f32x4 (u[j], u[4 + j], 0x88);
+            v[4 + j] = _mm512_shuffle_f32x4 (u[j], u[4 + j], 0xdd);
+            v[8 + j] = _mm512_shuffle_f32x4 (u[8 + j], u[12 + j], 0x88);
+            v[12 + j] = _mm512_shuffle_f32x4 (u[8 + j], u[12 + j], 0xdd);
+        }
+        float* o = out + 16 * first;
+        for (int j = 0; j < 4; ++j)
+        {
+            _mm512_store_ps (o + 16 * j, _mm512_shuffle_f32x4 (v[j], v[8 + j], 0x88));
+            _mm512_store_ps (o + 16 * (8 + j), _mm512_shuffle_f32x4 (v[j], v[8 + j], 0xdd));
+            _mm512_store_ps (o + 16 * (4 + j), _mm512_shuffle_f32x4 (v[4 + j], v[12 + j], 0x88));
+            _mm512_store_ps (o + 16 * (12 + j), _mm512_shuffle_f32x4 (v[4 + j], v[12 + j], 0xdd));
+        }
+    }
+}
+
 bool canRunAvx512() noexcept
 {
     __builtin_cpu_init();
@@ -846,6 +892,18 @@ void StereoSatFilter::runWide (StereoSatFilter* const* filters, int count, int n
         previous[g] = filters[g]->left.gPrev;
     }
 
+    // Unused lanes read the last filter's right channel.
+    const float* channelRows[wideLanes];
+    const float* resonanceRows[wideLanes];
+    const float* coefficientRows[wideLanes];
+    for (int lane = 0; lane < wideLanes; ++lane)
+    {
+        const auto k = static_cast<size_t> (lane);
+        channelRows[k] = chunk.xRows[std::min (lane, 2 * count - 1)];
+        resonanceRows[k] = chunk.tRows[std::min (lane / 2, count - 1)];
+        coefficientRows[k] = chunk.eRows[std::min (lane / 2, count - 1)];
+    }
+
     for (int done = 0; done < n; done += wideChunk)
     {
         const int size = std::min (wideChunk, n - done);
@@ -853,20 +911,23 @@ void StereoSatFilter::runWide (StereoSatFilter* const* filters, int count, int n
         {
             auto& f = *filters[g];
             auto& port = ports[g];
-            gatherPort (port[0], f.stride[0], chunk.x[2 * g], size);
-            gatherPort (port[1], f.stride[1], chunk.x[2 * g + 1], size);
-            gatherPort (port[3], f.stride[3], chunk.t[g], size);
+            gatherPort (port[0], f.stride[0], chunk.xRows[2 * g], size);
+            gatherPort (port[1], f.stride[1], chunk.xRows[2 * g + 1], size);
+            gatherPort (port[3], f.stride[3], chunk.tRows[g], size);
             if (f.toFrequency == &pitchToFrequency)
                 coefficientsWide (port[2], f.stride[2], size, 0.499f * f.sampleRate, f.piOverRate, f.cachedCutoff,
-                                  previous[g], chunk.e[g]);
+                                  previous[g], chunk.eRows[g]);
             else
                 for (int i = 0; i < size; ++i)
-                    chunk.e[g][i] = previous[g] = f.coefficientFor (port[2][i * f.stride[2]], previous[g]);
+                    chunk.eRows[g][i] = previous[g] = f.coefficientFor (port[2][i * f.stride[2]], previous[g]);
             for (int k = 0; k < 4; ++k)
                 port[k] += f.stride[k] * size;
         }
 
-        recurseWide (st, chunk, count, size);
+        transposeRows (channelRows, &chunk.x[0][0], size);
+        transposeRows (resonanceRows, &chunk.t[0][0], size);
+        transposeRows (coefficientRows, &chunk.e[0][0], size);
+        recurseWide (st, chunk, size);
 
         for (int g = 0; g < count; ++g)
             filters[g]->writeOutputs (&chunk.lp[0][0], &chunk.bp[0][0], &chunk.hp[0][0], 2 * g, wideLanes, size);

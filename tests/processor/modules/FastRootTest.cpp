@@ -96,7 +96,7 @@ __attribute__ ((target ("avx512f"))) void compareLanes (uint32_t first, bool neg
         q[k] = floatOf (first + k);
     const auto negate = static_cast<__mmask16> (negateOdd ? 0xaaaa : 0);
     __mmask16 inTable;
-    _mm512_store_ps (r, fastRootLanes16 (_mm512_load_ps (q), negate, inTable));
+    _mm512_store_ps (r, fastRootLanes16 (_mm512_load_ps (q), negate, 0xffff, inTable));
     for (int k = 0; k < 16; ++k)
     {
         if (((inTable >> k) & 1) == 0)
