@@ -542,9 +542,11 @@ namespace
 constexpr int wideLanes = 16;
 constexpr int wideChunk = 64;
 
-/** The channels' state in sixteen lanes between chunks. */
+/** The channels' state in sixteen lanes between chunks, and the output each lane gives while
+    its filter does not glide. */
 struct WideState
 {
+    __mmask16 lowPass = 0, highPass = 0;
     alignas (64) float hp[wideLanes];
     alignas (64) float lp[wideLanes];
     alignas (64) float bp[wideLanes];
@@ -565,6 +567,7 @@ struct WideChunk
     alignas (64) float x[wideChunk][wideLanes];
     alignas (64) float t[wideChunk][wideLanes];
     alignas (64) float e[wideChunk][wideLanes];
+    alignas (64) float chosen[wideChunk][wideLanes];
     alignas (64) float lp[wideChunk][wideLanes];
     alignas (64) float bp[wideChunk][wideLanes];
     alignas (64) float hp[wideChunk][wideLanes];
@@ -676,6 +679,7 @@ __attribute__ ((target ("avx512f"))) void recurseWide (WideState& s, WideChunk& 
         s2 = _mm512_add_ps (z2, z2);
         a = e;
 
+        _mm512_store_ps (c.chosen[i], _mm512_mask_blend_ps (s.lowPass, _mm512_mask_blend_ps (s.highPass, bp, hp), lp));
         _mm512_store_ps (c.lp[i], lp);
         _mm512_store_ps (c.bp[i], bp);
         _mm512_store_ps (c.hp[i], hp);
@@ -804,48 +808,73 @@ __attribute__ ((target ("avx512f"))) void coefficientsWide (const float* cutoff,
     }
 }
 
+/** Transposes sixteen vectors of sixteen floats in place: pairs of rows interleaved, then quads
+    (each 128-bit lane then holds four rows' values of one column), then the 128-bit lanes
+    brought together. */
+__attribute__ ((target ("avx512f"))) inline void transpose16 (__m512* r) noexcept
+{
+    __m512 t[16], u[16], v[16];
+    for (int k = 0; k < 8; ++k)
+    {
+        t[2 * k] = _mm512_unpacklo_ps (r[2 * k], r[2 * k + 1]);
+        t[2 * k + 1] = _mm512_unpackhi_ps (r[2 * k], r[2 * k + 1]);
+    }
+    for (int k = 0; k < 4; ++k)
+    {
+        const __m512d a = _mm512_castps_pd (t[4 * k]);
+        const __m512d b = _mm512_castps_pd (t[4 * k + 1]);
+        const __m512d c = _mm512_castps_pd (t[4 * k + 2]);
+        const __m512d d = _mm512_castps_pd (t[4 * k + 3]);
+        u[4 * k] = _mm512_castpd_ps (_mm512_unpacklo_pd (a, c));
+        u[4 * k + 1] = _mm512_castpd_ps (_mm512_unpackhi_pd (a, c));
+        u[4 * k + 2] = _mm512_castpd_ps (_mm512_unpacklo_pd (b, d));
+        u[4 * k + 3] = _mm512_castpd_ps (_mm512_unpackhi_pd (b, d));
+    }
+    for (int j = 0; j < 4; ++j)
+    {
+        v[j] = _mm512_shuffle_f32x4 (u[j], u[4 + j], 0x88);
+        v[4 + j] = _mm512_shuffle_f32x4 (u[j], u[4 + j], 0xdd);
+        v[8 + j] = _mm512_shuffle_f32x4 (u[8 + j], u[12 + j], 0x88);
+        v[12 + j] = _mm512_shuffle_f32x4 (u[8 + j], u[12 + j], 0xdd);
+    }
+    for (int j = 0; j < 4; ++j)
+    {
+        r[j] = _mm512_shuffle_f32x4 (v[j], v[8 + j], 0x88);
+        r[8 + j] = _mm512_shuffle_f32x4 (v[j], v[8 + j], 0xdd);
+        r[4 + j] = _mm512_shuffle_f32x4 (v[4 + j], v[12 + j], 0x88);
+        r[12 + j] = _mm512_shuffle_f32x4 (v[4 + j], v[12 + j], 0xdd);
+    }
+}
+
 /** Sixteen rows of n samples (rows[lane] + i) into n vectors of sixteen lanes (out + 16 i), in
     blocks of sixteen samples. */
 __attribute__ ((target ("avx512f"))) void transposeRows (const float* const* rows, float* out, int n) noexcept
 {
     for (int first = 0; first < n; first += 16)
     {
-        __m512 r[16], t[16], u[16], v[16];
+        __m512 r[16];
         for (int k = 0; k < 16; ++k)
             r[k] = _mm512_load_ps (rows[k] + first);
-        // Pairs of rows interleaved, then quads (each 128-bit lane holds four rows' values of one
-        // sample), then the 128-bit lanes brought together.
-        for (int k = 0; k < 8; ++k)
-        {
-            t[2 * k] = _mm512_unpacklo_ps (r[2 * k], r[2 * k + 1]);
-            t[2 * k + 1] = _mm512_unpackhi_ps (r[2 * k], r[2 * k + 1]);
-        }
-        for (int k = 0; k < 4; ++k)
-        {
-            const __m512d a = _mm512_castps_pd (t[4 * k]);
-            const __m512d b = _mm512_castps_pd (t[4 * k + 1]);
-            const __m512d c = _mm512_castps_pd (t[4 * k + 2]);
-            const __m512d d = _mm512_castps_pd (t[4 * k + 3]);
-            u[4 * k] = _mm512_castpd_ps (_mm512_unpacklo_pd (a, c));
-            u[4 * k + 1] = _mm512_castpd_ps (_mm512_unpackhi_pd (a, c));
-            u[4 * k + 2] = _mm512_castpd_ps (_mm512_unpacklo_pd (b, d));
-            u[4 * k + 3] = _mm512_castpd_ps (_mm512_unpackhi_pd (b, d));
-        }
-        for (int j = 0; j < 4; ++j)
-        {
-            v[j] = _mm512_shuffle_f32x4 (u[j], u[4 + j], 0x88);
-            v[4 + j] = _mm512_shuffle_f32x4 (u[j], u[4 + j], 0xdd);
-            v[8 + j] = _mm512_shuffle_f32x4 (u[8 + j], u[12 + j], 0x88);
-            v[12 + j] = _mm512_shuffle_f32x4 (u[8 + j], u[12 + j], 0xdd);
-        }
-        float* o = out + 16 * first;
-        for (int j = 0; j < 4; ++j)
-        {
-            _mm512_store_ps (o + 16 * j, _mm512_shuffle_f32x4 (v[j], v[8 + j], 0x88));
-            _mm512_store_ps (o + 16 * (8 + j), _mm512_shuffle_f32x4 (v[j], v[8 + j], 0xdd));
-            _mm512_store_ps (o + 16 * (4 + j), _mm512_shuffle_f32x4 (v[4 + j], v[12 + j], 0x88));
-            _mm512_store_ps (o + 16 * (12 + j), _mm512_shuffle_f32x4 (v[4 + j], v[12 + j], 0xdd));
-        }
+        transpose16 (r);
+        for (int k = 0; k < 16; ++k)
+            _mm512_store_ps (out + 16 * (first + k), r[k]);
+    }
+}
+
+/** The other way: n vectors of sixteen lanes (in + 16 i) into the first lanes rows (rows[lane]
+    + i), which need not be aligned and end after n samples. */
+__attribute__ ((target ("avx512f"))) void transposeToRows (const float* in, float* const* rows, int lanes,
+                                                           int n) noexcept
+{
+    for (int first = 0; first < n; first += 16)
+    {
+        __m512 r[16];
+        for (int k = 0; k < 16; ++k)
+            r[k] = _mm512_load_ps (in + 16 * (first + k));
+        transpose16 (r);
+        const auto valid = static_cast<__mmask16> (n - first >= 16 ? 0xffff : (1u << (n - first)) - 1u);
+        for (int k = 0; k < lanes; ++k)
+            _mm512_mask_storeu_ps (rows[k] + first, valid, r[k]);
     }
 }
 
@@ -881,6 +910,17 @@ void StereoSatFilter::runWide (StereoSatFilter* const* filters, int count, int n
         st.z1[k] = c.z1;
         st.z2[k] = c.z2;
     }
+
+    for (int g = 0; g < count; ++g)
+    {
+        const auto pair = static_cast<__mmask16> (3u << (2 * g));
+        if (filters[g]->selected == Output::lowPass)
+            st.lowPass = static_cast<__mmask16> (st.lowPass | pair);
+        else if (filters[g]->selected == Output::highPass)
+            st.highPass = static_cast<__mmask16> (st.highPass | pair);
+    }
+    // Where a gliding filter's lanes go instead of its outputs.
+    alignas (64) float spare[wideChunk];
 
     constexpr int most = wideLanes / 2;
     const float* ports[most][4];
@@ -929,8 +969,24 @@ void StereoSatFilter::runWide (StereoSatFilter* const* filters, int count, int n
         transposeRows (coefficientRows, &chunk.e[0][0], size);
         recurseWide (st, chunk, size);
 
+        float* outputs[wideLanes];
         for (int g = 0; g < count; ++g)
-            filters[g]->writeOutputs (&chunk.lp[0][0], &chunk.bp[0][0], &chunk.hp[0][0], 2 * g, wideLanes, size);
+        {
+            auto& f = *filters[g];
+            if (f.gliding)
+            {
+                f.writeOutputs (&chunk.lp[0][0], &chunk.bp[0][0], &chunk.hp[0][0], 2 * g, wideLanes, size);
+                outputs[2 * g] = outputs[2 * g + 1] = spare;
+            }
+            else
+            {
+                outputs[2 * g] = f.outLeft;
+                outputs[2 * g + 1] = f.outRight;
+                f.outLeft += size;
+                f.outRight += size;
+            }
+        }
+        transposeToRows (&chunk.chosen[0][0], outputs, 2 * count, size);
     }
 
     for (int g = 0; g < count; ++g)
