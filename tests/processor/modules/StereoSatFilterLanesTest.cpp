@@ -1,4 +1,5 @@
 #include "engine/graph/AudioEngine.h"
+#include "engine/graph/Pitch.h"
 #include "engine/graph/VoiceManager.h"
 #include "engine/ugens/UGLevelMeter.h"
 #include "processor/modules/ProductModules.h"
@@ -24,8 +25,9 @@ constexpr size_t length = 2560;
     meters in the output chain keep the filters active. */
 struct FilterVoices
 {
-    FilterVoices (int numVoices, bool batching) : voices (numVoices)
+    FilterVoices (int numVoices, bool batching, PitchFunction pitch) : voices (numVoices)
     {
+        engine.setPitchFunction (pitch);
         engine.setVoiceManager (&voices);
         engine.registerModuleType (signalType, [] { return std::unique_ptr<Module> (new TestSignal()); });
         engine.registerModuleType (productModule::stereoSatFilter,
@@ -131,6 +133,9 @@ protected:
 INSTANTIATE_TEST_SUITE_P (EveryKind, StereoSatFilterLanesTest,
                           testing::Values (StereoSatFilter::Lanes::sse2, StereoSatFilter::Lanes::avx512));
 
+/** A pitch function of the host's own: the filters then convert their cutoffs one by one. */
+float squareLaw (float x) noexcept { return 30.0f + 9000.0f * x * x; }
+
 TEST_P (StereoSatFilterLanesTest, FiltersRunTogetherGiveWhatEachGivesAlone)
 {
     // Two to six voices: one, two and three four-lane vectors, with and without unused lanes;
@@ -140,23 +145,25 @@ TEST_P (StereoSatFilterLanesTest, FiltersRunTogetherGiveWhatEachGivesAlone)
                                        33, 100, 256, 129, 7,  64,  160, 96, 13,  31,  190, 70 };
     for (int numVoices : { 2, 3, 4, 5, 6 })
         for (const auto* sizes : { &regular, &irregular })
-        {
-            SCOPED_TRACE (testing::Message()
-                          << numVoices << " voices, " << (sizes == &regular ? "regular" : "irregular"));
-            FilterVoices alone (numVoices, false), together (numVoices, true);
-            const auto expected = alone.render (*sizes);
-            const auto result = together.render (*sizes);
-            ASSERT_EQ (result.size(), expected.size());
-            for (size_t c = 0; c < expected.size(); ++c)
+            for (PitchFunction pitch : { &pitchToFrequency, &squareLaw })
             {
-                SCOPED_TRACE (c);
-                for (size_t i = 0; i < expected[c].size(); ++i)
+                SCOPED_TRACE (testing::Message()
+                              << numVoices << " voices, " << (sizes == &regular ? "regular" : "irregular")
+                              << " blocks, " << (pitch == &squareLaw ? "own" : "usual") << " pitch function");
+                FilterVoices alone (numVoices, false, pitch), together (numVoices, true, pitch);
+                const auto expected = alone.render (*sizes);
+                const auto result = together.render (*sizes);
+                ASSERT_EQ (result.size(), expected.size());
+                for (size_t c = 0; c < expected.size(); ++c)
                 {
-                    ASSERT_TRUE (std::isfinite (expected[c][i])) << i;
-                    ASSERT_TRUE (i < 100 || expected[c][i] != 0.0f) << i;
-                    ASSERT_EQ (std::memcmp (&result[c][i], &expected[c][i], sizeof (float)), 0)
-                        << i << ": " << result[c][i] << " against " << expected[c][i];
+                    SCOPED_TRACE (c);
+                    for (size_t i = 0; i < expected[c].size(); ++i)
+                    {
+                        ASSERT_TRUE (std::isfinite (expected[c][i])) << i;
+                        ASSERT_TRUE (i < 100 || expected[c][i] != 0.0f) << i;
+                        ASSERT_EQ (std::memcmp (&result[c][i], &expected[c][i], sizeof (float)), 0)
+                            << i << ": " << result[c][i] << " against " << expected[c][i];
+                    }
                 }
             }
-        }
 }
