@@ -878,6 +878,186 @@ __attribute__ ((target ("avx512f"))) void transposeToRows (const float* in, floa
     }
 }
 
+// The same chunks on any x86-64 processor: four-lane vectors, as many as the filters need.
+
+/** gatherPort() without AVX-512. */
+inline void gatherPortSse (const float* in, int stride, float* out, int n) noexcept
+{
+    if (stride == 0)
+        std::fill (out, out + n, *in);
+    else
+        std::copy (in, in + n, out);
+}
+
+/** coefficientsWide() without AVX-512: the tangents four samples at a time, then the cache. */
+void coefficientsSse (const float* cutoff, int stride, int n, float highest, float piOverRate, float& cachedCutoff,
+                      float& previous, float* out) noexcept
+{
+    alignas (16) float cut[wideChunk], tangents[wideChunk];
+    gatherPortSse (cutoff, stride, cut, n);
+    const int converted = stride == 0 ? 1 : n;
+    for (int i = 0; i < converted; i += 4)
+    {
+        __m128 f = pitchToFrequencyLanes (_mm_load_ps (cut + i));
+        const __m128 ten = _mm_set1_ps (10.0f);
+        f = selectLanes (_mm_cmplt_ps (f, ten), ten, f);
+        const __m128 fMax = _mm_set1_ps (highest);
+        f = selectLanes (_mm_cmpgt_ps (f, fMax), fMax, f);
+        const __m128 y = _mm_mul_ps (f, _mm_set1_ps (piOverRate));
+        const __m128 y2 = _mm_mul_ps (y, y);
+        const __m128 y3 = _mm_mul_ps (y2, y);
+        const __m128 y5 = _mm_mul_ps (y3, y2);
+        _mm_store_ps (tangents + i,
+                      _mm_add_ps (_mm_add_ps (y, _mm_mul_ps (y3, _mm_set1_ps (0.333333343f))),
+                                  _mm_mul_ps (y5, _mm_set1_ps (0.13333334f))));
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        const int k = stride == 0 ? 0 : i;
+        if (! (std::fabs (cut[k] - cachedCutoff) <= 0.00004f))
+        {
+            cachedCutoff = cut[k];
+            previous = tangents[k];
+        }
+        out[i] = previous;
+    }
+}
+
+/** transposeRows() without AVX-512, four lanes by four samples at a time. */
+void transposeRowsSse (const float* const* rows, float* out, int n) noexcept
+{
+    for (int first = 0; first < n; first += 4)
+        for (int lane = 0; lane < wideLanes; lane += 4)
+        {
+            __m128 a = _mm_load_ps (rows[lane] + first);
+            __m128 b = _mm_load_ps (rows[lane + 1] + first);
+            __m128 c = _mm_load_ps (rows[lane + 2] + first);
+            __m128 d = _mm_load_ps (rows[lane + 3] + first);
+            _MM_TRANSPOSE4_PS (a, b, c, d);
+            float* o = out + 16 * first + lane;
+            _mm_store_ps (o, a);
+            _mm_store_ps (o + 16, b);
+            _mm_store_ps (o + 32, c);
+            _mm_store_ps (o + 48, d);
+        }
+}
+
+/** transposeToRows() without AVX-512. */
+void transposeToRowsSse (const float* in, float* const* rows, int lanes, int n) noexcept
+{
+    for (int lane = 0; lane < lanes; ++lane)
+    {
+        float* row = rows[lane];
+        for (int i = 0; i < n; ++i)
+            row[i] = in[16 * i + lane];
+    }
+}
+
+/** recurseWide() in Vectors four-lane vectors: Channel.tick() in the same operations and order
+    as the scalar code, with the state-independent terms beside the recursion. */
+template <int Vectors>
+void recurseSse (WideState& s, WideChunk& c, int n) noexcept
+{
+    struct Lanes
+    {
+        __m128 a, z1, z2, s1, s2, hp, lp, bp, lowPass, highPass;
+    };
+    Lanes st[static_cast<size_t> (Vectors)];
+    const auto bitsOf = [] (unsigned mask, int first) {
+        return _mm_castsi128_ps (
+            _mm_set_epi32 (-static_cast<int> ((mask >> (first + 3)) & 1), -static_cast<int> ((mask >> (first + 2)) & 1),
+                           -static_cast<int> ((mask >> (first + 1)) & 1), -static_cast<int> ((mask >> first) & 1)));
+    };
+    for (int v = 0; v < Vectors; ++v)
+        st[v] = { _mm_load_ps (s.gPrev + 4 * v), _mm_load_ps (s.z1 + 4 * v), _mm_load_ps (s.z2 + 4 * v),
+                  _mm_load_ps (s.s1 + 4 * v),    _mm_load_ps (s.s2 + 4 * v), _mm_load_ps (s.hp + 4 * v),
+                  _mm_load_ps (s.lp + 4 * v),    _mm_load_ps (s.bp + 4 * v), bitsOf (s.lowPass, 4 * v),
+                  bitsOf (s.highPass, 4 * v) };
+
+    const __m128 one = _mm_set1_ps (1.0f);
+    const __m128 minusOne = _mm_set1_ps (-1.0f);
+    const __m128 two = _mm_set1_ps (2.0f);
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 tiny = _mm_set1_ps (1.0e-30f);
+    const __m128 offset = _mm_set1_ps (1.0e-8f);
+
+    for (int i = 0; i < n; ++i)
+    {
+        for (int v = 0; v < Vectors; ++v)
+        {
+            auto& l4 = st[v];
+            const __m128 xv = _mm_load_ps (c.x[i] + 4 * v);
+            const __m128 tv = _mm_load_ps (c.t[i] + 4 * v);
+            const __m128 ev = _mm_load_ps (c.e[i] + 4 * v);
+            const __m128 a = l4.a;
+            const __m128 h = _mm_div_ps (one, _mm_add_ps (one, _mm_mul_ps (a, a)));
+
+            const __m128 l = _mm_mul_ps (h, _mm_add_ps (l4.s1, _mm_mul_ps (a, _mm_sub_ps (xv, l4.s2))));
+            const __m128 m = selectLanes (_mm_cmpgt_ps (l, zero), one, minusOne);
+            const __m128 o = _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (-2.0f), a), h);
+            const __m128 u = _mm_sub_ps (one, tv);
+            const __m128 vv = _mm_sub_ps (_mm_set1_ps (1.84089005f), _mm_mul_ps (two, tv));
+
+            const __m128 w = _mm_sub_ps (_mm_sub_ps (_mm_mul_ps (_mm_mul_ps (o, m), u), m),
+                                         _mm_mul_ps (l, _mm_sub_ps (_mm_mul_ps (o, vv), one)));
+            const __m128 A = _mm_mul_ps (o, _mm_sub_ps (_mm_mul_ps (o, vv), two));
+            const __m128 C = _mm_mul_ps (l, _mm_sub_ps (_mm_mul_ps (l, vv), _mm_mul_ps (_mm_mul_ps (two, m), u)));
+
+            const __m128 q = _mm_sub_ps (_mm_mul_ps (w, w), _mm_mul_ps (A, C));
+            const __m128 positive = _mm_cmpgt_ps (q, tiny);
+            __m128i inRange;
+            __m128 root = fastRootLanes (q, inRange);
+            const int outside = _mm_movemask_ps (_mm_andnot_ps (_mm_castsi128_ps (inRange), positive));
+            if (outside != 0)
+            {
+                alignas (16) float qs[4], roots[4];
+                _mm_store_ps (qs, q);
+                _mm_store_ps (roots, root);
+                for (int k = 0; k < 4; ++k)
+                    if ((outside >> k) & 1)
+                        roots[k] = fastRoot (qs[k]);
+                root = _mm_load_ps (roots);
+            }
+            const __m128 r = _mm_and_ps (positive, _mm_mul_ps (m, root));
+
+            const __m128 sameSign = _mm_cmpgt_ps (_mm_mul_ps (m, w), zero);
+            const __m128 d =
+                _mm_div_ps (selectLanes (sameSign, _mm_add_ps (r, w), C), selectLanes (sameSign, A, _mm_sub_ps (w, r)));
+
+            l4.hp = _mm_mul_ps (
+                h, _mm_sub_ps (_mm_sub_ps (_mm_sub_ps (xv, l4.s2), _mm_mul_ps (a, l4.s1)), _mm_mul_ps (two, d)));
+            const __m128 z1New = _mm_add_ps (l4.z1, _mm_mul_ps (ev, l4.hp));
+            l4.bp = _mm_add_ps (d, _mm_mul_ps (tv, _mm_add_ps (l4.z1, z1New)));
+            const __m128 z2New = _mm_add_ps (l4.z2, _mm_mul_ps (ev, _mm_add_ps (l4.z1, z1New)));
+            l4.lp = _mm_add_ps (l4.z2, z2New);
+
+            l4.z1 = _mm_add_ps (z1New, offset);
+            l4.z2 = _mm_add_ps (z2New, offset);
+            l4.s1 = _mm_mul_ps (two, l4.z1);
+            l4.s2 = _mm_mul_ps (two, l4.z2);
+            l4.a = ev;
+
+            _mm_store_ps (c.chosen[i] + 4 * v,
+                          selectLanes (l4.lowPass, l4.lp, selectLanes (l4.highPass, l4.hp, l4.bp)));
+            _mm_store_ps (c.lp[i] + 4 * v, l4.lp);
+            _mm_store_ps (c.bp[i] + 4 * v, l4.bp);
+            _mm_store_ps (c.hp[i] + 4 * v, l4.hp);
+        }
+    }
+
+    for (int v = 0; v < Vectors; ++v)
+    {
+        _mm_store_ps (s.gPrev + 4 * v, st[v].a);
+        _mm_store_ps (s.z1 + 4 * v, st[v].z1);
+        _mm_store_ps (s.z2 + 4 * v, st[v].z2);
+        _mm_store_ps (s.s1 + 4 * v, st[v].s1);
+        _mm_store_ps (s.s2 + 4 * v, st[v].s2);
+        _mm_store_ps (s.hp + 4 * v, st[v].hp);
+        _mm_store_ps (s.lp + 4 * v, st[v].lp);
+        _mm_store_ps (s.bp + 4 * v, st[v].bp);
+    }
+}
+
 bool canRunAvx512() noexcept
 {
     __builtin_cpu_init();
@@ -893,6 +1073,7 @@ void StereoSatFilter::runWide (StereoSatFilter* const* filters, int count, int n
 {
     WideState st;
     WideChunk chunk;
+    const bool avx512 = getLanes() == Lanes::avx512;
 
     // Unused lanes run on copies of the last filter's right channel.
     const int last = count - 1;
@@ -951,12 +1132,14 @@ void StereoSatFilter::runWide (StereoSatFilter* const* filters, int count, int n
         {
             auto& f = *filters[g];
             auto& port = ports[g];
-            gatherPort (port[0], f.stride[0], chunk.xRows[2 * g], size);
-            gatherPort (port[1], f.stride[1], chunk.xRows[2 * g + 1], size);
-            gatherPort (port[3], f.stride[3], chunk.tRows[g], size);
+            const auto gather = avx512 ? &gatherPort : &gatherPortSse;
+            gather (port[0], f.stride[0], chunk.xRows[2 * g], size);
+            gather (port[1], f.stride[1], chunk.xRows[2 * g + 1], size);
+            gather (port[3], f.stride[3], chunk.tRows[g], size);
             if (f.toFrequency == &pitchToFrequency)
-                coefficientsWide (port[2], f.stride[2], size, 0.499f * f.sampleRate, f.piOverRate, f.cachedCutoff,
-                                  previous[g], chunk.eRows[g]);
+                (avx512 ? &coefficientsWide : &coefficientsSse) (port[2], f.stride[2], size, 0.499f * f.sampleRate,
+                                                                 f.piOverRate, f.cachedCutoff, previous[g],
+                                                                 chunk.eRows[g]);
             else
                 for (int i = 0; i < size; ++i)
                     chunk.eRows[g][i] = previous[g] = f.coefficientFor (port[2][i * f.stride[2]], previous[g]);
@@ -964,10 +1147,20 @@ void StereoSatFilter::runWide (StereoSatFilter* const* filters, int count, int n
                 port[k] += f.stride[k] * size;
         }
 
-        transposeRows (channelRows, &chunk.x[0][0], size);
-        transposeRows (resonanceRows, &chunk.t[0][0], size);
-        transposeRows (coefficientRows, &chunk.e[0][0], size);
-        recurseWide (st, chunk, size);
+        const auto transpose = avx512 ? &transposeRows : &transposeRowsSse;
+        transpose (channelRows, &chunk.x[0][0], size);
+        transpose (resonanceRows, &chunk.t[0][0], size);
+        transpose (coefficientRows, &chunk.e[0][0], size);
+        if (avx512)
+            recurseWide (st, chunk, size);
+        else if (count <= 2)
+            recurseSse<1> (st, chunk, size);
+        else if (count <= 4)
+            recurseSse<2> (st, chunk, size);
+        else if (count <= 6)
+            recurseSse<3> (st, chunk, size);
+        else
+            recurseSse<4> (st, chunk, size);
 
         float* outputs[wideLanes];
         for (int g = 0; g < count; ++g)
@@ -986,7 +1179,7 @@ void StereoSatFilter::runWide (StereoSatFilter* const* filters, int count, int n
                 f.outRight += size;
             }
         }
-        transposeToRows (&chunk.chosen[0][0], outputs, 2 * count, size);
+        (avx512 ? &transposeToRows : &transposeToRowsSse) (&chunk.chosen[0][0], outputs, 2 * count, size);
     }
 
     for (int g = 0; g < count; ++g)
@@ -1075,7 +1268,7 @@ void StereoSatFilter::processBatch (Module* const* modules, int count, int n) no
         for (int g = 0; g < size; ++g)
             filters[g] = static_cast<StereoSatFilter*> (modules[first + g]);
 #if defined(__GNUC__) && defined(__x86_64__)
-        if (size > 1 && getLanes() == Lanes::avx512)
+        if (size > 1)
         {
             runWide (filters, size, n);
             continue;
