@@ -1058,6 +1058,7 @@ void recurseSse (WideState& s, WideChunk& c, int n) noexcept
     }
 }
 
+/** Whether the processor and the system run AVX-512 (the latter keeps the wide registers). */
 bool canRunAvx512() noexcept
 {
     __builtin_cpu_init();
@@ -1069,7 +1070,11 @@ std::atomic<int> chosenLanes { static_cast<int> (hasAvx512 ? StereoSatFilter::La
                                                            : StereoSatFilter::Lanes::sse2) };
 } // namespace
 
-void StereoSatFilter::runWide (StereoSatFilter* const* filters, int count, int n) noexcept
+// Per chunk: each filter's inputs and coefficients as rows (vector work across samples), the
+// rows transposed to lanes, the recursion with nothing else to do, and the outputs transposed
+// back. The recursion is a long chain of dependent steps per sample; what is not part of it
+// costs nothing in its shadow only if it is not there to begin with.
+void StereoSatFilter::runInChunks (StereoSatFilter* const* filters, int count, int n) noexcept
 {
     WideState st;
     WideChunk chunk;
@@ -1270,7 +1275,7 @@ void StereoSatFilter::processBatch (Module* const* modules, int count, int n) no
 #if defined(__GNUC__) && defined(__x86_64__)
         if (size > 1)
         {
-            runWide (filters, size, n);
+            runInChunks (filters, size, n);
             continue;
         }
 #endif
