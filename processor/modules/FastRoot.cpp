@@ -40,6 +40,8 @@ Table::Table() noexcept
         coefficients[row][1] = static_cast<float> (c1);
         coefficients[row][2] = static_cast<float> (c2);
         coefficients[row][3] = 0.0f;
+        for (int k = 0; k < 3; ++k)
+            terms[k][row] = coefficients[row][k];
     }
 }
 

@@ -36,6 +36,9 @@ constexpr int intervalShift = 23 - intervalBits;
 struct Table
 {
     float coefficients[2 * intervals][4];
+    /** The same numbers term by term (c0 of every row, then c1, then c2), for vector code
+        that looks up many rows at once. */
+    float terms[3][2 * intervals];
 
     Table() noexcept;
 };
@@ -73,3 +76,77 @@ inline float fastRoot (float q) noexcept
     const float g = (c[0] + t * c[1]) + (t * t) * c[2];
     return g * scale;
 }
+
+#if defined(__GNUC__) && defined(__x86_64__)
+// GCC 12 reports the deliberately undefined pass-through operand of some AVX-512 intrinsics.
+# pragma GCC diagnostic push
+# pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+# pragma GCC diagnostic ignored "-Wuninitialized"
+# include <immintrin.h>
+# pragma GCC diagnostic pop
+
+namespace fast_root_detail
+{
+/** One term of the rows of sixteen lanes: row = (evenPower ? 0 : 64) + (upperHalf ? 32 : 0) + the
+    low five bits of index. */
+__attribute__ ((target ("avx512f"))) inline __m512 termLanes16 (const float* c, __m512i index, __mmask16 upperHalf,
+                                                                __mmask16 evenPower) noexcept
+{
+    const __m512 even =
+        _mm512_mask_blend_ps (upperHalf, _mm512_permutex2var_ps (_mm512_loadu_ps (c), index, _mm512_loadu_ps (c + 16)),
+                              _mm512_permutex2var_ps (_mm512_loadu_ps (c + 32), index, _mm512_loadu_ps (c + 48)));
+    const __m512 odd = _mm512_mask_blend_ps (
+        upperHalf, _mm512_permutex2var_ps (_mm512_loadu_ps (c + 64), index, _mm512_loadu_ps (c + 80)),
+        _mm512_permutex2var_ps (_mm512_loadu_ps (c + 96), index, _mm512_loadu_ps (c + 112)));
+    return _mm512_mask_blend_ps (evenPower, odd, even);
+}
+} // namespace fast_root_detail
+
+/**
+    [audio thread] fastRoot() of sixteen values at once on a processor with AVX-512, negated in
+    the lanes of negate and 0 outside those of keep: lane for lane the same floats as the scalar function gives (and its
+    negation). Lanes whose value lies outside the table's range are cleared from inTable; their
+    result is meaningless and the caller takes them from fastRoot().
+
+    The rows come from registers (two-table permutes) rather than from memory, and the power of
+    two (with the sign) is applied to the terms before the sums instead of to the sum: every
+    term stays a normal float, so the scaling is exact either way and saves a step of the chain.
+*/
+__attribute__ ((target ("avx512f"))) inline __m512 fastRootLanes16 (__m512 q, __mmask16 negate, __mmask16 keep,
+                                                                    __mmask16& inTable) noexcept
+{
+    using namespace fast_root_detail;
+    const __m512i bits = _mm512_castps_si512 (q);
+    inTable = _mm512_cmplt_epu32_mask (_mm512_sub_epi32 (bits, _mm512_set1_epi32 (0x2f800000)),
+                                       _mm512_set1_epi32 (0x20000000));
+
+    // Row = odd power (bit 23 clear) x 64 + interval (bits 17 to 22); the permutes take the low
+    // five bits of the interval, two blends the rest.
+    const __m512i index = _mm512_srli_epi32 (bits, intervalShift);
+    const __mmask16 upperHalf = _mm512_test_epi32_mask (bits, _mm512_set1_epi32 (1 << 22));
+    const __mmask16 evenPower = _mm512_test_epi32_mask (bits, _mm512_set1_epi32 (1 << 23));
+    const __m512 c0 = fast_root_detail::termLanes16 (table.terms[0], index, upperHalf, evenPower);
+    const __m512 c1 = fast_root_detail::termLanes16 (table.terms[1], index, upperHalf, evenPower);
+    const __m512 c2 = fast_root_detail::termLanes16 (table.terms[2], index, upperHalf, evenPower);
+
+    // t = m - start from the mantissa bits, (m & mask) | one in one step each.
+    constexpr int andOr = 0xea; // (a & b) | c
+    const __m512i one = _mm512_set1_epi32 (0x3f800000);
+    const __m512i mBits = _mm512_ternarylogic_epi32 (bits, _mm512_set1_epi32 (0x007fffff), one, andOr);
+    const __m512i startBits =
+        _mm512_ternarylogic_epi32 (bits, _mm512_set1_epi32 (0x007fffff & ~((1 << intervalShift) - 1)), one, andOr);
+    const __m512 t = _mm512_sub_ps (_mm512_castsi512_ps (mBits), _mm512_castsi512_ps (startBits));
+
+    // 2^floor(k/2) = 2^(floor((biased + 127) / 2) - 127): the halved sum of the exponent fields
+    // lands in the exponent field, whose neighbours the mask clears and the sign joins.
+    const __m512i halfSum = _mm512_srli_epi32 (_mm512_add_epi32 (bits, _mm512_set1_epi32 (127 << 23)), 1);
+    const __m512i signBits = _mm512_maskz_mov_epi32 (negate, _mm512_set1_epi32 (static_cast<int> (0x80000000u)));
+    const __m512 scale =
+        _mm512_castsi512_ps (_mm512_ternarylogic_epi32 (halfSum, _mm512_set1_epi32 (0x7f800000), signBits, andOr));
+
+    // (c0 + t c1) + t^2 c2, times the scale.
+    const __m512 linear = _mm512_add_ps (_mm512_mul_ps (c0, scale), _mm512_mul_ps (_mm512_mul_ps (t, scale), c1));
+    const __m512 square = _mm512_mul_ps (_mm512_mul_ps (_mm512_mul_ps (t, t), scale), c2);
+    return _mm512_maskz_add_ps (keep, linear, square);
+}
+#endif

@@ -5,6 +5,7 @@
 #include "processor/modules/ProductModules.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #if defined(__SSE2__)
@@ -535,6 +536,725 @@ void StereoSatFilter::runInLanes (StereoSatFilter* const* filters, int count, in
 }
 #endif
 
+#if defined(__GNUC__) && defined(__x86_64__)
+namespace
+{
+constexpr int wideLanes = 16;
+constexpr int wideChunk = 64;
+
+/** The channels' state in sixteen lanes between chunks, and the output each lane gives while
+    its filter does not glide. */
+struct WideState
+{
+    __mmask16 lowPass = 0, highPass = 0;
+    alignas (64) float hp[wideLanes];
+    alignas (64) float lp[wideLanes];
+    alignas (64) float bp[wideLanes];
+    alignas (64) float gPrev[wideLanes];
+    alignas (64) float s1[wideLanes];
+    alignas (64) float s2[wideLanes];
+    alignas (64) float z1[wideLanes];
+    alignas (64) float z2[wideLanes];
+};
+
+/** One chunk's inputs as gathered, channel by channel (x) or filter by filter (t, e); the same
+    sample by sample for the recursion; and its outputs, sample by sample. */
+struct WideChunk
+{
+    alignas (64) float xRows[wideLanes][wideChunk];
+    alignas (64) float tRows[wideLanes / 2][wideChunk];
+    alignas (64) float eRows[wideLanes / 2][wideChunk];
+    alignas (64) float x[wideChunk][wideLanes];
+    alignas (64) float t[wideChunk][wideLanes];
+    alignas (64) float e[wideChunk][wideLanes];
+    alignas (64) float chosen[wideChunk][wideLanes];
+    alignas (64) float lp[wideChunk][wideLanes];
+    alignas (64) float bp[wideChunk][wideLanes];
+    alignas (64) float hp[wideChunk][wideLanes];
+};
+
+/** value with the sign flipped in the given lanes. */
+__attribute__ ((target ("avx512f"))) inline __m512 negated (__m512 value, __mmask16 lanes, __m512i sign) noexcept
+{
+    const __m512i bits = _mm512_castps_si512 (value);
+    return _mm512_castsi512_ps (_mm512_mask_xor_epi32 (bits, lanes, bits, sign));
+}
+
+/** Channel.tick() in sixteen lanes, to the bit. What does not depend on the channel state (the
+    terms of the previous coefficient and the resonance) is computed beside the recursion, and
+    the recursion's own chain is shortened by exact rewrites only: a product with m = +-1 is a
+    sign flip, (o m) u - m = m (o u - 1), (2 m) u = m (2 u), 2 d = d + d, and the root comes from
+    registers with its sign and power of two applied to its terms (see fastRootLanes16()). */
+__attribute__ ((target ("avx512f"))) void recurseWide (WideState& s, WideChunk& c, int n) noexcept
+{
+    const __m512 one = _mm512_set1_ps (1.0f);
+    const __m512 two = _mm512_set1_ps (2.0f);
+    const __m512 minusTwo = _mm512_set1_ps (-2.0f);
+    const __m512 vBase = _mm512_set1_ps (1.84089005f);
+    const __m512 zero = _mm512_setzero_ps();
+    const __m512 tiny = _mm512_set1_ps (1.0e-30f);
+    const __m512 offset = _mm512_set1_ps (1.0e-8f);
+    const __m512i sign = _mm512_set1_epi32 (static_cast<int> (0x80000000u));
+    const auto all = static_cast<__mmask16> (0xffff);
+
+    __m512 a = _mm512_load_ps (s.gPrev);
+    __m512 z1 = _mm512_load_ps (s.z1);
+    __m512 z2 = _mm512_load_ps (s.z2);
+    __m512 s1 = _mm512_load_ps (s.s1);
+    __m512 s2 = _mm512_load_ps (s.s2);
+    __m512 hp = _mm512_load_ps (s.hp);
+    __m512 lp = _mm512_load_ps (s.lp);
+    __m512 bp = _mm512_load_ps (s.bp);
+
+    for (int i = 0; i < n; ++i)
+    {
+        const __m512 x = _mm512_load_ps (c.x[i]);
+        const __m512 t = _mm512_load_ps (c.t[i]);
+        const __m512 e = _mm512_load_ps (c.e[i]);
+
+        const __m512 h = _mm512_div_ps (one, _mm512_add_ps (one, _mm512_mul_ps (a, a)));
+        const __m512 o = _mm512_mul_ps (_mm512_mul_ps (minusTwo, a), h);
+        const __m512 u = _mm512_sub_ps (one, t);
+        const __m512 v = _mm512_sub_ps (vBase, _mm512_mul_ps (two, t));
+        const __m512 ov = _mm512_mul_ps (o, v);
+        const __m512 p = _mm512_sub_ps (ov, one);
+        const __m512 A = _mm512_mul_ps (o, _mm512_sub_ps (ov, two));
+        const __m512 k = _mm512_sub_ps (_mm512_mul_ps (o, u), one);
+        const __m512 twoU = _mm512_mul_ps (two, u);
+        const __m512 minusK = negated (k, all, sign);
+        const __m512 minusTwoU = negated (twoU, all, sign);
+
+        const __m512 xs = _mm512_sub_ps (x, s2);
+        const __m512 l = _mm512_mul_ps (h, _mm512_add_ps (s1, _mm512_mul_ps (a, xs)));
+        const __m512 b = _mm512_sub_ps (xs, _mm512_mul_ps (a, s1));
+        const __mmask16 negative = _mm512_knot (_mm512_cmp_ps_mask (l, zero, _CMP_GT_OQ)); // m = -1
+
+        // Both signs of m side by side, chosen once the comparison is in.
+        const __m512 lTimesP = _mm512_mul_ps (l, p);
+        const __m512 wPlus = _mm512_sub_ps (k, lTimesP);
+        const __m512 wMinus = _mm512_sub_ps (minusK, lTimesP);
+        const __m512 lv = _mm512_mul_ps (l, v);
+        const __m512 cPlus = _mm512_mul_ps (l, _mm512_sub_ps (lv, twoU));
+        const __m512 cMinus = _mm512_mul_ps (l, _mm512_sub_ps (lv, minusTwoU));
+        const __m512 qPlus = _mm512_sub_ps (_mm512_mul_ps (wPlus, wPlus), _mm512_mul_ps (A, cPlus));
+        const __m512 qMinus = _mm512_sub_ps (_mm512_mul_ps (wMinus, wMinus), _mm512_mul_ps (A, cMinus));
+        const __m512 w = _mm512_mask_blend_ps (negative, wPlus, wMinus);
+        const __m512 C = _mm512_mask_blend_ps (negative, cPlus, cMinus);
+        const __m512 q = _mm512_mask_blend_ps (negative, qPlus, qMinus);
+        const __mmask16 positive = _mm512_cmp_ps_mask (q, tiny, _CMP_GT_OQ);
+
+        __mmask16 inTable;
+        __m512 r = fastRootLanes16 (q, negative, positive, inTable);
+        const auto outside = static_cast<unsigned> (positive & _mm512_knot (inTable));
+        if (outside != 0)
+        {
+            alignas (64) float qs[wideLanes], roots[wideLanes];
+            _mm512_store_ps (qs, q);
+            _mm512_store_ps (roots, r);
+            for (int lane = 0; lane < wideLanes; ++lane)
+                if ((outside >> lane) & 1)
+                {
+                    const float root = fastRoot (qs[lane]);
+                    roots[lane] = ((negative >> lane) & 1) != 0 ? -root : root;
+                }
+            r = _mm512_load_ps (roots);
+        }
+
+        // Each lane divides only the form it uses: the same operands, so the same quotient.
+        const __mmask16 sameSign = _mm512_cmp_ps_mask (negated (w, negative, sign), zero, _CMP_GT_OQ);
+        const __m512 numerator = _mm512_mask_add_ps (C, sameSign, r, w);
+        const __m512 denominator = _mm512_mask_sub_ps (A, _mm512_knot (sameSign), w, r);
+        const __m512 d = _mm512_div_ps (numerator, denominator);
+
+        hp = _mm512_mul_ps (h, _mm512_sub_ps (b, _mm512_add_ps (d, d)));
+        const __m512 z1New = _mm512_add_ps (z1, _mm512_mul_ps (e, hp));
+        const __m512 sum = _mm512_add_ps (z1, z1New);
+        bp = _mm512_add_ps (d, _mm512_mul_ps (t, sum));
+        const __m512 z2New = _mm512_add_ps (z2, _mm512_mul_ps (e, sum));
+        lp = _mm512_add_ps (z2, z2New);
+
+        z1 = _mm512_add_ps (z1New, offset);
+        z2 = _mm512_add_ps (z2New, offset);
+        s1 = _mm512_add_ps (z1, z1);
+        s2 = _mm512_add_ps (z2, z2);
+        a = e;
+
+        _mm512_store_ps (c.chosen[i], _mm512_mask_blend_ps (s.lowPass, _mm512_mask_blend_ps (s.highPass, bp, hp), lp));
+        _mm512_store_ps (c.lp[i], lp);
+        _mm512_store_ps (c.bp[i], bp);
+        _mm512_store_ps (c.hp[i], hp);
+    }
+
+    _mm512_store_ps (s.gPrev, a);
+    _mm512_store_ps (s.z1, z1);
+    _mm512_store_ps (s.z2, z2);
+    _mm512_store_ps (s.s1, s1);
+    _mm512_store_ps (s.s2, s2);
+    _mm512_store_ps (s.hp, hp);
+    _mm512_store_ps (s.lp, lp);
+    _mm512_store_ps (s.bp, bp);
+}
+
+/** pitchToFrequency() of sixteen values, lane for lane the same floats. */
+__attribute__ ((target ("avx512f"))) inline __m512 pitchToFrequencyLanes16 (__m512 x) noexcept
+{
+    const __m512 a = _mm512_sub_ps (_mm512_mul_ps (x, _mm512_set1_ps (5.3333335f)), _mm512_set1_ps (0.41666666f));
+    const __m512 rounded = _mm512_add_ps (_mm512_sub_ps (a, _mm512_set1_ps (0.5f)), _mm512_set1_ps (12582912.0f));
+    const __m512i n = _mm512_sub_epi32 (_mm512_and_si512 (_mm512_castps_si512 (rounded), _mm512_set1_epi32 (0x7fffff)),
+                                        _mm512_set1_epi32 (0x400000));
+    const __m512 f = _mm512_sub_ps (a, _mm512_cvtepi32_ps (n));
+    const __m512 p = _mm512_add_ps (
+        _mm512_set1_ps (1.0f),
+        _mm512_mul_ps (
+            f,
+            _mm512_add_ps (_mm512_set1_ps (0.69606566f),
+                           _mm512_mul_ps (f,
+                                          _mm512_add_ps (_mm512_set1_ps (0.22449434f),
+                                                         _mm512_mul_ps (f, _mm512_set1_ps (0.079440236f)))))));
+    const __m512i scaled = _mm512_add_epi32 (_mm512_castps_si512 (p), _mm512_slli_epi32 (n, 23));
+    return _mm512_mul_ps (_mm512_set1_ps (440.0f), _mm512_castsi512_ps (scaled));
+}
+
+/** n samples from a port read with the given stride (0 for a constant) into out. */
+__attribute__ ((target ("avx512f"))) inline void gatherPort (const float* in, int stride, float* out, int n) noexcept
+{
+    if (stride == 0)
+    {
+        const __m512 value = _mm512_set1_ps (*in);
+        for (int i = 0; i < n; i += 16)
+            _mm512_store_ps (out + i, value);
+        return;
+    }
+    for (int i = 0; i < n; i += 16)
+    {
+        const auto mask = static_cast<__mmask16> (n - i >= 16 ? 0xffff : (1u << (n - i)) - 1u);
+        _mm512_store_ps (out + i, _mm512_maskz_loadu_ps (mask, in + i));
+    }
+}
+
+/** coefficientFor() of n samples of one filter with the engine's pitch function: the tangents
+    of all samples at once, then the cache's choice of which samples take theirs. */
+__attribute__ ((target ("avx512f"))) void coefficientsWide (const float* cutoff, int stride, int n, float highest,
+                                                            float piOverRate, float& cachedCutoff, float& previous,
+                                                            float* out) noexcept
+{
+    alignas (64) float cut[wideChunk], tangents[wideChunk];
+    gatherPort (cutoff, stride, cut, n);
+    const int blocks = stride == 0 ? 1 : n;
+    for (int i = 0; i < blocks; i += 16)
+    {
+        __m512 f = pitchToFrequencyLanes16 (_mm512_load_ps (cut + i));
+        const __m512 ten = _mm512_set1_ps (10.0f);
+        f = _mm512_mask_blend_ps (_mm512_cmp_ps_mask (f, ten, _CMP_LT_OS), f, ten);
+        const __m512 fMax = _mm512_set1_ps (highest);
+        f = _mm512_mask_blend_ps (_mm512_cmp_ps_mask (f, fMax, _CMP_GT_OS), f, fMax);
+        const __m512 y = _mm512_mul_ps (f, _mm512_set1_ps (piOverRate));
+        const __m512 y2 = _mm512_mul_ps (y, y);
+        const __m512 y3 = _mm512_mul_ps (y2, y);
+        const __m512 y5 = _mm512_mul_ps (y3, y2);
+        _mm512_store_ps (tangents + i,
+                         _mm512_add_ps (_mm512_add_ps (y, _mm512_mul_ps (y3, _mm512_set1_ps (0.333333343f))),
+                                        _mm512_mul_ps (y5, _mm512_set1_ps (0.13333334f))));
+    }
+
+    if (stride == 0)
+    {
+        // After the first sample the cached cutoff is the constant's (or was already close to it).
+        if (! (std::fabs (cut[0] - cachedCutoff) <= 0.00004f))
+        {
+            cachedCutoff = cut[0];
+            previous = tangents[0];
+        }
+        const __m512 value = _mm512_set1_ps (previous);
+        for (int i = 0; i < n; i += 16)
+            _mm512_store_ps (out + i, value);
+        return;
+    }
+
+    // A cutoff that moves by more than the cache's tolerance from sample to sample converts every
+    // sample; otherwise the cache is followed sample by sample.
+    const __m512 tolerance = _mm512_set1_ps (0.00004f);
+    const __m512i absolute = _mm512_set1_epi32 (0x7fffffff);
+    __m512 before = _mm512_set1_ps (cachedCutoff);
+    bool everySample = true;
+    for (int i = 0; i < n && everySample; i += 16)
+    {
+        const __m512 now = _mm512_load_ps (cut + i);
+        const __m512 earlier =
+            _mm512_castsi512_ps (_mm512_alignr_epi32 (_mm512_castps_si512 (now), _mm512_castps_si512 (before), 15));
+        const __mmask16 kept = _mm512_cmp_ps_mask (
+            _mm512_castsi512_ps (_mm512_and_si512 (_mm512_castps_si512 (_mm512_sub_ps (now, earlier)), absolute)),
+            tolerance, _CMP_LE_OQ);
+        const auto valid = static_cast<__mmask16> (n - i >= 16 ? 0xffff : (1u << (n - i)) - 1u);
+        everySample = (kept & valid) == 0;
+        before = now;
+    }
+    if (everySample)
+    {
+        for (int i = 0; i < n; i += 16)
+            _mm512_store_ps (out + i, _mm512_load_ps (tangents + i));
+        cachedCutoff = cut[n - 1];
+        previous = tangents[n - 1];
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        if (! (std::fabs (cut[i] - cachedCutoff) <= 0.00004f))
+        {
+            cachedCutoff = cut[i];
+            previous = tangents[i];
+        }
+        out[i] = previous;
+    }
+}
+
+/** Transposes sixteen vectors of sixteen floats in place: pairs of rows interleaved, then quads
+    (each 128-bit lane then holds four rows' values of one column), then the 128-bit lanes
+    brought together. */
+__attribute__ ((target ("avx512f"))) inline void transpose16 (__m512* r) noexcept
+{
+    __m512 t[16], u[16], v[16];
+    for (int k = 0; k < 8; ++k)
+    {
+        t[2 * k] = _mm512_unpacklo_ps (r[2 * k], r[2 * k + 1]);
+        t[2 * k + 1] = _mm512_unpackhi_ps (r[2 * k], r[2 * k + 1]);
+    }
+    for (int k = 0; k < 4; ++k)
+    {
+        const __m512d a = _mm512_castps_pd (t[4 * k]);
+        const __m512d b = _mm512_castps_pd (t[4 * k + 1]);
+        const __m512d c = _mm512_castps_pd (t[4 * k + 2]);
+        const __m512d d = _mm512_castps_pd (t[4 * k + 3]);
+        u[4 * k] = _mm512_castpd_ps (_mm512_unpacklo_pd (a, c));
+        u[4 * k + 1] = _mm512_castpd_ps (_mm512_unpackhi_pd (a, c));
+        u[4 * k + 2] = _mm512_castpd_ps (_mm512_unpacklo_pd (b, d));
+        u[4 * k + 3] = _mm512_castpd_ps (_mm512_unpackhi_pd (b, d));
+    }
+    for (int j = 0; j < 4; ++j)
+    {
+        v[j] = _mm512_shuffle_f32x4 (u[j], u[4 + j], 0x88);
+        v[4 + j] = _mm512_shuffle_f32x4 (u[j], u[4 + j], 0xdd);
+        v[8 + j] = _mm512_shuffle_f32x4 (u[8 + j], u[12 + j], 0x88);
+        v[12 + j] = _mm512_shuffle_f32x4 (u[8 + j], u[12 + j], 0xdd);
+    }
+    for (int j = 0; j < 4; ++j)
+    {
+        r[j] = _mm512_shuffle_f32x4 (v[j], v[8 + j], 0x88);
+        r[8 + j] = _mm512_shuffle_f32x4 (v[j], v[8 + j], 0xdd);
+        r[4 + j] = _mm512_shuffle_f32x4 (v[4 + j], v[12 + j], 0x88);
+        r[12 + j] = _mm512_shuffle_f32x4 (v[4 + j], v[12 + j], 0xdd);
+    }
+}
+
+/** Sixteen rows of n samples (rows[lane] + i) into n vectors of sixteen lanes (out + 16 i), in
+    blocks of sixteen samples. */
+__attribute__ ((target ("avx512f"))) void transposeRows (const float* const* rows, float* out, int n) noexcept
+{
+    for (int first = 0; first < n; first += 16)
+    {
+        __m512 r[16];
+        for (int k = 0; k < 16; ++k)
+            r[k] = _mm512_load_ps (rows[k] + first);
+        transpose16 (r);
+        for (int k = 0; k < 16; ++k)
+            _mm512_store_ps (out + 16 * (first + k), r[k]);
+    }
+}
+
+/** The other way: n vectors of sixteen lanes (in + 16 i) into the first lanes rows (rows[lane]
+    + i), which need not be aligned and end after n samples. */
+__attribute__ ((target ("avx512f"))) void transposeToRows (const float* in, float* const* rows, int lanes,
+                                                           int n) noexcept
+{
+    for (int first = 0; first < n; first += 16)
+    {
+        __m512 r[16];
+        for (int k = 0; k < 16; ++k)
+            r[k] = _mm512_load_ps (in + 16 * (first + k));
+        transpose16 (r);
+        const auto valid = static_cast<__mmask16> (n - first >= 16 ? 0xffff : (1u << (n - first)) - 1u);
+        for (int k = 0; k < lanes; ++k)
+            _mm512_mask_storeu_ps (rows[k] + first, valid, r[k]);
+    }
+}
+
+// The same chunks on any x86-64 processor: four-lane vectors, as many as the filters need.
+
+/** gatherPort() without AVX-512. */
+inline void gatherPortSse (const float* in, int stride, float* out, int n) noexcept
+{
+    if (stride == 0)
+        std::fill (out, out + n, *in);
+    else
+        std::copy (in, in + n, out);
+}
+
+/** coefficientsWide() without AVX-512: the tangents four samples at a time, then the cache. */
+void coefficientsSse (const float* cutoff, int stride, int n, float highest, float piOverRate, float& cachedCutoff,
+                      float& previous, float* out) noexcept
+{
+    alignas (16) float cut[wideChunk], tangents[wideChunk];
+    gatherPortSse (cutoff, stride, cut, n);
+    const int converted = stride == 0 ? 1 : n;
+    for (int i = 0; i < converted; i += 4)
+    {
+        __m128 f = pitchToFrequencyLanes (_mm_load_ps (cut + i));
+        const __m128 ten = _mm_set1_ps (10.0f);
+        f = selectLanes (_mm_cmplt_ps (f, ten), ten, f);
+        const __m128 fMax = _mm_set1_ps (highest);
+        f = selectLanes (_mm_cmpgt_ps (f, fMax), fMax, f);
+        const __m128 y = _mm_mul_ps (f, _mm_set1_ps (piOverRate));
+        const __m128 y2 = _mm_mul_ps (y, y);
+        const __m128 y3 = _mm_mul_ps (y2, y);
+        const __m128 y5 = _mm_mul_ps (y3, y2);
+        _mm_store_ps (tangents + i,
+                      _mm_add_ps (_mm_add_ps (y, _mm_mul_ps (y3, _mm_set1_ps (0.333333343f))),
+                                  _mm_mul_ps (y5, _mm_set1_ps (0.13333334f))));
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        const int k = stride == 0 ? 0 : i;
+        if (! (std::fabs (cut[k] - cachedCutoff) <= 0.00004f))
+        {
+            cachedCutoff = cut[k];
+            previous = tangents[k];
+        }
+        out[i] = previous;
+    }
+}
+
+/** transposeRows() without AVX-512, four lanes by four samples at a time. */
+void transposeRowsSse (const float* const* rows, float* out, int n) noexcept
+{
+    for (int first = 0; first < n; first += 4)
+        for (int lane = 0; lane < wideLanes; lane += 4)
+        {
+            __m128 a = _mm_load_ps (rows[lane] + first);
+            __m128 b = _mm_load_ps (rows[lane + 1] + first);
+            __m128 c = _mm_load_ps (rows[lane + 2] + first);
+            __m128 d = _mm_load_ps (rows[lane + 3] + first);
+            _MM_TRANSPOSE4_PS (a, b, c, d);
+            float* o = out + 16 * first + lane;
+            _mm_store_ps (o, a);
+            _mm_store_ps (o + 16, b);
+            _mm_store_ps (o + 32, c);
+            _mm_store_ps (o + 48, d);
+        }
+}
+
+/** transposeToRows() without AVX-512. */
+void transposeToRowsSse (const float* in, float* const* rows, int lanes, int n) noexcept
+{
+    for (int lane = 0; lane < lanes; ++lane)
+    {
+        float* row = rows[lane];
+        for (int i = 0; i < n; ++i)
+            row[i] = in[16 * i + lane];
+    }
+}
+
+/** recurseWide() in Vectors four-lane vectors: Channel.tick() in the same operations and order
+    as the scalar code, with the state-independent terms beside the recursion. */
+template <int Vectors>
+void recurseSse (WideState& s, WideChunk& c, int n) noexcept
+{
+    struct Lanes
+    {
+        __m128 a, z1, z2, s1, s2, hp, lp, bp, lowPass, highPass;
+    };
+    Lanes st[static_cast<size_t> (Vectors)];
+    const auto bitsOf = [] (unsigned mask, int first) {
+        return _mm_castsi128_ps (
+            _mm_set_epi32 (-static_cast<int> ((mask >> (first + 3)) & 1), -static_cast<int> ((mask >> (first + 2)) & 1),
+                           -static_cast<int> ((mask >> (first + 1)) & 1), -static_cast<int> ((mask >> first) & 1)));
+    };
+    for (int v = 0; v < Vectors; ++v)
+        st[v] = { _mm_load_ps (s.gPrev + 4 * v), _mm_load_ps (s.z1 + 4 * v), _mm_load_ps (s.z2 + 4 * v),
+                  _mm_load_ps (s.s1 + 4 * v),    _mm_load_ps (s.s2 + 4 * v), _mm_load_ps (s.hp + 4 * v),
+                  _mm_load_ps (s.lp + 4 * v),    _mm_load_ps (s.bp + 4 * v), bitsOf (s.lowPass, 4 * v),
+                  bitsOf (s.highPass, 4 * v) };
+
+    const __m128 one = _mm_set1_ps (1.0f);
+    const __m128 minusOne = _mm_set1_ps (-1.0f);
+    const __m128 two = _mm_set1_ps (2.0f);
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 tiny = _mm_set1_ps (1.0e-30f);
+    const __m128 offset = _mm_set1_ps (1.0e-8f);
+
+    for (int i = 0; i < n; ++i)
+    {
+        for (int v = 0; v < Vectors; ++v)
+        {
+            auto& l4 = st[v];
+            const __m128 xv = _mm_load_ps (c.x[i] + 4 * v);
+            const __m128 tv = _mm_load_ps (c.t[i] + 4 * v);
+            const __m128 ev = _mm_load_ps (c.e[i] + 4 * v);
+            const __m128 a = l4.a;
+            const __m128 h = _mm_div_ps (one, _mm_add_ps (one, _mm_mul_ps (a, a)));
+
+            const __m128 l = _mm_mul_ps (h, _mm_add_ps (l4.s1, _mm_mul_ps (a, _mm_sub_ps (xv, l4.s2))));
+            const __m128 m = selectLanes (_mm_cmpgt_ps (l, zero), one, minusOne);
+            const __m128 o = _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (-2.0f), a), h);
+            const __m128 u = _mm_sub_ps (one, tv);
+            const __m128 vv = _mm_sub_ps (_mm_set1_ps (1.84089005f), _mm_mul_ps (two, tv));
+
+            const __m128 w = _mm_sub_ps (_mm_sub_ps (_mm_mul_ps (_mm_mul_ps (o, m), u), m),
+                                         _mm_mul_ps (l, _mm_sub_ps (_mm_mul_ps (o, vv), one)));
+            const __m128 A = _mm_mul_ps (o, _mm_sub_ps (_mm_mul_ps (o, vv), two));
+            const __m128 C = _mm_mul_ps (l, _mm_sub_ps (_mm_mul_ps (l, vv), _mm_mul_ps (_mm_mul_ps (two, m), u)));
+
+            const __m128 q = _mm_sub_ps (_mm_mul_ps (w, w), _mm_mul_ps (A, C));
+            const __m128 positive = _mm_cmpgt_ps (q, tiny);
+            __m128i inRange;
+            __m128 root = fastRootLanes (q, inRange);
+            const int outside = _mm_movemask_ps (_mm_andnot_ps (_mm_castsi128_ps (inRange), positive));
+            if (outside != 0)
+            {
+                alignas (16) float qs[4], roots[4];
+                _mm_store_ps (qs, q);
+                _mm_store_ps (roots, root);
+                for (int k = 0; k < 4; ++k)
+                    if ((outside >> k) & 1)
+                        roots[k] = fastRoot (qs[k]);
+                root = _mm_load_ps (roots);
+            }
+            const __m128 r = _mm_and_ps (positive, _mm_mul_ps (m, root));
+
+            const __m128 sameSign = _mm_cmpgt_ps (_mm_mul_ps (m, w), zero);
+            const __m128 d =
+                _mm_div_ps (selectLanes (sameSign, _mm_add_ps (r, w), C), selectLanes (sameSign, A, _mm_sub_ps (w, r)));
+
+            l4.hp = _mm_mul_ps (
+                h, _mm_sub_ps (_mm_sub_ps (_mm_sub_ps (xv, l4.s2), _mm_mul_ps (a, l4.s1)), _mm_mul_ps (two, d)));
+            const __m128 z1New = _mm_add_ps (l4.z1, _mm_mul_ps (ev, l4.hp));
+            l4.bp = _mm_add_ps (d, _mm_mul_ps (tv, _mm_add_ps (l4.z1, z1New)));
+            const __m128 z2New = _mm_add_ps (l4.z2, _mm_mul_ps (ev, _mm_add_ps (l4.z1, z1New)));
+            l4.lp = _mm_add_ps (l4.z2, z2New);
+
+            l4.z1 = _mm_add_ps (z1New, offset);
+            l4.z2 = _mm_add_ps (z2New, offset);
+            l4.s1 = _mm_mul_ps (two, l4.z1);
+            l4.s2 = _mm_mul_ps (two, l4.z2);
+            l4.a = ev;
+
+            _mm_store_ps (c.chosen[i] + 4 * v,
+                          selectLanes (l4.lowPass, l4.lp, selectLanes (l4.highPass, l4.hp, l4.bp)));
+            _mm_store_ps (c.lp[i] + 4 * v, l4.lp);
+            _mm_store_ps (c.bp[i] + 4 * v, l4.bp);
+            _mm_store_ps (c.hp[i] + 4 * v, l4.hp);
+        }
+    }
+
+    for (int v = 0; v < Vectors; ++v)
+    {
+        _mm_store_ps (s.gPrev + 4 * v, st[v].a);
+        _mm_store_ps (s.z1 + 4 * v, st[v].z1);
+        _mm_store_ps (s.z2 + 4 * v, st[v].z2);
+        _mm_store_ps (s.s1 + 4 * v, st[v].s1);
+        _mm_store_ps (s.s2 + 4 * v, st[v].s2);
+        _mm_store_ps (s.hp + 4 * v, st[v].hp);
+        _mm_store_ps (s.lp + 4 * v, st[v].lp);
+        _mm_store_ps (s.bp + 4 * v, st[v].bp);
+    }
+}
+
+/** Whether the processor and the system run AVX-512 (the latter keeps the wide registers). */
+bool canRunAvx512() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx512f") != 0;
+}
+
+const bool hasAvx512 = canRunAvx512();
+std::atomic<int> chosenLanes { static_cast<int> (hasAvx512 ? StereoSatFilter::Lanes::avx512
+                                                           : StereoSatFilter::Lanes::sse2) };
+} // namespace
+
+// Per chunk: each filter's inputs and coefficients as rows (vector work across samples), the
+// rows transposed to lanes, the recursion with nothing else to do, and the outputs transposed
+// back. The recursion is a long chain of dependent steps per sample; what is not part of it
+// costs nothing in its shadow only if it is not there to begin with.
+void StereoSatFilter::runInChunks (StereoSatFilter* const* filters, int count, int n) noexcept
+{
+    WideState st;
+    WideChunk chunk;
+    const bool avx512 = getLanes() == Lanes::avx512;
+
+    // Unused lanes run on copies of the last filter's right channel.
+    const int last = count - 1;
+    for (int lane = 0; lane < wideLanes; ++lane)
+    {
+        const int g = std::min (lane / 2, last);
+        const Channel& c = lane % 2 == 0 && lane / 2 < count ? filters[g]->left : filters[g]->right;
+        const auto k = static_cast<size_t> (lane);
+        st.hp[k] = c.hp;
+        st.lp[k] = c.lp;
+        st.bp[k] = c.bp;
+        st.gPrev[k] = c.gPrev;
+        st.s1[k] = c.s1;
+        st.s2[k] = c.s2;
+        st.z1[k] = c.z1;
+        st.z2[k] = c.z2;
+    }
+
+    for (int g = 0; g < count; ++g)
+    {
+        const auto pair = static_cast<__mmask16> (3u << (2 * g));
+        if (filters[g]->selected == Output::lowPass)
+            st.lowPass = static_cast<__mmask16> (st.lowPass | pair);
+        else if (filters[g]->selected == Output::highPass)
+            st.highPass = static_cast<__mmask16> (st.highPass | pair);
+    }
+    // Where a gliding filter's lanes go instead of its outputs.
+    alignas (64) float spare[wideChunk];
+
+    constexpr int most = wideLanes / 2;
+    const float* ports[most][4];
+    float previous[most];
+    for (int g = 0; g < count; ++g)
+    {
+        for (int k = 0; k < 4; ++k)
+            ports[g][k] = filters[g]->in[k];
+        previous[g] = filters[g]->left.gPrev;
+    }
+
+    // Unused lanes read the last filter's right channel.
+    const float* channelRows[wideLanes];
+    const float* resonanceRows[wideLanes];
+    const float* coefficientRows[wideLanes];
+    for (int lane = 0; lane < wideLanes; ++lane)
+    {
+        const auto k = static_cast<size_t> (lane);
+        channelRows[k] = chunk.xRows[std::min (lane, 2 * count - 1)];
+        resonanceRows[k] = chunk.tRows[std::min (lane / 2, count - 1)];
+        coefficientRows[k] = chunk.eRows[std::min (lane / 2, count - 1)];
+    }
+
+    for (int done = 0; done < n; done += wideChunk)
+    {
+        const int size = std::min (wideChunk, n - done);
+        for (int g = 0; g < count; ++g)
+        {
+            auto& f = *filters[g];
+            auto& port = ports[g];
+            const auto gather = avx512 ? &gatherPort : &gatherPortSse;
+            gather (port[0], f.stride[0], chunk.xRows[2 * g], size);
+            gather (port[1], f.stride[1], chunk.xRows[2 * g + 1], size);
+            gather (port[3], f.stride[3], chunk.tRows[g], size);
+            if (f.toFrequency == &pitchToFrequency)
+                (avx512 ? &coefficientsWide : &coefficientsSse) (port[2], f.stride[2], size, 0.499f * f.sampleRate,
+                                                                 f.piOverRate, f.cachedCutoff, previous[g],
+                                                                 chunk.eRows[g]);
+            else
+                for (int i = 0; i < size; ++i)
+                    chunk.eRows[g][i] = previous[g] = f.coefficientFor (port[2][i * f.stride[2]], previous[g]);
+            for (int k = 0; k < 4; ++k)
+                port[k] += f.stride[k] * size;
+        }
+
+        const auto transpose = avx512 ? &transposeRows : &transposeRowsSse;
+        transpose (channelRows, &chunk.x[0][0], size);
+        transpose (resonanceRows, &chunk.t[0][0], size);
+        transpose (coefficientRows, &chunk.e[0][0], size);
+        if (avx512)
+            recurseWide (st, chunk, size);
+        else if (count <= 2)
+            recurseSse<1> (st, chunk, size);
+        else if (count <= 4)
+            recurseSse<2> (st, chunk, size);
+        else if (count <= 6)
+            recurseSse<3> (st, chunk, size);
+        else
+            recurseSse<4> (st, chunk, size);
+
+        float* outputs[wideLanes];
+        for (int g = 0; g < count; ++g)
+        {
+            auto& f = *filters[g];
+            if (f.gliding)
+            {
+                f.writeOutputs (&chunk.lp[0][0], &chunk.bp[0][0], &chunk.hp[0][0], 2 * g, wideLanes, size);
+                outputs[2 * g] = outputs[2 * g + 1] = spare;
+            }
+            else
+            {
+                outputs[2 * g] = f.outLeft;
+                outputs[2 * g + 1] = f.outRight;
+                f.outLeft += size;
+                f.outRight += size;
+            }
+        }
+        (avx512 ? &transposeToRows : &transposeToRowsSse) (&chunk.chosen[0][0], outputs, 2 * count, size);
+    }
+
+    for (int g = 0; g < count; ++g)
+    {
+        auto& f = *filters[g];
+        for (int side = 0; side < 2; ++side)
+        {
+            const auto k = static_cast<size_t> (2 * g + side);
+            auto& c = side == 0 ? f.left : f.right;
+            c.hp = st.hp[k];
+            c.lp = st.lp[k];
+            c.bp = st.bp[k];
+            c.gPrev = st.gPrev[k];
+            c.s1 = st.s1[k];
+            c.s2 = st.s2[k];
+            c.z1 = st.z1[k];
+            c.z2 = st.z2[k];
+        }
+    }
+}
+
+bool StereoSatFilter::useLanes (Lanes lanes) noexcept
+{
+    if (lanes == Lanes::avx512 && ! hasAvx512)
+        return false;
+    chosenLanes.store (static_cast<int> (lanes), std::memory_order_relaxed);
+    return true;
+}
+
+StereoSatFilter::Lanes StereoSatFilter::getLanes() noexcept
+{
+    return static_cast<Lanes> (chosenLanes.load (std::memory_order_relaxed));
+}
+#else
+bool StereoSatFilter::useLanes (Lanes lanes) noexcept { return lanes == Lanes::sse2; }
+StereoSatFilter::Lanes StereoSatFilter::getLanes() noexcept { return Lanes::sse2; }
+#endif
+
+void StereoSatFilter::writeOutputs (const float* lp, const float* bp, const float* hp, int lane, int laneStride,
+                                    int n) noexcept
+{
+    float* l = outLeft;
+    float* r = outRight;
+    auto k = static_cast<size_t> (lane);
+    const auto step = static_cast<size_t> (laneStride);
+    int i = 0;
+    for (; i < n && gliding; ++i, k += step)
+    {
+        glidePos += glideDelta;
+        const bool finished = glideDelta > 0.0f ? glidePos >= glideTarget : glidePos <= glideTarget;
+        if (finished)
+            glidePos = glideTarget;
+        *l++ = outputFrom (lp[k], bp[k], hp[k]);
+        *r++ = outputFrom (lp[k + 1], bp[k + 1], hp[k + 1]);
+        if (finished)
+        {
+            glideDelta = 0.0f;
+            gliding = false;
+        }
+    }
+    const float* chosen = selected == Output::lowPass ? lp : (selected == Output::highPass ? hp : bp);
+    for (; i < n; ++i, k += step)
+    {
+        *l++ = chosen[k];
+        *r++ = chosen[k + 1];
+    }
+    outLeft = l;
+    outRight = r;
+}
+
 void StereoSatFilter::process (int n) noexcept
 {
     StereoSatFilter* self = this;
@@ -552,6 +1272,13 @@ void StereoSatFilter::processBatch (Module* const* modules, int count, int n) no
         const int size = std::min (most, count - first);
         for (int g = 0; g < size; ++g)
             filters[g] = static_cast<StereoSatFilter*> (modules[first + g]);
+#if defined(__GNUC__) && defined(__x86_64__)
+        if (size > 1)
+        {
+            runInChunks (filters, size, n);
+            continue;
+        }
+#endif
 #if defined(__SSE2__)
         switch ((size + 1) / 2)
         {

@@ -25,9 +25,10 @@ public:
     void process (int n) noexcept override;
     /** The filters of the voices run side by side (see processBatch). */
     int getBatchKey() const noexcept override;
-    /** [audio thread] Renders n samples of each filter, sample by sample across the filters, so
-        that the processor overlaps their independent recursions; each filter's output is what
-        its own process (n) gives. */
+    /** [audio thread] Renders n samples of each filter, the filters' channels side by side in
+        the lanes of vectors; each filter's output is what its own process (n) gives, to the bit.
+        Inputs, coefficients and outputs are handled a chunk of samples at a time around a
+        recursion that does little else (see getLanes()). */
     void processBatch (Module* const* modules, int count, int n) noexcept override;
     /** [not audio thread] Clears the filter for the new rate. */
     void setSampleRate (float rate) override;
@@ -42,6 +43,18 @@ public:
         bandPass,
         highPass
     };
+
+    /** The vector instructions that processBatch() runs the filters' recursions in: the widest
+        this processor offers, chosen at start-up. Every choice gives the same output to the bit;
+        tests switch between them to prove it. */
+    enum class Lanes
+    {
+        sse2,
+        avx512
+    };
+    /** Selects the lanes; false (and no change) when this processor cannot run them. */
+    static bool useLanes (Lanes lanes) noexcept;
+    static Lanes getLanes() noexcept;
 
     Output getSelected() const noexcept { return selected; }
     bool isGliding() const noexcept { return gliding; }
@@ -63,6 +76,11 @@ private:
     static void runTogether (StereoSatFilter* const* filters, int n) noexcept;
     template <int Vectors>
     static void runInLanes (StereoSatFilter* const* filters, int count, int n) noexcept;
+    /** processBatch() on x86-64: chunks of up to 64 samples, the channels in 16 lanes. */
+    static void runInChunks (StereoSatFilter* const* filters, int count, int n) noexcept;
+    /** [audio thread] Writes n outputs from lanes lane and lane + 1 of arrays of laneStride floats
+        per sample, through any glide; advances the output cursors. */
+    void writeOutputs (const float* lp, const float* bp, const float* hp, int lane, int laneStride, int n) noexcept;
     void clearState() noexcept;
     float coefficientFor (float cutoff, float previous) noexcept;
     float outputOf (const Channel& c) noexcept;

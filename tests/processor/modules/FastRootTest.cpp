@@ -83,3 +83,46 @@ TEST (FastRootTest, IsTheReferenceOutsideTheTabulatedRange)
         EXPECT_EQ (bitsOf (fastRoot (q)), bitsOf (fastRootReference (q))) << q;
     EXPECT_TRUE (std::isnan (fastRoot (std::numeric_limits<float>::quiet_NaN())));
 }
+
+#if defined(__GNUC__) && defined(__x86_64__)
+namespace
+{
+/** fastRootLanes16() over 16 consecutive floats from first, negated in the odd lanes when
+    negateOdd; counts the lanes that differ from fastRoot() and those it leaves to fastRoot(). */
+__attribute__ ((target ("avx512f"))) void compareLanes (uint32_t first, bool negateOdd, int& differing, int& outside)
+{
+    alignas (64) float q[16], r[16];
+    for (uint32_t k = 0; k < 16; ++k)
+        q[k] = floatOf (first + k);
+    const auto negate = static_cast<__mmask16> (negateOdd ? 0xaaaa : 0);
+    __mmask16 inTable;
+    _mm512_store_ps (r, fastRootLanes16 (_mm512_load_ps (q), negate, 0xffff, inTable));
+    for (int k = 0; k < 16; ++k)
+    {
+        if (((inTable >> k) & 1) == 0)
+        {
+            ++outside;
+            continue;
+        }
+        const float root = fastRoot (q[k]);
+        const float expected = ((negate >> k) & 1) != 0 ? -root : root;
+        if (bitsOf (r[k]) != bitsOf (expected))
+            ++differing;
+    }
+}
+} // namespace
+
+TEST (FastRootTest, SixteenLanesGiveTheScalarRootToTheBit)
+{
+    if (! __builtin_cpu_supports ("avx512f"))
+        GTEST_SKIP() << "no AVX-512 on this processor";
+    // Runs of sixteen floats every 1009 floats across the table's range and past both of its
+    // ends, each run with and without negated lanes.
+    int differing = 0, outside = 0, runs = 0;
+    for (uint32_t u = lowestFast - (1u << 22); u < firstSlow + (1u << 22); u += 16 * 1009, ++runs)
+        compareLanes (u, runs % 2 == 1, differing, outside);
+    EXPECT_EQ (differing, 0);
+    EXPECT_GT (outside, 0);
+    EXPECT_LT (outside, 16 * runs / 50);
+}
+#endif

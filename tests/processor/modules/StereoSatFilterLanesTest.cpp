@@ -1,4 +1,5 @@
 #include "engine/graph/AudioEngine.h"
+#include "engine/graph/Pitch.h"
 #include "engine/graph/VoiceManager.h"
 #include "engine/ugens/UGLevelMeter.h"
 #include "processor/modules/ProductModules.h"
@@ -16,16 +17,17 @@ using namespace testing_modules;
 namespace
 {
 constexpr int filterIndex = 6;
-constexpr int block = 128;
 constexpr int meterType = 1011;
+constexpr size_t length = 2560;
 
 /** Voice v: signals at 2 to 5 (left, right, cutoff, resonance) into a filter at 6, whose two
     outputs have buffers of their own so that they can be read after the engine ran; level
     meters in the output chain keep the filters active. */
 struct FilterVoices
 {
-    FilterVoices (int numVoices, bool batching) : voices (numVoices)
+    FilterVoices (int numVoices, bool batching, PitchFunction pitch) : voices (numVoices)
     {
+        engine.setPitchFunction (pitch);
         engine.setVoiceManager (&voices);
         engine.registerModuleType (signalType, [] { return std::unique_ptr<Module> (new TestSignal()); });
         engine.registerModuleType (productModule::stereoSatFilter,
@@ -40,11 +42,11 @@ struct FilterVoices
         std::uniform_real_distribution<float> uniform (-1.0f, 1.0f);
         for (int v = 0; v < numVoices; ++v)
         {
-            // Loud and very loud noise (the latter drives the solve outside the root's table),
-            // cutoffs swept or held, resonances from none to the top, every filter type.
-            const float loudness = v == 3 ? 1.0e8f : 2.0f + static_cast<float> (v);
-            const size_t n = 20 * block;
-            std::vector<float> left (n), right (n), cutoff (n), resonance (n);
+            // Quiet, loud and very loud noise (the last drives the solve outside the root's
+            // table; the first leaves the integrators' offsets audible), cutoffs swept or held,
+            // resonances from none to the top, every filter type.
+            const float loudness = v == 3 ? 1.0e8f : (v == 1 ? 1.0e-6f : 2.0f + static_cast<float> (v));
+            std::vector<float> left (length), right (length), cutoff (length), resonance (length);
             for (size_t i = 0; i < left.size(); ++i)
             {
                 left[i] = loudness * uniform (random);
@@ -82,12 +84,14 @@ struct FilterVoices
         s->flags = held ? TestSignal::Flags::constant : TestSignal::Flags::perSample;
     }
 
-    /** Both outputs of every voice's filter over blocks of 128 samples. */
-    std::vector<std::vector<float>> render (int blocks)
+    /** Both outputs of every voice's filter over the given blocks. */
+    std::vector<std::vector<float>> render (const std::vector<int>& sizes)
     {
         std::vector<std::vector<float>> out (static_cast<size_t> (2 * voices.getNumVoices()));
+        const auto blocks = static_cast<int> (sizes.size());
         for (int b = 0; b < blocks; ++b)
         {
+            const int block = sizes[static_cast<size_t> (b)];
             // A type change halfway makes every filter glide.
             if (b == blocks / 2)
                 for (int v = 0; v < voices.getNumVoices(); ++v)
@@ -112,26 +116,54 @@ struct FilterVoices
 };
 } // namespace
 
-TEST (StereoSatFilterLanesTest, FiltersRunTogetherGiveWhatEachGivesAlone)
+/** Runs a test with each kind of lanes this processor has, then restores the usual kind. */
+class StereoSatFilterLanesTest : public testing::TestWithParam<StereoSatFilter::Lanes>
 {
-    // Two to six voices: one, two and three four-lane vectors, with and without unused lanes.
-    for (int numVoices : { 2, 3, 4, 5, 6 })
+protected:
+    void SetUp() override
     {
-        SCOPED_TRACE (numVoices);
-        FilterVoices alone (numVoices, false), together (numVoices, true);
-        const auto expected = alone.render (20);
-        const auto result = together.render (20);
-        ASSERT_EQ (result.size(), expected.size());
-        for (size_t c = 0; c < expected.size(); ++c)
-        {
-            SCOPED_TRACE (c);
-            for (size_t i = 0; i < expected[c].size(); ++i)
-            {
-                ASSERT_TRUE (std::isfinite (expected[c][i])) << i;
-                ASSERT_TRUE (i < 100 || expected[c][i] != 0.0f) << i;
-                ASSERT_EQ (std::memcmp (&result[c][i], &expected[c][i], sizeof (float)), 0)
-                    << i << ": " << result[c][i] << " against " << expected[c][i];
-            }
-        }
+        if (! StereoSatFilter::useLanes (GetParam()))
+            GTEST_SKIP() << "this processor lacks the instructions";
     }
+    void TearDown() override { StereoSatFilter::useLanes (usual); }
+
+    const StereoSatFilter::Lanes usual = StereoSatFilter::getLanes();
+};
+
+INSTANTIATE_TEST_SUITE_P (EveryKind, StereoSatFilterLanesTest,
+                          testing::Values (StereoSatFilter::Lanes::sse2, StereoSatFilter::Lanes::avx512));
+
+/** A pitch function of the host's own: the filters then convert their cutoffs one by one. */
+float squareLaw (float x) noexcept { return 30.0f + 9000.0f * x * x; }
+
+TEST_P (StereoSatFilterLanesTest, FiltersRunTogetherGiveWhatEachGivesAlone)
+{
+    // Two to six voices: one, two and three four-lane vectors, with and without unused lanes;
+    // blocks of the engine's usual size, of odd sizes and of the largest size.
+    const std::vector<int> regular (20, 128);
+    const std::vector<int> irregular { 1,  17,  63,  64,  65, 200, 256, 3,  128, 250, 15,  16,
+                                       33, 100, 256, 129, 7,  64,  160, 96, 13,  31,  190, 70 };
+    for (int numVoices : { 2, 3, 4, 5, 6 })
+        for (const auto* sizes : { &regular, &irregular })
+            for (PitchFunction pitch : { &pitchToFrequency, &squareLaw })
+            {
+                SCOPED_TRACE (testing::Message()
+                              << numVoices << " voices, " << (sizes == &regular ? "regular" : "irregular")
+                              << " blocks, " << (pitch == &squareLaw ? "own" : "usual") << " pitch function");
+                FilterVoices alone (numVoices, false, pitch), together (numVoices, true, pitch);
+                const auto expected = alone.render (*sizes);
+                const auto result = together.render (*sizes);
+                ASSERT_EQ (result.size(), expected.size());
+                for (size_t c = 0; c < expected.size(); ++c)
+                {
+                    SCOPED_TRACE (c);
+                    for (size_t i = 0; i < expected[c].size(); ++i)
+                    {
+                        ASSERT_TRUE (std::isfinite (expected[c][i])) << i;
+                        ASSERT_TRUE (i < 100 || expected[c][i] != 0.0f) << i;
+                        ASSERT_EQ (std::memcmp (&result[c][i], &expected[c][i], sizeof (float)), 0)
+                            << i << ": " << result[c][i] << " against " << expected[c][i];
+                    }
+                }
+            }
 }
