@@ -21,28 +21,6 @@ constexpr float noDepth = 0.00004f;
 // scheduler's counters, which run on while a grain lasts, always fit an int.
 constexpr float longestGrainMs = 60000.0f;
 
-// True when the grain is idle, or unmodulated and reading near the line's own speed: four
-// positions further than 4/3 or closer than 2/3 apart never fall on four next-door slots.
-bool readsNearItsOwnSpeed (const ShiftModule::Grain& g) noexcept
-{
-    return ! g.isActive() || (std::fabs (g.modDepthCents) <= noDepth && g.currentRatio > 0.6f && g.currentRatio < 1.4f);
-}
-
-// True when readsNearItsOwnSpeed() holds and four more samples leave the grain in its state: its
-// time is summed here exactly as the grain will sum it.
-bool keepsItsStateForFour (const ShiftModule::Grain& g) noexcept
-{
-    using Grain = ShiftModule::Grain;
-    if (! g.isActive())
-        return true;
-    if (! readsNearItsOwnSpeed (g))
-        return false;
-    const float ms = g.msPerSample;
-    const float elapsed = g.elapsedMs + ms + ms + ms + ms;
-    const float limit =
-        g.state == Grain::fadingIn ? g.fadeMs : (g.state == Grain::holding ? g.lengthMs - g.fadeMs : g.lengthMs);
-    return elapsed < limit;
-}
 } // namespace
 
 //==============================================================================
@@ -415,18 +393,18 @@ int ShiftModule::startGrainAt (Grain& grain, int writeIndex) noexcept
     return static_cast<int> ((lengthMs - fadeMs) * sampleRate / 1000.0f);
 }
 
-template <int Mode, bool Filled, bool Four>
-void ShiftModule::processMode (int n) noexcept
+template <int Mode, bool Filled>
+void ShiftModule::processMode (int first, int n) noexcept
 {
     const float k = sampleRate / 1000.0f;
     const float longestDelayMs = static_cast<float> (lineLength) / k;
-    const float* xl = in[0];
-    const float* xr = in[1];
-    const float* delay = in[2];
-    const float* shift = in[3];
-    const float* feedback = in[4];
-    const float* modulation = in[5];
     const int s0 = stride[0], s1 = stride[1], s2 = stride[2], s3 = stride[3], s4 = stride[4], s5 = stride[5];
+    const float* xl = in[0] + first * s0;
+    const float* xr = in[1] + first * s1;
+    const float* delay = in[2] + first * s2;
+    const float* shift = in[3] + first * s3;
+    const float* feedback = in[4] + first * s4;
+    const float* modulation = in[5] + first * s5;
 
     // The grains, counters, filters and cursors live in locals for the block: every sample stores
     // floats into the lines and the outputs, and stores through float pointers could otherwise
@@ -458,143 +436,6 @@ void ShiftModule::processMode (int n) noexcept
 
     for (int i = 0; i < n; ++i)
     {
-#if defined(__SSE2__)
-        if constexpr (Mode == 0 && Filled && Four)
-        {
-            // Four samples at once while neither grain starts or ends and each active grain reads
-            // four next-door positions (an unshifted grain does): both channels of the four
-            // samples are interpolated in the four lanes, each lane as the one-sample read would.
-            // The grain line takes only the input here, so its four writes can follow the reads
-            // as long as they land outside the slots read.
-            const bool renderA = a.isActive(), renderB = b.isActive();
-            if (n - i >= 4 && w <= lineLength - 4 && keepsItsStateForFour (a) && keepsItsStateForFour (b) &&
-                (renderB || countA >= 4) && (renderA || countB >= 4))
-            {
-                // Neither grain changes state, so neither starts or ends: the scheduler only counts.
-                const auto length = static_cast<float> (grainLine.getCapacity());
-                float posA[4], posB[4];
-                const auto positions = [length] (const Grain& grain, float* pos) noexcept {
-                    float x = grain.position;
-                    for (int j = 0; j < 4; ++j)
-                    {
-                        pos[j] = x;
-                        x += grain.currentRatio;
-                        if (x >= length)
-                            x -= length;
-                    }
-                };
-                positions (a, posA);
-                positions (b, posB);
-
-                const auto fits = [this, w] (bool rendered, const float* pos) noexcept {
-                    if (! rendered)
-                        return true;
-                    const int first = static_cast<int> (pos[0]);
-                    return first > 0 && first + 3 < lineLength - 2 && static_cast<int> (pos[1]) == first + 1 &&
-                        static_cast<int> (pos[2]) == first + 2 && static_cast<int> (pos[3]) == first + 3 &&
-                        (first + 5 < w || first - 1 > w + 3);
-                };
-
-                if (fits (renderA, posA) && fits (renderB, posB))
-                {
-                    float hA[4] {}, hB[4] {};
-                    for (int j = 0; j < 4; ++j)
-                    {
-                        const float modValue = modulation[j * s5];
-                        if (renderA)
-                            hA[j] = a.advance (modValue);
-                        if (renderB)
-                            hB[j] = b.advance (modValue);
-                    }
-                    countA -= 4;
-                    countB -= 4;
-                    const auto readFour = [lineLeft, lineRight] (const float* pos, const float* h, __m128& outL,
-                                                                 __m128& outR) noexcept {
-                        const int first = static_cast<int> (pos[0]);
-                        // Built from the lanes rather than loaded: the values were stored one by one
-                        // just before, and a wide load of narrow stores stalls.
-                        const __m128 x = _mm_setr_ps (pos[0], pos[1], pos[2], pos[3]);
-                        const __m128 t = _mm_sub_ps (x, _mm_cvtepi32_ps (_mm_cvttps_epi32 (x)));
-                        const __m128 gain = _mm_setr_ps (h[0], h[1], h[2], h[3]);
-                        const __m128 tiny = _mm_set1_ps (1.0e-8f);
-                        const __m128 half = _mm_set1_ps (0.5f);
-                        const __m128 oneHalf = _mm_set1_ps (1.5f);
-                        const auto hermite = [&] (const float* table) noexcept {
-                            const __m128 ym1 = _mm_loadu_ps (table + first - 1);
-                            const __m128 y0 = _mm_loadu_ps (table + first);
-                            const __m128 y1 = _mm_loadu_ps (table + first + 1);
-                            const __m128 y2 = _mm_loadu_ps (table + first + 2);
-                            const __m128 c1 = _mm_mul_ps (half, _mm_sub_ps (y1, ym1));
-                            const __m128 c3 = _mm_add_ps (_mm_mul_ps (half, _mm_sub_ps (y2, ym1)),
-                                                          _mm_mul_ps (oneHalf, _mm_sub_ps (y0, y1)));
-                            const __m128 c2 = _mm_sub_ps (_mm_add_ps (_mm_sub_ps (ym1, y0), c1), c3);
-                            const __m128 inner = _mm_add_ps (c2, _mm_mul_ps (t, c3));
-                            const __m128 middle = _mm_add_ps (c1, _mm_mul_ps (t, inner));
-                            const __m128 result = _mm_add_ps (y0, _mm_mul_ps (t, middle));
-                            return _mm_mul_ps (_mm_add_ps (result, tiny), gain);
-                        };
-                        outL = hermite (lineLeft);
-                        outR = hermite (lineRight);
-                    };
-
-                    // A grain that does not sound adds exactly 0, as on the one-sample path.
-                    float grainAL[4] {}, grainAR[4] {}, grainBL[4] {}, grainBR[4] {};
-                    if (renderA)
-                    {
-                        __m128 l, r;
-                        readFour (posA, hA, l, r);
-                        _mm_storeu_ps (grainAL, l);
-                        _mm_storeu_ps (grainAR, r);
-                    }
-                    if (renderB)
-                    {
-                        __m128 l, r;
-                        readFour (posB, hB, l, r);
-                        _mm_storeu_ps (grainBL, l);
-                        _mm_storeu_ps (grainBR, r);
-                    }
-
-                    for (int j = 0; j < 4; ++j)
-                    {
-                        const float fb = *feedback;
-                        d = *delay >= 0.0f ? (*delay < longestDelayMs ? *delay : longestDelayMs) : 0.0f;
-                        s = *shift;
-                        const float inLeft = *xl;
-                        const float inRight = *xr;
-                        xl += s0;
-                        xr += s1;
-                        delay += s2;
-                        shift += s3;
-                        feedback += s4;
-                        modulation += s5;
-
-                        float eL = 0.0f, eR = 0.0f;
-                        if (zeroRun < lineLength)
-                            echoLine.readStereoWrappedFilled (wrapIntoLine (static_cast<float> (w) - k * d), eL, eR);
-                        eL += 1.0e-8f;
-                        eR += 1.0e-8f;
-
-                        const float outL = eL + grainAL[j] + grainBL[j];
-                        const float outR = eR + grainAR[j] + grainBR[j];
-                        const float echoL = fb * outL;
-                        const float echoR = fb * outR;
-                        zeroRun = echoL == 0.0f && echoR == 0.0f ? std::min (zeroRun + 1, lineLength) : 0;
-                        lineLeft[w] = inLeft;
-                        lineRight[w] = inRight;
-                        echoLeft[w] = echoL;
-                        echoRight[w] = echoR;
-                        ++w;
-                        *yl++ = outL;
-                        *yr++ = outR;
-                    }
-                    if (w >= lineLength)
-                        w -= lineLength;
-                    i += 3;
-                    continue;
-                }
-            }
-        }
-#endif
         const float g = *feedback;
         // The delay is kept within what the line holds: a longer one would only fold back into
         // it, and a huge one loses all precision on the way. Negative and non-numeric ones are 0.
@@ -733,6 +574,454 @@ void ShiftModule::processMode (int n) noexcept
     shiftCents = s;
 }
 
+#if defined(__SSE2__)
+namespace
+{
+// The 4-point Hermite polynomial of Interpolator4 in four lanes, the same operations in the same
+// order, so each lane is the one-position read to the bit.
+inline __m128 hermiteLanes (__m128 t, __m128 ym1, __m128 y0, __m128 y1, __m128 y2) noexcept
+{
+    const __m128 half = _mm_set1_ps (0.5f);
+    const __m128 c1 = _mm_mul_ps (half, _mm_sub_ps (y1, ym1));
+    const __m128 c3 =
+        _mm_add_ps (_mm_mul_ps (half, _mm_sub_ps (y2, ym1)), _mm_mul_ps (_mm_set1_ps (1.5f), _mm_sub_ps (y0, y1)));
+    const __m128 c2 = _mm_sub_ps (_mm_add_ps (_mm_sub_ps (ym1, y0), c1), c3);
+    const __m128 inner = _mm_add_ps (c2, _mm_mul_ps (t, c3));
+    const __m128 middle = _mm_add_ps (c1, _mm_mul_ps (t, inner));
+    return _mm_add_ps (y0, _mm_mul_ps (t, middle));
+}
+
+// One table at four positions whose four samples all lie inside it (index i - 1 to i + 2).
+inline __m128 readInsideLanes (const float* table, const int* index, __m128 t) noexcept
+{
+    __m128 r0 = _mm_loadu_ps (table + index[0] - 1);
+    __m128 r1 = _mm_loadu_ps (table + index[1] - 1);
+    __m128 r2 = _mm_loadu_ps (table + index[2] - 1);
+    __m128 r3 = _mm_loadu_ps (table + index[3] - 1);
+    _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+    return hermiteLanes (t, r0, r1, r2, r3);
+}
+
+// Where a group of four samples reads one line, and whether any read reaches an end of it.
+struct LaneReads
+{
+    float position[4];
+    int index[4];
+    int edge = 0;
+
+    void set (int lane, float x, int lengthMinus4) noexcept
+    {
+        const int i = static_cast<int> (x);
+        position[lane] = x;
+        index[lane] = i;
+        // Indices from 1 to length - 3 read inside the tables; the others wrap.
+        edge |= static_cast<int> (static_cast<unsigned> (i - 1) > static_cast<unsigned> (lengthMinus4));
+    }
+};
+
+// Both channels of a filled line at the four positions, plus the tiny offset, as
+// Interpolator4::readStereoWrapped() and the grain give them one by one.
+# if defined(__GNUC__)
+__attribute__ ((always_inline))
+# endif
+inline void
+readLanes (const ShiftModule::Line& line, const float* left, const float* right, const LaneReads& reads,
+           __m128& outLeft, __m128& outRight) noexcept
+{
+    const __m128 tiny = _mm_set1_ps (1.0e-8f);
+    if (reads.edge == 0)
+    {
+        // Built from the lanes rather than loaded: the values were stored one by one just
+        // before, and a wide load of narrow stores stalls.
+        const __m128 x = _mm_setr_ps (reads.position[0], reads.position[1], reads.position[2], reads.position[3]);
+        const __m128 t = _mm_sub_ps (x, _mm_cvtepi32_ps (_mm_cvttps_epi32 (x)));
+        outLeft = _mm_add_ps (readInsideLanes (left, reads.index, t), tiny);
+        outRight = _mm_add_ps (readInsideLanes (right, reads.index, t), tiny);
+        return;
+    }
+    float l[4], r[4];
+    for (int lane = 0; lane < 4; ++lane)
+        line.readStereoWrappedFilled (reads.position[lane], l[lane], r[lane]);
+    outLeft = _mm_add_ps (_mm_setr_ps (l[0], l[1], l[2], l[3]), tiny);
+    outRight = _mm_add_ps (_mm_setr_ps (r[0], r[1], r[2], r[3]), tiny);
+}
+
+// True when four more samples leave the grain in its state (its time is summed here exactly as
+// the grain sums it) with the same ratio: then they are an add of the ratio each, and the fades
+// an oscillator step each.
+bool keepsItsStateForFour (const ShiftModule::Grain& g) noexcept
+{
+    using Grain = ShiftModule::Grain;
+    if (! g.isActive())
+        return true;
+    if (! (std::fabs (g.modDepthCents) <= noDepth) && g.modCountdown < 5)
+        return false;
+    const float ms = g.msPerSample;
+    float elapsed = g.elapsedMs;
+    elapsed += ms;
+    elapsed += ms;
+    elapsed += ms;
+    elapsed += ms;
+    const float limit =
+        g.state == Grain::fadingIn ? g.fadeMs : (g.state == Grain::holding ? g.lengthMs - g.fadeMs : g.lengthMs);
+    return elapsed < limit;
+}
+
+// Grain::advance() four times for a grain that keeps its state and ratio for them; the read
+// positions and gains of the four samples go to reads and gain.
+# if defined(__GNUC__)
+__attribute__ ((always_inline))
+# endif
+inline void
+advanceFour (ShiftModule::Grain& g, float length, int lengthMinus4, LaneReads& reads, float* gain) noexcept
+{
+    using Grain = ShiftModule::Grain;
+    float step = g.currentRatio;
+    if (! (std::fabs (g.modDepthCents) <= noDepth))
+    {
+        step = g.modRatio;
+        g.modCountdown -= 4;
+    }
+    float x = g.position;
+    for (int j = 0; j < 4; ++j)
+    {
+        reads.set (j, x, lengthMinus4);
+        x += step;
+        if (x >= length)
+            x -= length;
+    }
+    g.position = x;
+    const float ms = g.msPerSample;
+    g.elapsedMs = g.elapsedMs + ms + ms + ms + ms;
+    if (g.state == Grain::holding)
+    {
+        for (int j = 0; j < 4; ++j)
+            gain[j] = 1.0f;
+        return;
+    }
+    float oscSin = g.oscSin, oscCos = g.oscCos;
+    const float oscStep = g.oscStep;
+    for (int j = 0; j < 4; ++j)
+    {
+        oscSin -= oscStep * oscCos;
+        oscCos += oscStep * oscSin;
+        gain[j] = 0.5f - 0.5f * oscCos;
+    }
+    g.oscSin = oscSin;
+    g.oscCos = oscCos;
+}
+} // namespace
+
+template <int Mode>
+void ShiftModule::processGroups (int n) noexcept
+{
+    const int length = lineLength;
+    const int lengthMinus4 = length - 4;
+    const float k = sampleRate / 1000.0f;
+    const float longestDelayMs = static_cast<float> (lineLength) / k;
+    const int s0 = stride[0], s1 = stride[1], s2 = stride[2], s3 = stride[3], s4 = stride[4], s5 = stride[5];
+    const float* xl = in[0];
+    const float* xr = in[1];
+    const float* delay = in[2];
+    const float* shift = in[3];
+    const float* feedback = in[4];
+    const float* modulation = in[5];
+
+    // Locals for the block, as in processMode().
+    Grain a = grainA, b = grainB;
+    int countA = countdownA, countB = countdownB;
+    OnePole fUpLeft = upLeft, fUpRight = upRight, fDownLeft = downLeft, fDownRight = downRight;
+    float* yl = outLeft;
+    float* yr = outRight;
+    int zeroRun = echoZeroRun;
+    float d = delayMs, s = shiftCents;
+    int w = grainLine.getWriteIndex();
+    float* const lineLeft = buffers[0];
+    float* const lineRight = buffers[1];
+    float* const echoLeft = buffers[2];
+    float* const echoRight = buffers[3];
+
+    const auto start = [this, &d, &s, &w] (Grain& g) noexcept {
+        delayMs = d;
+        shiftCents = s;
+        Grain started = g;
+        const int until = startGrainAt (started, w);
+        g = started;
+        return until;
+    };
+
+    for (int done = 0; done < n;)
+    {
+        // The grains' and the scheduler's course does not depend on the signal: it runs first for
+        // up to four samples, keeping where each grain reads and at what gain. The group then
+        // reads the lines before it writes any, so a read at sample j must not reach the slots
+        // the group writes before j; the group ends before a sample whose read would.
+        const int want = std::min (4, n - done);
+        const int w0 = w;
+        const auto reachesWritten = [w0, length, lengthMinus4] (float x, int j) noexcept {
+            int offset = static_cast<int> (x) - 1 - w0;
+            if (offset < 0)
+                offset += length;
+            return static_cast<unsigned> (offset - j) > static_cast<unsigned> (lengthMinus4 - j);
+        };
+        // The echo line of mode 1 is only written with zeros; a line holding only zeros reads 0
+        // wherever the group reads it, since no read reaches what the group writes.
+        const bool readEcho = zeroRun < length;
+        const bool echoMoves = Mode != 1 || readEcho;
+
+        LaneReads readsA, readsB, readsE;
+        float gainA[4] = { 0.0f, 0.0f, 0.0f, 0.0f }, gainB[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
+        int soundsA[4] = { 0, 0, 0, 0 }, soundsB[4] = { 0, 0, 0, 0 };
+        float shifts[4];
+        // Four samples in which no grain starts or ends, changes its state or ratio, or comes near
+        // the write position need neither the grains' per-sample course nor its checks.
+        // Positions move on by at most 2 a sample, so a read that begins 12 slots past the
+        // write position and 24 before it stays clear of the group's writes.
+        const auto clear = [w0, length] (const Grain& g) noexcept {
+            if (! g.isActive())
+                return true;
+            int offset = static_cast<int> (g.position) - 1 - w0;
+            if (offset < 0)
+                offset += length;
+            return offset >= 12 && offset <= length - 24;
+        };
+        int m = 0;
+        if (want == 4 && (b.isActive() || countA >= 4) && (a.isActive() || countB >= 4) && clear (a) && clear (b) &&
+            keepsItsStateForFour (a) && keepsItsStateForFour (b))
+        {
+            float depth[4], echoAt[4];
+            bool reaches = false;
+            for (int j = 0; j < 4; ++j)
+            {
+                const float x = delay[j * s2];
+                depth[j] = x >= 0.0f ? (x < longestDelayMs ? x : longestDelayMs) : 0.0f;
+                echoAt[j] = 1.0f;
+                if (echoMoves)
+                {
+                    const int wj = w0 + j < length ? w0 + j : w0 + j - length;
+                    echoAt[j] = wrapIntoLine (static_cast<float> (wj) - k * depth[j]);
+                    reaches = reaches || (j > 0 && reachesWritten (echoAt[j], j));
+                }
+            }
+            if (! reaches)
+            {
+                for (int j = 0; j < 4; ++j)
+                {
+                    shifts[j] = shift[j * s3];
+                    readsE.set (j, echoAt[j], lengthMinus4);
+                }
+                d = depth[3];
+                s = shifts[3];
+                delay += 4 * s2;
+                shift += 4 * s3;
+                modulation += 4 * s5;
+                const auto lineEnd = static_cast<float> (length);
+                if (a.isActive())
+                {
+                    advanceFour (a, lineEnd, lengthMinus4, readsA, gainA);
+                    soundsA[0] = soundsA[1] = soundsA[2] = soundsA[3] = -1;
+                }
+                else
+                    for (int j = 0; j < 4; ++j)
+                        readsA.set (j, 1.0f, lengthMinus4);
+                if (b.isActive())
+                {
+                    advanceFour (b, lineEnd, lengthMinus4, readsB, gainB);
+                    soundsB[0] = soundsB[1] = soundsB[2] = soundsB[3] = -1;
+                }
+                else
+                    for (int j = 0; j < 4; ++j)
+                        readsB.set (j, 1.0f, lengthMinus4);
+                countA -= 4;
+                countB -= 4;
+                w = w0 + 4 < length ? w0 + 4 : w0 + 4 - length;
+                m = 4;
+            }
+        }
+        for (; m < want; ++m)
+        {
+            const float x = *delay;
+            const float dj = x >= 0.0f ? (x < longestDelayMs ? x : longestDelayMs) : 0.0f;
+            float q = 1.0f;
+            if (echoMoves)
+                q = wrapIntoLine (static_cast<float> (w) - k * dj);
+            if (m > 0 &&
+                ((a.isActive() && reachesWritten (a.position, m)) || (b.isActive() && reachesWritten (b.position, m)) ||
+                 (echoMoves && reachesWritten (q, m))))
+                break;
+
+            d = dj;
+            s = *shift;
+            shifts[m] = s;
+            readsE.set (m, q, lengthMinus4);
+            const float modValue = *modulation;
+            delay += s2;
+            shift += s3;
+            modulation += s5;
+
+            // An idle grain reads a harmless position, and its sample is then dropped.
+            if (a.isActive())
+            {
+                readsA.set (m, a.position, lengthMinus4);
+                gainA[m] = a.advance (modValue);
+                soundsA[m] = -1;
+            }
+            else
+                readsA.set (m, 1.0f, lengthMinus4);
+            if (b.isActive())
+            {
+                readsB.set (m, b.position, lengthMinus4);
+                gainB[m] = b.advance (modValue);
+                soundsB[m] = -1;
+            }
+            else
+                readsB.set (m, 1.0f, lengthMinus4);
+
+            const int dueA = countA;
+            countA = dueA - 1;
+            bool bExpired;
+            if (dueA <= 0 && ! b.isActive())
+            {
+                const int nB = start (b);
+                countB = nB - 1;
+                bExpired = nB <= 0;
+            }
+            else
+            {
+                const int dueB = countB;
+                countB = dueB - 1;
+                bExpired = dueB <= 0;
+            }
+            if (bExpired && ! a.isActive())
+                countA = start (a);
+
+            if (++w >= length)
+                w -= length;
+        }
+        for (int j = m; j < 4; ++j)
+        {
+            readsA.set (j, 1.0f, lengthMinus4);
+            readsB.set (j, 1.0f, lengthMinus4);
+            readsE.set (j, 1.0f, lengthMinus4);
+        }
+
+        // The reads. A grain that does not sound adds exactly 0, as on the one-sample path.
+        const auto grain = [this] (const LaneReads& reads, const float* gain, const int* sounds, __m128& outL,
+                                   __m128& outR) noexcept {
+            if ((sounds[0] | sounds[1] | sounds[2] | sounds[3]) == 0)
+            {
+                outL = outR = _mm_setzero_ps();
+                return;
+            }
+            readLanes (grainLine, buffers[0], buffers[1], reads, outL, outR);
+            const __m128 h = _mm_setr_ps (gain[0], gain[1], gain[2], gain[3]);
+            const __m128 on = _mm_castsi128_ps (_mm_setr_epi32 (sounds[0], sounds[1], sounds[2], sounds[3]));
+            outL = _mm_and_ps (_mm_mul_ps (outL, h), on);
+            outR = _mm_and_ps (_mm_mul_ps (outR, h), on);
+        };
+        __m128 aL, aR, bL, bR, eL, eR;
+        grain (readsA, gainA, soundsA, aL, aR);
+        grain (readsB, gainB, soundsB, bL, bR);
+        if (readEcho)
+            readLanes (echoLine, echoLeft, echoRight, readsE, eL, eR);
+        else
+            eL = eR = _mm_set1_ps (1.0e-8f);
+
+        alignas (16) float mixL[4], mixR[4], echoInL[4], echoInR[4];
+        if constexpr (Mode == 2)
+        {
+            _mm_store_ps (mixL, _mm_add_ps (aL, bL));
+            _mm_store_ps (mixR, _mm_add_ps (aR, bR));
+        }
+        else
+        {
+            _mm_store_ps (mixL, _mm_add_ps (_mm_add_ps (eL, aL), bL));
+            _mm_store_ps (mixR, _mm_add_ps (_mm_add_ps (eR, aR), bR));
+        }
+        _mm_store_ps (echoInL, eL);
+        _mm_store_ps (echoInR, eR);
+
+        // What the lines take and the output, sample by sample.
+        for (int j = 0; j < m; ++j)
+        {
+            const float g = *feedback;
+            const float inLeft = *xl;
+            const float inRight = *xr;
+            xl += s0;
+            xr += s1;
+            feedback += s4;
+            float outL, outR, grainL, grainR, echoL, echoR;
+            if constexpr (Mode == 0)
+            {
+                outL = mixL[j];
+                outR = mixR[j];
+                grainL = inLeft;
+                grainR = inRight;
+                echoL = g * outL;
+                echoR = g * outR;
+            }
+            else if constexpr (Mode == 1)
+            {
+                outL = mixL[j];
+                outR = mixR[j];
+                float vL = inLeft + g * outL;
+                float vR = inRight + g * outR;
+                if (shifts[j] >= 1.0f)
+                {
+                    vL = fUpLeft.run (vL);
+                    vR = fUpRight.run (vR);
+                }
+                else if (shifts[j] <= -1.0f)
+                {
+                    vL = fDownLeft.run (vL);
+                    vR = fDownRight.run (vR);
+                }
+                grainL = vL;
+                grainR = vR;
+                echoL = 0.0f;
+                echoR = 0.0f;
+            }
+            else
+            {
+                outL = echoInL[j];
+                outR = echoInR[j];
+                grainL = inLeft;
+                grainR = inRight;
+                echoL = mixL[j] + g * outL;
+                echoR = mixR[j] + g * outR;
+            }
+            if constexpr (Mode != 1)
+                zeroRun = echoL == 0.0f && echoR == 0.0f ? std::min (zeroRun + 1, length) : 0;
+            lineLeft[w0 + j < length ? w0 + j : w0 + j - length] = grainL;
+            lineRight[w0 + j < length ? w0 + j : w0 + j - length] = grainR;
+            echoLeft[w0 + j < length ? w0 + j : w0 + j - length] = echoL;
+            echoRight[w0 + j < length ? w0 + j : w0 + j - length] = echoR;
+            *yl++ = outL;
+            *yr++ = outR;
+        }
+        if constexpr (Mode == 1)
+            zeroRun = std::min (zeroRun + m, length);
+        done += m;
+    }
+
+    grainLine.setWriteIndexFilled (w);
+    echoLine.setWriteIndexFilled (w);
+    grainA = a;
+    grainB = b;
+    countdownA = countA;
+    countdownB = countB;
+    upLeft = fUpLeft;
+    upRight = fUpRight;
+    downLeft = fDownLeft;
+    downRight = fDownRight;
+    outLeft = yl;
+    outRight = yr;
+    echoZeroRun = zeroRun;
+    delayMs = d;
+    shiftCents = s;
+}
+#endif
+
 void ShiftModule::process (int n) noexcept
 {
     if (lineLength <= 0)
@@ -746,26 +1035,38 @@ void ShiftModule::process (int n) noexcept
     }
 
     // Both lines are cleared and written together, so they fill in the same sample. Once they
-    // are full the reads and writes are inlined instead of going through the lines' strategies.
+    // are full the reads and writes are inlined instead of going through the lines' strategies,
+    // and blocks of four samples or more run in groups whose reads go four at a time.
     const bool filled =
         grainLine.isFull() && echoLine.isFull() && grainLine.getWriteIndex() == echoLine.getWriteIndex();
+#if defined(__SSE2__)
+    if (filled && n >= 4 && lineLength >= 16)
+    {
+        switch (mode)
+        {
+            case 1:
+                processGroups<1> (n);
+                break;
+            case 2:
+                processGroups<2> (n);
+                break;
+            default:
+                processGroups<0> (n);
+                break;
+        }
+        return;
+    }
+#endif
     switch (mode)
     {
         case 1:
-            filled ? processMode<1, true> (n) : processMode<1, false> (n);
+            filled ? processMode<1, true> (0, n) : processMode<1, false> (0, n);
             break;
         case 2:
-            filled ? processMode<2, true> (n) : processMode<2, false> (n);
+            filled ? processMode<2, true> (0, n) : processMode<2, false> (0, n);
             break;
         default:
-            // Blocks that begin with a shifted or modulated grain mostly run without the
-            // four-sample path, and without its tests.
-            if (! filled)
-                processMode<0, false> (n);
-            else if (readsNearItsOwnSpeed (grainA) && readsNearItsOwnSpeed (grainB))
-                processMode<0, true, true> (n);
-            else
-                processMode<0, true> (n);
+            filled ? processMode<0, true> (0, n) : processMode<0, false> (0, n);
             break;
     }
 }

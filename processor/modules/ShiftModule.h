@@ -121,8 +121,14 @@ private:
         }
     };
 
-    template <int Mode, bool Filled, bool Four = false>
-    void processMode (int n) noexcept;
+    /** One sample after another from input sample first on; every path of the module gives
+        their output to the bit. */
+    template <int Mode, bool Filled>
+    void processMode (int first, int n) noexcept;
+    /** Filled lines only: groups of up to four samples, the grains' course first, then the
+        reads of the lines four positions at a time, then what the lines take. */
+    template <int Mode>
+    void processGroups (int n) noexcept;
     int startGrainAt (Grain& grain, int writeIndex) noexcept;
     void restartGrains() noexcept;
     void clearLines() noexcept;

@@ -1,11 +1,32 @@
 // One echo voice's shift module in each shift mode, shifting stereo noise by a fifth (a down
-// octave in the diatonic mode) with a 300 ms echo and feedback, as a voice runs it.
+// octave in the diatonic mode) with a 300 ms echo and feedback, as a voice runs it. Timing
+// starts once the 4210 ms lines have been filled, as they are after a few seconds of playing.
 
 #include "bench/processor/modules/ModuleBenchGraph.h"
 #include "processor/modules/ShiftModule.h"
 
 namespace
 {
+void runFilled (bench_graph::Graph& graph, benchmark::State& state)
+{
+    graph.engine.start();
+    const float* inputs[] = { graph.left.data(), graph.right.data() };
+    float* outputs[] = { graph.outLeft.data(), graph.outRight.data() };
+    const int n = static_cast<int> (graph.left.size());
+    const int warmUp = static_cast<int> (4.5 * bench_graph::sampleRate) / n;
+    for (int i = 0; i < warmUp; ++i)
+        graph.engine.process (inputs, outputs, n, nullptr, 0, false);
+
+    for (auto _ : state)
+    {
+        graph.engine.process (inputs, outputs, n, nullptr, 0, false);
+        benchmark::DoNotOptimize (graph.outLeft.data());
+        benchmark::DoNotOptimize (graph.outRight.data());
+        benchmark::ClobberMemory();
+    }
+    bench_graph::Graph::report (state, n);
+}
+
 void shiftVoice (benchmark::State& state, int mode, float cents, bool modulated)
 {
     const int blockSize = static_cast<int> (state.range (0));
@@ -23,7 +44,7 @@ void shiftVoice (benchmark::State& state, int mode, float cents, bool modulated)
             EngineEvent (productMessage::modulationDepth).toOutputChain (bench_graph::moduleIndex).withFloat (300.0f));
     }
     graph.send (EngineEvent (productMessage::shiftMode).toOutputChain (bench_graph::moduleIndex).withInt (mode));
-    graph.run (state);
+    runFilled (graph, state);
 }
 
 void BM_ShiftNoEchoShift (benchmark::State& state) { shiftVoice (state, 0, 700.0f, false); }
