@@ -798,8 +798,9 @@ TEST (ShiftModuleEventTest, HugeGrainsAreCapped)
 } // namespace
 
 //==============================================================================
-// Blocks of four or more samples take a four-at-a-time path while the grains neither start nor
-// end; one-sample blocks never do. Both must give the same output to the bit.
+// Blocks of four or more samples on filled lines take a path that reads four positions at a time
+// (and skips the per-sample course of the grains while they neither start, end nor change);
+// one-sample blocks never do. Both must give the same output to the bit.
 struct BlockCase
 {
     int mode;
@@ -862,13 +863,16 @@ TEST_P (ShiftModuleBlockTest, OutputDoesNotDependOnTheBlockSize)
 
 INSTANTIATE_TEST_SUITE_P (
     Scenes, ShiftModuleBlockTest,
-    ::testing::Values (BlockCase { 0, 0.0f, 0.0f, 0.6f, false, 30.0f }, BlockCase { 0, 3.0f, 0.0f, 0.6f, false, 30.0f },
-                       BlockCase { 0, 25.0f, 0.0f, 0.0f, false, 30.0f },
-                       BlockCase { 0, 25.0f, 0.0f, 0.6f, false, 1.0f }, // grains of 44 samples, fades under one
-                       BlockCase { 0, 250.0f, 1.0f, 0.6f, false, 30.0f },
-                       BlockCase { 0, 400.0f, 0.0f, 0.6f, false, 30.0f }, // past the line's end
-                       BlockCase { 0, 25.0f, -700.0f, 0.6f, false, 30.0f },
-                       BlockCase { 0, 25.0f, 300.0f, 0.6f, false, 30.0f },
-                       BlockCase { 0, 25.0f, 0.0f, 0.6f, true, 30.0f },
-                       BlockCase { 1, 25.0f, 0.0f, 0.6f, false, 30.0f },
-                       BlockCase { 2, 25.0f, 0.0f, 0.6f, false, 30.0f }));
+    ::testing::Values (
+        BlockCase { 0, 0.0f, 0.0f, 0.6f, false, 30.0f }, BlockCase { 0, 3.0f, 0.0f, 0.6f, false, 30.0f },
+        BlockCase { 0, 25.0f, 0.0f, 0.0f, false, 30.0f },
+        BlockCase { 0, 25.0f, 0.0f, 0.6f, false, 1.0f }, // grains of 44 samples, fades under one
+        BlockCase { 0, 250.0f, 1.0f, 0.6f, false, 30.0f },
+        BlockCase { 0, 400.0f, 0.0f, 0.6f, false, 30.0f }, // past the line's end
+        BlockCase { 0, 25.0f, -700.0f, 0.6f, false, 30.0f }, BlockCase { 0, 25.0f, 300.0f, 0.6f, false, 30.0f },
+        BlockCase { 0, 25.0f, 0.0f, 0.6f, true, 30.0f }, BlockCase { 1, 25.0f, 0.0f, 0.6f, false, 30.0f },
+        BlockCase { 2, 25.0f, 0.0f, 0.6f, false, 30.0f }, BlockCase { 0, 25.0f, 700.0f, 0.6f, true, 30.0f },
+        BlockCase { 1, 25.0f, 700.0f, 0.6f, true, 30.0f }, BlockCase { 1, 250.0f, -1200.0f, 0.9f, true, 30.0f },
+        BlockCase { 1, 0.0f, -500.0f, 0.6f, false, 30.0f }, // grains start at the write position
+        BlockCase { 1, 3.0f, 1200.0f, 0.6f, false, 1.0f }, BlockCase { 2, 25.0f, -1200.0f, 0.6f, true, 30.0f },
+        BlockCase { 2, 0.0f, -300.0f, 0.6f, false, 30.0f }, BlockCase { 2, 400.0f, 500.0f, 0.6f, true, 1.0f }));
