@@ -602,21 +602,12 @@ inline __m128 readInsideLanes (const float* table, const int* index, __m128 t) n
     return hermiteLanes (t, r0, r1, r2, r3);
 }
 
-// Where a group of four samples reads one line, and whether any read reaches an end of it.
+// Where a group of four samples reads one line.
 struct LaneReads
 {
     float position[4];
-    int index[4];
-    int edge = 0;
 
-    void set (int lane, float x, int lengthMinus4) noexcept
-    {
-        const int i = static_cast<int> (x);
-        position[lane] = x;
-        index[lane] = i;
-        // Indices from 1 to length - 3 read inside the tables; the others wrap.
-        edge |= static_cast<int> (static_cast<unsigned> (i - 1) > static_cast<unsigned> (lengthMinus4));
-    }
+    void set (int lane, float x) noexcept { position[lane] = x; }
 };
 
 // Both channels of a filled line at the four positions, plus the tiny offset, as
@@ -629,14 +620,20 @@ readLanes (const ShiftModule::Line& line, const float* left, const float* right,
            __m128& outLeft, __m128& outRight) noexcept
 {
     const __m128 tiny = _mm_set1_ps (1.0e-8f);
-    if (reads.edge == 0)
+    // Built from the lanes rather than loaded: the values were stored one by one just before,
+    // and a wide load of narrow stores stalls.
+    const __m128 x = _mm_setr_ps (reads.position[0], reads.position[1], reads.position[2], reads.position[3]);
+    const __m128i i = _mm_cvttps_epi32 (x);
+    // Indices from 1 to length - 3 read inside the tables; the others wrap, one by one.
+    const __m128i edge = _mm_or_si128 (_mm_cmplt_epi32 (i, _mm_set1_epi32 (1)),
+                                       _mm_cmpgt_epi32 (i, _mm_set1_epi32 (line.getCapacity() - 3)));
+    if (_mm_movemask_epi8 (edge) == 0)
     {
-        // Built from the lanes rather than loaded: the values were stored one by one just
-        // before, and a wide load of narrow stores stalls.
-        const __m128 x = _mm_setr_ps (reads.position[0], reads.position[1], reads.position[2], reads.position[3]);
-        const __m128 t = _mm_sub_ps (x, _mm_cvtepi32_ps (_mm_cvttps_epi32 (x)));
-        outLeft = _mm_add_ps (readInsideLanes (left, reads.index, t), tiny);
-        outRight = _mm_add_ps (readInsideLanes (right, reads.index, t), tiny);
+        alignas (16) int index[4];
+        _mm_store_si128 (reinterpret_cast<__m128i*> (index), i);
+        const __m128 t = _mm_sub_ps (x, _mm_cvtepi32_ps (i));
+        outLeft = _mm_add_ps (readInsideLanes (left, index, t), tiny);
+        outRight = _mm_add_ps (readInsideLanes (right, index, t), tiny);
         return;
     }
     float l[4], r[4];
@@ -647,15 +644,13 @@ readLanes (const ShiftModule::Line& line, const float* left, const float* right,
 }
 
 // True when four more samples leave the grain in its state (its time is summed here exactly as
-// the grain sums it) with the same ratio: then they are an add of the ratio each, and the fades
-// an oscillator step each.
+// the grain sums it): then they are a step of the position each, and the fades an oscillator
+// step each.
 bool keepsItsStateForFour (const ShiftModule::Grain& g) noexcept
 {
     using Grain = ShiftModule::Grain;
     if (! g.isActive())
         return true;
-    if (! (std::fabs (g.modDepthCents) <= noDepth) && g.modCountdown < 5)
-        return false;
     const float ms = g.msPerSample;
     float elapsed = g.elapsedMs;
     elapsed += ms;
@@ -667,28 +662,42 @@ bool keepsItsStateForFour (const ShiftModule::Grain& g) noexcept
     return elapsed < limit;
 }
 
-// Grain::advance() four times for a grain that keeps its state and ratio for them; the read
-// positions and gains of the four samples go to reads and gain.
+// Grain::advance() four times for a grain that keeps its state for them; the read positions and
+// gains of the four samples go to reads and gain.
 # if defined(__GNUC__)
 __attribute__ ((always_inline))
 # endif
 inline void
-advanceFour (ShiftModule::Grain& g, float length, int lengthMinus4, LaneReads& reads, float* gain) noexcept
+advanceFour (ShiftModule::Grain& g, float length, const float* modulation, int modulationStride, LaneReads& reads,
+             float* gain) noexcept
 {
     using Grain = ShiftModule::Grain;
-    float step = g.currentRatio;
-    if (! (std::fabs (g.modDepthCents) <= noDepth))
-    {
-        step = g.modRatio;
-        g.modCountdown -= 4;
-    }
     float x = g.position;
-    for (int j = 0; j < 4; ++j)
+    if (std::fabs (g.modDepthCents) <= noDepth)
     {
-        reads.set (j, x, lengthMinus4);
-        x += step;
-        if (x >= length)
-            x -= length;
+        const float step = g.currentRatio;
+        for (int j = 0; j < 4; ++j)
+        {
+            reads.set (j, x);
+            x += step;
+            if (x >= length)
+                x -= length;
+        }
+    }
+    else
+    {
+        for (int j = 0; j < 4; ++j)
+        {
+            reads.set (j, x);
+            if (--g.modCountdown <= 0)
+            {
+                g.modCountdown = 32;
+                g.modRatio = ratioOf (g.modDepthCents * modulation[j * modulationStride] + g.shiftCents);
+            }
+            x += g.modRatio;
+            if (x >= length)
+                x -= length;
+        }
     }
     g.position = x;
     const float ms = g.msPerSample;
@@ -808,30 +817,30 @@ void ShiftModule::processGroups (int n) noexcept
                 for (int j = 0; j < 4; ++j)
                 {
                     shifts[j] = shift[j * s3];
-                    readsE.set (j, echoAt[j], lengthMinus4);
+                    readsE.set (j, echoAt[j]);
                 }
                 d = depth[3];
                 s = shifts[3];
                 delay += 4 * s2;
                 shift += 4 * s3;
-                modulation += 4 * s5;
                 const auto lineEnd = static_cast<float> (length);
                 if (a.isActive())
                 {
-                    advanceFour (a, lineEnd, lengthMinus4, readsA, gainA);
+                    advanceFour (a, lineEnd, modulation, s5, readsA, gainA);
                     soundsA[0] = soundsA[1] = soundsA[2] = soundsA[3] = -1;
                 }
                 else
                     for (int j = 0; j < 4; ++j)
-                        readsA.set (j, 1.0f, lengthMinus4);
+                        readsA.set (j, 1.0f);
                 if (b.isActive())
                 {
-                    advanceFour (b, lineEnd, lengthMinus4, readsB, gainB);
+                    advanceFour (b, lineEnd, modulation, s5, readsB, gainB);
                     soundsB[0] = soundsB[1] = soundsB[2] = soundsB[3] = -1;
                 }
                 else
                     for (int j = 0; j < 4; ++j)
-                        readsB.set (j, 1.0f, lengthMinus4);
+                        readsB.set (j, 1.0f);
+                modulation += 4 * s5;
                 countA -= 4;
                 countB -= 4;
                 w = w0 + 4 < length ? w0 + 4 : w0 + 4 - length;
@@ -853,7 +862,7 @@ void ShiftModule::processGroups (int n) noexcept
             d = dj;
             s = *shift;
             shifts[m] = s;
-            readsE.set (m, q, lengthMinus4);
+            readsE.set (m, q);
             const float modValue = *modulation;
             delay += s2;
             shift += s3;
@@ -862,20 +871,20 @@ void ShiftModule::processGroups (int n) noexcept
             // An idle grain reads a harmless position, and its sample is then dropped.
             if (a.isActive())
             {
-                readsA.set (m, a.position, lengthMinus4);
+                readsA.set (m, a.position);
                 gainA[m] = a.advance (modValue);
                 soundsA[m] = -1;
             }
             else
-                readsA.set (m, 1.0f, lengthMinus4);
+                readsA.set (m, 1.0f);
             if (b.isActive())
             {
-                readsB.set (m, b.position, lengthMinus4);
+                readsB.set (m, b.position);
                 gainB[m] = b.advance (modValue);
                 soundsB[m] = -1;
             }
             else
-                readsB.set (m, 1.0f, lengthMinus4);
+                readsB.set (m, 1.0f);
 
             const int dueA = countA;
             countA = dueA - 1;
@@ -900,9 +909,9 @@ void ShiftModule::processGroups (int n) noexcept
         }
         for (int j = m; j < 4; ++j)
         {
-            readsA.set (j, 1.0f, lengthMinus4);
-            readsB.set (j, 1.0f, lengthMinus4);
-            readsE.set (j, 1.0f, lengthMinus4);
+            readsA.set (j, 1.0f);
+            readsB.set (j, 1.0f);
+            readsE.set (j, 1.0f);
         }
 
         // The reads. A grain that does not sound adds exactly 0, as on the one-sample path.
