@@ -579,7 +579,11 @@ namespace
 {
 // The 4-point Hermite polynomial of Interpolator4 in four lanes, the same operations in the same
 // order, so each lane is the one-position read to the bit.
-inline __m128 hermiteLanes (__m128 t, __m128 ym1, __m128 y0, __m128 y1, __m128 y2) noexcept
+# if defined(__GNUC__)
+__attribute__ ((always_inline))
+# endif
+inline __m128
+hermiteLanes (__m128 t, __m128 ym1, __m128 y0, __m128 y1, __m128 y2) noexcept
 {
     const __m128 half = _mm_set1_ps (0.5f);
     const __m128 c1 = _mm_mul_ps (half, _mm_sub_ps (y1, ym1));
@@ -592,7 +596,11 @@ inline __m128 hermiteLanes (__m128 t, __m128 ym1, __m128 y0, __m128 y1, __m128 y
 }
 
 // One table at four positions whose four samples all lie inside it (index i - 1 to i + 2).
-inline __m128 readInsideLanes (const float* table, const int* index, __m128 t) noexcept
+# if defined(__GNUC__)
+__attribute__ ((always_inline))
+# endif
+inline __m128
+readInsideLanes (const float* table, const int* index, __m128 t) noexcept
 {
     __m128 r0 = _mm_loadu_ps (table + index[0] - 1);
     __m128 r1 = _mm_loadu_ps (table + index[1] - 1);
@@ -722,19 +730,19 @@ advanceFour (ShiftModule::Grain& g, float length, const float* modulation, int m
 } // namespace
 
 template <int Mode>
-void ShiftModule::processGroups (int n) noexcept
+void ShiftModule::processGroups (int first, int n) noexcept
 {
     const int length = lineLength;
     const int lengthMinus4 = length - 4;
     const float k = sampleRate / 1000.0f;
     const float longestDelayMs = static_cast<float> (lineLength) / k;
     const int s0 = stride[0], s1 = stride[1], s2 = stride[2], s3 = stride[3], s4 = stride[4], s5 = stride[5];
-    const float* xl = in[0];
-    const float* xr = in[1];
-    const float* delay = in[2];
-    const float* shift = in[3];
-    const float* feedback = in[4];
-    const float* modulation = in[5];
+    const float* xl = in[0] + first * s0;
+    const float* xr = in[1] + first * s1;
+    const float* delay = in[2] + first * s2;
+    const float* shift = in[3] + first * s3;
+    const float* feedback = in[4] + first * s4;
+    const float* modulation = in[5] + first * s5;
 
     // Locals for the block, as in processMode().
     Grain a = grainA, b = grainB;
@@ -1029,6 +1037,335 @@ void ShiftModule::processGroups (int n) noexcept
     delayMs = d;
     shiftCents = s;
 }
+namespace
+{
+// Both channels of a filled line at pos[0..4), plus the tiny offset.
+# if defined(__GNUC__)
+__attribute__ ((always_inline))
+# endif
+inline void
+readFour (const ShiftModule::Line& line, const float* left, const float* right, const float* pos, __m128& outLeft,
+          __m128& outRight) noexcept
+{
+    LaneReads reads;
+    for (int j = 0; j < 4; ++j)
+        reads.set (j, pos[j]);
+    readLanes (line, left, right, reads, outLeft, outRight);
+}
+} // namespace
+
+template <int Mode>
+int ShiftModule::processRun (int first, int n) noexcept
+{
+    constexpr int shortestRun = 8;
+    const int length = lineLength;
+    const int w0 = grainLine.getWriteIndex();
+    const bool activeA = grainA.isActive(), activeB = grainB.isActive();
+
+    // A run is a stretch in which no grain starts, ends or changes its state.
+    int r = std::min (n, runSamples);
+    if (! activeB)
+        r = std::min (r, countdownA);
+    if (! activeA)
+        r = std::min (r, countdownB);
+
+    // The run reads the lines before it writes any, so a read at its sample j must not reach the
+    // slots it writes before j. A position moves on by 0.5 to 2 a sample and the write position
+    // by 1, so a grain whose reads begin o slots past the run's first write keeps clear of its
+    // writes for min (o - 4, (length - 8 - o) / 2) samples.
+    const auto room = [w0, length] (const Grain& g, int most) noexcept {
+        int offset = static_cast<int> (g.position) - 1 - w0;
+        if (offset < 0)
+            offset += length;
+        most = std::min ({ most, offset - 4, (length - 8 - offset) / 2 });
+        // Its time is summed here exactly as the grain sums it.
+        const float limit =
+            g.state == Grain::fadingIn ? g.fadeMs : (g.state == Grain::holding ? g.lengthMs - g.fadeMs : g.lengthMs);
+        float elapsed = g.elapsedMs;
+        int steps = 0;
+        while (steps < most)
+        {
+            elapsed += g.msPerSample;
+            if (! (elapsed < limit))
+                break;
+            ++steps;
+        }
+        return steps;
+    };
+    if (activeA)
+        r = room (grainA, r);
+    if (activeB)
+        r = room (grainB, r);
+    if (r < shortestRun)
+        return 0;
+
+    const float k = sampleRate / 1000.0f;
+    const float longestDelayMs = static_cast<float> (lineLength) / k;
+    const int s0 = stride[0], s1 = stride[1], s2 = stride[2], s3 = stride[3], s4 = stride[4], s5 = stride[5];
+    const float* const delay = in[2] + first * s2;
+    const float* const shift = in[3] + first * s3;
+    const float* const modulation = in[5] + first * s5;
+    const auto depthAt = [delay, s2, longestDelayMs] (int j) noexcept {
+        const float x = delay[j * s2];
+        return x >= 0.0f ? (x < longestDelayMs ? x : longestDelayMs) : 0.0f;
+    };
+
+    // The echo line of mode 1 is only written with zeros; a line holding only zeros reads 0
+    // wherever the run reads it, since no read reaches what the run writes.
+    const bool readEcho = echoZeroRun < length;
+    alignas (16) float posE[runSamples + 3];
+    if (Mode != 1 || readEcho)
+    {
+        const auto reachesWritten = [w0, length] (float x, int j) noexcept {
+            int offset = static_cast<int> (x) - 1 - w0;
+            if (offset < 0)
+                offset += length;
+            return static_cast<unsigned> (offset - j) > static_cast<unsigned> (length - 4 - j);
+        };
+        int w = w0;
+        for (int j = 0; j < r; ++j)
+        {
+            const float q = wrapIntoLine (static_cast<float> (w) - k * depthAt (j));
+            if (j > 0 && reachesWritten (q, j))
+            {
+                r = j;
+                break;
+            }
+            posE[j] = q;
+            if (++w >= length)
+                w -= length;
+        }
+        if (r < shortestRun)
+            return 0;
+    }
+
+    // The grains' course over the run: where each reads and at what gain.
+    Grain a = grainA, b = grainB;
+    const auto lineEnd = static_cast<float> (length);
+    alignas (16) float posA[runSamples + 3], posB[runSamples + 3], gainA[runSamples + 3], gainB[runSamples + 3];
+    // Both grains step in the one loop, so that the chains of dependent steps (positions, times,
+    // fade oscillators) of the two overlap.
+    struct Course
+    {
+        bool active, modulated, fading;
+        float x, step, elapsed, ms, oscSin, oscCos, oscStep, depth, shift;
+        int countdown;
+        float* pos;
+        float* gain;
+
+        Course (const Grain& g, float* p, float* h) noexcept
+            : active (g.isActive()),
+              modulated (! (std::fabs (g.modDepthCents) <= noDepth)),
+              fading (g.state != Grain::holding),
+              x (g.position),
+              step (modulated ? g.modRatio : g.currentRatio),
+              elapsed (g.elapsedMs),
+              ms (g.msPerSample),
+              oscSin (g.oscSin),
+              oscCos (g.oscCos),
+              oscStep (g.oscStep),
+              depth (g.modDepthCents),
+              shift (g.shiftCents),
+              countdown (g.modCountdown),
+              pos (p),
+              gain (h)
+        {}
+
+# if defined(__GNUC__)
+        __attribute__ ((always_inline))
+# endif
+        void
+        run (int j, float modValue, float lineEnd) noexcept
+        {
+            pos[j] = x;
+            if (modulated && --countdown <= 0)
+            {
+                countdown = 32;
+                step = ratioOf (depth * modValue + shift);
+            }
+            x += step;
+            if (x >= lineEnd)
+                x -= lineEnd;
+            elapsed += ms;
+            float h = 1.0f;
+            if (fading)
+            {
+                oscSin -= oscStep * oscCos;
+                oscCos += oscStep * oscSin;
+                h = 0.5f - 0.5f * oscCos;
+            }
+            gain[j] = h;
+        }
+
+        void store (Grain& g) const noexcept
+        {
+            g.position = x;
+            g.elapsedMs = elapsed;
+            if (modulated)
+            {
+                g.modRatio = step;
+                g.modCountdown = countdown;
+            }
+            if (fading)
+            {
+                g.oscSin = oscSin;
+                g.oscCos = oscCos;
+            }
+        }
+    };
+    Course courseA (a, posA, gainA), courseB (b, posB, gainB);
+    if (activeA && activeB)
+    {
+        for (int j = 0; j < r; ++j)
+        {
+            const float modValue = modulation[j * s5];
+            courseA.run (j, modValue, lineEnd);
+            courseB.run (j, modValue, lineEnd);
+        }
+        courseA.store (a);
+        courseB.store (b);
+    }
+    else if (activeA || activeB)
+    {
+        Course& c = activeA ? courseA : courseB;
+        for (int j = 0; j < r; ++j)
+            c.run (j, modulation[j * s5], lineEnd);
+        c.store (activeA ? a : b);
+    }
+    const int padded = (r + 3) & ~3;
+    for (int j = r; j < padded; ++j)
+    {
+        posA[j] = posB[j] = posE[j] = 1.0f;
+        gainA[j] = gainB[j] = 0.0f;
+    }
+
+    // The reads, four samples at a time. An idle grain adds exactly 0, as on the one-sample path.
+    alignas (16) float mixL[runSamples + 3], mixR[runSamples + 3], echoL4[runSamples + 3], echoR4[runSamples + 3];
+    for (int j = 0; j < padded; j += 4)
+    {
+        __m128 aL = _mm_setzero_ps(), aR = _mm_setzero_ps(), bL = _mm_setzero_ps(), bR = _mm_setzero_ps();
+        __m128 eL = _mm_set1_ps (1.0e-8f), eR = eL;
+        if (activeA)
+        {
+            readFour (grainLine, buffers[0], buffers[1], posA + j, aL, aR);
+            const __m128 h = _mm_load_ps (gainA + j);
+            aL = _mm_mul_ps (aL, h);
+            aR = _mm_mul_ps (aR, h);
+        }
+        if (activeB)
+        {
+            readFour (grainLine, buffers[0], buffers[1], posB + j, bL, bR);
+            const __m128 h = _mm_load_ps (gainB + j);
+            bL = _mm_mul_ps (bL, h);
+            bR = _mm_mul_ps (bR, h);
+        }
+        if (readEcho)
+            readFour (echoLine, buffers[2], buffers[3], posE + j, eL, eR);
+        if constexpr (Mode == 2)
+        {
+            _mm_store_ps (mixL + j, _mm_add_ps (aL, bL));
+            _mm_store_ps (mixR + j, _mm_add_ps (aR, bR));
+            _mm_store_ps (echoL4 + j, eL);
+            _mm_store_ps (echoR4 + j, eR);
+        }
+        else
+        {
+            _mm_store_ps (mixL + j, _mm_add_ps (_mm_add_ps (eL, aL), bL));
+            _mm_store_ps (mixR + j, _mm_add_ps (_mm_add_ps (eR, aR), bR));
+        }
+    }
+
+    // What the lines take and the output, sample by sample.
+    const float* xl = in[0] + first * s0;
+    const float* xr = in[1] + first * s1;
+    const float* feedback = in[4] + first * s4;
+    float* const lineLeft = buffers[0];
+    float* const lineRight = buffers[1];
+    float* const echoLeft = buffers[2];
+    float* const echoRight = buffers[3];
+    float* yl = outLeft;
+    float* yr = outRight;
+    int zeroRun = echoZeroRun;
+    int w = w0;
+    if constexpr (Mode == 1)
+    {
+        OnePole fUpLeft = upLeft, fUpRight = upRight, fDownLeft = downLeft, fDownRight = downRight;
+        for (int j = 0; j < r; ++j)
+        {
+            const float g = feedback[j * s4];
+            const float sj = shift[j * s3];
+            float vL = xl[j * s0] + g * mixL[j];
+            float vR = xr[j * s1] + g * mixR[j];
+            if (sj >= 1.0f)
+            {
+                vL = fUpLeft.run (vL);
+                vR = fUpRight.run (vR);
+            }
+            else if (sj <= -1.0f)
+            {
+                vL = fDownLeft.run (vL);
+                vR = fDownRight.run (vR);
+            }
+            lineLeft[w] = vL;
+            lineRight[w] = vR;
+            echoLeft[w] = 0.0f;
+            echoRight[w] = 0.0f;
+            if (++w >= length)
+                w -= length;
+            yl[j] = mixL[j];
+            yr[j] = mixR[j];
+        }
+        upLeft = fUpLeft;
+        upRight = fUpRight;
+        downLeft = fDownLeft;
+        downRight = fDownRight;
+        zeroRun = std::min (zeroRun + r, length);
+    }
+    else
+    {
+        for (int j = 0; j < r; ++j)
+        {
+            const float g = feedback[j * s4];
+            float outL, outR, echoL, echoR;
+            if constexpr (Mode == 0)
+            {
+                outL = mixL[j];
+                outR = mixR[j];
+                echoL = g * outL;
+                echoR = g * outR;
+            }
+            else
+            {
+                outL = echoL4[j];
+                outR = echoR4[j];
+                echoL = mixL[j] + g * outL;
+                echoR = mixR[j] + g * outR;
+            }
+            zeroRun = echoL == 0.0f && echoR == 0.0f ? std::min (zeroRun + 1, length) : 0;
+            lineLeft[w] = xl[j * s0];
+            lineRight[w] = xr[j * s1];
+            echoLeft[w] = echoL;
+            echoRight[w] = echoR;
+            if (++w >= length)
+                w -= length;
+            yl[j] = outL;
+            yr[j] = outR;
+        }
+    }
+
+    grainLine.setWriteIndexFilled (w);
+    echoLine.setWriteIndexFilled (w);
+    grainA = a;
+    grainB = b;
+    countdownA -= r;
+    countdownB -= r;
+    outLeft = yl + r;
+    outRight = yr + r;
+    echoZeroRun = zeroRun;
+    delayMs = depthAt (r - 1);
+    shiftCents = shift[(r - 1) * s3];
+    return r;
+}
 #endif
 
 void ShiftModule::process (int n) noexcept
@@ -1051,17 +1388,26 @@ void ShiftModule::process (int n) noexcept
 #if defined(__SSE2__)
     if (filled && n >= 4 && lineLength >= 16)
     {
-        switch (mode)
+        // Runs where nothing about the grains changes; the samples around a change go in groups.
+        for (int done = 0; done < n;)
         {
-            case 1:
-                processGroups<1> (n);
-                break;
-            case 2:
-                processGroups<2> (n);
-                break;
-            default:
-                processGroups<0> (n);
-                break;
+            int m = 0;
+            switch (mode)
+            {
+                case 1:
+                    if ((m = processRun<1> (done, n - done)) == 0)
+                        processGroups<1> (done, m = std::min (4, n - done));
+                    break;
+                case 2:
+                    if ((m = processRun<2> (done, n - done)) == 0)
+                        processGroups<2> (done, m = std::min (4, n - done));
+                    break;
+                default:
+                    if ((m = processRun<0> (done, n - done)) == 0)
+                        processGroups<0> (done, m = std::min (4, n - done));
+                    break;
+            }
+            done += m;
         }
         return;
     }

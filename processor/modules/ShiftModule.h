@@ -128,7 +128,13 @@ private:
     /** Filled lines only: groups of up to four samples, the grains' course first, then the
         reads of the lines four positions at a time, then what the lines take. */
     template <int Mode>
-    void processGroups (int n) noexcept;
+    void processGroups (int first, int n) noexcept;
+    /** Filled lines only: from input sample first on, as many samples (up to runSamples) as
+        pass with no grain starting, ending or changing its state and no read reaching what the
+        run writes; returns 0 when that is fewer than eight. */
+    template <int Mode>
+    int processRun (int first, int n) noexcept;
+    static constexpr int runSamples = 64;
     int startGrainAt (Grain& grain, int writeIndex) noexcept;
     void restartGrains() noexcept;
     void clearLines() noexcept;
