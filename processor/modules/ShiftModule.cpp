@@ -1287,38 +1287,84 @@ int ShiftModule::processRun (int first, int n) noexcept
     float* yr = outRight;
     int zeroRun = echoZeroRun;
     int w = w0;
+    // The run's writes: first from w0 to the end of the lines, then from their start.
+    const int beforeWrap = std::min (r, length - w0);
     if constexpr (Mode == 1)
     {
-        OnePole fUpLeft = upLeft, fUpRight = upRight, fDownLeft = downLeft, fDownRight = downRight;
+        // The filters' inputs and the output need no sample before them; only the filters
+        // recur. A run whose shift keeps one side of the dead band runs one filter pair (or none).
+        alignas (16) float vL[runSamples], vR[runSamples];
+        int ups = 0, downs = 0;
         for (int j = 0; j < r; ++j)
         {
             const float g = feedback[j * s4];
             const float sj = shift[j * s3];
-            float vL = xl[j * s0] + g * mixL[j];
-            float vR = xr[j * s1] + g * mixR[j];
-            if (sj >= 1.0f)
-            {
-                vL = fUpLeft.run (vL);
-                vR = fUpRight.run (vR);
-            }
-            else if (sj <= -1.0f)
-            {
-                vL = fDownLeft.run (vL);
-                vR = fDownRight.run (vR);
-            }
-            lineLeft[w] = vL;
-            lineRight[w] = vR;
-            echoLeft[w] = 0.0f;
-            echoRight[w] = 0.0f;
-            if (++w >= length)
-                w -= length;
+            vL[j] = xl[j * s0] + g * mixL[j];
+            vR[j] = xr[j * s1] + g * mixR[j];
+            ups += sj >= 1.0f ? 1 : 0;
+            downs += sj <= -1.0f ? 1 : 0;
             yl[j] = mixL[j];
             yr[j] = mixR[j];
         }
-        upLeft = fUpLeft;
-        upRight = fUpRight;
-        downLeft = fDownLeft;
-        downRight = fDownRight;
+        const auto filterInto = [lineLeft, lineRight, w0, beforeWrap, r, &vL, &vR] (OnePole& left,
+                                                                                    OnePole& right) noexcept {
+            OnePole fl = left, fr = right;
+            for (int j = 0; j < beforeWrap; ++j)
+            {
+                lineLeft[w0 + j] = fl.run (vL[j]);
+                lineRight[w0 + j] = fr.run (vR[j]);
+            }
+            for (int j = beforeWrap; j < r; ++j)
+            {
+                lineLeft[j - beforeWrap] = fl.run (vL[j]);
+                lineRight[j - beforeWrap] = fr.run (vR[j]);
+            }
+            left = fl;
+            right = fr;
+        };
+        if (ups == r)
+            filterInto (upLeft, upRight);
+        else if (downs == r)
+            filterInto (downLeft, downRight);
+        else if (ups == 0 && downs == 0)
+        {
+            std::copy (vL, vL + beforeWrap, lineLeft + w0);
+            std::copy (vR, vR + beforeWrap, lineRight + w0);
+            std::copy (vL + beforeWrap, vL + r, lineLeft);
+            std::copy (vR + beforeWrap, vR + r, lineRight);
+        }
+        else
+        {
+            OnePole fUpLeft = upLeft, fUpRight = upRight, fDownLeft = downLeft, fDownRight = downRight;
+            for (int j = 0; j < r; ++j)
+            {
+                const float sj = shift[j * s3];
+                float l = vL[j], rr = vR[j];
+                if (sj >= 1.0f)
+                {
+                    l = fUpLeft.run (l);
+                    rr = fUpRight.run (rr);
+                }
+                else if (sj <= -1.0f)
+                {
+                    l = fDownLeft.run (l);
+                    rr = fDownRight.run (rr);
+                }
+                lineLeft[w] = l;
+                lineRight[w] = rr;
+                if (++w >= length)
+                    w -= length;
+            }
+            upLeft = fUpLeft;
+            upRight = fUpRight;
+            downLeft = fDownLeft;
+            downRight = fDownRight;
+        }
+        std::fill (echoLeft + w0, echoLeft + w0 + beforeWrap, 0.0f);
+        std::fill (echoRight + w0, echoRight + w0 + beforeWrap, 0.0f);
+        std::fill (echoLeft, echoLeft + (r - beforeWrap), 0.0f);
+        std::fill (echoRight, echoRight + (r - beforeWrap), 0.0f);
+        w = w0 + r < length ? w0 + r : w0 + r - length;
         zeroRun = std::min (zeroRun + r, length);
     }
     else
