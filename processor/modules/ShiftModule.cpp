@@ -1123,9 +1123,13 @@ int ShiftModule::processRun (int first, int n) noexcept
             return static_cast<unsigned> (offset - j) > static_cast<unsigned> (length - 4 - j);
         };
         int w = w0;
+        const auto lineEnd = static_cast<float> (length);
         for (int j = 0; j < r; ++j)
         {
-            const float q = wrapIntoLine (static_cast<float> (w) - k * depthAt (j));
+            // wrapIntoLine() with its two common cases inlined.
+            float q = static_cast<float> (w) - k * depthAt (j);
+            if (! (q >= 0.0f && q < lineEnd))
+                q = q < 0.0f && q > -lineEnd ? q + lineEnd : wrapIntoLine (q);
             if (j > 0 && reachesWritten (q, j))
             {
                 r = j;
@@ -1369,6 +1373,10 @@ int ShiftModule::processRun (int first, int n) noexcept
     }
     else
     {
+        // Nothing here recurs but the count of silent echo writes, which after the run is the
+        // number of silent ones that end it.
+        alignas (16) float toEchoL[runSamples], toEchoR[runSamples];
+        int lastSounding = -1;
         for (int j = 0; j < r; ++j)
         {
             const float g = feedback[j * s4];
@@ -1387,16 +1395,28 @@ int ShiftModule::processRun (int first, int n) noexcept
                 echoL = mixL[j] + g * outL;
                 echoR = mixR[j] + g * outR;
             }
-            zeroRun = echoL == 0.0f && echoR == 0.0f ? std::min (zeroRun + 1, length) : 0;
-            lineLeft[w] = xl[j * s0];
-            lineRight[w] = xr[j * s1];
-            echoLeft[w] = echoL;
-            echoRight[w] = echoR;
-            if (++w >= length)
-                w -= length;
+            toEchoL[j] = echoL;
+            toEchoR[j] = echoR;
+            lastSounding = echoL == 0.0f && echoR == 0.0f ? lastSounding : j;
             yl[j] = outL;
             yr[j] = outR;
         }
+        zeroRun = lastSounding < 0 ? std::min (zeroRun + r, length) : std::min (r - 1 - lastSounding, length);
+        for (int j = 0; j < beforeWrap; ++j)
+        {
+            lineLeft[w0 + j] = xl[j * s0];
+            lineRight[w0 + j] = xr[j * s1];
+        }
+        for (int j = beforeWrap; j < r; ++j)
+        {
+            lineLeft[j - beforeWrap] = xl[j * s0];
+            lineRight[j - beforeWrap] = xr[j * s1];
+        }
+        std::copy (toEchoL, toEchoL + beforeWrap, echoLeft + w0);
+        std::copy (toEchoR, toEchoR + beforeWrap, echoRight + w0);
+        std::copy (toEchoL + beforeWrap, toEchoL + r, echoLeft);
+        std::copy (toEchoR + beforeWrap, toEchoR + r, echoRight);
+        w = w0 + r < length ? w0 + r : w0 + r - length;
     }
 
     grainLine.setWriteIndexFilled (w);
