@@ -5,6 +5,10 @@
 
 #include <juce_core/juce_core.h>
 
+#if defined(__SSE2__)
+# include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -120,6 +124,16 @@ ShiftModule::ShiftModule (Allocator allocator) noexcept : allocate (allocator !=
     wantsSampleRate = true;
     grainA.line = &grainLine;
     grainB.line = &grainLine;
+    setWideReads (true);
+}
+
+void ShiftModule::setWideReads (bool on) noexcept
+{
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__SSE2__)
+    wideReads = on && __builtin_cpu_supports ("avx2");
+#else
+    wideReads = on && false;
+#endif
 }
 
 ShiftModule::~ShiftModule() { freeBuffers(); }
@@ -1052,6 +1066,157 @@ readFour (const ShiftModule::Line& line, const float* left, const float* right, 
         reads.set (j, pos[j]);
     readLanes (line, left, right, reads, outLeft, outRight);
 }
+
+// What the reads of a run take and give.
+struct RunReads
+{
+    const ShiftModule::Line* grainLine;
+    const ShiftModule::Line* echoLine;
+    const float* grainLeft;
+    const float* grainRight;
+    const float* echoLeft;
+    const float* echoRight;
+    bool activeA, activeB, readEcho;
+    int padded;
+    const float* posA;
+    const float* posB;
+    const float* posE;
+    const float* gainA;
+    const float* gainB;
+    float* mixL;
+    float* mixR;
+    float* echoL;
+    float* echoR;
+};
+
+// The reads of a run, four samples at a time. An idle grain adds exactly 0, as on the one-sample
+// path. Mode 2 keeps the grains' sum and the echo apart; the other modes sum all three.
+template <bool Apart>
+void readRun (const RunReads& run) noexcept
+{
+    for (int j = 0; j < run.padded; j += 4)
+    {
+        __m128 aL = _mm_setzero_ps(), aR = _mm_setzero_ps(), bL = _mm_setzero_ps(), bR = _mm_setzero_ps();
+        __m128 eL = _mm_set1_ps (1.0e-8f), eR = eL;
+        if (run.activeA)
+        {
+            readFour (*run.grainLine, run.grainLeft, run.grainRight, run.posA + j, aL, aR);
+            const __m128 h = _mm_load_ps (run.gainA + j);
+            aL = _mm_mul_ps (aL, h);
+            aR = _mm_mul_ps (aR, h);
+        }
+        if (run.activeB)
+        {
+            readFour (*run.grainLine, run.grainLeft, run.grainRight, run.posB + j, bL, bR);
+            const __m128 h = _mm_load_ps (run.gainB + j);
+            bL = _mm_mul_ps (bL, h);
+            bR = _mm_mul_ps (bR, h);
+        }
+        if (run.readEcho)
+            readFour (*run.echoLine, run.echoLeft, run.echoRight, run.posE + j, eL, eR);
+        if constexpr (Apart)
+        {
+            _mm_store_ps (run.mixL + j, _mm_add_ps (aL, bL));
+            _mm_store_ps (run.mixR + j, _mm_add_ps (aR, bR));
+            _mm_store_ps (run.echoL + j, eL);
+            _mm_store_ps (run.echoR + j, eR);
+        }
+        else
+        {
+            _mm_store_ps (run.mixL + j, _mm_add_ps (_mm_add_ps (eL, aL), bL));
+            _mm_store_ps (run.mixR + j, _mm_add_ps (_mm_add_ps (eR, aR), bR));
+        }
+    }
+}
+
+# if defined(__GNUC__) && defined(__x86_64__)
+#  define SHIFT_MODULE_WIDE_READS 1
+// readRun() with both channels of four samples in the eight lanes of one AVX vector, the same
+// operations lane by lane.
+__attribute__ ((target ("avx2"), always_inline)) inline __m256 hermiteWide (__m256 t, __m256 ym1, __m256 y0, __m256 y1,
+                                                                            __m256 y2) noexcept
+{
+    const __m256 half = _mm256_set1_ps (0.5f);
+    const __m256 c1 = _mm256_mul_ps (half, _mm256_sub_ps (y1, ym1));
+    const __m256 c3 = _mm256_add_ps (_mm256_mul_ps (half, _mm256_sub_ps (y2, ym1)),
+                                     _mm256_mul_ps (_mm256_set1_ps (1.5f), _mm256_sub_ps (y0, y1)));
+    const __m256 c2 = _mm256_sub_ps (_mm256_add_ps (_mm256_sub_ps (ym1, y0), c1), c3);
+    const __m256 inner = _mm256_add_ps (c2, _mm256_mul_ps (t, c3));
+    const __m256 middle = _mm256_add_ps (c1, _mm256_mul_ps (t, inner));
+    return _mm256_add_ps (y0, _mm256_mul_ps (t, middle));
+}
+
+// The four samples around index k of both channels, left in the low lanes.
+__attribute__ ((target ("avx2"), always_inline)) inline __m256 pairWide (const float* left, const float* right,
+                                                                         int k) noexcept
+{
+    return _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (left + k - 1)), _mm_loadu_ps (right + k - 1), 1);
+}
+
+__attribute__ ((target ("avx2"), always_inline)) inline __m256
+readFourWide (const ShiftModule::Line& line, const float* left, const float* right, const float* pos) noexcept
+{
+    const __m256 tiny = _mm256_set1_ps (1.0e-8f);
+    const __m128 x = _mm_setr_ps (pos[0], pos[1], pos[2], pos[3]);
+    const __m128i i = _mm_cvttps_epi32 (x);
+    const __m128i edge = _mm_or_si128 (_mm_cmplt_epi32 (i, _mm_set1_epi32 (1)),
+                                       _mm_cmpgt_epi32 (i, _mm_set1_epi32 (line.getCapacity() - 3)));
+    if (_mm_movemask_epi8 (edge) == 0)
+    {
+        alignas (16) int index[4];
+        _mm_store_si128 (reinterpret_cast<__m128i*> (index), i);
+        const __m128 t = _mm_sub_ps (x, _mm_cvtepi32_ps (i));
+        const __m256 r0 = pairWide (left, right, index[0]), r1 = pairWide (left, right, index[1]);
+        const __m256 r2 = pairWide (left, right, index[2]), r3 = pairWide (left, right, index[3]);
+        const __m256 t0 = _mm256_unpacklo_ps (r0, r1), t1 = _mm256_unpackhi_ps (r0, r1);
+        const __m256 t2 = _mm256_unpacklo_ps (r2, r3), t3 = _mm256_unpackhi_ps (r2, r3);
+        const __m256 ym1 = _mm256_shuffle_ps (t0, t2, _MM_SHUFFLE (1, 0, 1, 0));
+        const __m256 y0 = _mm256_shuffle_ps (t0, t2, _MM_SHUFFLE (3, 2, 3, 2));
+        const __m256 y1 = _mm256_shuffle_ps (t1, t3, _MM_SHUFFLE (1, 0, 1, 0));
+        const __m256 y2 = _mm256_shuffle_ps (t1, t3, _MM_SHUFFLE (3, 2, 3, 2));
+        const __m256 tt = _mm256_insertf128_ps (_mm256_castps128_ps256 (t), t, 1);
+        return _mm256_add_ps (hermiteWide (tt, ym1, y0, y1, y2), tiny);
+    }
+    float l[4], r[4];
+    for (int lane = 0; lane < 4; ++lane)
+        line.readStereoWrappedFilled (pos[lane], l[lane], r[lane]);
+    return _mm256_add_ps (_mm256_setr_ps (l[0], l[1], l[2], l[3], r[0], r[1], r[2], r[3]), tiny);
+}
+
+template <bool Apart>
+__attribute__ ((target ("avx2"))) void readRunWide (const RunReads& run) noexcept
+{
+    for (int j = 0; j < run.padded; j += 4)
+    {
+        __m256 a = _mm256_setzero_ps(), b = _mm256_setzero_ps(), e = _mm256_set1_ps (1.0e-8f);
+        if (run.activeA)
+        {
+            const __m128 h = _mm_load_ps (run.gainA + j);
+            a = _mm256_mul_ps (readFourWide (*run.grainLine, run.grainLeft, run.grainRight, run.posA + j),
+                               _mm256_insertf128_ps (_mm256_castps128_ps256 (h), h, 1));
+        }
+        if (run.activeB)
+        {
+            const __m128 h = _mm_load_ps (run.gainB + j);
+            b = _mm256_mul_ps (readFourWide (*run.grainLine, run.grainLeft, run.grainRight, run.posB + j),
+                               _mm256_insertf128_ps (_mm256_castps128_ps256 (h), h, 1));
+        }
+        if (run.readEcho)
+            e = readFourWide (*run.echoLine, run.echoLeft, run.echoRight, run.posE + j);
+        __m256 mix;
+        if constexpr (Apart)
+        {
+            mix = _mm256_add_ps (a, b);
+            _mm_store_ps (run.echoL + j, _mm256_castps256_ps128 (e));
+            _mm_store_ps (run.echoR + j, _mm256_extractf128_ps (e, 1));
+        }
+        else
+            mix = _mm256_add_ps (_mm256_add_ps (e, a), b);
+        _mm_store_ps (run.mixL + j, _mm256_castps256_ps128 (mix));
+        _mm_store_ps (run.mixR + j, _mm256_extractf128_ps (mix, 1));
+    }
+}
+# endif
 } // namespace
 
 template <int Mode>
@@ -1243,41 +1408,16 @@ int ShiftModule::processRun (int first, int n) noexcept
         gainA[j] = gainB[j] = 0.0f;
     }
 
-    // The reads, four samples at a time. An idle grain adds exactly 0, as on the one-sample path.
     alignas (16) float mixL[runSamples + 3], mixR[runSamples + 3], echoL4[runSamples + 3], echoR4[runSamples + 3];
-    for (int j = 0; j < padded; j += 4)
-    {
-        __m128 aL = _mm_setzero_ps(), aR = _mm_setzero_ps(), bL = _mm_setzero_ps(), bR = _mm_setzero_ps();
-        __m128 eL = _mm_set1_ps (1.0e-8f), eR = eL;
-        if (activeA)
-        {
-            readFour (grainLine, buffers[0], buffers[1], posA + j, aL, aR);
-            const __m128 h = _mm_load_ps (gainA + j);
-            aL = _mm_mul_ps (aL, h);
-            aR = _mm_mul_ps (aR, h);
-        }
-        if (activeB)
-        {
-            readFour (grainLine, buffers[0], buffers[1], posB + j, bL, bR);
-            const __m128 h = _mm_load_ps (gainB + j);
-            bL = _mm_mul_ps (bL, h);
-            bR = _mm_mul_ps (bR, h);
-        }
-        if (readEcho)
-            readFour (echoLine, buffers[2], buffers[3], posE + j, eL, eR);
-        if constexpr (Mode == 2)
-        {
-            _mm_store_ps (mixL + j, _mm_add_ps (aL, bL));
-            _mm_store_ps (mixR + j, _mm_add_ps (aR, bR));
-            _mm_store_ps (echoL4 + j, eL);
-            _mm_store_ps (echoR4 + j, eR);
-        }
-        else
-        {
-            _mm_store_ps (mixL + j, _mm_add_ps (_mm_add_ps (eL, aL), bL));
-            _mm_store_ps (mixR + j, _mm_add_ps (_mm_add_ps (eR, aR), bR));
-        }
-    }
+    const RunReads reads { &grainLine, &echoLine, buffers[0], buffers[1], buffers[2], buffers[3], activeA,
+                           activeB,    readEcho,  padded,     posA,       posB,       posE,       gainA,
+                           gainB,      mixL,      mixR,       echoL4,     echoR4 };
+# if defined(SHIFT_MODULE_WIDE_READS)
+    if (wideReads)
+        readRunWide<Mode == 2> (reads);
+    else
+# endif
+        readRun<Mode == 2> (reads);
 
     // What the lines take and the output, sample by sample.
     const float* xl = in[0] + first * s0;

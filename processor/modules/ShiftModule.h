@@ -100,6 +100,11 @@ public:
         gives 0. */
     float wrapIntoLine (float q) const noexcept;
 
+    /** Reads the lines through AVX2 where the processor has it (the default) or through SSE2
+        only; both give the same output to the bit. Returns whether the wide reads are in use. */
+    void setWideReads (bool on) noexcept;
+    bool usesWideReads() const noexcept { return wideReads; }
+
     int getLineLength() const noexcept { return lineLength; }
     int getMode() const noexcept { return mode; }
     const Grain& getGrainA() const noexcept { return grainA; }
@@ -147,6 +152,7 @@ private:
     float* outRight = nullptr;
 
     bool resetDone = false;
+    bool wideReads = false;
     float maxDelayMs = 2000.0f;
     int lineLength = 0;
     float* buffers[4] {}; // grain left, grain right, echo left, echo right
