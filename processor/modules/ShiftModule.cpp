@@ -1246,6 +1246,13 @@ int ShiftModule::processRun (int first, int n) noexcept
         // Its time is summed here exactly as the grain sums it.
         const float limit =
             g.state == Grain::fadingIn ? g.fadeMs : (g.state == Grain::holding ? g.lengthMs - g.fadeMs : g.lengthMs);
+        // Each sum rounds by at most half a unit of the limit while it stays below it; a stretch
+        // that clears the limit with that much to spare needs no sums here.
+        if (most > 0 &&
+            static_cast<double> (g.elapsedMs) + most * static_cast<double> (g.msPerSample) +
+                    most * std::fabs (static_cast<double> (limit)) * 1.2e-7 <
+                static_cast<double> (limit))
+            return most;
         float elapsed = g.elapsedMs;
         int steps = 0;
         while (steps < most)
@@ -1419,37 +1426,56 @@ int ShiftModule::processRun (int first, int n) noexcept
 # endif
         readRun<Mode == 2> (reads);
 
-    // What the lines take and the output, sample by sample.
-    const float* xl = in[0] + first * s0;
-    const float* xr = in[1] + first * s1;
-    const float* feedback = in[4] + first * s4;
+    // What the lines take and the output. Nothing here recurs but the filters of mode 1 and the
+    // count of silent echo writes, so the inputs are gathered into arrays first and the loops
+    // over them run lane-wise.
     float* const lineLeft = buffers[0];
     float* const lineRight = buffers[1];
     float* const echoLeft = buffers[2];
     float* const echoRight = buffers[3];
-    float* yl = outLeft;
-    float* yr = outRight;
+    float* const yl = outLeft;
+    float* const yr = outRight;
     int zeroRun = echoZeroRun;
-    int w = w0;
+    alignas (16) float inL[runSamples], inR[runSamples], gains[runSamples];
+    const auto gather = [r] (const float* from, int step, float* to) noexcept {
+        if (step == 1)
+            std::copy (from, from + r, to);
+        else
+            for (int j = 0; j < r; ++j)
+                to[j] = from[j * step];
+    };
+    gather (in[0] + first * s0, s0, inL);
+    gather (in[1] + first * s1, s1, inR);
+    gather (in[4] + first * s4, s4, gains);
     // The run's writes: first from w0 to the end of the lines, then from their start.
     const int beforeWrap = std::min (r, length - w0);
+    const auto write = [w0, beforeWrap, r] (const float* from, float* line) noexcept {
+        std::copy (from, from + beforeWrap, line + w0);
+        std::copy (from + beforeWrap, from + r, line);
+    };
     if constexpr (Mode == 1)
     {
-        // The filters' inputs and the output need no sample before them; only the filters
-        // recur. A run whose shift keeps one side of the dead band runs one filter pair (or none).
+        // A run whose shift keeps one side of the dead band runs one filter pair (or none).
         alignas (16) float vL[runSamples], vR[runSamples];
-        int ups = 0, downs = 0;
         for (int j = 0; j < r; ++j)
         {
-            const float g = feedback[j * s4];
-            const float sj = shift[j * s3];
-            vL[j] = xl[j * s0] + g * mixL[j];
-            vR[j] = xr[j * s1] + g * mixR[j];
-            ups += sj >= 1.0f ? 1 : 0;
-            downs += sj <= -1.0f ? 1 : 0;
-            yl[j] = mixL[j];
-            yr[j] = mixR[j];
+            vL[j] = inL[j] + gains[j] * mixL[j];
+            vR[j] = inR[j] + gains[j] * mixR[j];
         }
+        std::copy (mixL, mixL + r, yl);
+        std::copy (mixR, mixR + r, yr);
+        int ups = 0, downs = 0;
+        if (s3 == 0)
+        {
+            ups = shift[0] >= 1.0f ? r : 0;
+            downs = shift[0] <= -1.0f ? r : 0;
+        }
+        else
+            for (int j = 0; j < r; ++j)
+            {
+                ups += shift[j * s3] >= 1.0f ? 1 : 0;
+                downs += shift[j * s3] <= -1.0f ? 1 : 0;
+            }
         const auto filterInto = [lineLeft, lineRight, w0, beforeWrap, r, &vL, &vR] (OnePole& left,
                                                                                     OnePole& right) noexcept {
             OnePole fl = left, fr = right;
@@ -1472,14 +1498,13 @@ int ShiftModule::processRun (int first, int n) noexcept
             filterInto (downLeft, downRight);
         else if (ups == 0 && downs == 0)
         {
-            std::copy (vL, vL + beforeWrap, lineLeft + w0);
-            std::copy (vR, vR + beforeWrap, lineRight + w0);
-            std::copy (vL + beforeWrap, vL + r, lineLeft);
-            std::copy (vR + beforeWrap, vR + r, lineRight);
+            write (vL, lineLeft);
+            write (vR, lineRight);
         }
         else
         {
             OnePole fUpLeft = upLeft, fUpRight = upRight, fDownLeft = downLeft, fDownRight = downRight;
+            int w = w0;
             for (int j = 0; j < r; ++j)
             {
                 const float sj = shift[j * s3];
@@ -1508,56 +1533,42 @@ int ShiftModule::processRun (int first, int n) noexcept
         std::fill (echoRight + w0, echoRight + w0 + beforeWrap, 0.0f);
         std::fill (echoLeft, echoLeft + (r - beforeWrap), 0.0f);
         std::fill (echoRight, echoRight + (r - beforeWrap), 0.0f);
-        w = w0 + r < length ? w0 + r : w0 + r - length;
         zeroRun = std::min (zeroRun + r, length);
     }
     else
     {
-        // Nothing here recurs but the count of silent echo writes, which after the run is the
-        // number of silent ones that end it.
         alignas (16) float toEchoL[runSamples], toEchoR[runSamples];
+        if constexpr (Mode == 0)
+        {
+            for (int j = 0; j < r; ++j)
+            {
+                toEchoL[j] = gains[j] * mixL[j];
+                toEchoR[j] = gains[j] * mixR[j];
+            }
+            std::copy (mixL, mixL + r, yl);
+            std::copy (mixR, mixR + r, yr);
+        }
+        else
+        {
+            for (int j = 0; j < r; ++j)
+            {
+                toEchoL[j] = mixL[j] + gains[j] * echoL4[j];
+                toEchoR[j] = mixR[j] + gains[j] * echoR4[j];
+            }
+            std::copy (echoL4, echoL4 + r, yl);
+            std::copy (echoR4, echoR4 + r, yr);
+        }
+        // The count of silent echo writes after the run is the number of silent ones ending it.
         int lastSounding = -1;
         for (int j = 0; j < r; ++j)
-        {
-            const float g = feedback[j * s4];
-            float outL, outR, echoL, echoR;
-            if constexpr (Mode == 0)
-            {
-                outL = mixL[j];
-                outR = mixR[j];
-                echoL = g * outL;
-                echoR = g * outR;
-            }
-            else
-            {
-                outL = echoL4[j];
-                outR = echoR4[j];
-                echoL = mixL[j] + g * outL;
-                echoR = mixR[j] + g * outR;
-            }
-            toEchoL[j] = echoL;
-            toEchoR[j] = echoR;
-            lastSounding = echoL == 0.0f && echoR == 0.0f ? lastSounding : j;
-            yl[j] = outL;
-            yr[j] = outR;
-        }
+            lastSounding = toEchoL[j] == 0.0f && toEchoR[j] == 0.0f ? lastSounding : j;
         zeroRun = lastSounding < 0 ? std::min (zeroRun + r, length) : std::min (r - 1 - lastSounding, length);
-        for (int j = 0; j < beforeWrap; ++j)
-        {
-            lineLeft[w0 + j] = xl[j * s0];
-            lineRight[w0 + j] = xr[j * s1];
-        }
-        for (int j = beforeWrap; j < r; ++j)
-        {
-            lineLeft[j - beforeWrap] = xl[j * s0];
-            lineRight[j - beforeWrap] = xr[j * s1];
-        }
-        std::copy (toEchoL, toEchoL + beforeWrap, echoLeft + w0);
-        std::copy (toEchoR, toEchoR + beforeWrap, echoRight + w0);
-        std::copy (toEchoL + beforeWrap, toEchoL + r, echoLeft);
-        std::copy (toEchoR + beforeWrap, toEchoR + r, echoRight);
-        w = w0 + r < length ? w0 + r : w0 + r - length;
+        write (inL, lineLeft);
+        write (inR, lineRight);
+        write (toEchoL, echoLeft);
+        write (toEchoR, echoRight);
     }
+    const int w = w0 + r < length ? w0 + r : w0 + r - length;
 
     grainLine.setWriteIndexFilled (w);
     echoLine.setWriteIndexFilled (w);
