@@ -1315,8 +1315,8 @@ int ShiftModule::processRun (int first, int n) noexcept
             return 0;
     }
 
-    // The grains' course over the run: where each reads and at what gain.
-    Grain a = grainA, b = grainB;
+    // The grains' course over the run: where each reads and at what gain. The grains themselves
+    // are not copied: copies of their many fields, stored one by one, are slow to load whole.
     const auto lineEnd = static_cast<float> (length);
     alignas (16) float posA[runSamples + 3], posB[runSamples + 3], gainA[runSamples + 3], gainB[runSamples + 3];
     // Both grains step in the one loop, so that the chains of dependent steps (positions, times,
@@ -1389,24 +1389,32 @@ int ShiftModule::processRun (int first, int n) noexcept
             }
         }
     };
-    Course courseA (a, posA, gainA), courseB (b, posB, gainB);
+    // Each course is a local of its own loop, so that its state stays in registers.
     if (activeA && activeB)
     {
+        Course courseA (grainA, posA, gainA), courseB (grainB, posB, gainB);
         for (int j = 0; j < r; ++j)
         {
             const float modValue = modulation[j * s5];
             courseA.run (j, modValue, lineEnd);
             courseB.run (j, modValue, lineEnd);
         }
-        courseA.store (a);
-        courseB.store (b);
+        courseA.store (grainA);
+        courseB.store (grainB);
     }
-    else if (activeA || activeB)
+    else if (activeA)
     {
-        Course& c = activeA ? courseA : courseB;
+        Course courseA (grainA, posA, gainA);
         for (int j = 0; j < r; ++j)
-            c.run (j, modulation[j * s5], lineEnd);
-        c.store (activeA ? a : b);
+            courseA.run (j, modulation[j * s5], lineEnd);
+        courseA.store (grainA);
+    }
+    else if (activeB)
+    {
+        Course courseB (grainB, posB, gainB);
+        for (int j = 0; j < r; ++j)
+            courseB.run (j, modulation[j * s5], lineEnd);
+        courseB.store (grainB);
     }
     const int padded = (r + 3) & ~3;
     for (int j = r; j < padded; ++j)
@@ -1572,8 +1580,6 @@ int ShiftModule::processRun (int first, int n) noexcept
 
     grainLine.setWriteIndexFilled (w);
     echoLine.setWriteIndexFilled (w);
-    grainA = a;
-    grainB = b;
     countdownA -= r;
     countdownB -= r;
     outLeft = yl + r;
