@@ -139,7 +139,7 @@ private:
         run writes; returns 0 when that is fewer than eight. */
     template <int Mode>
     int processRun (int first, int n) noexcept;
-    static constexpr int runSamples = 64;
+    static constexpr int runSamples = 128;
     int startGrainAt (Grain& grain, int writeIndex) noexcept;
     void restartGrains() noexcept;
     void clearLines() noexcept;
