@@ -132,7 +132,8 @@ void ShiftModule::setWideReads (bool on) noexcept
 #if defined(__GNUC__) && defined(__x86_64__) && defined(__SSE2__)
     wideReads = on && __builtin_cpu_supports ("avx2");
 #else
-    wideReads = on && false;
+    (void) on;
+    wideReads = false;
 #endif
 }
 

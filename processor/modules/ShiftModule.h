@@ -100,9 +100,11 @@ public:
         gives 0. */
     float wrapIntoLine (float q) const noexcept;
 
-    /** Reads the lines through AVX2 where the processor has it (the default) or through SSE2
-        only; both give the same output to the bit. Returns whether the wide reads are in use. */
+    /** Whether blocks on filled lines read them through AVX2 (the default where the processor
+        has it; ignored where it does not) or through SSE2 only. Both give the same output to
+        the bit; tests compare them. */
     void setWideReads (bool on) noexcept;
+    /** True while the lines are read through AVX2. */
     bool usesWideReads() const noexcept { return wideReads; }
 
     int getLineLength() const noexcept { return lineLength; }
@@ -126,8 +128,8 @@ private:
         }
     };
 
-    /** One sample after another from input sample first on; every path of the module gives
-        their output to the bit. */
+    /** One sample after another from input sample first on: filling lines, short blocks and
+        builds without SSE2. The other paths give its output to the bit. */
     template <int Mode, bool Filled>
     void processMode (int first, int n) noexcept;
     /** Filled lines only: groups of up to four samples, the grains' course first, then the

@@ -27,12 +27,13 @@ void runFilled (bench_graph::Graph& graph, benchmark::State& state)
     bench_graph::Graph::report (state, n);
 }
 
-void shiftVoice (benchmark::State& state, int mode, float cents, bool modulated)
+void shiftVoice (benchmark::State& state, int mode, float cents, bool modulated, bool wide = true)
 {
     const int blockSize = static_cast<int> (state.range (0));
     bench_graph::Graph graph (productModule::shift, blockSize);
     graph.engine.applyModuleSetting (chain::output, bench_graph::moduleIndex, { settingMaxDelayMs, 4210 });
     graph.module->setSampleRate (bench_graph::sampleRate);
+    static_cast<ShiftModule*> (graph.module)->setWideReads (wide);
     graph.constant (2, 300.0f);
     graph.constant (3, cents);
     graph.constant (4, 0.5f);
@@ -51,9 +52,12 @@ void BM_ShiftNoEchoShift (benchmark::State& state) { shiftVoice (state, 0, 700.0
 void BM_ShiftEchoShift (benchmark::State& state) { shiftVoice (state, 1, 700.0f, false); }
 void BM_ShiftDiatonic (benchmark::State& state) { shiftVoice (state, 2, -1200.0f, false); }
 void BM_ShiftModulated (benchmark::State& state) { shiftVoice (state, 0, 700.0f, true); }
+// The same without the AVX2 reads, as on processors that lack them.
+void BM_ShiftModulatedSse2 (benchmark::State& state) { shiftVoice (state, 0, 700.0f, true, false); }
 } // namespace
 
 BENCHMARK (BM_ShiftNoEchoShift)->Arg (64)->Arg (256)->Arg (512);
 BENCHMARK (BM_ShiftEchoShift)->Arg (64)->Arg (256)->Arg (512);
 BENCHMARK (BM_ShiftDiatonic)->Arg (64)->Arg (256)->Arg (512);
 BENCHMARK (BM_ShiftModulated)->Arg (64)->Arg (256)->Arg (512);
+BENCHMARK (BM_ShiftModulatedSse2)->Arg (64)->Arg (256)->Arg (512);
