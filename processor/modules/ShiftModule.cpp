@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace
 {
@@ -1068,6 +1069,29 @@ readFour (const ShiftModule::Line& line, const float* left, const float* right, 
     readLanes (line, left, right, reads, outLeft, outRight);
 }
 
+// A grain's fade over a run: its envelope oscillator, stepped four samples at a time beside the
+// reads, whose work hides the oscillator's chain of dependent steps.
+struct Fade
+{
+    bool fading;
+    float oscSin, oscCos, oscStep;
+
+    // The gains of the next count (at most four) samples, as Grain::advance() gives them.
+    __m128 next (int count) noexcept
+    {
+        if (! fading)
+            return _mm_set1_ps (1.0f);
+        float h[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
+        for (int j = 0; j < count; ++j)
+        {
+            oscSin -= oscStep * oscCos;
+            oscCos += oscStep * oscSin;
+            h[j] = 0.5f - 0.5f * oscCos;
+        }
+        return _mm_setr_ps (h[0], h[1], h[2], h[3]);
+    }
+};
+
 // What the reads of a run take and give.
 struct RunReads
 {
@@ -1082,8 +1106,9 @@ struct RunReads
     const float* posA;
     const float* posB;
     const float* posE;
-    const float* gainA;
-    const float* gainB;
+    int count;
+    Fade* fadeA;
+    Fade* fadeB;
     float* mixL;
     float* mixR;
     float* echoL;
@@ -1102,14 +1127,14 @@ void readRun (const RunReads& run) noexcept
         if (run.activeA)
         {
             readFour (*run.grainLine, run.grainLeft, run.grainRight, run.posA + j, aL, aR);
-            const __m128 h = _mm_load_ps (run.gainA + j);
+            const __m128 h = run.fadeA->next (std::min (4, run.count - j));
             aL = _mm_mul_ps (aL, h);
             aR = _mm_mul_ps (aR, h);
         }
         if (run.activeB)
         {
             readFour (*run.grainLine, run.grainLeft, run.grainRight, run.posB + j, bL, bR);
-            const __m128 h = _mm_load_ps (run.gainB + j);
+            const __m128 h = run.fadeB->next (std::min (4, run.count - j));
             bL = _mm_mul_ps (bL, h);
             bR = _mm_mul_ps (bR, h);
         }
@@ -1192,13 +1217,13 @@ __attribute__ ((target ("avx2"))) void readRunWide (const RunReads& run) noexcep
         __m256 a = _mm256_setzero_ps(), b = _mm256_setzero_ps(), e = _mm256_set1_ps (1.0e-8f);
         if (run.activeA)
         {
-            const __m128 h = _mm_load_ps (run.gainA + j);
+            const __m128 h = run.fadeA->next (std::min (4, run.count - j));
             a = _mm256_mul_ps (readFourWide (*run.grainLine, run.grainLeft, run.grainRight, run.posA + j),
                                _mm256_insertf128_ps (_mm256_castps128_ps256 (h), h, 1));
         }
         if (run.activeB)
         {
-            const __m128 h = _mm_load_ps (run.gainB + j);
+            const __m128 h = run.fadeB->next (std::min (4, run.count - j));
             b = _mm256_mul_ps (readFourWide (*run.grainLine, run.grainLeft, run.grainRight, run.posB + j),
                                _mm256_insertf128_ps (_mm256_castps128_ps256 (h), h, 1));
         }
@@ -1319,33 +1344,26 @@ int ShiftModule::processRun (int first, int n) noexcept
     // The grains' course over the run: where each reads and at what gain. The grains themselves
     // are not copied: copies of their many fields, stored one by one, are slow to load whole.
     const auto lineEnd = static_cast<float> (length);
-    alignas (16) float posA[runSamples + 3], posB[runSamples + 3], gainA[runSamples + 3], gainB[runSamples + 3];
+    alignas (16) float posA[runSamples + 3], posB[runSamples + 3];
     // Both grains step in the one loop, so that the chains of dependent steps (positions, times,
     // fade oscillators) of the two overlap.
     struct Course
     {
-        bool active, modulated, fading;
-        float x, step, elapsed, ms, oscSin, oscCos, oscStep, depth, shift;
+        bool modulated;
+        float x, step, elapsed, ms, depth, shift;
         int countdown;
         float* pos;
-        float* gain;
 
-        Course (const Grain& g, float* p, float* h) noexcept
-            : active (g.isActive()),
-              modulated (! (std::fabs (g.modDepthCents) <= noDepth)),
-              fading (g.state != Grain::holding),
+        Course (const Grain& g, float* p) noexcept
+            : modulated (! (std::fabs (g.modDepthCents) <= noDepth)),
               x (g.position),
               step (modulated ? g.modRatio : g.currentRatio),
               elapsed (g.elapsedMs),
               ms (g.msPerSample),
-              oscSin (g.oscSin),
-              oscCos (g.oscCos),
-              oscStep (g.oscStep),
               depth (g.modDepthCents),
               shift (g.shiftCents),
               countdown (g.modCountdown),
-              pos (p),
-              gain (h)
+              pos (p)
         {}
 
 # if defined(__GNUC__)
@@ -1364,14 +1382,6 @@ int ShiftModule::processRun (int first, int n) noexcept
             if (x >= lineEnd)
                 x -= lineEnd;
             elapsed += ms;
-            float h = 1.0f;
-            if (fading)
-            {
-                oscSin -= oscStep * oscCos;
-                oscCos += oscStep * oscSin;
-                h = 0.5f - 0.5f * oscCos;
-            }
-            gain[j] = h;
         }
 
         void store (Grain& g) const noexcept
@@ -1383,17 +1393,12 @@ int ShiftModule::processRun (int first, int n) noexcept
                 g.modRatio = step;
                 g.modCountdown = countdown;
             }
-            if (fading)
-            {
-                g.oscSin = oscSin;
-                g.oscCos = oscCos;
-            }
         }
     };
     // Each course is a local of its own loop, so that its state stays in registers.
     if (activeA && activeB)
     {
-        Course courseA (grainA, posA, gainA), courseB (grainB, posB, gainB);
+        Course courseA (grainA, posA), courseB (grainB, posB);
         for (int j = 0; j < r; ++j)
         {
             const float modValue = modulation[j * s5];
@@ -1405,35 +1410,40 @@ int ShiftModule::processRun (int first, int n) noexcept
     }
     else if (activeA)
     {
-        Course courseA (grainA, posA, gainA);
+        Course courseA (grainA, posA);
         for (int j = 0; j < r; ++j)
             courseA.run (j, modulation[j * s5], lineEnd);
         courseA.store (grainA);
     }
     else if (activeB)
     {
-        Course courseB (grainB, posB, gainB);
+        Course courseB (grainB, posB);
         for (int j = 0; j < r; ++j)
             courseB.run (j, modulation[j * s5], lineEnd);
         courseB.store (grainB);
     }
     const int padded = (r + 3) & ~3;
     for (int j = r; j < padded; ++j)
-    {
         posA[j] = posB[j] = posE[j] = 1.0f;
-        gainA[j] = gainB[j] = 0.0f;
-    }
 
     alignas (16) float mixL[runSamples + 3], mixR[runSamples + 3], echoL4[runSamples + 3], echoR4[runSamples + 3];
+    Fade fadeA { activeA && grainA.state != Grain::holding, grainA.oscSin, grainA.oscCos, grainA.oscStep };
+    Fade fadeB { activeB && grainB.state != Grain::holding, grainB.oscSin, grainB.oscCos, grainB.oscStep };
     const RunReads reads { &grainLine, &echoLine, buffers[0], buffers[1], buffers[2], buffers[3], activeA,
-                           activeB,    readEcho,  padded,     posA,       posB,       posE,       gainA,
-                           gainB,      mixL,      mixR,       echoL4,     echoR4 };
+                           activeB,    readEcho,  padded,     posA,       posB,       posE,       r,
+                           &fadeA,     &fadeB,    mixL,       mixR,       echoL4,     echoR4 };
 # if defined(SHIFT_MODULE_WIDE_READS)
     if (wideReads)
         readRunWide<Mode == 2> (reads);
     else
 # endif
         readRun<Mode == 2> (reads);
+    for (auto [fade, grain] : { std::pair { &fadeA, &grainA }, std::pair { &fadeB, &grainB } })
+        if (fade->fading)
+        {
+            grain->oscSin = fade->oscSin;
+            grain->oscCos = fade->oscCos;
+        }
 
     // What the lines take and the output. Nothing here recurs but the filters of mode 1 and the
     // count of silent echo writes, so the inputs are gathered into arrays first and the loops
