@@ -5,10 +5,15 @@
 
 #include <juce_core/juce_core.h>
 
+#if defined(__SSE2__)
+# include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace
 {
@@ -21,28 +26,6 @@ constexpr float noDepth = 0.00004f;
 // scheduler's counters, which run on while a grain lasts, always fit an int.
 constexpr float longestGrainMs = 60000.0f;
 
-// True when the grain is idle, or unmodulated and reading near the line's own speed: four
-// positions further than 4/3 or closer than 2/3 apart never fall on four next-door slots.
-bool readsNearItsOwnSpeed (const ShiftModule::Grain& g) noexcept
-{
-    return ! g.isActive() || (std::fabs (g.modDepthCents) <= noDepth && g.currentRatio > 0.6f && g.currentRatio < 1.4f);
-}
-
-// True when readsNearItsOwnSpeed() holds and four more samples leave the grain in its state: its
-// time is summed here exactly as the grain will sum it.
-bool keepsItsStateForFour (const ShiftModule::Grain& g) noexcept
-{
-    using Grain = ShiftModule::Grain;
-    if (! g.isActive())
-        return true;
-    if (! readsNearItsOwnSpeed (g))
-        return false;
-    const float ms = g.msPerSample;
-    const float elapsed = g.elapsedMs + ms + ms + ms + ms;
-    const float limit =
-        g.state == Grain::fadingIn ? g.fadeMs : (g.state == Grain::holding ? g.lengthMs - g.fadeMs : g.lengthMs);
-    return elapsed < limit;
-}
 } // namespace
 
 //==============================================================================
@@ -142,6 +125,17 @@ ShiftModule::ShiftModule (Allocator allocator) noexcept : allocate (allocator !=
     wantsSampleRate = true;
     grainA.line = &grainLine;
     grainB.line = &grainLine;
+    setWideReads (true);
+}
+
+void ShiftModule::setWideReads (bool on) noexcept
+{
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__SSE2__)
+    wideReads = on && __builtin_cpu_supports ("avx2");
+#else
+    (void) on;
+    wideReads = false;
+#endif
 }
 
 ShiftModule::~ShiftModule() { freeBuffers(); }
@@ -415,18 +409,18 @@ int ShiftModule::startGrainAt (Grain& grain, int writeIndex) noexcept
     return static_cast<int> ((lengthMs - fadeMs) * sampleRate / 1000.0f);
 }
 
-template <int Mode, bool Filled, bool Four>
-void ShiftModule::processMode (int n) noexcept
+template <int Mode, bool Filled>
+void ShiftModule::processMode (int first, int n) noexcept
 {
     const float k = sampleRate / 1000.0f;
     const float longestDelayMs = static_cast<float> (lineLength) / k;
-    const float* xl = in[0];
-    const float* xr = in[1];
-    const float* delay = in[2];
-    const float* shift = in[3];
-    const float* feedback = in[4];
-    const float* modulation = in[5];
     const int s0 = stride[0], s1 = stride[1], s2 = stride[2], s3 = stride[3], s4 = stride[4], s5 = stride[5];
+    const float* xl = in[0] + first * s0;
+    const float* xr = in[1] + first * s1;
+    const float* delay = in[2] + first * s2;
+    const float* shift = in[3] + first * s3;
+    const float* feedback = in[4] + first * s4;
+    const float* modulation = in[5] + first * s5;
 
     // The grains, counters, filters and cursors live in locals for the block: every sample stores
     // floats into the lines and the outputs, and stores through float pointers could otherwise
@@ -458,143 +452,6 @@ void ShiftModule::processMode (int n) noexcept
 
     for (int i = 0; i < n; ++i)
     {
-#if defined(__SSE2__)
-        if constexpr (Mode == 0 && Filled && Four)
-        {
-            // Four samples at once while neither grain starts or ends and each active grain reads
-            // four next-door positions (an unshifted grain does): both channels of the four
-            // samples are interpolated in the four lanes, each lane as the one-sample read would.
-            // The grain line takes only the input here, so its four writes can follow the reads
-            // as long as they land outside the slots read.
-            const bool renderA = a.isActive(), renderB = b.isActive();
-            if (n - i >= 4 && w <= lineLength - 4 && keepsItsStateForFour (a) && keepsItsStateForFour (b) &&
-                (renderB || countA >= 4) && (renderA || countB >= 4))
-            {
-                // Neither grain changes state, so neither starts or ends: the scheduler only counts.
-                const auto length = static_cast<float> (grainLine.getCapacity());
-                float posA[4], posB[4];
-                const auto positions = [length] (const Grain& grain, float* pos) noexcept {
-                    float x = grain.position;
-                    for (int j = 0; j < 4; ++j)
-                    {
-                        pos[j] = x;
-                        x += grain.currentRatio;
-                        if (x >= length)
-                            x -= length;
-                    }
-                };
-                positions (a, posA);
-                positions (b, posB);
-
-                const auto fits = [this, w] (bool rendered, const float* pos) noexcept {
-                    if (! rendered)
-                        return true;
-                    const int first = static_cast<int> (pos[0]);
-                    return first > 0 && first + 3 < lineLength - 2 && static_cast<int> (pos[1]) == first + 1 &&
-                        static_cast<int> (pos[2]) == first + 2 && static_cast<int> (pos[3]) == first + 3 &&
-                        (first + 5 < w || first - 1 > w + 3);
-                };
-
-                if (fits (renderA, posA) && fits (renderB, posB))
-                {
-                    float hA[4] {}, hB[4] {};
-                    for (int j = 0; j < 4; ++j)
-                    {
-                        const float modValue = modulation[j * s5];
-                        if (renderA)
-                            hA[j] = a.advance (modValue);
-                        if (renderB)
-                            hB[j] = b.advance (modValue);
-                    }
-                    countA -= 4;
-                    countB -= 4;
-                    const auto readFour = [lineLeft, lineRight] (const float* pos, const float* h, __m128& outL,
-                                                                 __m128& outR) noexcept {
-                        const int first = static_cast<int> (pos[0]);
-                        // Built from the lanes rather than loaded: the values were stored one by one
-                        // just before, and a wide load of narrow stores stalls.
-                        const __m128 x = _mm_setr_ps (pos[0], pos[1], pos[2], pos[3]);
-                        const __m128 t = _mm_sub_ps (x, _mm_cvtepi32_ps (_mm_cvttps_epi32 (x)));
-                        const __m128 gain = _mm_setr_ps (h[0], h[1], h[2], h[3]);
-                        const __m128 tiny = _mm_set1_ps (1.0e-8f);
-                        const __m128 half = _mm_set1_ps (0.5f);
-                        const __m128 oneHalf = _mm_set1_ps (1.5f);
-                        const auto hermite = [&] (const float* table) noexcept {
-                            const __m128 ym1 = _mm_loadu_ps (table + first - 1);
-                            const __m128 y0 = _mm_loadu_ps (table + first);
-                            const __m128 y1 = _mm_loadu_ps (table + first + 1);
-                            const __m128 y2 = _mm_loadu_ps (table + first + 2);
-                            const __m128 c1 = _mm_mul_ps (half, _mm_sub_ps (y1, ym1));
-                            const __m128 c3 = _mm_add_ps (_mm_mul_ps (half, _mm_sub_ps (y2, ym1)),
-                                                          _mm_mul_ps (oneHalf, _mm_sub_ps (y0, y1)));
-                            const __m128 c2 = _mm_sub_ps (_mm_add_ps (_mm_sub_ps (ym1, y0), c1), c3);
-                            const __m128 inner = _mm_add_ps (c2, _mm_mul_ps (t, c3));
-                            const __m128 middle = _mm_add_ps (c1, _mm_mul_ps (t, inner));
-                            const __m128 result = _mm_add_ps (y0, _mm_mul_ps (t, middle));
-                            return _mm_mul_ps (_mm_add_ps (result, tiny), gain);
-                        };
-                        outL = hermite (lineLeft);
-                        outR = hermite (lineRight);
-                    };
-
-                    // A grain that does not sound adds exactly 0, as on the one-sample path.
-                    float grainAL[4] {}, grainAR[4] {}, grainBL[4] {}, grainBR[4] {};
-                    if (renderA)
-                    {
-                        __m128 l, r;
-                        readFour (posA, hA, l, r);
-                        _mm_storeu_ps (grainAL, l);
-                        _mm_storeu_ps (grainAR, r);
-                    }
-                    if (renderB)
-                    {
-                        __m128 l, r;
-                        readFour (posB, hB, l, r);
-                        _mm_storeu_ps (grainBL, l);
-                        _mm_storeu_ps (grainBR, r);
-                    }
-
-                    for (int j = 0; j < 4; ++j)
-                    {
-                        const float fb = *feedback;
-                        d = *delay >= 0.0f ? (*delay < longestDelayMs ? *delay : longestDelayMs) : 0.0f;
-                        s = *shift;
-                        const float inLeft = *xl;
-                        const float inRight = *xr;
-                        xl += s0;
-                        xr += s1;
-                        delay += s2;
-                        shift += s3;
-                        feedback += s4;
-                        modulation += s5;
-
-                        float eL = 0.0f, eR = 0.0f;
-                        if (zeroRun < lineLength)
-                            echoLine.readStereoWrappedFilled (wrapIntoLine (static_cast<float> (w) - k * d), eL, eR);
-                        eL += 1.0e-8f;
-                        eR += 1.0e-8f;
-
-                        const float outL = eL + grainAL[j] + grainBL[j];
-                        const float outR = eR + grainAR[j] + grainBR[j];
-                        const float echoL = fb * outL;
-                        const float echoR = fb * outR;
-                        zeroRun = echoL == 0.0f && echoR == 0.0f ? std::min (zeroRun + 1, lineLength) : 0;
-                        lineLeft[w] = inLeft;
-                        lineRight[w] = inRight;
-                        echoLeft[w] = echoL;
-                        echoRight[w] = echoR;
-                        ++w;
-                        *yl++ = outL;
-                        *yr++ = outR;
-                    }
-                    if (w >= lineLength)
-                        w -= lineLength;
-                    i += 3;
-                    continue;
-                }
-            }
-        }
-#endif
         const float g = *feedback;
         // The delay is kept within what the line holds: a longer one would only fold back into
         // it, and a huge one loses all precision on the way. Negative and non-numeric ones are 0.
@@ -733,6 +590,1018 @@ void ShiftModule::processMode (int n) noexcept
     shiftCents = s;
 }
 
+#if defined(__SSE2__)
+namespace
+{
+// The 4-point Hermite polynomial of Interpolator4 in four lanes, the same operations in the same
+// order, so each lane is the one-position read to the bit.
+# if defined(__GNUC__)
+__attribute__ ((always_inline))
+# endif
+inline __m128
+hermiteLanes (__m128 t, __m128 ym1, __m128 y0, __m128 y1, __m128 y2) noexcept
+{
+    const __m128 half = _mm_set1_ps (0.5f);
+    const __m128 c1 = _mm_mul_ps (half, _mm_sub_ps (y1, ym1));
+    const __m128 c3 =
+        _mm_add_ps (_mm_mul_ps (half, _mm_sub_ps (y2, ym1)), _mm_mul_ps (_mm_set1_ps (1.5f), _mm_sub_ps (y0, y1)));
+    const __m128 c2 = _mm_sub_ps (_mm_add_ps (_mm_sub_ps (ym1, y0), c1), c3);
+    const __m128 inner = _mm_add_ps (c2, _mm_mul_ps (t, c3));
+    const __m128 middle = _mm_add_ps (c1, _mm_mul_ps (t, inner));
+    return _mm_add_ps (y0, _mm_mul_ps (t, middle));
+}
+
+// One table at four positions whose four samples all lie inside it (index i - 1 to i + 2).
+# if defined(__GNUC__)
+__attribute__ ((always_inline))
+# endif
+inline __m128
+readInsideLanes (const float* table, const int* index, __m128 t) noexcept
+{
+    __m128 r0 = _mm_loadu_ps (table + index[0] - 1);
+    __m128 r1 = _mm_loadu_ps (table + index[1] - 1);
+    __m128 r2 = _mm_loadu_ps (table + index[2] - 1);
+    __m128 r3 = _mm_loadu_ps (table + index[3] - 1);
+    _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+    return hermiteLanes (t, r0, r1, r2, r3);
+}
+
+// Where a group of four samples reads one line.
+struct LaneReads
+{
+    float position[4];
+
+    void set (int lane, float x) noexcept { position[lane] = x; }
+};
+
+// Both channels of a filled line at the four positions, plus the tiny offset, as
+// Interpolator4::readStereoWrapped() and the grain give them one by one.
+# if defined(__GNUC__)
+__attribute__ ((always_inline))
+# endif
+inline void
+readLanes (const ShiftModule::Line& line, const float* left, const float* right, const LaneReads& reads,
+           __m128& outLeft, __m128& outRight) noexcept
+{
+    const __m128 tiny = _mm_set1_ps (1.0e-8f);
+    // Built from the lanes rather than loaded: the values were stored one by one just before,
+    // and a wide load of narrow stores stalls.
+    const __m128 x = _mm_setr_ps (reads.position[0], reads.position[1], reads.position[2], reads.position[3]);
+    const __m128i i = _mm_cvttps_epi32 (x);
+    // Indices from 1 to length - 3 read inside the tables; the others wrap, one by one.
+    const __m128i edge = _mm_or_si128 (_mm_cmplt_epi32 (i, _mm_set1_epi32 (1)),
+                                       _mm_cmpgt_epi32 (i, _mm_set1_epi32 (line.getCapacity() - 3)));
+    if (_mm_movemask_epi8 (edge) == 0)
+    {
+        alignas (16) int index[4];
+        _mm_store_si128 (reinterpret_cast<__m128i*> (index), i);
+        const __m128 t = _mm_sub_ps (x, _mm_cvtepi32_ps (i));
+        outLeft = _mm_add_ps (readInsideLanes (left, index, t), tiny);
+        outRight = _mm_add_ps (readInsideLanes (right, index, t), tiny);
+        return;
+    }
+    float l[4], r[4];
+    for (int lane = 0; lane < 4; ++lane)
+        line.readStereoWrappedFilled (reads.position[lane], l[lane], r[lane]);
+    outLeft = _mm_add_ps (_mm_setr_ps (l[0], l[1], l[2], l[3]), tiny);
+    outRight = _mm_add_ps (_mm_setr_ps (r[0], r[1], r[2], r[3]), tiny);
+}
+
+// True when four more samples leave the grain in its state (its time is summed here exactly as
+// the grain sums it): then they are a step of the position each, and the fades an oscillator
+// step each.
+bool keepsItsStateForFour (const ShiftModule::Grain& g) noexcept
+{
+    using Grain = ShiftModule::Grain;
+    if (! g.isActive())
+        return true;
+    const float ms = g.msPerSample;
+    float elapsed = g.elapsedMs;
+    elapsed += ms;
+    elapsed += ms;
+    elapsed += ms;
+    elapsed += ms;
+    const float limit =
+        g.state == Grain::fadingIn ? g.fadeMs : (g.state == Grain::holding ? g.lengthMs - g.fadeMs : g.lengthMs);
+    return elapsed < limit;
+}
+
+// Grain::advance() four times for a grain that keeps its state for them; the read positions and
+// gains of the four samples go to reads and gain.
+# if defined(__GNUC__)
+__attribute__ ((always_inline))
+# endif
+inline void
+advanceFour (ShiftModule::Grain& g, float length, const float* modulation, int modulationStride, LaneReads& reads,
+             float* gain) noexcept
+{
+    using Grain = ShiftModule::Grain;
+    float x = g.position;
+    if (std::fabs (g.modDepthCents) <= noDepth)
+    {
+        const float step = g.currentRatio;
+        for (int j = 0; j < 4; ++j)
+        {
+            reads.set (j, x);
+            x += step;
+            if (x >= length)
+                x -= length;
+        }
+    }
+    else
+    {
+        for (int j = 0; j < 4; ++j)
+        {
+            reads.set (j, x);
+            if (--g.modCountdown <= 0)
+            {
+                g.modCountdown = 32;
+                g.modRatio = ratioOf (g.modDepthCents * modulation[j * modulationStride] + g.shiftCents);
+            }
+            x += g.modRatio;
+            if (x >= length)
+                x -= length;
+        }
+    }
+    g.position = x;
+    const float ms = g.msPerSample;
+    g.elapsedMs = g.elapsedMs + ms + ms + ms + ms;
+    if (g.state == Grain::holding)
+    {
+        for (int j = 0; j < 4; ++j)
+            gain[j] = 1.0f;
+        return;
+    }
+    float oscSin = g.oscSin, oscCos = g.oscCos;
+    const float oscStep = g.oscStep;
+    for (int j = 0; j < 4; ++j)
+    {
+        oscSin -= oscStep * oscCos;
+        oscCos += oscStep * oscSin;
+        gain[j] = 0.5f - 0.5f * oscCos;
+    }
+    g.oscSin = oscSin;
+    g.oscCos = oscCos;
+}
+} // namespace
+
+template <int Mode>
+void ShiftModule::processGroups (int first, int n) noexcept
+{
+    const int length = lineLength;
+    const int lengthMinus4 = length - 4;
+    const float k = sampleRate / 1000.0f;
+    const float longestDelayMs = static_cast<float> (lineLength) / k;
+    const int s0 = stride[0], s1 = stride[1], s2 = stride[2], s3 = stride[3], s4 = stride[4], s5 = stride[5];
+    const float* xl = in[0] + first * s0;
+    const float* xr = in[1] + first * s1;
+    const float* delay = in[2] + first * s2;
+    const float* shift = in[3] + first * s3;
+    const float* feedback = in[4] + first * s4;
+    const float* modulation = in[5] + first * s5;
+
+    // Locals for the block, as in processMode().
+    Grain a = grainA, b = grainB;
+    int countA = countdownA, countB = countdownB;
+    OnePole fUpLeft = upLeft, fUpRight = upRight, fDownLeft = downLeft, fDownRight = downRight;
+    float* yl = outLeft;
+    float* yr = outRight;
+    int zeroRun = echoZeroRun;
+    float d = delayMs, s = shiftCents;
+    int w = grainLine.getWriteIndex();
+    float* const lineLeft = buffers[0];
+    float* const lineRight = buffers[1];
+    float* const echoLeft = buffers[2];
+    float* const echoRight = buffers[3];
+
+    const auto start = [this, &d, &s, &w] (Grain& g) noexcept {
+        delayMs = d;
+        shiftCents = s;
+        Grain started = g;
+        const int until = startGrainAt (started, w);
+        g = started;
+        return until;
+    };
+
+    for (int done = 0; done < n;)
+    {
+        // The grains' and the scheduler's course does not depend on the signal: it runs first for
+        // up to four samples, keeping where each grain reads and at what gain. The group then
+        // reads the lines before it writes any, so a read at sample j must not reach the slots
+        // the group writes before j; the group ends before a sample whose read would.
+        const int want = std::min (4, n - done);
+        const int w0 = w;
+        const auto reachesWritten = [w0, length, lengthMinus4] (float x, int j) noexcept {
+            int offset = static_cast<int> (x) - 1 - w0;
+            if (offset < 0)
+                offset += length;
+            return static_cast<unsigned> (offset - j) > static_cast<unsigned> (lengthMinus4 - j);
+        };
+        // The echo line of mode 1 is only written with zeros; a line holding only zeros reads 0
+        // wherever the group reads it, since no read reaches what the group writes.
+        const bool readEcho = zeroRun < length;
+        const bool echoMoves = Mode != 1 || readEcho;
+
+        LaneReads readsA, readsB, readsE;
+        float gainA[4] = { 0.0f, 0.0f, 0.0f, 0.0f }, gainB[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
+        int soundsA[4] = { 0, 0, 0, 0 }, soundsB[4] = { 0, 0, 0, 0 };
+        float shifts[4];
+        // Four samples in which no grain starts or ends, changes its state or ratio, or comes near
+        // the write position need neither the grains' per-sample course nor its checks.
+        // Positions move on by at most 2 a sample, so a read that begins 12 slots past the
+        // write position and 24 before it stays clear of the group's writes.
+        const auto clear = [w0, length] (const Grain& g) noexcept {
+            if (! g.isActive())
+                return true;
+            int offset = static_cast<int> (g.position) - 1 - w0;
+            if (offset < 0)
+                offset += length;
+            return offset >= 12 && offset <= length - 24;
+        };
+        int m = 0;
+        if (want == 4 && (b.isActive() || countA >= 4) && (a.isActive() || countB >= 4) && clear (a) && clear (b) &&
+            keepsItsStateForFour (a) && keepsItsStateForFour (b))
+        {
+            float depth[4], echoAt[4];
+            bool reaches = false;
+            for (int j = 0; j < 4; ++j)
+            {
+                const float x = delay[j * s2];
+                depth[j] = x >= 0.0f ? (x < longestDelayMs ? x : longestDelayMs) : 0.0f;
+                echoAt[j] = 1.0f;
+                if (echoMoves)
+                {
+                    const int wj = w0 + j < length ? w0 + j : w0 + j - length;
+                    echoAt[j] = wrapIntoLine (static_cast<float> (wj) - k * depth[j]);
+                    reaches = reaches || (j > 0 && reachesWritten (echoAt[j], j));
+                }
+            }
+            if (! reaches)
+            {
+                for (int j = 0; j < 4; ++j)
+                {
+                    shifts[j] = shift[j * s3];
+                    readsE.set (j, echoAt[j]);
+                }
+                d = depth[3];
+                s = shifts[3];
+                delay += 4 * s2;
+                shift += 4 * s3;
+                const auto lineEnd = static_cast<float> (length);
+                if (a.isActive())
+                {
+                    advanceFour (a, lineEnd, modulation, s5, readsA, gainA);
+                    soundsA[0] = soundsA[1] = soundsA[2] = soundsA[3] = -1;
+                }
+                else
+                    for (int j = 0; j < 4; ++j)
+                        readsA.set (j, 1.0f);
+                if (b.isActive())
+                {
+                    advanceFour (b, lineEnd, modulation, s5, readsB, gainB);
+                    soundsB[0] = soundsB[1] = soundsB[2] = soundsB[3] = -1;
+                }
+                else
+                    for (int j = 0; j < 4; ++j)
+                        readsB.set (j, 1.0f);
+                modulation += 4 * s5;
+                countA -= 4;
+                countB -= 4;
+                w = w0 + 4 < length ? w0 + 4 : w0 + 4 - length;
+                m = 4;
+            }
+        }
+        for (; m < want; ++m)
+        {
+            const float x = *delay;
+            const float dj = x >= 0.0f ? (x < longestDelayMs ? x : longestDelayMs) : 0.0f;
+            float q = 1.0f;
+            if (echoMoves)
+                q = wrapIntoLine (static_cast<float> (w) - k * dj);
+            if (m > 0 &&
+                ((a.isActive() && reachesWritten (a.position, m)) || (b.isActive() && reachesWritten (b.position, m)) ||
+                 (echoMoves && reachesWritten (q, m))))
+                break;
+
+            d = dj;
+            s = *shift;
+            shifts[m] = s;
+            readsE.set (m, q);
+            const float modValue = *modulation;
+            delay += s2;
+            shift += s3;
+            modulation += s5;
+
+            // An idle grain reads a harmless position, and its sample is then dropped.
+            if (a.isActive())
+            {
+                readsA.set (m, a.position);
+                gainA[m] = a.advance (modValue);
+                soundsA[m] = -1;
+            }
+            else
+                readsA.set (m, 1.0f);
+            if (b.isActive())
+            {
+                readsB.set (m, b.position);
+                gainB[m] = b.advance (modValue);
+                soundsB[m] = -1;
+            }
+            else
+                readsB.set (m, 1.0f);
+
+            const int dueA = countA;
+            countA = dueA - 1;
+            bool bExpired;
+            if (dueA <= 0 && ! b.isActive())
+            {
+                const int nB = start (b);
+                countB = nB - 1;
+                bExpired = nB <= 0;
+            }
+            else
+            {
+                const int dueB = countB;
+                countB = dueB - 1;
+                bExpired = dueB <= 0;
+            }
+            if (bExpired && ! a.isActive())
+                countA = start (a);
+
+            if (++w >= length)
+                w -= length;
+        }
+        for (int j = m; j < 4; ++j)
+        {
+            readsA.set (j, 1.0f);
+            readsB.set (j, 1.0f);
+            readsE.set (j, 1.0f);
+        }
+
+        // The reads. A grain that does not sound adds exactly 0, as on the one-sample path.
+        const auto grain = [this] (const LaneReads& reads, const float* gain, const int* sounds, __m128& outL,
+                                   __m128& outR) noexcept {
+            if ((sounds[0] | sounds[1] | sounds[2] | sounds[3]) == 0)
+            {
+                outL = outR = _mm_setzero_ps();
+                return;
+            }
+            readLanes (grainLine, buffers[0], buffers[1], reads, outL, outR);
+            const __m128 h = _mm_setr_ps (gain[0], gain[1], gain[2], gain[3]);
+            const __m128 on = _mm_castsi128_ps (_mm_setr_epi32 (sounds[0], sounds[1], sounds[2], sounds[3]));
+            outL = _mm_and_ps (_mm_mul_ps (outL, h), on);
+            outR = _mm_and_ps (_mm_mul_ps (outR, h), on);
+        };
+        __m128 aL, aR, bL, bR, eL, eR;
+        grain (readsA, gainA, soundsA, aL, aR);
+        grain (readsB, gainB, soundsB, bL, bR);
+        if (readEcho)
+            readLanes (echoLine, echoLeft, echoRight, readsE, eL, eR);
+        else
+            eL = eR = _mm_set1_ps (1.0e-8f);
+
+        alignas (16) float mixL[4], mixR[4], echoInL[4], echoInR[4];
+        if constexpr (Mode == 2)
+        {
+            _mm_store_ps (mixL, _mm_add_ps (aL, bL));
+            _mm_store_ps (mixR, _mm_add_ps (aR, bR));
+        }
+        else
+        {
+            _mm_store_ps (mixL, _mm_add_ps (_mm_add_ps (eL, aL), bL));
+            _mm_store_ps (mixR, _mm_add_ps (_mm_add_ps (eR, aR), bR));
+        }
+        _mm_store_ps (echoInL, eL);
+        _mm_store_ps (echoInR, eR);
+
+        // What the lines take and the output, sample by sample.
+        for (int j = 0; j < m; ++j)
+        {
+            const float g = *feedback;
+            const float inLeft = *xl;
+            const float inRight = *xr;
+            xl += s0;
+            xr += s1;
+            feedback += s4;
+            float outL, outR, grainL, grainR, echoL, echoR;
+            if constexpr (Mode == 0)
+            {
+                outL = mixL[j];
+                outR = mixR[j];
+                grainL = inLeft;
+                grainR = inRight;
+                echoL = g * outL;
+                echoR = g * outR;
+            }
+            else if constexpr (Mode == 1)
+            {
+                outL = mixL[j];
+                outR = mixR[j];
+                float vL = inLeft + g * outL;
+                float vR = inRight + g * outR;
+                if (shifts[j] >= 1.0f)
+                {
+                    vL = fUpLeft.run (vL);
+                    vR = fUpRight.run (vR);
+                }
+                else if (shifts[j] <= -1.0f)
+                {
+                    vL = fDownLeft.run (vL);
+                    vR = fDownRight.run (vR);
+                }
+                grainL = vL;
+                grainR = vR;
+                echoL = 0.0f;
+                echoR = 0.0f;
+            }
+            else
+            {
+                outL = echoInL[j];
+                outR = echoInR[j];
+                grainL = inLeft;
+                grainR = inRight;
+                echoL = mixL[j] + g * outL;
+                echoR = mixR[j] + g * outR;
+            }
+            if constexpr (Mode != 1)
+                zeroRun = echoL == 0.0f && echoR == 0.0f ? std::min (zeroRun + 1, length) : 0;
+            lineLeft[w0 + j < length ? w0 + j : w0 + j - length] = grainL;
+            lineRight[w0 + j < length ? w0 + j : w0 + j - length] = grainR;
+            echoLeft[w0 + j < length ? w0 + j : w0 + j - length] = echoL;
+            echoRight[w0 + j < length ? w0 + j : w0 + j - length] = echoR;
+            *yl++ = outL;
+            *yr++ = outR;
+        }
+        if constexpr (Mode == 1)
+            zeroRun = std::min (zeroRun + m, length);
+        done += m;
+    }
+
+    grainLine.setWriteIndexFilled (w);
+    echoLine.setWriteIndexFilled (w);
+    grainA = a;
+    grainB = b;
+    countdownA = countA;
+    countdownB = countB;
+    upLeft = fUpLeft;
+    upRight = fUpRight;
+    downLeft = fDownLeft;
+    downRight = fDownRight;
+    outLeft = yl;
+    outRight = yr;
+    echoZeroRun = zeroRun;
+    delayMs = d;
+    shiftCents = s;
+}
+namespace
+{
+// Both channels of a filled line at pos[0..4), plus the tiny offset.
+# if defined(__GNUC__)
+__attribute__ ((always_inline))
+# endif
+inline void
+readFour (const ShiftModule::Line& line, const float* left, const float* right, const float* pos, __m128& outLeft,
+          __m128& outRight) noexcept
+{
+    LaneReads reads;
+    for (int j = 0; j < 4; ++j)
+        reads.set (j, pos[j]);
+    readLanes (line, left, right, reads, outLeft, outRight);
+}
+
+// A grain's fade over a run: its envelope oscillator, stepped four samples at a time beside the
+// reads, whose work hides the oscillator's chain of dependent steps.
+struct Fade
+{
+    bool fading;
+    float oscSin, oscCos, oscStep;
+
+    // The gains of the next count (at most four) samples, as Grain::advance() gives them.
+    __m128 next (int count) noexcept
+    {
+        if (! fading)
+            return _mm_set1_ps (1.0f);
+        float h[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
+        for (int j = 0; j < count; ++j)
+        {
+            oscSin -= oscStep * oscCos;
+            oscCos += oscStep * oscSin;
+            h[j] = 0.5f - 0.5f * oscCos;
+        }
+        return _mm_setr_ps (h[0], h[1], h[2], h[3]);
+    }
+};
+
+// What the reads of a run take and give.
+struct RunReads
+{
+    const ShiftModule::Line* grainLine;
+    const ShiftModule::Line* echoLine;
+    const float* grainLeft;
+    const float* grainRight;
+    const float* echoLeft;
+    const float* echoRight;
+    bool activeA, activeB, readEcho;
+    int padded;
+    const float* posA;
+    const float* posB;
+    const float* posE;
+    int count;
+    Fade* fadeA;
+    Fade* fadeB;
+    float* mixL;
+    float* mixR;
+    float* echoL;
+    float* echoR;
+};
+
+// The reads of a run, four samples at a time. An idle grain adds exactly 0, as on the one-sample
+// path. Mode 2 keeps the grains' sum and the echo apart; the other modes sum all three.
+template <bool Apart>
+void readRun (const RunReads& run) noexcept
+{
+    for (int j = 0; j < run.padded; j += 4)
+    {
+        __m128 aL = _mm_setzero_ps(), aR = _mm_setzero_ps(), bL = _mm_setzero_ps(), bR = _mm_setzero_ps();
+        __m128 eL = _mm_set1_ps (1.0e-8f), eR = eL;
+        if (run.activeA)
+        {
+            readFour (*run.grainLine, run.grainLeft, run.grainRight, run.posA + j, aL, aR);
+            const __m128 h = run.fadeA->next (std::min (4, run.count - j));
+            aL = _mm_mul_ps (aL, h);
+            aR = _mm_mul_ps (aR, h);
+        }
+        if (run.activeB)
+        {
+            readFour (*run.grainLine, run.grainLeft, run.grainRight, run.posB + j, bL, bR);
+            const __m128 h = run.fadeB->next (std::min (4, run.count - j));
+            bL = _mm_mul_ps (bL, h);
+            bR = _mm_mul_ps (bR, h);
+        }
+        if (run.readEcho)
+            readFour (*run.echoLine, run.echoLeft, run.echoRight, run.posE + j, eL, eR);
+        if constexpr (Apart)
+        {
+            _mm_store_ps (run.mixL + j, _mm_add_ps (aL, bL));
+            _mm_store_ps (run.mixR + j, _mm_add_ps (aR, bR));
+            _mm_store_ps (run.echoL + j, eL);
+            _mm_store_ps (run.echoR + j, eR);
+        }
+        else
+        {
+            _mm_store_ps (run.mixL + j, _mm_add_ps (_mm_add_ps (eL, aL), bL));
+            _mm_store_ps (run.mixR + j, _mm_add_ps (_mm_add_ps (eR, aR), bR));
+        }
+    }
+}
+
+# if defined(__GNUC__) && defined(__x86_64__)
+#  define SHIFT_MODULE_WIDE_READS 1
+// readRun() with both channels of four samples in the eight lanes of one AVX vector, the same
+// operations lane by lane.
+__attribute__ ((target ("avx2"), always_inline)) inline __m256 hermiteWide (__m256 t, __m256 ym1, __m256 y0, __m256 y1,
+                                                                            __m256 y2) noexcept
+{
+    const __m256 half = _mm256_set1_ps (0.5f);
+    const __m256 c1 = _mm256_mul_ps (half, _mm256_sub_ps (y1, ym1));
+    const __m256 c3 = _mm256_add_ps (_mm256_mul_ps (half, _mm256_sub_ps (y2, ym1)),
+                                     _mm256_mul_ps (_mm256_set1_ps (1.5f), _mm256_sub_ps (y0, y1)));
+    const __m256 c2 = _mm256_sub_ps (_mm256_add_ps (_mm256_sub_ps (ym1, y0), c1), c3);
+    const __m256 inner = _mm256_add_ps (c2, _mm256_mul_ps (t, c3));
+    const __m256 middle = _mm256_add_ps (c1, _mm256_mul_ps (t, inner));
+    return _mm256_add_ps (y0, _mm256_mul_ps (t, middle));
+}
+
+// The four samples around index k of both channels, left in the low lanes.
+__attribute__ ((target ("avx2"), always_inline)) inline __m256 pairWide (const float* left, const float* right,
+                                                                         int k) noexcept
+{
+    return _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (left + k - 1)), _mm_loadu_ps (right + k - 1), 1);
+}
+
+__attribute__ ((target ("avx2"), always_inline)) inline __m256
+readFourWide (const ShiftModule::Line& line, const float* left, const float* right, const float* pos) noexcept
+{
+    const __m256 tiny = _mm256_set1_ps (1.0e-8f);
+    const __m128 x = _mm_setr_ps (pos[0], pos[1], pos[2], pos[3]);
+    const __m128i i = _mm_cvttps_epi32 (x);
+    const __m128i edge = _mm_or_si128 (_mm_cmplt_epi32 (i, _mm_set1_epi32 (1)),
+                                       _mm_cmpgt_epi32 (i, _mm_set1_epi32 (line.getCapacity() - 3)));
+    if (_mm_movemask_epi8 (edge) == 0)
+    {
+        alignas (16) int index[4];
+        _mm_store_si128 (reinterpret_cast<__m128i*> (index), i);
+        const __m128 t = _mm_sub_ps (x, _mm_cvtepi32_ps (i));
+        const __m256 r0 = pairWide (left, right, index[0]), r1 = pairWide (left, right, index[1]);
+        const __m256 r2 = pairWide (left, right, index[2]), r3 = pairWide (left, right, index[3]);
+        const __m256 t0 = _mm256_unpacklo_ps (r0, r1), t1 = _mm256_unpackhi_ps (r0, r1);
+        const __m256 t2 = _mm256_unpacklo_ps (r2, r3), t3 = _mm256_unpackhi_ps (r2, r3);
+        const __m256 ym1 = _mm256_shuffle_ps (t0, t2, _MM_SHUFFLE (1, 0, 1, 0));
+        const __m256 y0 = _mm256_shuffle_ps (t0, t2, _MM_SHUFFLE (3, 2, 3, 2));
+        const __m256 y1 = _mm256_shuffle_ps (t1, t3, _MM_SHUFFLE (1, 0, 1, 0));
+        const __m256 y2 = _mm256_shuffle_ps (t1, t3, _MM_SHUFFLE (3, 2, 3, 2));
+        const __m256 tt = _mm256_insertf128_ps (_mm256_castps128_ps256 (t), t, 1);
+        return _mm256_add_ps (hermiteWide (tt, ym1, y0, y1, y2), tiny);
+    }
+    float l[4], r[4];
+    for (int lane = 0; lane < 4; ++lane)
+        line.readStereoWrappedFilled (pos[lane], l[lane], r[lane]);
+    return _mm256_add_ps (_mm256_setr_ps (l[0], l[1], l[2], l[3], r[0], r[1], r[2], r[3]), tiny);
+}
+
+template <bool Apart>
+__attribute__ ((target ("avx2"))) void readRunWide (const RunReads& run) noexcept
+{
+    for (int j = 0; j < run.padded; j += 4)
+    {
+        __m256 a = _mm256_setzero_ps(), b = _mm256_setzero_ps(), e = _mm256_set1_ps (1.0e-8f);
+        if (run.activeA)
+        {
+            const __m128 h = run.fadeA->next (std::min (4, run.count - j));
+            a = _mm256_mul_ps (readFourWide (*run.grainLine, run.grainLeft, run.grainRight, run.posA + j),
+                               _mm256_insertf128_ps (_mm256_castps128_ps256 (h), h, 1));
+        }
+        if (run.activeB)
+        {
+            const __m128 h = run.fadeB->next (std::min (4, run.count - j));
+            b = _mm256_mul_ps (readFourWide (*run.grainLine, run.grainLeft, run.grainRight, run.posB + j),
+                               _mm256_insertf128_ps (_mm256_castps128_ps256 (h), h, 1));
+        }
+        if (run.readEcho)
+            e = readFourWide (*run.echoLine, run.echoLeft, run.echoRight, run.posE + j);
+        __m256 mix;
+        if constexpr (Apart)
+        {
+            mix = _mm256_add_ps (a, b);
+            _mm_store_ps (run.echoL + j, _mm256_castps256_ps128 (e));
+            _mm_store_ps (run.echoR + j, _mm256_extractf128_ps (e, 1));
+        }
+        else
+            mix = _mm256_add_ps (_mm256_add_ps (e, a), b);
+        _mm_store_ps (run.mixL + j, _mm256_castps256_ps128 (mix));
+        _mm_store_ps (run.mixR + j, _mm256_extractf128_ps (mix, 1));
+    }
+}
+# endif
+} // namespace
+
+template <int Mode>
+int ShiftModule::processRun (int first, int n) noexcept
+{
+    constexpr int shortestRun = 8;
+    const int length = lineLength;
+    const int w0 = grainLine.getWriteIndex();
+    const bool activeA = grainA.isActive(), activeB = grainB.isActive();
+
+    // A run is a stretch in which no grain starts, ends or changes its state.
+    int r = std::min (n, runSamples);
+    if (! activeB)
+        r = std::min (r, countdownA);
+    if (! activeA)
+        r = std::min (r, countdownB);
+
+    // The run reads the lines before it writes any, so a read at its sample j must not reach the
+    // slots it writes before j. A position moves on by 0.5 to 2 a sample and the write position
+    // by 1, so a grain whose reads begin o slots past the run's first write keeps clear of its
+    // writes for min (o - 4, (length - 8 - o) / 2) samples.
+    const auto room = [w0, length] (const Grain& g, int most) noexcept {
+        int offset = static_cast<int> (g.position) - 1 - w0;
+        if (offset < 0)
+            offset += length;
+        most = std::min ({ most, offset - 4, (length - 8 - offset) / 2 });
+        // Its time is summed here exactly as the grain sums it.
+        const float limit =
+            g.state == Grain::fadingIn ? g.fadeMs : (g.state == Grain::holding ? g.lengthMs - g.fadeMs : g.lengthMs);
+        // Each sum rounds by at most half a unit of the limit while it stays below it; a stretch
+        // that clears the limit with that much to spare needs no sums here.
+        if (most > 0 &&
+            static_cast<double> (g.elapsedMs) + most * static_cast<double> (g.msPerSample) +
+                    most * std::fabs (static_cast<double> (limit)) * 1.2e-7 <
+                static_cast<double> (limit))
+            return most;
+        float elapsed = g.elapsedMs;
+        int steps = 0;
+        while (steps < most)
+        {
+            elapsed += g.msPerSample;
+            if (! (elapsed < limit))
+                break;
+            ++steps;
+        }
+        return steps;
+    };
+    if (activeA)
+        r = room (grainA, r);
+    if (activeB)
+        r = room (grainB, r);
+    if (r < shortestRun)
+        return 0;
+
+    const float k = sampleRate / 1000.0f;
+    const float longestDelayMs = static_cast<float> (lineLength) / k;
+    const int s0 = stride[0], s1 = stride[1], s2 = stride[2], s3 = stride[3], s4 = stride[4], s5 = stride[5];
+    const float* const delay = in[2] + first * s2;
+    const float* const shift = in[3] + first * s3;
+    const float* const modulation = in[5] + first * s5;
+    const auto depthAt = [delay, s2, longestDelayMs] (int j) noexcept {
+        const float x = delay[j * s2];
+        return x >= 0.0f ? (x < longestDelayMs ? x : longestDelayMs) : 0.0f;
+    };
+
+    // The echo line of mode 1 is only written with zeros; a line holding only zeros reads 0
+    // wherever the run reads it, since no read reaches what the run writes.
+    const bool readEcho = echoZeroRun < length;
+    alignas (16) float posE[runSamples + 3];
+    if (Mode != 1 || readEcho)
+    {
+        const auto reachesWritten = [w0, length] (float x, int j) noexcept {
+            int offset = static_cast<int> (x) - 1 - w0;
+            if (offset < 0)
+                offset += length;
+            return static_cast<unsigned> (offset - j) > static_cast<unsigned> (length - 4 - j);
+        };
+        int w = w0;
+        const auto lineEnd = static_cast<float> (length);
+        for (int j = 0; j < r; ++j)
+        {
+            // wrapIntoLine() with its two common cases inlined.
+            float q = static_cast<float> (w) - k * depthAt (j);
+            if (! (q >= 0.0f && q < lineEnd))
+                q = q < 0.0f && q > -lineEnd ? q + lineEnd : wrapIntoLine (q);
+            if (j > 0 && reachesWritten (q, j))
+            {
+                r = j;
+                break;
+            }
+            posE[j] = q;
+            if (++w >= length)
+                w -= length;
+        }
+        if (r < shortestRun)
+            return 0;
+    }
+
+    // The grains' course over the run: where each reads and at what gain. The grains themselves
+    // are not copied: copies of their many fields, stored one by one, are slow to load whole.
+    const auto lineEnd = static_cast<float> (length);
+    alignas (16) float posA[runSamples + 3], posB[runSamples + 3];
+    // Both grains step in the one loop, so that the chains of dependent steps (positions, times,
+    // fade oscillators) of the two overlap.
+    struct Course
+    {
+        bool modulated;
+        float x, step, elapsed, ms, depth, shift;
+        int countdown;
+        float* pos;
+
+        Course (const Grain& g, float* p) noexcept
+            : modulated (! (std::fabs (g.modDepthCents) <= noDepth)),
+              x (g.position),
+              step (modulated ? g.modRatio : g.currentRatio),
+              elapsed (g.elapsedMs),
+              ms (g.msPerSample),
+              depth (g.modDepthCents),
+              shift (g.shiftCents),
+              countdown (g.modCountdown),
+              pos (p)
+        {}
+
+# if defined(__GNUC__)
+        __attribute__ ((always_inline))
+# endif
+        void
+        run (int j, float modValue, float lineEnd) noexcept
+        {
+            pos[j] = x;
+            if (modulated && --countdown <= 0)
+            {
+                countdown = 32;
+                step = ratioOf (depth * modValue + shift);
+            }
+            x += step;
+            if (x >= lineEnd)
+                x -= lineEnd;
+            elapsed += ms;
+        }
+
+        void store (Grain& g) const noexcept
+        {
+            g.position = x;
+            g.elapsedMs = elapsed;
+            if (modulated)
+            {
+                g.modRatio = step;
+                g.modCountdown = countdown;
+            }
+        }
+    };
+    // Each course is a local of its own loop, so that its state stays in registers.
+    if (activeA && activeB)
+    {
+        Course courseA (grainA, posA), courseB (grainB, posB);
+        for (int j = 0; j < r; ++j)
+        {
+            const float modValue = modulation[j * s5];
+            courseA.run (j, modValue, lineEnd);
+            courseB.run (j, modValue, lineEnd);
+        }
+        courseA.store (grainA);
+        courseB.store (grainB);
+    }
+    else if (activeA)
+    {
+        Course courseA (grainA, posA);
+        for (int j = 0; j < r; ++j)
+            courseA.run (j, modulation[j * s5], lineEnd);
+        courseA.store (grainA);
+    }
+    else if (activeB)
+    {
+        Course courseB (grainB, posB);
+        for (int j = 0; j < r; ++j)
+            courseB.run (j, modulation[j * s5], lineEnd);
+        courseB.store (grainB);
+    }
+    const int padded = (r + 3) & ~3;
+    for (int j = r; j < padded; ++j)
+        posA[j] = posB[j] = posE[j] = 1.0f;
+
+    alignas (16) float mixL[runSamples + 3], mixR[runSamples + 3], echoL4[runSamples + 3], echoR4[runSamples + 3];
+    Fade fadeA { activeA && grainA.state != Grain::holding, grainA.oscSin, grainA.oscCos, grainA.oscStep };
+    Fade fadeB { activeB && grainB.state != Grain::holding, grainB.oscSin, grainB.oscCos, grainB.oscStep };
+    const RunReads reads { &grainLine, &echoLine, buffers[0], buffers[1], buffers[2], buffers[3], activeA,
+                           activeB,    readEcho,  padded,     posA,       posB,       posE,       r,
+                           &fadeA,     &fadeB,    mixL,       mixR,       echoL4,     echoR4 };
+# if defined(SHIFT_MODULE_WIDE_READS)
+    if (wideReads)
+        readRunWide<Mode == 2> (reads);
+    else
+# endif
+        readRun<Mode == 2> (reads);
+    for (auto [fade, grain] : { std::pair { &fadeA, &grainA }, std::pair { &fadeB, &grainB } })
+        if (fade->fading)
+        {
+            grain->oscSin = fade->oscSin;
+            grain->oscCos = fade->oscCos;
+        }
+
+    // What the lines take and the output. Nothing here recurs but the filters of mode 1 and the
+    // count of silent echo writes, so the inputs are gathered into arrays first and the loops
+    // over them run lane-wise.
+    float* const lineLeft = buffers[0];
+    float* const lineRight = buffers[1];
+    float* const echoLeft = buffers[2];
+    float* const echoRight = buffers[3];
+    float* const yl = outLeft;
+    float* const yr = outRight;
+    int zeroRun = echoZeroRun;
+    alignas (16) float inL[runSamples], inR[runSamples], gains[runSamples];
+    const auto gather = [r] (const float* from, int step, float* to) noexcept {
+        if (step == 1)
+            std::copy (from, from + r, to);
+        else
+            for (int j = 0; j < r; ++j)
+                to[j] = from[j * step];
+    };
+    gather (in[0] + first * s0, s0, inL);
+    gather (in[1] + first * s1, s1, inR);
+    gather (in[4] + first * s4, s4, gains);
+    // The run's writes: first from w0 to the end of the lines, then from their start.
+    const int beforeWrap = std::min (r, length - w0);
+    const auto write = [w0, beforeWrap, r] (const float* from, float* line) noexcept {
+        std::copy (from, from + beforeWrap, line + w0);
+        std::copy (from + beforeWrap, from + r, line);
+    };
+    if constexpr (Mode == 1)
+    {
+        // A run whose shift keeps one side of the dead band runs one filter pair (or none).
+        alignas (16) float vL[runSamples], vR[runSamples];
+        for (int j = 0; j < r; ++j)
+        {
+            vL[j] = inL[j] + gains[j] * mixL[j];
+            vR[j] = inR[j] + gains[j] * mixR[j];
+        }
+        std::copy (mixL, mixL + r, yl);
+        std::copy (mixR, mixR + r, yr);
+        int ups = 0, downs = 0;
+        if (s3 == 0)
+        {
+            ups = shift[0] >= 1.0f ? r : 0;
+            downs = shift[0] <= -1.0f ? r : 0;
+        }
+        else
+            for (int j = 0; j < r; ++j)
+            {
+                ups += shift[j * s3] >= 1.0f ? 1 : 0;
+                downs += shift[j * s3] <= -1.0f ? 1 : 0;
+            }
+        const auto filterInto = [lineLeft, lineRight, w0, beforeWrap, r, &vL, &vR] (OnePole& left,
+                                                                                    OnePole& right) noexcept {
+            OnePole fl = left, fr = right;
+            for (int j = 0; j < beforeWrap; ++j)
+            {
+                lineLeft[w0 + j] = fl.run (vL[j]);
+                lineRight[w0 + j] = fr.run (vR[j]);
+            }
+            for (int j = beforeWrap; j < r; ++j)
+            {
+                lineLeft[j - beforeWrap] = fl.run (vL[j]);
+                lineRight[j - beforeWrap] = fr.run (vR[j]);
+            }
+            left = fl;
+            right = fr;
+        };
+        if (ups == r)
+            filterInto (upLeft, upRight);
+        else if (downs == r)
+            filterInto (downLeft, downRight);
+        else if (ups == 0 && downs == 0)
+        {
+            write (vL, lineLeft);
+            write (vR, lineRight);
+        }
+        else
+        {
+            OnePole fUpLeft = upLeft, fUpRight = upRight, fDownLeft = downLeft, fDownRight = downRight;
+            int w = w0;
+            for (int j = 0; j < r; ++j)
+            {
+                const float sj = shift[j * s3];
+                float l = vL[j], rr = vR[j];
+                if (sj >= 1.0f)
+                {
+                    l = fUpLeft.run (l);
+                    rr = fUpRight.run (rr);
+                }
+                else if (sj <= -1.0f)
+                {
+                    l = fDownLeft.run (l);
+                    rr = fDownRight.run (rr);
+                }
+                lineLeft[w] = l;
+                lineRight[w] = rr;
+                if (++w >= length)
+                    w -= length;
+            }
+            upLeft = fUpLeft;
+            upRight = fUpRight;
+            downLeft = fDownLeft;
+            downRight = fDownRight;
+        }
+        std::fill (echoLeft + w0, echoLeft + w0 + beforeWrap, 0.0f);
+        std::fill (echoRight + w0, echoRight + w0 + beforeWrap, 0.0f);
+        std::fill (echoLeft, echoLeft + (r - beforeWrap), 0.0f);
+        std::fill (echoRight, echoRight + (r - beforeWrap), 0.0f);
+        zeroRun = std::min (zeroRun + r, length);
+    }
+    else
+    {
+        alignas (16) float toEchoL[runSamples], toEchoR[runSamples];
+        if constexpr (Mode == 0)
+        {
+            for (int j = 0; j < r; ++j)
+            {
+                toEchoL[j] = gains[j] * mixL[j];
+                toEchoR[j] = gains[j] * mixR[j];
+            }
+            std::copy (mixL, mixL + r, yl);
+            std::copy (mixR, mixR + r, yr);
+        }
+        else
+        {
+            for (int j = 0; j < r; ++j)
+            {
+                toEchoL[j] = mixL[j] + gains[j] * echoL4[j];
+                toEchoR[j] = mixR[j] + gains[j] * echoR4[j];
+            }
+            std::copy (echoL4, echoL4 + r, yl);
+            std::copy (echoR4, echoR4 + r, yr);
+        }
+        // The count of silent echo writes after the run is the number of silent ones ending it.
+        int lastSounding = -1;
+        for (int j = 0; j < r; ++j)
+            lastSounding = toEchoL[j] == 0.0f && toEchoR[j] == 0.0f ? lastSounding : j;
+        zeroRun = lastSounding < 0 ? std::min (zeroRun + r, length) : std::min (r - 1 - lastSounding, length);
+        write (inL, lineLeft);
+        write (inR, lineRight);
+        write (toEchoL, echoLeft);
+        write (toEchoR, echoRight);
+    }
+    const int w = w0 + r < length ? w0 + r : w0 + r - length;
+
+    grainLine.setWriteIndexFilled (w);
+    echoLine.setWriteIndexFilled (w);
+    countdownA -= r;
+    countdownB -= r;
+    outLeft = yl + r;
+    outRight = yr + r;
+    echoZeroRun = zeroRun;
+    delayMs = depthAt (r - 1);
+    shiftCents = shift[(r - 1) * s3];
+    return r;
+}
+#endif
+
 void ShiftModule::process (int n) noexcept
 {
     if (lineLength <= 0)
@@ -746,26 +1615,47 @@ void ShiftModule::process (int n) noexcept
     }
 
     // Both lines are cleared and written together, so they fill in the same sample. Once they
-    // are full the reads and writes are inlined instead of going through the lines' strategies.
+    // are full the reads and writes are inlined instead of going through the lines' strategies,
+    // and blocks of four samples or more run in groups whose reads go four at a time.
     const bool filled =
         grainLine.isFull() && echoLine.isFull() && grainLine.getWriteIndex() == echoLine.getWriteIndex();
+#if defined(__SSE2__)
+    if (filled && n >= 4 && lineLength >= 16)
+    {
+        // Runs where nothing about the grains changes; the samples around a change go in groups.
+        for (int done = 0; done < n;)
+        {
+            int m = 0;
+            switch (mode)
+            {
+                case 1:
+                    if ((m = processRun<1> (done, n - done)) == 0)
+                        processGroups<1> (done, m = std::min (4, n - done));
+                    break;
+                case 2:
+                    if ((m = processRun<2> (done, n - done)) == 0)
+                        processGroups<2> (done, m = std::min (4, n - done));
+                    break;
+                default:
+                    if ((m = processRun<0> (done, n - done)) == 0)
+                        processGroups<0> (done, m = std::min (4, n - done));
+                    break;
+            }
+            done += m;
+        }
+        return;
+    }
+#endif
     switch (mode)
     {
         case 1:
-            filled ? processMode<1, true> (n) : processMode<1, false> (n);
+            filled ? processMode<1, true> (0, n) : processMode<1, false> (0, n);
             break;
         case 2:
-            filled ? processMode<2, true> (n) : processMode<2, false> (n);
+            filled ? processMode<2, true> (0, n) : processMode<2, false> (0, n);
             break;
         default:
-            // Blocks that begin with a shifted or modulated grain mostly run without the
-            // four-sample path, and without its tests.
-            if (! filled)
-                processMode<0, false> (n);
-            else if (readsNearItsOwnSpeed (grainA) && readsNearItsOwnSpeed (grainB))
-                processMode<0, true, true> (n);
-            else
-                processMode<0, true> (n);
+            filled ? processMode<0, true> (0, n) : processMode<0, false> (0, n);
             break;
     }
 }

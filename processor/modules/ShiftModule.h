@@ -100,6 +100,13 @@ public:
         gives 0. */
     float wrapIntoLine (float q) const noexcept;
 
+    /** Whether blocks on filled lines read them through AVX2 (the default where the processor
+        has it; ignored where it does not) or through SSE2 only. Both give the same output to
+        the bit; tests compare them. */
+    void setWideReads (bool on) noexcept;
+    /** True while the lines are read through AVX2. */
+    bool usesWideReads() const noexcept { return wideReads; }
+
     int getLineLength() const noexcept { return lineLength; }
     int getMode() const noexcept { return mode; }
     const Grain& getGrainA() const noexcept { return grainA; }
@@ -121,8 +128,20 @@ private:
         }
     };
 
-    template <int Mode, bool Filled, bool Four = false>
-    void processMode (int n) noexcept;
+    /** One sample after another from input sample first on: filling lines, short blocks and
+        builds without SSE2. The other paths give its output to the bit. */
+    template <int Mode, bool Filled>
+    void processMode (int first, int n) noexcept;
+    /** Filled lines only: groups of up to four samples, the grains' course first, then the
+        reads of the lines four positions at a time, then what the lines take. */
+    template <int Mode>
+    void processGroups (int first, int n) noexcept;
+    /** Filled lines only: from input sample first on, as many samples (up to runSamples) as
+        pass with no grain starting, ending or changing its state and no read reaching what the
+        run writes; returns 0 when that is fewer than eight. */
+    template <int Mode>
+    int processRun (int first, int n) noexcept;
+    static constexpr int runSamples = 128;
     int startGrainAt (Grain& grain, int writeIndex) noexcept;
     void restartGrains() noexcept;
     void clearLines() noexcept;
@@ -135,6 +154,7 @@ private:
     float* outRight = nullptr;
 
     bool resetDone = false;
+    bool wideReads = false;
     float maxDelayMs = 2000.0f;
     int lineLength = 0;
     float* buffers[4] {}; // grain left, grain right, echo left, echo right

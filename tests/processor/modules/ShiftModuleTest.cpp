@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 using namespace testing_modules;
@@ -798,8 +799,9 @@ TEST (ShiftModuleEventTest, HugeGrainsAreCapped)
 } // namespace
 
 //==============================================================================
-// Blocks of four or more samples take a four-at-a-time path while the grains neither start nor
-// end; one-sample blocks never do. Both must give the same output to the bit.
+// Blocks of four or more samples on filled lines take paths that read four positions at a time,
+// through SSE2 or AVX2 (and skip the per-sample course of the grains while they neither start,
+// end nor change); one-sample blocks never do. All must give the same output to the bit.
 struct BlockCase
 {
     int mode;
@@ -825,8 +827,9 @@ TEST_P (ShiftModuleBlockTest, OutputDoesNotDependOnTheBlockSize)
     for (size_t i = 0; i < modulation.size(); ++i)
         modulation[i] = std::sin (0.0007f * static_cast<float> (i));
 
-    const auto renderWith = [&] (int block) {
+    const auto renderWith = [&] (int block, bool wide) {
         ShiftRig rig (noise, c.delayMs, c.shiftCents, c.feedback, c.mode, modulation);
+        rig.shift->setWideReads (wide);
         // Set on the module itself, before the lines exist, so the first grain already has them.
         const auto apply = [&rig] (int32_t type, float value, int32_t intValue) {
             rig.shift->handleEvent (EngineEvent (type).withFloat (value).withInt (intValue));
@@ -844,10 +847,12 @@ TEST_P (ShiftModuleBlockTest, OutputDoesNotDependOnTheBlockSize)
         return rig.render (n, block);
     };
 
-    const auto single = renderWith (1);
-    for (int block : { 128, 37 })
+    const auto single = renderWith (1, false);
+    // The wide reads are tried where the processor has them; elsewhere both runs are narrow.
+    for (const auto& [block, wide] :
+         { std::pair { 128, false }, std::pair { 37, false }, std::pair { 128, true }, std::pair { 37, true } })
     {
-        const auto blocked = renderWith (block);
+        const auto blocked = renderWith (block, wide);
         for (size_t ch = 0; ch < 2; ++ch)
         {
             ASSERT_EQ (blocked[ch].size(), single[ch].size());
@@ -855,20 +860,24 @@ TEST_P (ShiftModuleBlockTest, OutputDoesNotDependOnTheBlockSize)
             for (size_t i = 0; i < single[ch].size() && firstDifference == single[ch].size(); ++i)
                 if (std::memcmp (&blocked[ch][i], &single[ch][i], sizeof (float)) != 0)
                     firstDifference = i;
-            EXPECT_EQ (firstDifference, single[ch].size()) << "block " << block << ", channel " << ch;
+            EXPECT_EQ (firstDifference, single[ch].size())
+                << "block " << block << (wide ? " (wide reads)" : "") << ", channel " << ch;
         }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P (
     Scenes, ShiftModuleBlockTest,
-    ::testing::Values (BlockCase { 0, 0.0f, 0.0f, 0.6f, false, 30.0f }, BlockCase { 0, 3.0f, 0.0f, 0.6f, false, 30.0f },
-                       BlockCase { 0, 25.0f, 0.0f, 0.0f, false, 30.0f },
-                       BlockCase { 0, 25.0f, 0.0f, 0.6f, false, 1.0f }, // grains of 44 samples, fades under one
-                       BlockCase { 0, 250.0f, 1.0f, 0.6f, false, 30.0f },
-                       BlockCase { 0, 400.0f, 0.0f, 0.6f, false, 30.0f }, // past the line's end
-                       BlockCase { 0, 25.0f, -700.0f, 0.6f, false, 30.0f },
-                       BlockCase { 0, 25.0f, 300.0f, 0.6f, false, 30.0f },
-                       BlockCase { 0, 25.0f, 0.0f, 0.6f, true, 30.0f },
-                       BlockCase { 1, 25.0f, 0.0f, 0.6f, false, 30.0f },
-                       BlockCase { 2, 25.0f, 0.0f, 0.6f, false, 30.0f }));
+    ::testing::Values (
+        BlockCase { 0, 0.0f, 0.0f, 0.6f, false, 30.0f }, BlockCase { 0, 3.0f, 0.0f, 0.6f, false, 30.0f },
+        BlockCase { 0, 25.0f, 0.0f, 0.0f, false, 30.0f },
+        BlockCase { 0, 25.0f, 0.0f, 0.6f, false, 1.0f }, // grains of 44 samples, fades under one
+        BlockCase { 0, 250.0f, 1.0f, 0.6f, false, 30.0f },
+        BlockCase { 0, 400.0f, 0.0f, 0.6f, false, 30.0f }, // past the line's end
+        BlockCase { 0, 25.0f, -700.0f, 0.6f, false, 30.0f }, BlockCase { 0, 25.0f, 300.0f, 0.6f, false, 30.0f },
+        BlockCase { 0, 25.0f, 0.0f, 0.6f, true, 30.0f }, BlockCase { 1, 25.0f, 0.0f, 0.6f, false, 30.0f },
+        BlockCase { 2, 25.0f, 0.0f, 0.6f, false, 30.0f }, BlockCase { 0, 25.0f, 700.0f, 0.6f, true, 30.0f },
+        BlockCase { 1, 25.0f, 700.0f, 0.6f, true, 30.0f }, BlockCase { 1, 250.0f, -1200.0f, 0.9f, true, 30.0f },
+        BlockCase { 1, 0.0f, -500.0f, 0.6f, false, 30.0f }, // grains start at the write position
+        BlockCase { 1, 3.0f, 1200.0f, 0.6f, false, 1.0f }, BlockCase { 2, 25.0f, -1200.0f, 0.6f, true, 30.0f },
+        BlockCase { 2, 0.0f, -300.0f, 0.6f, false, 30.0f }, BlockCase { 2, 400.0f, 500.0f, 0.6f, true, 1.0f }));
