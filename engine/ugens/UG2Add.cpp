@@ -83,13 +83,29 @@ void UG2Add::processSumOnce (int) noexcept { outputs.writeConstant (0, *in0 + *i
 
 void UG2Add::processSum (int n) noexcept
 {
+    // One loop per stride pair, so that each is a plain element-wise sum the compiler widens.
     const float* a = in0;
     const float* b = in1;
     float* o = out;
-    for (int i = 0; i < n; ++i, a += stride0, b += stride1)
-        o[i] = *a + *b;
-    in0 = a;
-    in1 = b;
+    if (stride0 != 0 && stride1 != 0)
+    {
+        for (int i = 0; i < n; ++i)
+            o[i] = a[i] + b[i];
+    }
+    else if (stride0 == 0)
+    {
+        const float c = *a;
+        for (int i = 0; i < n; ++i)
+            o[i] = c + b[i];
+    }
+    else
+    {
+        const float c = *b;
+        for (int i = 0; i < n; ++i)
+            o[i] = a[i] + c;
+    }
+    in0 = a + n * stride0;
+    in1 = b + n * stride1;
     out = o + n;
 }
 
@@ -114,9 +130,9 @@ void UG2Add::processPlusConstant (int n) noexcept
     const float* a = in0;
     const float c = constant;
     float* o = out;
-    for (int i = 0; i < n; ++i, a += stride0)
-        o[i] = *a + c;
-    in0 = a;
+    for (int i = 0; i < n; ++i)
+        o[i] = a[i] + c;
+    in0 = a + n * stride0;
     out = o + n;
 }
 

@@ -42,11 +42,12 @@ void UGBounds::process (int n) noexcept
     {
         const float lower = lowerBound;
         const float upper = upperBound;
+        // A non-constant output comes from a per-sample input: stride 1.
         const float* x = in;
         float* o = out;
-        for (int i = 0; i < n; ++i, x += stride)
-            o[i] = clamp (*x, lower, upper);
-        in = x;
+        for (int i = 0; i < n; ++i)
+            o[i] = clamp (x[i], lower, upper);
+        in = x + n * stride;
         out = o + n;
     }
 }
