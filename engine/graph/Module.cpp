@@ -107,14 +107,22 @@ void InputPorts::bind (int i, const float*& cursorMember) noexcept
     cursorMember = engine->getSilentBuffer();
 }
 
+namespace
+{
+// Read by every input that reads silence: zero and constant, so its buffer is never looked at.
+const OutputPort silentPort { nullptr, nullptr, true, true, false, 0.0f };
+} // namespace
+
 void InputPorts::chooseReadModes (bool onCycle, int orderRank, int chainId) noexcept
 {
+    anyFeedback = false;
     for (int i = 0; i < count; ++i)
     {
         auto& port = ports[static_cast<size_t> (i)];
         port.resolvedChain = nullptr;
         port.resolvedModule = nullptr;
         port.resolvedPort = nullptr;
+        port.readPort = &silentPort;
         port.mode = ReadMode::silence;
 
         if (port.srcChain == chain::none)
@@ -134,6 +142,8 @@ void InputPorts::chooseReadModes (bool onCycle, int orderRank, int chainId) noex
         port.resolvedPort = &sourceModule->getOutput (port.srcPort);
         const bool processedLater = sourceModule->getOrderRank() >= orderRank && sourceModule->getChainId() == chainId;
         port.mode = onCycle && processedLater ? ReadMode::feedback : ReadMode::normal;
+        port.readPort = port.resolvedPort;
+        anyFeedback = anyFeedback || port.mode == ReadMode::feedback;
     }
     needsRebind = false;
 }
@@ -144,6 +154,20 @@ void InputPorts::resolve (bool onCycle, int orderRank, int chainId) noexcept
         chooseReadModes (onCycle, orderRank, chainId);
 
     const float* silence = engine->getSilentBuffer();
+
+    if (! anyFeedback)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            auto& port = ports[static_cast<size_t> (i)];
+            const auto& source = *port.readPort;
+            port.zero = source.zero;
+            port.constant = source.constant;
+            port.changing = source.changing;
+            *port.cursor = source.zero ? silence : source.buffer;
+        }
+        return;
+    }
 
     for (int i = 0; i < count; ++i)
     {

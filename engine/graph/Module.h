@@ -104,6 +104,9 @@ struct InputPort
     Chain* resolvedChain = nullptr;
     Module* resolvedModule = nullptr;
     const OutputPort* resolvedPort = nullptr; // the source's output port while mode is normal
+    // The port whose flags and buffer a silence or normal input copies: the source's port, or a
+    // silent one.
+    const OutputPort* readPort = nullptr;
     ReadMode mode = ReadMode::silence;
 };
 
@@ -151,6 +154,7 @@ private:
 
     std::unique_ptr<InputPort[]> ports;
     int count = 0;
+    bool anyFeedback = false;
     AudioEngine* engine = nullptr;
 };
 
