@@ -340,7 +340,16 @@ void Chain::prepare() noexcept
     for (int i = 0; i < orderCount; ++i)
     {
         auto& entry = order[static_cast<size_t> (i)];
-        entry.configured = entry.module->prepareBlock();
+        auto& m = *entry.module;
+        // As Module::prepareBlock(): a configure() may switch the chain off (a finished voice).
+        if (m.ownChain != nullptr && ! m.ownChain->active)
+        {
+            entry.configured = true;
+            continue;
+        }
+        m.outputs.beginBlock();
+        m.inputs.resolve (false, m.orderRank, m.chainId);
+        entry.configured = m.configure();
     }
 }
 

@@ -41,17 +41,6 @@ void OutputPorts::bind (int i, float*& cursorMember) noexcept
     port.lastValue = 0.0f;
 }
 
-void OutputPorts::beginBlock() noexcept
-{
-    for (int i = 0; i < count; ++i)
-    {
-        auto& port = ports[static_cast<size_t> (i)];
-        if (port.cursor != nullptr)
-            *port.cursor = port.buffer;
-        port.zero = port.constant = port.changing = false;
-    }
-}
-
 void OutputPorts::setZero (int i) noexcept
 {
     ports[static_cast<size_t> (i)].zero = true;
@@ -81,6 +70,7 @@ void OutputPorts::clear() noexcept
 bool InputPorts::init (AudioEngine* owner, int numPorts)
 {
     engine = owner;
+    silence = owner != nullptr ? owner->getSilentBuffer() : nullptr;
     count = numPorts;
     ports.reset (numPorts > 0 ? new InputPort[static_cast<size_t> (numPorts)] : nullptr);
     needsRebind = true;
@@ -148,26 +138,10 @@ void InputPorts::chooseReadModes (bool onCycle, int orderRank, int chainId) noex
     needsRebind = false;
 }
 
-void InputPorts::resolve (bool onCycle, int orderRank, int chainId) noexcept
+void InputPorts::resolveWithModes (bool onCycle, int orderRank, int chainId) noexcept
 {
     if (needsRebind)
         chooseReadModes (onCycle, orderRank, chainId);
-
-    const float* silence = engine->getSilentBuffer();
-
-    if (! anyFeedback)
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            auto& port = ports[static_cast<size_t> (i)];
-            const auto& source = *port.readPort;
-            port.zero = source.zero;
-            port.constant = source.constant;
-            port.changing = source.changing;
-            *port.cursor = source.zero ? silence : source.buffer;
-        }
-        return;
-    }
 
     for (int i = 0; i < count; ++i)
     {

@@ -58,7 +58,16 @@ public:
     void bind (int i, float*& cursorMember) noexcept;
 
     /** [audio thread] Moves every cursor to its buffer start and clears all flags. */
-    void beginBlock() noexcept;
+    void beginBlock() noexcept
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            auto& port = ports[static_cast<size_t> (i)];
+            if (port.cursor != nullptr)
+                *port.cursor = port.buffer;
+            port.zero = port.constant = port.changing = false;
+        }
+    }
 
     void setZero (int i) noexcept;
     void setConstant (int i) noexcept;
@@ -132,7 +141,23 @@ public:
 
     /** [audio thread] Chooses read modes when a rebind is pending, then points every cursor at
         its source for the coming sub-block and copies the source's flags. */
-    void resolve (bool onCycle, int orderRank, int chainId) noexcept;
+    void resolve (bool onCycle, int orderRank, int chainId) noexcept
+    {
+        if (needsRebind || anyFeedback)
+        {
+            resolveWithModes (onCycle, orderRank, chainId);
+            return;
+        }
+        for (int i = 0; i < count; ++i)
+        {
+            auto& port = ports[static_cast<size_t> (i)];
+            const auto& source = *port.readPort;
+            port.zero = source.zero;
+            port.constant = source.constant;
+            port.changing = source.changing;
+            *port.cursor = source.zero ? silence : source.buffer;
+        }
+    }
 
     /** [audio thread] Points feedback inputs fed by later modules of the chain at the start of
         their source's buffer, which now holds the sample just written. */
@@ -151,10 +176,12 @@ public:
 
 private:
     void chooseReadModes (bool onCycle, int orderRank, int chainId) noexcept;
+    void resolveWithModes (bool onCycle, int orderRank, int chainId) noexcept;
 
     std::unique_ptr<InputPort[]> ports;
     int count = 0;
     bool anyFeedback = false;
+    const float* silence = nullptr;
     AudioEngine* engine = nullptr;
 };
 
