@@ -199,6 +199,15 @@ bool Module::init (AudioEngine* owner, Chain*, int chain, int moduleIndex)
     return true;
 }
 
+void Module::setSource (int i, int srcChain, int srcModule, int srcPort) noexcept
+{
+    inputs.setSource (i, srcChain, srcModule, srcPort);
+    // A new source may be a module whose processing the engine puts off: the chain's readers
+    // of such modules are worked out again (a new connection does not always reorder a chain).
+    if (ownChain != nullptr)
+        ownChain->markReadersDirty();
+}
+
 void Module::setSampleRate (float) {}
 
 void Module::processBatch (Module* const* modules, int count, int n) noexcept

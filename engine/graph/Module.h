@@ -222,6 +222,10 @@ public:
     /** [audio thread] Processes n samples of each of count modules of this module's batch key
         (this one among them), each as its own process (n) would. */
     virtual void processBatch (Module* const* modules, int count, int n) noexcept;
+    /** True for a module with a batch key whose processing reads nothing but its inputs and its
+        own state and changes nothing but its outputs and that state: an engine may then put off
+        processing it until the first module that reads it is due, and gather more of its kind. */
+    virtual bool isDeferrable() const noexcept { return false; }
     /** [audio thread] Processes exactly one sample; used inside feedback cycles. */
     virtual void tick() noexcept { process (1); }
     /** [not audio thread] May allocate rate-dependent memory. */
@@ -243,10 +247,7 @@ public:
     const OutputPort& getOutput (int i) const noexcept { return outputs[i]; }
     const InputPort& getInput (int i) const noexcept { return inputs[i]; }
 
-    void setSource (int i, int srcChain, int srcModule, int srcPort) noexcept
-    {
-        inputs.setSource (i, srcChain, srcModule, srcPort);
-    }
+    void setSource (int i, int srcChain, int srcModule, int srcPort) noexcept;
     PortSource getSource (int i) const noexcept { return inputs.getSource (i); }
     int getNumInputs() const noexcept { return numInputs; }
     int getNumOutputs() const noexcept { return numOutputs; }

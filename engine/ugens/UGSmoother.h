@@ -19,6 +19,8 @@ public:
     /** [audio thread] Smoothers of a per-sample input run sample by sample across the group, so
         that the processor overlaps their recursions; each gives what its process (n) gives. */
     void processBatch (Module* const* modules, int count, int n) noexcept override;
+    /** A smoother reads its input and changes its state and output only. */
+    bool isDeferrable() const noexcept override { return true; }
     /** [audio thread] One sample, without the silence test. */
     void tick() noexcept override;
     /** [audio thread] Type 22 sets the coefficient. */
