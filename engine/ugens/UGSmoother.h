@@ -31,8 +31,14 @@ public:
     static constexpr int batchKey = 8; // the type id
 
 private:
+    // The most smoothers run side by side by one call.
+    static constexpr int maxLanes = 32;
+
     template <int Count>
     static void runTogether (UGSmoother* const* smoothers, int n) noexcept;
+    template <int Vectors>
+    static void runInLanes (UGSmoother* const* smoothers, int count, int n) noexcept;
+    static void runGroup (UGSmoother* const* smoothers, int count, int n) noexcept;
 
     const float* in = nullptr;
     float* out = nullptr;
