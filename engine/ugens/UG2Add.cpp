@@ -1,5 +1,6 @@
 #include "engine/ugens/UG2Add.h"
 
+#include "engine/ugens/BlockKernels.h"
 #include "engine/ugens/UGHelpers.h"
 
 #include <cmath>
@@ -88,22 +89,11 @@ void UG2Add::processSum (int n) noexcept
     const float* b = in1;
     float* o = out;
     if (stride0 != 0 && stride1 != 0)
-    {
-        for (int i = 0; i < n; ++i)
-            o[i] = a[i] + b[i];
-    }
+        blockKernels::add (o, a, b, n);
     else if (stride0 == 0)
-    {
-        const float c = *a;
-        for (int i = 0; i < n; ++i)
-            o[i] = c + b[i];
-    }
+        blockKernels::addConstant (o, b, *a, n); // a sum of two floats does not depend on their order
     else
-    {
-        const float c = *b;
-        for (int i = 0; i < n; ++i)
-            o[i] = a[i] + c;
-    }
+        blockKernels::addConstant (o, a, *b, n);
     in0 = a + n * stride0;
     in1 = b + n * stride1;
     out = o + n;
@@ -127,13 +117,9 @@ void UG2Add::processPlusConstantOnce (int) noexcept { outputs.writeConstant (0, 
 
 void UG2Add::processPlusConstant (int n) noexcept
 {
-    const float* a = in0;
-    const float c = constant;
-    float* o = out;
-    for (int i = 0; i < n; ++i)
-        o[i] = a[i] + c;
-    in0 = a + n * stride0;
-    out = o + n;
+    blockKernels::addConstant (out, in0, constant, n);
+    in0 += n * stride0;
+    out += n;
 }
 
 void UG2Add::tickZero() noexcept { *out++ = 0.0f; }

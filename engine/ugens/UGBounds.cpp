@@ -1,5 +1,6 @@
 #include "engine/ugens/UGBounds.h"
 
+#include "engine/ugens/BlockKernels.h"
 #include "engine/ugens/UGHelpers.h"
 
 UGBounds::UGBounds() noexcept
@@ -40,15 +41,10 @@ void UGBounds::process (int n) noexcept
     }
     else
     {
-        const float lower = lowerBound;
-        const float upper = upperBound;
         // A non-constant output comes from a per-sample input: stride 1.
-        const float* x = in;
-        float* o = out;
-        for (int i = 0; i < n; ++i)
-            o[i] = clamp (x[i], lower, upper);
-        in = x + n * stride;
-        out = o + n;
+        blockKernels::clamp (out, in, lowerBound, upperBound, n);
+        in += n * stride;
+        out += n;
     }
 }
 
