@@ -658,8 +658,7 @@ void AudioEngine::runVoiceChainsTogether (int n, bool anyCycle) noexcept
         if (lead == numVoices)
             break;
 
-        const int key =
-            chains[static_cast<size_t> (lead)]->getOrderedModule (next[static_cast<size_t> (lead)])->getBatchKey();
+        const int key = chains[static_cast<size_t> (lead)]->getOrderedBatchKey (next[static_cast<size_t> (lead)]);
         int count = 0;
         for (int v = lead; v < numVoices; ++v)
         {
@@ -667,10 +666,9 @@ void AudioEngine::runVoiceChainsTogether (int n, bool anyCycle) noexcept
             const int at = next[static_cast<size_t> (v)];
             if (c == nullptr || at >= c->getOrderCount())
                 continue;
-            auto* m = c->getOrderedModule (at);
-            if (m->getBatchKey() != key)
+            if (c->getOrderedBatchKey (at) != key)
                 continue;
-            group[static_cast<size_t> (count)] = m;
+            group[static_cast<size_t> (count)] = c->getOrderedModule (at);
             members[static_cast<size_t> (count)] = v;
             ++count;
         }

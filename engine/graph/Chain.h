@@ -77,6 +77,8 @@ public:
     bool readsDeferrable (int position) const noexcept { return order[static_cast<size_t> (position)].readsDeferrable; }
     /** The module at a position of the processing order (0 to getOrderCount() - 1). */
     Module* getOrderedModule (int position) const noexcept { return order[static_cast<size_t> (position)].module; }
+    /** The batch key of the module at a position of the processing order, as the order was made. */
+    int getOrderedBatchKey (int position) const noexcept { return order[static_cast<size_t> (position)].batchKey; }
     int getOrderCount() const noexcept { return orderCount; }
 
     /** The processing order as (module-list position, onCycle) pairs. */

@@ -217,7 +217,8 @@ public:
     virtual void process (int n) noexcept = 0;
     /** Non-zero for a module that an engine running its voice chains side by side may process
         together with the modules of the same key that the other voice chains have reached, by
-        one processBatch() call. Modules of one key are of one class. */
+        one processBatch() call. Modules of one key are of one class; a module's key never
+        changes (chains keep it with their processing order). */
     virtual int getBatchKey() const noexcept { return 0; }
     /** [audio thread] Processes n samples of each of count modules of this module's batch key
         (this one among them), each as its own process (n) would. */
