@@ -81,8 +81,16 @@ const Table* tableFor (int implementation) noexcept
     return &plain;
 }
 
-// Chosen before main() runs, so the audio thread only ever reads it.
-const Table* current = tableFor (canRun (1) ? 1 : 0);
+// Constant-initialised to the plain kernels, so that even a static initialiser elsewhere finds
+// working ones; the widest ones the processor runs are picked before main() runs, so the audio
+// thread only ever reads this.
+const Table* current = &plain;
+
+struct PickWidest
+{
+    PickWidest() noexcept { current = tableFor (canRun (1) ? 1 : 0); }
+};
+const PickWidest pickWidest;
 } // namespace
 
 void add (float* dst, const float* a, const float* b, int n) noexcept { current->add (dst, a, b, n); }
