@@ -620,9 +620,31 @@ void AudioEngine::runVoiceChainsTogether (int n, bool anyCycle) noexcept
             c->prepare();
         chains[static_cast<size_t> (v)] = c;
     }
+    // Groups of deferrable modules wait until a module that reads one of them is due (or the
+    // voices are done), so that several groups go in one processBatch() call. Everything else
+    // runs exactly when it would without the wait. Inside feedback cycles nothing waits.
+    constexpr int maxPending = 256;
+    std::array<Module*, maxPending> pending {};
+    int numPending = 0;
+    const auto flush = [&pending, &numPending, n] {
+        if (numPending > 0)
+            pending[0]->processBatch (pending.data(), numPending, n);
+        numPending = 0;
+    };
+    const auto advance = [&] (int v, int from) {
+        auto* c = chains[static_cast<size_t> (v)];
+        int at = numPending > 0 ? c->runUntilBatchOrReader (from, n) : c->runUntilBatch (from, n);
+        if (numPending > 0 && at < c->getOrderCount() && c->readsDeferrable (at))
+        {
+            flush();
+            at = c->runUntilBatch (at, n);
+        }
+        next[static_cast<size_t> (v)] = at;
+    };
+
     for (int v = 0; v < numVoices; ++v)
-        if (auto* c = chains[static_cast<size_t> (v)])
-            next[static_cast<size_t> (v)] = c->runUntilBatch (0, n);
+        if (chains[static_cast<size_t> (v)] != nullptr)
+            advance (v, 0);
 
     std::array<Module*, maxTogether> group {};
     std::array<int, maxTogether> members {};
@@ -636,8 +658,7 @@ void AudioEngine::runVoiceChainsTogether (int n, bool anyCycle) noexcept
         if (lead == numVoices)
             break;
 
-        const int key =
-            chains[static_cast<size_t> (lead)]->getOrderedModule (next[static_cast<size_t> (lead)])->getBatchKey();
+        const int key = chains[static_cast<size_t> (lead)]->getOrderedBatchKey (next[static_cast<size_t> (lead)]);
         int count = 0;
         for (int v = lead; v < numVoices; ++v)
         {
@@ -645,21 +666,34 @@ void AudioEngine::runVoiceChainsTogether (int n, bool anyCycle) noexcept
             const int at = next[static_cast<size_t> (v)];
             if (c == nullptr || at >= c->getOrderCount())
                 continue;
-            auto* m = c->getOrderedModule (at);
-            if (m->getBatchKey() != key)
+            if (c->getOrderedBatchKey (at) != key)
                 continue;
-            group[static_cast<size_t> (count)] = m;
+            group[static_cast<size_t> (count)] = c->getOrderedModule (at);
             members[static_cast<size_t> (count)] = v;
             ++count;
         }
 
-        group[0]->processBatch (group.data(), count, n);
+        bool deferrable = ! anyCycle && group[0]->isDeferrable();
+        for (int k = 0; deferrable && k < count; ++k)
+            deferrable = chains[static_cast<size_t> (members[static_cast<size_t> (k)])]->allowsDeferral();
+        if (deferrable)
+        {
+            if (numPending > 0 && (pending[0]->getBatchKey() != key || numPending + count > maxPending))
+                flush();
+            for (int k = 0; k < count; ++k)
+                pending[static_cast<size_t> (numPending++)] = group[static_cast<size_t> (k)];
+        }
+        else
+        {
+            group[0]->processBatch (group.data(), count, n);
+        }
         for (int k = 0; k < count; ++k)
         {
-            const auto v = static_cast<size_t> (members[static_cast<size_t> (k)]);
-            next[v] = chains[v]->runUntilBatch (next[v] + 1, n);
+            const int v = members[static_cast<size_t> (k)];
+            advance (v, next[static_cast<size_t> (v)] + 1);
         }
     }
+    flush();
 
     // Chains beyond what runs together run alone.
     for (int v = numVoices; v < getNumVoiceChains(); ++v)

@@ -228,7 +228,11 @@ bool Chain::copyLinkedOrder() noexcept
 bool Chain::updateOrder() noexcept
 {
     if (! orderDirty)
+    {
+        if (readersDirty)
+            findDeferrableReaders();
         return false;
+    }
 
     // A switched-off chain keeps its old order until it is next switched on; in the very first
     // sub-block every dirty chain is ordered so that voices start without a rebuild.
@@ -304,8 +308,26 @@ bool Chain::readsFrom (const Module* reader, int from, int end) const noexcept
     return false;
 }
 
+void Chain::findDeferrableReaders() noexcept
+{
+    readersDirty = false;
+    for (int i = 0; i < orderCount; ++i)
+    {
+        auto& entry = order[static_cast<size_t> (i)];
+        entry.readsDeferrable = false;
+        for (int input = 0; input < entry.module->getNumInputs(); ++input)
+        {
+            const auto* source = sourceInThisChain (entry.module, input);
+            if (source != nullptr && source->getBatchKey() != 0 && source->isDeferrable())
+                entry.readsDeferrable = true;
+        }
+    }
+}
+
 void Chain::findBatchRuns() noexcept
 {
+    findDeferrableReaders();
+
     // Within a run no module reads another, so processing them together computes what
     // processing them one after another would.
     for (int i = 0; i < orderCount; ++i)
@@ -337,15 +359,29 @@ void Chain::findBatchRuns() noexcept
 
 void Chain::prepare() noexcept
 {
+    voiceOwner = false;
     for (int i = 0; i < orderCount; ++i)
     {
         auto& entry = order[static_cast<size_t> (i)];
-        entry.configured = entry.module->prepareBlock();
+        auto& m = *entry.module;
+        voiceOwner = voiceOwner || m.ownsVoice;
+        // As Module::prepareBlock(): a configure() may switch the chain off (a finished voice).
+        if (m.ownChain != nullptr && ! m.ownChain->active)
+        {
+            entry.configured = true;
+            continue;
+        }
+        m.outputs.beginBlock();
+        m.inputs.resolve (false, m.orderRank, m.chainId);
+        entry.configured = m.configure();
     }
 }
 
 void Chain::prepareTwoPass() noexcept
 {
+    voiceOwner = false;
+    for (int i = 0; i < orderCount; ++i)
+        voiceOwner = voiceOwner || order[static_cast<size_t> (i)].module->ownsVoice;
     for (int i = 0; i < orderCount; ++i)
         order[static_cast<size_t> (i)].module->resetOutputs();
 
@@ -356,16 +392,16 @@ void Chain::prepareTwoPass() noexcept
     }
 }
 
-void Chain::run (int n) noexcept { runRange (0, n, false); }
+void Chain::run (int n) noexcept { runRange (0, n, false, false); }
 
-int Chain::runUntilBatch (int from, int n) noexcept { return runRange (from, n, true); }
-
-int Chain::runRange (int from, int n, bool stopAtBatch) noexcept
+int Chain::runRange (int from, int n, bool stopAtBatch, bool stopAtReaders) noexcept
 {
     int i = from;
     while (i < orderCount)
     {
         auto& entry = order[static_cast<size_t> (i)];
+        if (stopAtReaders && entry.readsDeferrable)
+            return i;
         if (! entry.module->isOnCycle() || ! entry.configured)
         {
             if (entry.configured)

@@ -52,9 +52,15 @@ public:
     void requestRebindAll() noexcept;
 
     void markOrderDirty() noexcept { orderDirty = true; }
+    /** A module's source changed: which modules read deferrable ones is worked out again before
+        the chain next runs. */
+    void markReadersDirty() noexcept { readersDirty = true; }
     bool isOrderClean() const noexcept { return ! orderDirty; }
     bool updateOrder() noexcept;
     bool hasCycle() const noexcept { return cycle; }
+    /** False when a module of the chain owned a voice at the last prepare: finishing the voice
+        switches the chain off and resets its modules mid-run, so none of its modules may wait. */
+    bool allowsDeferral() const noexcept { return ! voiceOwner; }
     void prepare() noexcept;
     void prepareTwoPass() noexcept;
     /** [audio thread] Runs the processing order. Neighbouring configured modules of one batch key
@@ -63,9 +69,16 @@ public:
     /** [audio thread] Runs the processing order from position from on and stops before the first
         configured module outside a feedback cycle that has a batch key (Module::getBatchKey);
         returns that position, or the order's length when the run reached its end. */
-    int runUntilBatch (int from, int n) noexcept;
+    int runUntilBatch (int from, int n) noexcept { return runRange (from, n, true, false); }
+    /** [audio thread] As runUntilBatch(), but also stops before the first module from position from
+        on that reads a deferrable module of the chain (Module::isDeferrable). */
+    int runUntilBatchOrReader (int from, int n) noexcept { return runRange (from, n, true, true); }
+    /** Whether the module at a position of the processing order reads a deferrable module. */
+    bool readsDeferrable (int position) const noexcept { return order[static_cast<size_t> (position)].readsDeferrable; }
     /** The module at a position of the processing order (0 to getOrderCount() - 1). */
     Module* getOrderedModule (int position) const noexcept { return order[static_cast<size_t> (position)].module; }
+    /** The batch key of the module at a position of the processing order, as the order was made. */
+    int getOrderedBatchKey (int position) const noexcept { return order[static_cast<size_t> (position)].batchKey; }
     int getOrderCount() const noexcept { return orderCount; }
 
     /** The processing order as (module-list position, onCycle) pairs. */
@@ -84,6 +97,7 @@ private:
         // One past the last of the modules from here on that share this module's batch key, are
         // off feedback cycles and read none of each other; only meaningful when batchKey != 0.
         int runEnd = 0;
+        bool readsDeferrable = false;
     };
 
     // The most modules of one run that Chain::run() hands to one processBatch() call.
@@ -95,8 +109,9 @@ private:
         int index = 0;
     };
 
-    int runRange (int from, int n, bool stopAtBatch) noexcept;
+    int runRange (int from, int n, bool stopAtBatch, bool stopAtReaders) noexcept;
     void findBatchRuns() noexcept;
+    void findDeferrableReaders() noexcept;
     bool readsFrom (const Module* reader, int from, int end) const noexcept;
     bool copyLinkedOrder() noexcept;
     void clearVisitMarks() noexcept;
@@ -112,6 +127,8 @@ private:
     bool active = false;
     int voiceValue = 0;
     bool orderDirty = false;
+    bool readersDirty = false;
+    bool voiceOwner = false;
     std::vector<Module*> visitList;
     std::vector<Entry> modules;
     std::vector<Module*> upstream;

@@ -41,17 +41,6 @@ void OutputPorts::bind (int i, float*& cursorMember) noexcept
     port.lastValue = 0.0f;
 }
 
-void OutputPorts::beginBlock() noexcept
-{
-    for (int i = 0; i < count; ++i)
-    {
-        auto& port = ports[static_cast<size_t> (i)];
-        if (port.cursor != nullptr)
-            *port.cursor = port.buffer;
-        port.zero = port.constant = port.changing = false;
-    }
-}
-
 void OutputPorts::setZero (int i) noexcept
 {
     ports[static_cast<size_t> (i)].zero = true;
@@ -81,6 +70,7 @@ void OutputPorts::clear() noexcept
 bool InputPorts::init (AudioEngine* owner, int numPorts)
 {
     engine = owner;
+    silence = owner != nullptr ? owner->getSilentBuffer() : nullptr;
     count = numPorts;
     ports.reset (numPorts > 0 ? new InputPort[static_cast<size_t> (numPorts)] : nullptr);
     needsRebind = true;
@@ -107,14 +97,22 @@ void InputPorts::bind (int i, const float*& cursorMember) noexcept
     cursorMember = engine->getSilentBuffer();
 }
 
+namespace
+{
+// Read by every input that reads silence: zero and constant, so its buffer is never looked at.
+const OutputPort silentPort { nullptr, nullptr, true, true, false, 0.0f };
+} // namespace
+
 void InputPorts::chooseReadModes (bool onCycle, int orderRank, int chainId) noexcept
 {
+    anyFeedback = false;
     for (int i = 0; i < count; ++i)
     {
         auto& port = ports[static_cast<size_t> (i)];
         port.resolvedChain = nullptr;
         port.resolvedModule = nullptr;
         port.resolvedPort = nullptr;
+        port.readPort = &silentPort;
         port.mode = ReadMode::silence;
 
         if (port.srcChain == chain::none)
@@ -134,16 +132,16 @@ void InputPorts::chooseReadModes (bool onCycle, int orderRank, int chainId) noex
         port.resolvedPort = &sourceModule->getOutput (port.srcPort);
         const bool processedLater = sourceModule->getOrderRank() >= orderRank && sourceModule->getChainId() == chainId;
         port.mode = onCycle && processedLater ? ReadMode::feedback : ReadMode::normal;
+        port.readPort = port.resolvedPort;
+        anyFeedback = anyFeedback || port.mode == ReadMode::feedback;
     }
     needsRebind = false;
 }
 
-void InputPorts::resolve (bool onCycle, int orderRank, int chainId) noexcept
+void InputPorts::resolveWithModes (bool onCycle, int orderRank, int chainId) noexcept
 {
     if (needsRebind)
         chooseReadModes (onCycle, orderRank, chainId);
-
-    const float* silence = engine->getSilentBuffer();
 
     for (int i = 0; i < count; ++i)
     {
@@ -199,6 +197,15 @@ bool Module::init (AudioEngine* owner, Chain*, int chain, int moduleIndex)
     inputChain = engine->getChain (chain::input);
     bindPorts();
     return true;
+}
+
+void Module::setSource (int i, int srcChain, int srcModule, int srcPort) noexcept
+{
+    inputs.setSource (i, srcChain, srcModule, srcPort);
+    // A new source may be a module whose processing the engine puts off: the chain's readers
+    // of such modules are worked out again (a new connection does not always reorder a chain).
+    if (ownChain != nullptr)
+        ownChain->markReadersDirty();
 }
 
 void Module::setSampleRate (float) {}

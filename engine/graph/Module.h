@@ -58,7 +58,16 @@ public:
     void bind (int i, float*& cursorMember) noexcept;
 
     /** [audio thread] Moves every cursor to its buffer start and clears all flags. */
-    void beginBlock() noexcept;
+    void beginBlock() noexcept
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            auto& port = ports[static_cast<size_t> (i)];
+            if (port.cursor != nullptr)
+                *port.cursor = port.buffer;
+            port.zero = port.constant = port.changing = false;
+        }
+    }
 
     void setZero (int i) noexcept;
     void setConstant (int i) noexcept;
@@ -104,6 +113,9 @@ struct InputPort
     Chain* resolvedChain = nullptr;
     Module* resolvedModule = nullptr;
     const OutputPort* resolvedPort = nullptr; // the source's output port while mode is normal
+    // The port whose flags and buffer a silence or normal input copies: the source's port, or a
+    // silent one.
+    const OutputPort* readPort = nullptr;
     ReadMode mode = ReadMode::silence;
 };
 
@@ -129,7 +141,23 @@ public:
 
     /** [audio thread] Chooses read modes when a rebind is pending, then points every cursor at
         its source for the coming sub-block and copies the source's flags. */
-    void resolve (bool onCycle, int orderRank, int chainId) noexcept;
+    void resolve (bool onCycle, int orderRank, int chainId) noexcept
+    {
+        if (needsRebind || anyFeedback)
+        {
+            resolveWithModes (onCycle, orderRank, chainId);
+            return;
+        }
+        for (int i = 0; i < count; ++i)
+        {
+            auto& port = ports[static_cast<size_t> (i)];
+            const auto& source = *port.readPort;
+            port.zero = source.zero;
+            port.constant = source.constant;
+            port.changing = source.changing;
+            *port.cursor = source.zero ? silence : source.buffer;
+        }
+    }
 
     /** [audio thread] Points feedback inputs fed by later modules of the chain at the start of
         their source's buffer, which now holds the sample just written. */
@@ -148,9 +176,12 @@ public:
 
 private:
     void chooseReadModes (bool onCycle, int orderRank, int chainId) noexcept;
+    void resolveWithModes (bool onCycle, int orderRank, int chainId) noexcept;
 
     std::unique_ptr<InputPort[]> ports;
     int count = 0;
+    bool anyFeedback = false;
+    const float* silence = nullptr;
     AudioEngine* engine = nullptr;
 };
 
@@ -186,11 +217,16 @@ public:
     virtual void process (int n) noexcept = 0;
     /** Non-zero for a module that an engine running its voice chains side by side may process
         together with the modules of the same key that the other voice chains have reached, by
-        one processBatch() call. Modules of one key are of one class. */
+        one processBatch() call. Modules of one key are of one class; a module's key never
+        changes (chains keep it with their processing order). */
     virtual int getBatchKey() const noexcept { return 0; }
     /** [audio thread] Processes n samples of each of count modules of this module's batch key
         (this one among them), each as its own process (n) would. */
     virtual void processBatch (Module* const* modules, int count, int n) noexcept;
+    /** True for a module with a batch key whose processing reads nothing but its inputs and its
+        own state and changes nothing but its outputs and that state: an engine may then put off
+        processing it until the first module that reads it is due, and gather more of its kind. */
+    virtual bool isDeferrable() const noexcept { return false; }
     /** [audio thread] Processes exactly one sample; used inside feedback cycles. */
     virtual void tick() noexcept { process (1); }
     /** [not audio thread] May allocate rate-dependent memory. */
@@ -212,10 +248,7 @@ public:
     const OutputPort& getOutput (int i) const noexcept { return outputs[i]; }
     const InputPort& getInput (int i) const noexcept { return inputs[i]; }
 
-    void setSource (int i, int srcChain, int srcModule, int srcPort) noexcept
-    {
-        inputs.setSource (i, srcChain, srcModule, srcPort);
-    }
+    void setSource (int i, int srcChain, int srcModule, int srcPort) noexcept;
     PortSource getSource (int i) const noexcept { return inputs.getSource (i); }
     int getNumInputs() const noexcept { return numInputs; }
     int getNumOutputs() const noexcept { return numOutputs; }

@@ -1,5 +1,6 @@
 #include "engine/ugens/UG2Add.h"
 
+#include "engine/ugens/BlockKernels.h"
 #include "engine/ugens/UGHelpers.h"
 
 #include <cmath>
@@ -83,13 +84,18 @@ void UG2Add::processSumOnce (int) noexcept { outputs.writeConstant (0, *in0 + *i
 
 void UG2Add::processSum (int n) noexcept
 {
+    // One loop per stride pair, so that each is a plain element-wise sum the compiler widens.
     const float* a = in0;
     const float* b = in1;
     float* o = out;
-    for (int i = 0; i < n; ++i, a += stride0, b += stride1)
-        o[i] = *a + *b;
-    in0 = a;
-    in1 = b;
+    if (stride0 != 0 && stride1 != 0)
+        blockKernels::add (o, a, b, n);
+    else if (stride0 == 0)
+        blockKernels::addConstant (o, b, *a, n); // a sum of two floats does not depend on their order
+    else
+        blockKernels::addConstant (o, a, *b, n);
+    in0 = a + n * stride0;
+    in1 = b + n * stride1;
     out = o + n;
 }
 
@@ -111,13 +117,9 @@ void UG2Add::processPlusConstantOnce (int) noexcept { outputs.writeConstant (0, 
 
 void UG2Add::processPlusConstant (int n) noexcept
 {
-    const float* a = in0;
-    const float c = constant;
-    float* o = out;
-    for (int i = 0; i < n; ++i, a += stride0)
-        o[i] = *a + c;
-    in0 = a;
-    out = o + n;
+    blockKernels::addConstant (out, in0, constant, n);
+    in0 += n * stride0;
+    out += n;
 }
 
 void UG2Add::tickZero() noexcept { *out++ = 0.0f; }

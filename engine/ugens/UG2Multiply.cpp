@@ -1,39 +1,18 @@
 #include "engine/ugens/UG2Multiply.h"
 
+#include "engine/ugens/BlockKernels.h"
 #include "engine/ugens/UGHelpers.h"
 
 #include <cmath>
-
-#if defined(__SSE__)
-# include <xmmintrin.h>
-#endif
 
 namespace
 {
 void multiplyBlock (float* dst, const float* a, const float* b, int n) noexcept
 {
-    int i = 0;
-#if defined(__SSE__)
-    // Port buffers are 16-byte aligned, so these loads never split a cache line; the unaligned
-    // forms cost nothing extra and keep the kernel safe for any cursor.
-    for (; i + 4 <= n; i += 4)
-        _mm_storeu_ps (dst + i, _mm_mul_ps (_mm_loadu_ps (a + i), _mm_loadu_ps (b + i)));
-#endif
-    for (; i < n; ++i)
-        dst[i] = a[i] * b[i];
+    blockKernels::multiply (dst, a, b, n);
 }
 
-void scaleBlock (float* dst, const float* a, float gain, int n) noexcept
-{
-    int i = 0;
-#if defined(__SSE__)
-    const __m128 g = _mm_set1_ps (gain);
-    for (; i + 4 <= n; i += 4)
-        _mm_storeu_ps (dst + i, _mm_mul_ps (_mm_loadu_ps (a + i), g));
-#endif
-    for (; i < n; ++i)
-        dst[i] = a[i] * gain;
-}
+void scaleBlock (float* dst, const float* a, float gain, int n) noexcept { blockKernels::scale (dst, a, gain, n); }
 
 bool isUnity (float g) noexcept { return std::fabs (g - 1.0f) <= silenceThreshold; }
 } // namespace

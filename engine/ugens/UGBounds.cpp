@@ -1,5 +1,6 @@
 #include "engine/ugens/UGBounds.h"
 
+#include "engine/ugens/BlockKernels.h"
 #include "engine/ugens/UGHelpers.h"
 
 UGBounds::UGBounds() noexcept
@@ -40,14 +41,10 @@ void UGBounds::process (int n) noexcept
     }
     else
     {
-        const float lower = lowerBound;
-        const float upper = upperBound;
-        const float* x = in;
-        float* o = out;
-        for (int i = 0; i < n; ++i, x += stride)
-            o[i] = clamp (*x, lower, upper);
-        in = x;
-        out = o + n;
+        // A non-constant output comes from a per-sample input: stride 1.
+        blockKernels::clamp (out, in, lowerBound, upperBound, n);
+        in += n * stride;
+        out += n;
     }
 }
 

@@ -23,6 +23,8 @@ public:
     void tick() noexcept override;
 
 private:
+    bool processHeld (int n) noexcept;
+
     const float* in0 = nullptr;
     const float* in1 = nullptr;
     float* out0 = nullptr;

@@ -3,6 +3,7 @@
 #include "engine/dsp/CutoffSmoothing.h"
 #include "engine/graph/AudioEngine.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -140,6 +141,29 @@ void UGGenFilter::notchStep() noexcept
     *out0++ = y;
 }
 
+template <bool notch>
+void UGGenFilter::runSteps (int n) noexcept
+{
+    // The steps of onePoleStep() / notchStep() with the state in registers.
+    const float c0 = a0, c1 = a1, c2 = b1;
+    float px = x1, py = y1;
+    const float* x = in0;
+    const int s = stride0;
+    float* o = out0;
+    for (int i = 0; i < n; ++i, x += s)
+    {
+        const float xv = *x + 1e-8f;
+        const float y = c0 * xv + c1 * px + c2 * py + 1e-8f;
+        py = notch ? px : y;
+        px = xv;
+        o[i] = y;
+    }
+    x1 = px;
+    y1 = py;
+    in0 = x;
+    out0 = o + n;
+}
+
 void UGGenFilter::processOnePole (int n) noexcept
 {
     if (outputs[0].zero)
@@ -164,8 +188,7 @@ void UGGenFilter::processOnePole (int n) noexcept
     {
         smoothedCutoff = *in1;
         updateOnePole (pitchFunction (*in1));
-        for (int i = 0; i < n; ++i)
-            onePoleStep();
+        runSteps<false> (n);
         return;
     }
 
@@ -181,7 +204,12 @@ void UGGenFilter::processOnePole (int n) noexcept
         }
         else
         {
-            --countdown;
+            // The steps up to the next update run as one stretch.
+            const int run = std::min (countdown, n - i);
+            countdown -= run;
+            runSteps<false> (run);
+            i += run - 1;
+            continue;
         }
         onePoleStep();
     }
@@ -214,8 +242,7 @@ void UGGenFilter::processNotch (int n) noexcept
         smoothedCutoff = *in1;
         smoothedDepth = *in2;
         updateNotch (pitchFunction (*in1), *in2);
-        for (int i = 0; i < n; ++i)
-            notchStep();
+        runSteps<true> (n);
         return;
     }
 
@@ -235,7 +262,11 @@ void UGGenFilter::processNotch (int n) noexcept
         }
         else
         {
-            --countdown;
+            const int run = std::min (countdown, n - i);
+            countdown -= run;
+            runSteps<true> (run);
+            i += run - 1;
+            continue;
         }
         notchStep();
     }

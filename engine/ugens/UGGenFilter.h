@@ -55,6 +55,8 @@ private:
     void onePoleStep() noexcept;
     void notchStep() noexcept;
 
+    template <bool notch>
+    void runSteps (int n) noexcept;
     void processOnePole (int n) noexcept;
     void processNotch (int n) noexcept;
 

@@ -20,6 +20,10 @@ bool UGInertiaV::configure() noexcept
         }
     }
 
+    // The step is read only while gliding, and every glide is configured before it is processed.
+    if (glide == atTarget)
+        return true;
+
     const float t = target > current ? riseMs : fallMs;
     const float sampleRate = engine->getSampleRate();
     if (std::fabs (t) <= silenceThreshold)

@@ -1,35 +1,14 @@
 #include "engine/ugens/UGMixer.h"
 
-#include <array>
+#include "engine/ugens/BlockKernels.h"
 
-#if defined(__SSE__)
-# include <xmmintrin.h>
-#endif
+#include <array>
 
 namespace
 {
-void addBlock (float* dst, const float* src, int n) noexcept
-{
-    int i = 0;
-#if defined(__SSE__)
-    for (; i + 4 <= n; i += 4)
-        _mm_storeu_ps (dst + i, _mm_add_ps (_mm_loadu_ps (dst + i), _mm_loadu_ps (src + i)));
-#endif
-    for (; i < n; ++i)
-        dst[i] += src[i];
-}
+void addBlock (float* dst, const float* src, int n) noexcept { blockKernels::add (dst, dst, src, n); }
 
-void addConstant (float* dst, float value, int n) noexcept
-{
-    int i = 0;
-#if defined(__SSE__)
-    const __m128 v = _mm_set1_ps (value);
-    for (; i + 4 <= n; i += 4)
-        _mm_storeu_ps (dst + i, _mm_add_ps (_mm_loadu_ps (dst + i), v));
-#endif
-    for (; i < n; ++i)
-        dst[i] += value;
-}
+void addConstant (float* dst, float value, int n) noexcept { blockKernels::addConstant (dst, dst, value, n); }
 } // namespace
 
 UGMixer::UGMixer() noexcept

@@ -6,6 +6,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+# include <emmintrin.h>
+#endif
+
 UGSmoother::UGSmoother() noexcept
 {
     numInputs = 1;
@@ -103,45 +107,171 @@ void UGSmoother::runTogether (UGSmoother* const* smoothers, int n) noexcept
     }
 }
 
+#if defined(__SSE2__)
+template <int Vectors>
+void UGSmoother::runInLanes (UGSmoother* const* smoothers, int count, int n) noexcept
+{
+    // Four smoothers to a vector, Vectors vectors side by side so that their recursions overlap.
+    // Each lane goes through the operations of process() in the same order, so each lane is the
+    // scalar result to the bit. Unused lanes read silence and write to a scratch buffer.
+    constexpr int lanes = 4 * Vectors;
+    constexpr auto size = static_cast<size_t> (lanes);
+    alignas (16) static const float silence[portBufferSize] {};
+    alignas (16) float scratch[portBufferSize];
+    const float* x[size];
+    float* o[size];
+    alignas (16) float s0[size], c0[size];
+    for (int g = 0; g < lanes; ++g)
+    {
+        const bool used = g < count;
+        x[g] = used ? smoothers[g]->in : silence;
+        o[g] = used ? smoothers[g]->out : scratch;
+        s0[g] = used ? smoothers[g]->state : 0.0f;
+        c0[g] = used ? smoothers[g]->coefficient : 0.0f;
+    }
+
+    __m128 s[static_cast<size_t> (Vectors)], c[static_cast<size_t> (Vectors)];
+    for (int v = 0; v < Vectors; ++v)
+    {
+        s[v] = _mm_load_ps (s0 + 4 * v);
+        c[v] = _mm_load_ps (c0 + 4 * v);
+    }
+    const __m128 offset = _mm_set1_ps (tickOffset);
+
+    // Whole tiles of four samples go through 4 x 4 transposes: one load and one store per lane
+    // and tile instead of one per lane and sample.
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        __m128 t[static_cast<size_t> (Vectors)][4];
+        for (int v = 0; v < Vectors; ++v)
+        {
+            const int g = 4 * v;
+            __m128 r0 = _mm_loadu_ps (x[g] + i), r1 = _mm_loadu_ps (x[g + 1] + i);
+            __m128 r2 = _mm_loadu_ps (x[g + 2] + i), r3 = _mm_loadu_ps (x[g + 3] + i);
+            _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+            t[v][0] = r0;
+            t[v][1] = r1;
+            t[v][2] = r2;
+            t[v][3] = r3;
+        }
+        for (int k = 0; k < 4; ++k)
+            for (int v = 0; v < Vectors; ++v)
+            {
+                s[v] = _mm_add_ps (_mm_add_ps (s[v], _mm_mul_ps (_mm_sub_ps (t[v][k], s[v]), c[v])), offset);
+                t[v][k] = s[v];
+            }
+        for (int v = 0; v < Vectors; ++v)
+        {
+            const int g = 4 * v;
+            __m128 r0 = t[v][0], r1 = t[v][1], r2 = t[v][2], r3 = t[v][3];
+            _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+            _mm_storeu_ps (o[g] + i, r0);
+            _mm_storeu_ps (o[g + 1] + i, r1);
+            _mm_storeu_ps (o[g + 2] + i, r2);
+            _mm_storeu_ps (o[g + 3] + i, r3);
+        }
+    }
+
+    for (; i < n; ++i)
+    {
+        for (int v = 0; v < Vectors; ++v)
+        {
+            const int g = 4 * v;
+            const __m128 in = _mm_setr_ps (x[g][i], x[g + 1][i], x[g + 2][i], x[g + 3][i]);
+            s[v] = _mm_add_ps (_mm_add_ps (s[v], _mm_mul_ps (_mm_sub_ps (in, s[v]), c[v])), offset);
+            _mm_store_ss (o[g] + i, s[v]);
+            _mm_store_ss (o[g + 1] + i, _mm_shuffle_ps (s[v], s[v], _MM_SHUFFLE (1, 1, 1, 1)));
+            _mm_store_ss (o[g + 2] + i, _mm_shuffle_ps (s[v], s[v], _MM_SHUFFLE (2, 2, 2, 2)));
+            _mm_store_ss (o[g + 3] + i, _mm_shuffle_ps (s[v], s[v], _MM_SHUFFLE (3, 3, 3, 3)));
+        }
+    }
+
+    for (int v = 0; v < Vectors; ++v)
+        _mm_store_ps (s0 + 4 * v, s[v]);
+    for (int g = 0; g < count; ++g)
+    {
+        auto& m = *smoothers[g];
+        m.state = s0[g];
+        m.lastOutput = s0[g];
+        m.in = x[g] + n;
+        m.out = o[g] + n;
+    }
+}
+#endif
+
+void UGSmoother::runGroup (UGSmoother* const* smoothers, int count, int n) noexcept
+{
+#if defined(__SSE2__)
+    switch ((count + 3) / 4)
+    {
+        case 0:
+            break;
+        case 1:
+            count == 1 ? smoothers[0]->process (n) : runInLanes<1> (smoothers, count, n);
+            break;
+        case 2:
+            runInLanes<2> (smoothers, count, n);
+            break;
+        case 3:
+            runInLanes<3> (smoothers, count, n);
+            break;
+        case 4:
+            runInLanes<4> (smoothers, count, n);
+            break;
+        case 5:
+            runInLanes<5> (smoothers, count, n);
+            break;
+        case 6:
+            runInLanes<6> (smoothers, count, n);
+            break;
+        case 7:
+            runInLanes<7> (smoothers, count, n);
+            break;
+        default:
+            runInLanes<8> (smoothers, count, n);
+            break;
+    }
+#else
+    for (int first = 0; first < count; first += 8)
+    {
+        switch (std::min (8, count - first))
+        {
+            case 1:
+                smoothers[first]->process (n);
+                break;
+            case 2:
+                runTogether<2> (smoothers + first, n);
+                break;
+            case 3:
+                runTogether<3> (smoothers + first, n);
+                break;
+            case 4:
+                runTogether<4> (smoothers + first, n);
+                break;
+            case 5:
+                runTogether<5> (smoothers + first, n);
+                break;
+            case 6:
+                runTogether<6> (smoothers + first, n);
+                break;
+            case 7:
+                runTogether<7> (smoothers + first, n);
+                break;
+            default:
+                runTogether<8> (smoothers + first, n);
+                break;
+        }
+    }
+#endif
+}
+
 void UGSmoother::processBatch (Module* const* modules, int count, int n) noexcept
 {
     // Only per-sample inputs gain from company; silent outputs and constant inputs take their
     // own shortcuts.
-    constexpr int most = 8;
-    UGSmoother* group[most];
+    UGSmoother* group[maxLanes];
     int size = 0;
-    const auto flush = [&group, &size, n] {
-        switch (size)
-        {
-            case 0:
-                break;
-            case 1:
-                group[0]->process (n);
-                break;
-            case 2:
-                runTogether<2> (group, n);
-                break;
-            case 3:
-                runTogether<3> (group, n);
-                break;
-            case 4:
-                runTogether<4> (group, n);
-                break;
-            case 5:
-                runTogether<5> (group, n);
-                break;
-            case 6:
-                runTogether<6> (group, n);
-                break;
-            case 7:
-                runTogether<7> (group, n);
-                break;
-            default:
-                runTogether<8> (group, n);
-                break;
-        }
-        size = 0;
-    };
     for (int k = 0; k < count; ++k)
     {
         auto* m = static_cast<UGSmoother*> (modules[k]);
@@ -151,10 +281,13 @@ void UGSmoother::processBatch (Module* const* modules, int count, int n) noexcep
             continue;
         }
         group[size++] = m;
-        if (size == most)
-            flush();
+        if (size == maxLanes)
+        {
+            runGroup (group, size, n);
+            size = 0;
+        }
     }
-    flush();
+    runGroup (group, size, n);
 }
 
 void UGSmoother::tick() noexcept

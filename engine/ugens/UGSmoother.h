@@ -19,6 +19,8 @@ public:
     /** [audio thread] Smoothers of a per-sample input run sample by sample across the group, so
         that the processor overlaps their recursions; each gives what its process (n) gives. */
     void processBatch (Module* const* modules, int count, int n) noexcept override;
+    /** A smoother reads its input and changes its state and output only. */
+    bool isDeferrable() const noexcept override { return true; }
     /** [audio thread] One sample, without the silence test. */
     void tick() noexcept override;
     /** [audio thread] Type 22 sets the coefficient. */
@@ -29,8 +31,14 @@ public:
     static constexpr int batchKey = 8; // the type id
 
 private:
+    // The most smoothers run side by side by one call.
+    static constexpr int maxLanes = 32;
+
     template <int Count>
     static void runTogether (UGSmoother* const* smoothers, int n) noexcept;
+    template <int Vectors>
+    static void runInLanes (UGSmoother* const* smoothers, int count, int n) noexcept;
+    static void runGroup (UGSmoother* const* smoothers, int count, int n) noexcept;
 
     const float* in = nullptr;
     float* out = nullptr;

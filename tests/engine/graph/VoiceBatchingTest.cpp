@@ -216,3 +216,145 @@ TEST (ChainRuns, NeighboursThatReadNoneOfEachOtherRunInOneBatch)
     // One group of the three independent echoes per block; echo 5 runs on its own.
     EXPECT_EQ (groups, std::vector<int> (5, 3));
 }
+
+namespace
+{
+/** The echo of above, but deferrable: the engine may put its groups off until a reader is due. */
+class TestDeferredEcho final : public Module
+{
+public:
+    static constexpr int type = 1101;
+
+    explicit TestDeferredEcho (std::vector<int>& groupLog) noexcept : groups (groupLog)
+    {
+        numInputs = 1;
+        numOutputs = 1;
+    }
+
+    void bindPorts() override
+    {
+        inputs.bind (0, in);
+        outputs.bind (0, out);
+    }
+    bool configure() noexcept override
+    {
+        stride = inputs.stride (0);
+        return true;
+    }
+    void process (int n) noexcept override
+    {
+        for (int i = 0; i < n; ++i, in += stride)
+        {
+            state = gain * *in + 0.5f * state;
+            *out++ = state;
+        }
+    }
+    void handleEvent (const EngineEvent& e) noexcept override
+    {
+        if (e.type == EngineEvent::value)
+            gain = e.floatValue;
+    }
+    int getBatchKey() const noexcept override { return type; }
+    bool isDeferrable() const noexcept override { return true; }
+    void processBatch (Module* const* modules, int count, int n) noexcept override
+    {
+        groups.push_back (count);
+        Module::processBatch (modules, count, n);
+    }
+
+    std::vector<int>& groups;
+    const float* in = nullptr;
+    float* out = nullptr;
+    int stride = 0;
+    float gain = 1.0f;
+    float state = 0.0f;
+};
+
+/** Voices of a ramp (5) through gains 6 and 9 into deferrable echoes 7 and 10, which an adder
+    (11) reads, and a last gain (8) that the output chain adds up for the host. */
+struct DeferredVoices
+{
+    explicit DeferredVoices (bool batching)
+    {
+        engine.setVoiceManager (&voices);
+        registerTestModules (engine);
+        engine.registerModuleType (TestDeferredEcho::type,
+                                   [this] { return std::unique_ptr<Module> (new TestDeferredEcho (groups)); });
+        engine.setVoiceBatching (batching);
+        engine.addUnsharedOutput (8, 0);
+        for (int v = 0; v < 3; ++v)
+        {
+            engine.addModule (sourceType, v, 5);
+            engine.addModule (gainType, v, 6);
+            engine.addModule (TestDeferredEcho::type, v, 7);
+            engine.addModule (gainType, v, 9);
+            engine.addModule (TestDeferredEcho::type, v, 10);
+            engine.addModule (adderType, v, 11);
+            engine.addModule (gainType, v, 8);
+            engine.connect (v, 5, 0, v, 6, 0);
+            engine.connect (v, 6, 0, v, 7, 0);
+            engine.connect (v, 5, 0, v, 9, 0);
+            engine.connect (v, 9, 0, v, 10, 0);
+            engine.connect (v, 7, 0, v, 11, 0);
+            engine.connect (v, 10, 0, v, 11, 1);
+            engine.connect (v, 11, 0, v, 8, 0);
+        }
+        engine.addModule (adderType, chain::output, 1);
+        engine.addModule (adderType, chain::output, 2);
+        engine.connect (0, 8, 0, chain::output, 1, 0);
+        engine.connect (1, 8, 0, chain::output, 1, 1);
+        engine.connect (chain::output, 1, 0, chain::output, 2, 0);
+        engine.connect (2, 8, 0, chain::output, 2, 1);
+        engine.setNumOutputs (1);
+        engine.routeOutput (0, 2, 0);
+        engine.setOutputEnabled (0, true);
+        engine.start();
+    }
+
+    std::vector<float> render (std::vector<EngineEvent> events, int n)
+    {
+        std::vector<float> result (static_cast<size_t> (n));
+        for (int done = 0; done < n; done += 100)
+        {
+            float* outs[1] = { result.data() + done };
+            engine.process (nullptr, outs, std::min (100, n - done), events.data(), static_cast<int> (events.size()),
+                            false);
+            events.clear();
+        }
+        return result;
+    }
+
+    VoiceManager_Unmanaged voices { 3 };
+    AudioEngine engine;
+    std::vector<int> groups;
+};
+} // namespace
+
+TEST (VoiceBatching, DeferrableGroupsWaitForTheirFirstReader)
+{
+    for (const auto& on : { std::vector<int> { 0, 1, 2 }, std::vector<int> { 0, 2 }, std::vector<int> { 1 } })
+    {
+        SCOPED_TRACE (on.size());
+        DeferredVoices alone (false), together (true);
+        std::vector<EngineEvent> events;
+        for (int v : on)
+        {
+            events.push_back (makeChainActiveEvent (true).toVoice (v, 0));
+            events.push_back (makeIntValueEvent (1).toVoice (v, 5));
+            events.push_back (makeValueEvent (0.25f * static_cast<float> (v + 1)).toVoice (v, 6));
+            events.push_back (makeValueEvent (-0.75f * static_cast<float> (v + 1)).toVoice (v, 9));
+            events.push_back (makeValueEvent (1.0f + static_cast<float> (v)).toVoice (v, 7));
+            events.push_back (makeValueEvent (2.0f - static_cast<float> (v)).toVoice (v, 10).atTime (130));
+        }
+
+        const auto expected = alone.render (events, 700);
+        const auto result = together.render (events, 700);
+        ASSERT_EQ (result, expected);
+        EXPECT_NE (expected[699], 0.0f);
+
+        // Both echoes of every voice on wait for the adder: one group of two per voice on in each
+        // of the eight sub-blocks (cut at 130 by the gain event); none without batching.
+        EXPECT_TRUE (alone.groups.empty());
+        EXPECT_EQ (together.groups, std::vector<int> (8, 2 * static_cast<int> (on.size())));
+    }
+}

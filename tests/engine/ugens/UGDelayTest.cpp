@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -225,4 +227,35 @@ TEST (UGDelay, RegisteredUnderItsTypeId)
     EXPECT_EQ (module->wantsBlockHooksFlag(), false);
     EXPECT_EQ (module->wantsSampleRateFlag(), true);
     EXPECT_FALSE (module->isAlwaysActive());
+}
+
+TEST (UGDelay, AHeldDelayGivesWhatTheSameDelayReadSampleBySampleGives)
+{
+    // A held time input takes the block-wise path where it can (delays from two samples up to
+    // the ring length less the block); the same value as a per-sample input always takes the
+    // sample-by-sample one. Delays on either side of both limits, fractional ones among them,
+    // in blocks of every length so that the reads meet the ring's end at every offset.
+    const auto input = noise (5000, 9);
+    for (float delayMs : { 0.0f, 1.0f, 1.75f, 2.0f, 2.25f, 7.5f, 33.3f, 150.0f, 199.0f, 199.6f, 200.0f, 250.25f })
+    {
+        SCOPED_TRACE (delayMs);
+        DelayFixture held (1000.0f, 200, input), perSample (1000.0f, 200, input);
+        held.h.addSignal (3, { delayMs }, TestSignal::Flags::constant);
+        perSample.h.addSignal (3, std::vector<float> (input.size(), delayMs), TestSignal::Flags::perSample);
+        for (auto* f : { &held, &perSample })
+            f->h.connect (3, 0, 2, 1);
+
+        std::mt19937 rng (static_cast<unsigned> (delayMs * 100.0f));
+        std::uniform_int_distribution<int> sizes (1, 256);
+        for (size_t done = 0; done < input.size();)
+        {
+            const int n = std::min (sizes (rng), static_cast<int> (input.size() - done));
+            const auto a = held.h.render (n, n);
+            const auto b = perSample.h.render (n, n);
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ (std::memcmp (&a[static_cast<size_t> (i)], &b[static_cast<size_t> (i)], sizeof (float)), 0)
+                    << "sample " << done + static_cast<size_t> (i);
+            done += static_cast<size_t> (n);
+        }
+    }
 }

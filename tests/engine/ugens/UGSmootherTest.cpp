@@ -205,8 +205,9 @@ struct SmootherVoices
 
 TEST (UGSmoother, SmoothersRunTogetherGiveWhatEachGivesAlone)
 {
-    // Up to ten voices: groups of up to eight, then the rest; held and silent inputs among them.
-    for (int numVoices : { 2, 4, 10 })
+    // Up to forty voices: lanes of four, up to thirty-two side by side, then the rest; held and
+    // silent inputs among them.
+    for (int numVoices : { 2, 4, 10, 23, 40 })
     {
         SCOPED_TRACE (numVoices);
         SmootherVoices alone (numVoices, false), together (numVoices, true);
