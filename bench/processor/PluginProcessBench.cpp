@@ -30,8 +30,9 @@ void run (benchmark::State& state, bool busy)
         for (int i = 0; i < blockSize; ++i)
             input.setSample (ch, i, noise (random));
     juce::MidiBuffer midi;
-    // Past the delay lines' filling phase, the glides and the first grains.
-    for (int i = 0; i < 1000; ++i)
+    // Past the glides, the first grains and the delay lines' filling phase: the shift modules'
+    // lines hold 4.21 s (1451 blocks), and until they are full a slower path writes them.
+    for (int i = 0; i < 1600; ++i)
     {
         buffer.makeCopyOf (input, true);
         process.processBlock (buffer, midi);
