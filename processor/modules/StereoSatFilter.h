@@ -74,8 +74,6 @@ private:
 
     template <int Count>
     static void runTogether (StereoSatFilter* const* filters, int n) noexcept;
-    template <int Vectors>
-    static void runInLanes (StereoSatFilter* const* filters, int count, int n) noexcept;
     /** processBatch() on x86-64: chunks of up to 64 samples, the channels in 16 lanes. */
     static void runInChunks (StereoSatFilter* const* filters, int count, int n) noexcept;
     /** [audio thread] Writes n outputs from lanes lane and lane + 1 of arrays of laneStride floats
