@@ -11,13 +11,16 @@ using namespace testing_modules;
 namespace
 {
 constexpr int echoType = 1100;
+constexpr int deferredEchoType = 1101;
 
 /** 1 input, 1 output: y = gain x + 0.5 y (the previous sample), a recursion of its own that
-    runs together with its counterparts of the other voices and logs each group's size. */
+    runs together with its counterparts of the other voices and logs each group's size. A
+    deferrable one lets the engine put its groups off until a reader is due. */
 class TestBatchedEcho final : public Module
 {
 public:
-    TestBatchedEcho (std::vector<int>& groupLog) noexcept : groups (groupLog)
+    explicit TestBatchedEcho (std::vector<int>& groupLog, bool canDefer = false) noexcept
+        : groups (groupLog), deferrable (canDefer)
     {
         numInputs = 1;
         numOutputs = 1;
@@ -46,7 +49,8 @@ public:
         if (e.type == EngineEvent::value)
             gain = e.floatValue;
     }
-    int getBatchKey() const noexcept override { return echoType; }
+    int getBatchKey() const noexcept override { return deferrable ? deferredEchoType : echoType; }
+    bool isDeferrable() const noexcept override { return deferrable; }
     void processBatch (Module* const* modules, int count, int n) noexcept override
     {
         groups.push_back (count);
@@ -54,6 +58,7 @@ public:
     }
 
     std::vector<int>& groups;
+    const bool deferrable;
     const float* in = nullptr;
     float* out = nullptr;
     int stride = 0;
@@ -219,56 +224,6 @@ TEST (ChainRuns, NeighboursThatReadNoneOfEachOtherRunInOneBatch)
 
 namespace
 {
-/** The echo of above, but deferrable: the engine may put its groups off until a reader is due. */
-class TestDeferredEcho final : public Module
-{
-public:
-    static constexpr int type = 1101;
-
-    explicit TestDeferredEcho (std::vector<int>& groupLog) noexcept : groups (groupLog)
-    {
-        numInputs = 1;
-        numOutputs = 1;
-    }
-
-    void bindPorts() override
-    {
-        inputs.bind (0, in);
-        outputs.bind (0, out);
-    }
-    bool configure() noexcept override
-    {
-        stride = inputs.stride (0);
-        return true;
-    }
-    void process (int n) noexcept override
-    {
-        for (int i = 0; i < n; ++i, in += stride)
-        {
-            state = gain * *in + 0.5f * state;
-            *out++ = state;
-        }
-    }
-    void handleEvent (const EngineEvent& e) noexcept override
-    {
-        if (e.type == EngineEvent::value)
-            gain = e.floatValue;
-    }
-    int getBatchKey() const noexcept override { return type; }
-    bool isDeferrable() const noexcept override { return true; }
-    void processBatch (Module* const* modules, int count, int n) noexcept override
-    {
-        groups.push_back (count);
-        Module::processBatch (modules, count, n);
-    }
-
-    std::vector<int>& groups;
-    const float* in = nullptr;
-    float* out = nullptr;
-    int stride = 0;
-    float gain = 1.0f;
-    float state = 0.0f;
-};
 
 /** Voices of a ramp (5) through gains 6 and 9 into deferrable echoes 7 and 10, which an adder
     (11) reads, and a last gain (8) that the output chain adds up for the host. */
@@ -278,17 +233,17 @@ struct DeferredVoices
     {
         engine.setVoiceManager (&voices);
         registerTestModules (engine);
-        engine.registerModuleType (TestDeferredEcho::type,
-                                   [this] { return std::unique_ptr<Module> (new TestDeferredEcho (groups)); });
+        engine.registerModuleType (deferredEchoType,
+                                   [this] { return std::unique_ptr<Module> (new TestBatchedEcho (groups, true)); });
         engine.setVoiceBatching (batching);
         engine.addUnsharedOutput (8, 0);
         for (int v = 0; v < 3; ++v)
         {
             engine.addModule (sourceType, v, 5);
             engine.addModule (gainType, v, 6);
-            engine.addModule (TestDeferredEcho::type, v, 7);
+            engine.addModule (deferredEchoType, v, 7);
             engine.addModule (gainType, v, 9);
-            engine.addModule (TestDeferredEcho::type, v, 10);
+            engine.addModule (deferredEchoType, v, 10);
             engine.addModule (adderType, v, 11);
             engine.addModule (gainType, v, 8);
             engine.connect (v, 5, 0, v, 6, 0);
