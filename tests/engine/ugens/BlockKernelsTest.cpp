@@ -42,7 +42,8 @@ std::vector<float> awkwardValues (size_t n, unsigned seed)
 
 bool sameBits (const std::vector<float>& a, const std::vector<float>& b)
 {
-    return a.size() == b.size() && std::memcmp (a.data(), b.data(), a.size() * sizeof (float)) == 0;
+    // An empty vector's data() may be null, which memcmp must not be given.
+    return a.size() == b.size() && (a.empty() || std::memcmp (a.data(), b.data(), a.size() * sizeof (float)) == 0);
 }
 
 /** Every kernel of the selected implementation over lengths 0 to 70 at every start offset 0 to 7
