@@ -12,8 +12,8 @@ namespace
 {
 const juce::Colour red (0xffd01010), blue (0xff1030d0), green (0xff10c020), yellow (0xffe0d010);
 
-/** A swatch that remembers whether it was last painted by the message thread or by the OpenGL
-    renderer's thread. */
+/** A swatch that remembers whether it was last painted by the message thread, and counts the
+    paints of other threads (the OpenGL renderer's). */
 class ProbeSwatch : public Swatch
 {
 public:
@@ -22,10 +22,13 @@ public:
     void paint (juce::Graphics& g) override
     {
         paintedByMessageThread = juce::MessageManager::getInstance()->isThisTheMessageThread();
+        if (! paintedByMessageThread)
+            ++paintsOffMessageThread;
         Swatch::paint (g);
     }
 
     std::atomic<bool> paintedByMessageThread { true };
+    std::atomic<int> paintsOffMessageThread { 0 };
 };
 
 struct EditorRenderingTest : ::testing::Test
@@ -97,9 +100,11 @@ TEST_F (EditorRenderingTest, SwitchingBetweenSoftwareAndOpenGLDrawsWithBoth)
     EXPECT_EQ (editor.getCurrentRenderingEngine(), gl);
     EXPECT_EQ (editor.getOpenGLContext().getTargetComponent(), &window);
 
+    // The renderer's thread draws the new colours; the message thread may paint too meanwhile.
+    const int offThreadBefore = swatch->paintsOffMessageThread;
     swatch->setColours (green, yellow);
     EXPECT_TRUE (showsSwatch (editor, *swatch, green, yellow));
-    EXPECT_TRUE (pumpUntil ([&] { return ! swatch->paintedByMessageThread; }));
+    EXPECT_TRUE (pumpUntil ([&] { return swatch->paintsOffMessageThread > offThreadBefore; }));
 
     editor.setRenderingEngine (0);
     EXPECT_FALSE (editor.getOpenGLContext().isAttached());
