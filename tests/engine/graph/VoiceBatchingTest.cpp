@@ -66,26 +66,51 @@ public:
     float state = 0.0f;
 };
 
-/** Three voices, each a ramp (5) through a gain (6), the echo (7) and a gain (8); the output
-    chain adds the three voices (1 and 2) for the host. */
+/** Three voices whose last gains (8) the output chain adds (1 and 2) for the host. A plain voice
+    is a ramp (5) through a gain (6), the echo (7) and the gain 8. A deferred voice feeds the ramp
+    through gains 6 and 9 into deferrable echoes 7 and 10, which an adder (11) reads into gain 8. */
 struct ThreeVoices
 {
-    explicit ThreeVoices (bool batching)
+    enum class Shape
+    {
+        plain,
+        deferred
+    };
+
+    explicit ThreeVoices (bool batching, Shape shape = Shape::plain)
     {
         engine.setVoiceManager (&voices);
         registerTestModules (engine);
         engine.registerModuleType (echoType, [this] { return std::unique_ptr<Module> (new TestBatchedEcho (groups)); });
+        engine.registerModuleType (deferredEchoType,
+                                   [this] { return std::unique_ptr<Module> (new TestBatchedEcho (groups, true)); });
         engine.setVoiceBatching (batching);
         engine.addUnsharedOutput (8, 0);
         for (int v = 0; v < 3; ++v)
         {
             engine.addModule (sourceType, v, 5);
             engine.addModule (gainType, v, 6);
-            engine.addModule (echoType, v, 7);
             engine.addModule (gainType, v, 8);
             engine.connect (v, 5, 0, v, 6, 0);
-            engine.connect (v, 6, 0, v, 7, 0);
-            engine.connect (v, 7, 0, v, 8, 0);
+            if (shape == Shape::plain)
+            {
+                engine.addModule (echoType, v, 7);
+                engine.connect (v, 6, 0, v, 7, 0);
+                engine.connect (v, 7, 0, v, 8, 0);
+            }
+            else
+            {
+                engine.addModule (deferredEchoType, v, 7);
+                engine.addModule (gainType, v, 9);
+                engine.addModule (deferredEchoType, v, 10);
+                engine.addModule (adderType, v, 11);
+                engine.connect (v, 6, 0, v, 7, 0);
+                engine.connect (v, 5, 0, v, 9, 0);
+                engine.connect (v, 9, 0, v, 10, 0);
+                engine.connect (v, 7, 0, v, 11, 0);
+                engine.connect (v, 10, 0, v, 11, 1);
+                engine.connect (v, 11, 0, v, 8, 0);
+            }
         }
         engine.addModule (adderType, chain::output, 1);
         engine.addModule (adderType, chain::output, 2);
@@ -222,75 +247,12 @@ TEST (ChainRuns, NeighboursThatReadNoneOfEachOtherRunInOneBatch)
     EXPECT_EQ (groups, std::vector<int> (5, 3));
 }
 
-namespace
-{
-
-/** Voices of a ramp (5) through gains 6 and 9 into deferrable echoes 7 and 10, which an adder
-    (11) reads, and a last gain (8) that the output chain adds up for the host. */
-struct DeferredVoices
-{
-    explicit DeferredVoices (bool batching)
-    {
-        engine.setVoiceManager (&voices);
-        registerTestModules (engine);
-        engine.registerModuleType (deferredEchoType,
-                                   [this] { return std::unique_ptr<Module> (new TestBatchedEcho (groups, true)); });
-        engine.setVoiceBatching (batching);
-        engine.addUnsharedOutput (8, 0);
-        for (int v = 0; v < 3; ++v)
-        {
-            engine.addModule (sourceType, v, 5);
-            engine.addModule (gainType, v, 6);
-            engine.addModule (deferredEchoType, v, 7);
-            engine.addModule (gainType, v, 9);
-            engine.addModule (deferredEchoType, v, 10);
-            engine.addModule (adderType, v, 11);
-            engine.addModule (gainType, v, 8);
-            engine.connect (v, 5, 0, v, 6, 0);
-            engine.connect (v, 6, 0, v, 7, 0);
-            engine.connect (v, 5, 0, v, 9, 0);
-            engine.connect (v, 9, 0, v, 10, 0);
-            engine.connect (v, 7, 0, v, 11, 0);
-            engine.connect (v, 10, 0, v, 11, 1);
-            engine.connect (v, 11, 0, v, 8, 0);
-        }
-        engine.addModule (adderType, chain::output, 1);
-        engine.addModule (adderType, chain::output, 2);
-        engine.connect (0, 8, 0, chain::output, 1, 0);
-        engine.connect (1, 8, 0, chain::output, 1, 1);
-        engine.connect (chain::output, 1, 0, chain::output, 2, 0);
-        engine.connect (2, 8, 0, chain::output, 2, 1);
-        engine.setNumOutputs (1);
-        engine.routeOutput (0, 2, 0);
-        engine.setOutputEnabled (0, true);
-        engine.start();
-    }
-
-    std::vector<float> render (std::vector<EngineEvent> events, int n)
-    {
-        std::vector<float> result (static_cast<size_t> (n));
-        for (int done = 0; done < n; done += 100)
-        {
-            float* outs[1] = { result.data() + done };
-            engine.process (nullptr, outs, std::min (100, n - done), events.data(), static_cast<int> (events.size()),
-                            false);
-            events.clear();
-        }
-        return result;
-    }
-
-    VoiceManager_Unmanaged voices { 3 };
-    AudioEngine engine;
-    std::vector<int> groups;
-};
-} // namespace
-
 TEST (VoiceBatching, DeferrableGroupsWaitForTheirFirstReader)
 {
     for (const auto& on : { std::vector<int> { 0, 1, 2 }, std::vector<int> { 0, 2 }, std::vector<int> { 1 } })
     {
         SCOPED_TRACE (on.size());
-        DeferredVoices alone (false), together (true);
+        ThreeVoices alone (false, ThreeVoices::Shape::deferred), together (true, ThreeVoices::Shape::deferred);
         std::vector<EngineEvent> events;
         for (int v : on)
         {
