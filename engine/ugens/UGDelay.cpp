@@ -1,7 +1,19 @@
 #include "engine/ugens/UGDelay.h"
 
+#include <algorithm>
+
 #if defined(__SSE2__)
 # include <emmintrin.h>
+#endif
+
+#if defined(__SSE2__)
+namespace
+{
+__m128 select (__m128 mask, __m128 ifSet, __m128 ifClear) noexcept
+{
+    return _mm_or_ps (_mm_and_ps (mask, ifSet), _mm_andnot_ps (mask, ifClear));
+}
+} // namespace
 #endif
 
 UGDelay::UGDelay() noexcept
@@ -93,60 +105,156 @@ bool UGDelay::processHeld (int n) noexcept
     if (! (d >= 2.0f && d + static_cast<float> (n) + 3.0f <= ringLength))
         return false;
 
-    const float start = writePosition;
-    float position = start;
-    const float* x = in0;
-    for (int i = 0; i < n; ++i, x += stride0)
-    {
-        buffer[static_cast<int> (position)] = *x;
-        position += 1.0f;
-        if (position >= ringLength)
-            position -= ringLength;
-    }
-
+    // Positions are whole numbers below twice the ring, exact in a float while the ring stays
+    // under 2^23 slots: the block's positions follow from the first without a running sum.
     const int ringSize = static_cast<int> (length);
+    const float start = writePosition;
+    const int first = static_cast<int> (start);
+    const bool wholePositions =
+        ringSize <= (1 << 23) && static_cast<float> (first) == start && first >= 0 && first < ringSize;
+    const float* x = in0;
+    float position = start;
+    if (wholePositions && (stride0 == 1 || stride0 == 0))
+    {
+        const int before = std::min (n, ringSize - first);
+        if (stride0 == 1)
+        {
+            std::copy (x, x + before, buffer + first);
+            std::copy (x + before, x + n, buffer);
+        }
+        else
+        {
+            std::fill (buffer + first, buffer + first + before, *x);
+            std::fill (buffer, buffer + (n - before), *x);
+        }
+        x += stride0 * n;
+        const int end = first + n;
+        position = static_cast<float> (end >= ringSize ? end - ringSize : end);
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i, x += stride0)
+        {
+            buffer[static_cast<int> (position)] = *x;
+            position += 1.0f;
+            if (position >= ringLength)
+                position -= ringLength;
+        }
+    }
+    const float endPosition = position;
+
     float* out = out0;
     position = start;
     int i = 0;
 #if defined(__SSE2__)
-    for (; i + 4 <= n; i += 4)
+    if (wholePositions)
     {
-        float r[4];
-        int first[4];
-        bool inside = true;
-        float p = position;
-        for (int k = 0; k < 4; ++k)
+        // The read positions as wrapReadPosition() gives them, four lanes at a time: the delay
+        // is less than the ring, so a negative difference needs just one turn added.
+        const __m128i ring = _mm_set1_epi32 (ringSize);
+        const __m128i ringMinusOne = _mm_set1_epi32 (ringSize - 1);
+        const __m128 lengthV = _mm_set1_ps (ringLength), delay = _mm_set1_ps (d), zero = _mm_setzero_ps();
+        const __m128 half = _mm_set1_ps (0.5f), oneAndHalf = _mm_set1_ps (1.5f);
+        const __m128i steps = _mm_setr_epi32 (0, 1, 2, 3);
+        for (; i + 4 <= n; i += 4)
         {
-            r[k] = wrapReadPosition (p - d, ringLength);
-            first[k] = static_cast<int> (r[k]);
-            inside = inside && first[k] > 0 && first[k] < ringSize - 2;
-            p += 1.0f;
-            if (p >= ringLength)
-                p -= ringLength;
-        }
-        if (! inside)
-        {
-            for (int k = 0; k < 4; ++k)
-                out[i + k] = interpolator.readWrapped (r[k]);
-            position = p;
-            continue;
-        }
+            __m128i slot = _mm_add_epi32 (_mm_set1_epi32 (first + i), steps);
+            slot = _mm_sub_epi32 (slot, _mm_and_si128 (_mm_cmpgt_epi32 (slot, ringMinusOne), ring));
+            __m128 r = _mm_sub_ps (_mm_cvtepi32_ps (slot), delay);
+            r = select (_mm_cmplt_ps (r, zero), _mm_add_ps (r, lengthV), r);
+            r = select (_mm_cmplt_ps (r, lengthV), r, _mm_sub_ps (r, lengthV));
+            r = _mm_and_ps (r, _mm_and_ps (_mm_cmpge_ps (r, zero), _mm_cmplt_ps (r, lengthV)));
+            const __m128i tap = _mm_cvttps_epi32 (r);
+            const int i0 = _mm_cvtsi128_si32 (tap);
+            const bool consecutive =
+                _mm_movemask_epi8 (_mm_cmpeq_epi32 (tap, _mm_add_epi32 (_mm_set1_epi32 (i0), steps))) == 0xffff;
 
-        // Each lane computes Interpolator4's Hermite polynomial in its order of operations.
-        __m128 ym1 = _mm_loadu_ps (buffer + first[0] - 1), y0 = _mm_loadu_ps (buffer + first[1] - 1);
-        __m128 y1 = _mm_loadu_ps (buffer + first[2] - 1), y2 = _mm_loadu_ps (buffer + first[3] - 1);
-        _MM_TRANSPOSE4_PS (ym1, y0, y1, y2);
-        const __m128 t = _mm_sub_ps (_mm_setr_ps (r[0], r[1], r[2], r[3]),
-                                     _mm_cvtepi32_ps (_mm_setr_epi32 (first[0], first[1], first[2], first[3])));
-        const __m128 half = _mm_set1_ps (0.5f);
-        const __m128 c1 = _mm_mul_ps (half, _mm_sub_ps (y1, ym1));
-        const __m128 c3 =
-            _mm_add_ps (_mm_mul_ps (half, _mm_sub_ps (y2, ym1)), _mm_mul_ps (_mm_set1_ps (1.5f), _mm_sub_ps (y0, y1)));
-        const __m128 c2 = _mm_sub_ps (_mm_add_ps (_mm_sub_ps (ym1, y0), c1), c3);
-        const __m128 result =
-            _mm_add_ps (y0, _mm_mul_ps (t, _mm_add_ps (c1, _mm_mul_ps (t, _mm_add_ps (c2, _mm_mul_ps (t, c3))))));
-        _mm_storeu_ps (out + i, result);
-        position = p;
+            __m128 ym1, y0, y1, y2;
+            if (consecutive && i0 > 0 && i0 + 3 < ringSize - 2)
+            {
+                // Consecutive taps: each tap of the four lanes is one unaligned load.
+                ym1 = _mm_loadu_ps (buffer + i0 - 1);
+                y0 = _mm_loadu_ps (buffer + i0);
+                y1 = _mm_loadu_ps (buffer + i0 + 1);
+                y2 = _mm_loadu_ps (buffer + i0 + 2);
+            }
+            else
+            {
+                alignas (16) float lanes[4];
+                alignas (16) int taps[4];
+                _mm_store_ps (lanes, r);
+                _mm_store_si128 (reinterpret_cast<__m128i*> (taps), tap);
+                bool inside = true;
+                for (int k = 0; k < 4; ++k)
+                    inside = inside && taps[k] > 0 && taps[k] < ringSize - 2;
+                if (! inside)
+                {
+                    for (int k = 0; k < 4; ++k)
+                        out[i + k] = interpolator.readWrapped (lanes[k]);
+                    continue;
+                }
+                ym1 = _mm_loadu_ps (buffer + taps[0] - 1);
+                y0 = _mm_loadu_ps (buffer + taps[1] - 1);
+                y1 = _mm_loadu_ps (buffer + taps[2] - 1);
+                y2 = _mm_loadu_ps (buffer + taps[3] - 1);
+                _MM_TRANSPOSE4_PS (ym1, y0, y1, y2);
+            }
+
+            // Each lane computes Interpolator4's Hermite polynomial in its order of operations.
+            const __m128 t = _mm_sub_ps (r, _mm_cvtepi32_ps (tap));
+            const __m128 c1 = _mm_mul_ps (half, _mm_sub_ps (y1, ym1));
+            const __m128 c3 =
+                _mm_add_ps (_mm_mul_ps (half, _mm_sub_ps (y2, ym1)), _mm_mul_ps (oneAndHalf, _mm_sub_ps (y0, y1)));
+            const __m128 c2 = _mm_sub_ps (_mm_add_ps (_mm_sub_ps (ym1, y0), c1), c3);
+            const __m128 result =
+                _mm_add_ps (y0, _mm_mul_ps (t, _mm_add_ps (c1, _mm_mul_ps (t, _mm_add_ps (c2, _mm_mul_ps (t, c3))))));
+            _mm_storeu_ps (out + i, result);
+        }
+        if (i < n)
+        {
+            const int slot = first + i;
+            position = static_cast<float> (slot >= ringSize ? slot - ringSize : slot);
+        }
+    }
+    else
+    {
+        for (; i + 4 <= n; i += 4)
+        {
+            float r[4];
+            int taps[4];
+            bool inside = true;
+            float p = position;
+            for (int k = 0; k < 4; ++k)
+            {
+                r[k] = wrapReadPosition (p - d, ringLength);
+                taps[k] = static_cast<int> (r[k]);
+                inside = inside && taps[k] > 0 && taps[k] < ringSize - 2;
+                p += 1.0f;
+                if (p >= ringLength)
+                    p -= ringLength;
+            }
+            position = p;
+            if (! inside)
+            {
+                for (int k = 0; k < 4; ++k)
+                    out[i + k] = interpolator.readWrapped (r[k]);
+                continue;
+            }
+
+            __m128 ym1 = _mm_loadu_ps (buffer + taps[0] - 1), y0 = _mm_loadu_ps (buffer + taps[1] - 1);
+            __m128 y1 = _mm_loadu_ps (buffer + taps[2] - 1), y2 = _mm_loadu_ps (buffer + taps[3] - 1);
+            _MM_TRANSPOSE4_PS (ym1, y0, y1, y2);
+            const __m128 t = _mm_sub_ps (_mm_setr_ps (r[0], r[1], r[2], r[3]),
+                                         _mm_cvtepi32_ps (_mm_setr_epi32 (taps[0], taps[1], taps[2], taps[3])));
+            const __m128 half = _mm_set1_ps (0.5f);
+            const __m128 c1 = _mm_mul_ps (half, _mm_sub_ps (y1, ym1));
+            const __m128 c3 = _mm_add_ps (_mm_mul_ps (half, _mm_sub_ps (y2, ym1)),
+                                          _mm_mul_ps (_mm_set1_ps (1.5f), _mm_sub_ps (y0, y1)));
+            const __m128 c2 = _mm_sub_ps (_mm_add_ps (_mm_sub_ps (ym1, y0), c1), c3);
+            const __m128 result =
+                _mm_add_ps (y0, _mm_mul_ps (t, _mm_add_ps (c1, _mm_mul_ps (t, _mm_add_ps (c2, _mm_mul_ps (t, c3))))));
+            _mm_storeu_ps (out + i, result);
+        }
     }
 #endif
     for (; i < n; ++i)
@@ -157,7 +265,7 @@ bool UGDelay::processHeld (int n) noexcept
             position -= ringLength;
     }
 
-    writePosition = position;
+    writePosition = endPosition;
     in0 = x;
     out0 = out + n;
     return true;

@@ -31,9 +31,11 @@ std::vector<float> noise (size_t n, unsigned seed)
 /** A delay with a ring of maxDelayMs fed by a signal at index 1; the host hears the delay. */
 struct DelayFixture
 {
-    explicit DelayFixture (float rate, int maxDelayMs, std::vector<float> signal) : h (rate)
+    DelayFixture (float rate, int maxDelayMs, std::vector<float> signal,
+                  TestSignal::Flags flags = TestSignal::Flags::perSample)
+        : h (rate)
     {
-        h.addSignal (1, std::move (signal));
+        h.addSignal (1, std::move (signal), flags);
         delay = static_cast<UGDelay*> (h.add (delayType, 2));
         h.engine.applyModuleSetting (chain::output, 2, { settingMaxDelayMs, maxDelayMs });
         delay->setSampleRate (rate);
@@ -259,3 +261,50 @@ TEST (UGDelay, AHeldDelayGivesWhatTheSameDelayReadSampleBySampleGives)
         }
     }
 }
+
+struct HeldCase
+{
+    float rate;
+    int maxDelayMs;
+    float delayMs;
+    bool constantInput;
+};
+
+class UGDelayHeld : public ::testing::TestWithParam<HeldCase>
+{};
+
+TEST_P (UGDelayHeld, MatchesThePerSampleReadAtAnyRingOffset)
+{
+    // Long rings whose positions p - d round differently as p grows, constant and per-sample
+    // signals, and block lengths that leave every remainder of four at the ring's end.
+    const auto& c = GetParam();
+    const auto input = noise (30000, 17);
+    const auto flags = c.constantInput ? TestSignal::Flags::constant : TestSignal::Flags::perSample;
+    const auto signal = c.constantInput ? std::vector<float> { 0.625f } : input;
+    DelayFixture held (c.rate, c.maxDelayMs, signal, flags), perSample (c.rate, c.maxDelayMs, signal, flags);
+    held.h.addSignal (3, { c.delayMs }, TestSignal::Flags::constant);
+    perSample.h.addSignal (3, std::vector<float> (input.size(), c.delayMs), TestSignal::Flags::perSample);
+    for (auto* f : { &held, &perSample })
+        f->h.connect (3, 0, 2, 1);
+
+    std::mt19937 rng (static_cast<unsigned> (c.delayMs * 7.0f + c.rate));
+    std::uniform_int_distribution<int> sizes (1, 256);
+    for (size_t done = 0; done < input.size();)
+    {
+        const int n = std::min (sizes (rng), static_cast<int> (input.size() - done));
+        const auto a = held.h.render (n, n);
+        const auto b = perSample.h.render (n, n);
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ (std::memcmp (&a[static_cast<size_t> (i)], &b[static_cast<size_t> (i)], sizeof (float)), 0)
+                << "sample " << done + static_cast<size_t> (i);
+        done += static_cast<size_t> (n);
+    }
+    EXPECT_EQ (held.delay->getWritePosition(), perSample.delay->getWritePosition());
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    RatesAndDelays, UGDelayHeld,
+    ::testing::Values (HeldCase { 44100.0f, 200, 13.37f, false }, HeldCase { 44100.0f, 200, 0.05f, false },
+                       HeldCase { 44100.0f, 200, 196.9f, false }, HeldCase { 48000.0f, 250, 100.0f / 3.0f, false },
+                       HeldCase { 96000.0f, 100, 0.0213f, false }, HeldCase { 22050.0f, 300, 123.456f, true },
+                       HeldCase { 44100.0f, 20, 1.0f / 7.0f, true }, HeldCase { 1000.0f, 400, 3.5f, false }));
