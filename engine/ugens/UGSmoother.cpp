@@ -108,28 +108,15 @@ void UGSmoother::runTogether (UGSmoother* const* smoothers, int n) noexcept
 }
 
 #if defined(__SSE2__)
-template <int Vectors>
-void UGSmoother::runInLanes (UGSmoother* const* smoothers, int count, int n) noexcept
+namespace
 {
-    // Four smoothers to a vector, Vectors vectors side by side so that their recursions overlap.
-    // Each lane goes through the operations of process() in the same order, so each lane is the
-    // scalar result to the bit. Unused lanes read silence and write to a scratch buffer.
-    constexpr int lanes = 4 * Vectors;
-    constexpr auto size = static_cast<size_t> (lanes);
-    alignas (16) static const float silence[portBufferSize] {};
-    alignas (16) float scratch[portBufferSize];
-    const float* x[size];
-    float* o[size];
-    alignas (16) float s0[size], c0[size];
-    for (int g = 0; g < lanes; ++g)
-    {
-        const bool used = g < count;
-        x[g] = used ? smoothers[g]->in : silence;
-        o[g] = used ? smoothers[g]->out : scratch;
-        s0[g] = used ? smoothers[g]->state : 0.0f;
-        c0[g] = used ? smoothers[g]->coefficient : 0.0f;
-    }
-
+// The recursions of 4 * Vectors smoothers side by side, four to a vector, so that they overlap.
+// Each lane goes through the operations of process() in the same order, so each lane is the
+// scalar result to the bit. s holds the states on entry and on return.
+template <int Vectors>
+inline __attribute__ ((always_inline)) void lanesBody (const float* const* x, float* const* o, float* s0,
+                                                       const float* c0, int n) noexcept
+{
     __m128 s[static_cast<size_t> (Vectors)], c[static_cast<size_t> (Vectors)];
     for (int v = 0; v < Vectors; ++v)
     {
@@ -189,6 +176,54 @@ void UGSmoother::runInLanes (UGSmoother* const* smoothers, int count, int n) noe
 
     for (int v = 0; v < Vectors; ++v)
         _mm_store_ps (s0 + 4 * v, s[v]);
+}
+
+template <int Vectors>
+void lanesSse2 (const float* const* x, float* const* o, float* s, const float* c, int n) noexcept
+{
+    lanesBody<Vectors> (x, o, s, c, n);
+}
+
+# if defined(__x86_64__) || defined(__i386__)
+#  define UGSMOOTHER_WIDE_LANES 1
+// The same operations, compiled for a processor with 32 vector registers so that the tiles and
+// states of many lanes stay in registers.
+template <int Vectors>
+__attribute__ ((target ("avx2,avx512f,avx512vl"))) void lanesAvx512 (const float* const* x, float* const* o, float* s,
+                                                                     const float* c, int n) noexcept
+{
+    lanesBody<Vectors> (x, o, s, c, n);
+}
+# endif
+} // namespace
+
+template <int Vectors>
+void UGSmoother::runInLanes (UGSmoother* const* smoothers, int count, int n) noexcept
+{
+    // Unused lanes read silence and write to a scratch buffer.
+    constexpr int lanes = 4 * Vectors;
+    constexpr auto size = static_cast<size_t> (lanes);
+    alignas (16) static const float silence[portBufferSize] {};
+    alignas (16) float scratch[portBufferSize];
+    const float* x[size];
+    float* o[size];
+    alignas (16) float s0[size], c0[size];
+    for (int g = 0; g < lanes; ++g)
+    {
+        const bool used = g < count;
+        x[g] = used ? smoothers[g]->in : silence;
+        o[g] = used ? smoothers[g]->out : scratch;
+        s0[g] = used ? smoothers[g]->state : 0.0f;
+        c0[g] = used ? smoothers[g]->coefficient : 0.0f;
+    }
+
+# if UGSMOOTHER_WIDE_LANES
+    if (lanesKernel == Kernel::avx512)
+        lanesAvx512<Vectors> (x, o, s0, c0, n);
+    else
+# endif
+        lanesSse2<Vectors> (x, o, s0, c0, n);
+
     for (int g = 0; g < count; ++g)
     {
         auto& m = *smoothers[g];
@@ -199,6 +234,27 @@ void UGSmoother::runInLanes (UGSmoother* const* smoothers, int count, int n) noe
     }
 }
 #endif
+
+bool UGSmoother::isSupported (Kernel k) noexcept
+{
+    switch (k)
+    {
+        case Kernel::plain:
+            return true;
+        case Kernel::avx512:
+#if UGSMOOTHER_WIDE_LANES
+            __builtin_cpu_init();
+            return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("avx512f") &&
+                __builtin_cpu_supports ("avx512vl");
+#else
+            return false;
+#endif
+    }
+    return false;
+}
+
+UGSmoother::Kernel UGSmoother::lanesKernel =
+    UGSmoother::isSupported (UGSmoother::Kernel::avx512) ? UGSmoother::Kernel::avx512 : UGSmoother::Kernel::plain;
 
 void UGSmoother::runGroup (UGSmoother* const* smoothers, int count, int n) noexcept
 {

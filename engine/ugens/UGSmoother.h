@@ -30,6 +30,24 @@ public:
 
     static constexpr int batchKey = 8; // the type id
 
+    /** The code that runs smoothers side by side, all giving the same floats: the baseline
+        vector code, or the same compiled for processors with AVX-512 (more registers). */
+    enum class Kernel
+    {
+        plain,
+        avx512
+    };
+    /** Whether this build and processor can run the kernel. */
+    static bool isSupported (Kernel kernel) noexcept;
+    /** [not audio thread] Picks the kernel for every smoother (tests); an unsupported one
+        leaves the choice unchanged. The widest supported is picked at start-up. */
+    static void setKernel (Kernel k) noexcept
+    {
+        if (isSupported (k))
+            lanesKernel = k;
+    }
+    static Kernel getKernel() noexcept { return lanesKernel; }
+
 private:
     // The most smoothers run side by side by one call.
     static constexpr int maxLanes = 32;
@@ -39,6 +57,8 @@ private:
     template <int Vectors>
     static void runInLanes (UGSmoother* const* smoothers, int count, int n) noexcept;
     static void runGroup (UGSmoother* const* smoothers, int count, int n) noexcept;
+
+    static Kernel lanesKernel;
 
     const float* in = nullptr;
     float* out = nullptr;

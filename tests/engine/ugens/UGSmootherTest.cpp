@@ -179,18 +179,19 @@ struct SmootherVoices
         engine.start();
     }
 
-    /** Every voice's smoother output over blocks of 100 samples. */
-    std::vector<std::vector<float>> render (int blocks)
+    /** Every voice's smoother output over blocks of the given lengths, in turn. */
+    std::vector<std::vector<float>> render (int blocks, std::vector<int> lengths = { 100 })
     {
         std::vector<std::vector<float>> out (static_cast<size_t> (voices.getNumVoices()));
         for (int b = 0; b < blocks; ++b)
         {
-            engine.process (nullptr, nullptr, 100, events.data(), static_cast<int> (events.size()), false);
+            const int n = lengths[static_cast<size_t> (b) % lengths.size()];
+            engine.process (nullptr, nullptr, n, events.data(), static_cast<int> (events.size()), false);
             events.clear();
             for (int v = 0; v < voices.getNumVoices(); ++v)
             {
                 const auto& port = engine.getModule (v, 3)->getOutput (0);
-                for (int i = 0; i < 100; ++i)
+                for (int i = 0; i < n; ++i)
                     out[static_cast<size_t> (v)].push_back (port.zero ? 0.0f : port.buffer[port.constant ? 0 : i]);
             }
         }
@@ -223,4 +224,31 @@ TEST (UGSmoother, SmoothersRunTogetherGiveWhatEachGivesAlone)
                 EXPECT_NE (expected[v][2999], 0.0f);
         }
     }
+}
+
+TEST (UGSmoother, EveryLaneKernelGivesWhatEachSmootherGivesAlone)
+{
+    // Groups of one to thirty-two per-sample smoothers (the held and the silent voice run
+    // alone), in blocks whose lengths leave every remainder of a tile.
+    const auto saved = UGSmoother::getKernel();
+    for (auto kernel : { UGSmoother::Kernel::plain, UGSmoother::Kernel::avx512 })
+    {
+        if (! UGSmoother::isSupported (kernel))
+            continue;
+        UGSmoother::setKernel (kernel);
+        for (int numVoices : { 3, 5, 6, 9, 10, 14, 18, 21, 22, 26, 30, 33, 34 })
+        {
+            SCOPED_TRACE (testing::Message() << "kernel " << static_cast<int> (kernel) << " voices " << numVoices);
+            const std::vector<int> lengths { 1, 7, 128, 3, 64, 13, 2, 100, 5, 31 };
+            SmootherVoices alone (numVoices, false), together (numVoices, true);
+            const auto expected = alone.render (25, lengths);
+            const auto result = together.render (25, lengths);
+            for (size_t v = 0; v < expected.size(); ++v)
+            {
+                SCOPED_TRACE (v);
+                ASSERT_EQ (std::memcmp (result[v].data(), expected[v].data(), expected[v].size() * sizeof (float)), 0);
+            }
+        }
+    }
+    UGSmoother::setKernel (saved);
 }
