@@ -2,10 +2,31 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #if defined(__SSE2__)
 # include <emmintrin.h>
 #endif
+
+namespace
+{
+// The first index from from on (or n) whose phase is on the other side of one half than low
+// says, as the square's comparison x < 0.5 takes it.
+int firstOtherSide (const float* x, int from, int n, bool low) noexcept
+{
+    int i = from;
+#if defined(__SSE2__)
+    const __m128 half = _mm_set1_ps (0.5f);
+    const int same = low ? 0xf : 0;
+    for (; i + 4 <= n; i += 4)
+        if (_mm_movemask_ps (_mm_cmplt_ps (_mm_loadu_ps (x + i), half)) != same)
+            break;
+#endif
+    while (i < n && (x[i] < 0.5f) == low)
+        ++i;
+    return i;
+}
+} // namespace
 
 UGLFO::UGLFO() noexcept
 {
@@ -103,7 +124,31 @@ void UGLFO::processShape (int n) noexcept
         return;
     }
 
-    if constexpr (smoothed)
+    if constexpr (shape == square)
+    {
+        // The step depends on the phase only through its side of one half, so once a step
+        // leaves the value as it was (to the bit), every step after it does too until the phase
+        // crosses to the other side: those samples are that value.
+        int i = 0;
+        while (i < n)
+        {
+            const float next = shapeSample<shape> (x[i], y);
+            o[i] = next;
+            const bool settled = std::memcmp (&next, &y, sizeof next) == 0;
+            y = next;
+            if (settled)
+            {
+                const int end = firstOtherSide (x, i + 1, n, x[i] < 0.5f);
+                std::fill (o + i + 1, o + end, y);
+                i = end;
+            }
+            else
+            {
+                ++i;
+            }
+        }
+    }
+    else if constexpr (smoothed)
     {
         // Each sample is a step from the last one: a chain that no reordering shortens.
         for (int i = 0; i < n; ++i)

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 using namespace ugtest;
@@ -264,4 +265,31 @@ TEST (UGLFO, AConstantPhaseGivesEveryShapeItsSampleStepToTheBit)
                 EXPECT_EQ (bitsOf (shapeInBlocks (waveform, phase, true, blocks)), bitsOf (expected));
             }
         }
+}
+
+TEST (UGLFO, ASquareThatHasSettledFollowsThePhaseToTheBit)
+{
+    // Slow ramps whose halves outlast the settling, phases that land exactly on one half, stay
+    // there or sit a float either side of it, and phases that are not numbers; in blocks of
+    // many lengths so that the settling and the crossings fall anywhere in a block.
+    std::vector<float> phase;
+    for (int cycle = 0; cycle < 6; ++cycle)
+    {
+        const int length = 150 + 97 * cycle;
+        for (int i = 0; i < length; ++i)
+            phase.push_back (static_cast<float> (i) / static_cast<float> (length));
+    }
+    phase.insert (phase.end(), 120, 0.5f);
+    phase.insert (phase.end(), 120, 0.49999997f);
+    for (int i = 0; i < 200; ++i)
+        phase.push_back (i % 37 == 0 ? 0.50000006f : 0.49999997f);
+    phase.insert (phase.end(), 5, std::nanf (""));
+    phase.insert (phase.end(), 150, 0.25f);
+    phase.insert (phase.end(), 100, -std::numeric_limits<float>::infinity());
+    phase.insert (phase.end(), 150, 0.75f);
+
+    const auto expected = bitsOf (shapeSampleBySample (UGLFO::square, phase));
+    for (const auto& blocks :
+         std::vector<std::vector<int>> { { 1 }, { 3, 5, 7 }, { 128 }, { 4, 13, 64 }, { 2, 100, 31, 9, 128 } })
+        EXPECT_EQ (bitsOf (shapeInBlocks (UGLFO::square, phase, false, blocks)), expected);
 }
