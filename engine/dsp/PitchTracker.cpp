@@ -336,28 +336,45 @@ void PitchTracker::differenceRun (int lag, int count, float* out) const noexcept
 #if PITCH_TRACKER_WIDE_KERNELS
     // A wide run may compute lags past the last one asked for, but never reads past the window.
     const int lastReadableLag = windowSize - half;
+    // Short requests take the narrowest run that covers them, which costs about the same per
+    // lag as the widest.
+    const auto take = [&count, &lag, &out] (const float* run, int length) {
+        const int taken = std::min (count, length);
+        std::copy (run, run + taken, out);
+        lag += taken;
+        count -= taken;
+        out += taken;
+    };
     if (kernel == Kernel::avx512)
-        while (count > 0 && lag + avx512Run - 1 <= lastReadableLag)
+    {
+        while (count > avx512Run / 2 && lag + avx512Run - 1 <= lastReadableLag)
         {
             alignas (64) float run[avx512Run];
             differencesAvx512<avx512Groups> (window, half, lag, run);
-            const int taken = std::min (count, avx512Run);
-            std::copy (run, run + taken, out);
-            lag += taken;
-            count -= taken;
-            out += taken;
+            take (run, avx512Run);
         }
+        while (count > 8 && lag + 15 <= lastReadableLag)
+        {
+            alignas (64) float run[16];
+            differencesAvx512<1> (window, half, lag, run);
+            take (run, 16);
+        }
+    }
     if (kernel == Kernel::avx512 || kernel == Kernel::avx2)
-        while (count > 0 && lag + avx2Run - 1 <= lastReadableLag)
+    {
+        while (count > 8 && lag + avx2Run - 1 <= lastReadableLag)
         {
             alignas (32) float run[avx2Run];
             differencesAvx2<avx2Groups> (window, half, lag, run);
-            const int taken = std::min (count, avx2Run);
-            std::copy (run, run + taken, out);
-            lag += taken;
-            count -= taken;
-            out += taken;
+            take (run, avx2Run);
         }
+        while (count > 0 && lag + 7 <= lastReadableLag)
+        {
+            alignas (32) float run[8];
+            differencesAvx2<1> (window, half, lag, run);
+            take (run, 8);
+        }
+    }
 #endif
     if (kernel == Kernel::scalar)
     {
@@ -391,9 +408,15 @@ float PitchTracker::estimate() const noexcept
     float diffs[maxRun + 2];
     float sums[maxRun];
     float norms[maxRun + 2];
-    for (int from = 1; from < half; from += runLength)
+    // A run that would hold the lag of the last early answer ends there: a steady pitch then
+    // answers without computing the rest of that run.
+    const int hint = runHints ? lastAnswerLag : 0;
+    int count = 0;
+    for (int from = 1; from < half; from += count)
     {
-        const int count = std::min (runLength, half - from);
+        count = std::min (runLength, half - from);
+        if (hint >= from && hint < from + count - 1)
+            count = hint - from + 1;
         diffs[0] = d2;
         diffs[1] = d1;
         norms[0] = n2;
@@ -443,7 +466,10 @@ float PitchTracker::estimate() const noexcept
                 const float delta = (d2k == d1k && d1k == d) ? 0.0f : (d2k - d) / (2.0f * (d2k + d - 2.0f * d1k));
                 bestPeriod = static_cast<float> (tau - 1) + delta;
                 if (value < 0.125f)
+                {
+                    lastAnswerLag = tau;
                     return sampleRate / bestPeriod;
+                }
                 bestValue = value;
             }
         }
@@ -454,6 +480,7 @@ float PitchTracker::estimate() const noexcept
         n1 = norms[count + 1];
     }
 
+    lastAnswerLag = 0;
     if (bestPeriod > 1.0f && bestValue < 0.4f)
         return sampleRate / bestPeriod;
     return 0.0f;

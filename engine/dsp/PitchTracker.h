@@ -72,6 +72,15 @@ public:
         firstLag on (firstLag >= 1, firstLag + count - 1 < windowSize / 2, count <= maxRun). */
     void differenceRun (int firstLag, int count, float* out) const noexcept;
 
+    /** [audio thread] Whether the search plans its runs of lags around the lag of the last
+        early answer (the default). The estimates are the same either way; only the work
+        differs. */
+    void setRunHints (bool on) noexcept
+    {
+        runHints = on;
+        lastAnswerLag = 0;
+    }
+
     /** The most lags one differenceRun() call computes. */
     static constexpr int maxRun = 32;
 
@@ -98,4 +107,7 @@ private:
     int historyLength;
     std::array<float, maxHistoryLength> history {};
     int numHeld = 0;
+    bool runHints = true;
+    // The lag at which the last estimate answered early, or 0.
+    mutable int lastAnswerLag = 0;
 };

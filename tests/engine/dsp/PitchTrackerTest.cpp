@@ -372,3 +372,47 @@ TEST (PitchTracker, ANewTrackerUsesTheWidestSupportedKernel)
         }
     }
 }
+
+TEST (PitchTracker, RunsPlannedAroundTheLastAnswerGiveTheSameEstimates)
+{
+    // A melody whose periods fall at every place of a run, with steps up and down, repeats, a
+    // gap of noise, the window's last lags and silence, through every kernel; the tracker that
+    // plans its runs around the last answer must give what one without hints gives, to the bit.
+    unsigned seed = 29;
+    const auto noise = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float> (seed >> 8) / 16777216.0f - 0.5f;
+    };
+    std::vector<float> s;
+    size_t offset = 0;
+    for (double hz :
+         { 441.0,          441.0,          345.0,           344.0,         1378.125, 2756.25, 90.0,  0.0,
+           187.0,          186.0,          1500.0,          88.0,          95.0,     -1.0,    620.0, 44100.0 / 33.0,
+           44100.0 / 32.0, 44100.0 / 31.0, 44100.0 / 129.0, 44100.0 / 17.0 })
+    {
+        const size_t n = 256 * (4 + (offset / 256) % 3);
+        const auto part = hz > 0.0 ? sine (hz, n, 44100.0, 0.5, offset) : std::vector<float> (n, 0.0f);
+        for (float x : part)
+            s.push_back (hz < 0.0 ? noise() : x + 0.01f * noise());
+        offset += n;
+    }
+
+    for (auto kernel : allKernels)
+    {
+        if (! PitchTracker::isSupported (kernel))
+            continue;
+        SCOPED_TRACE (static_cast<int> (kernel));
+        PitchTracker plain (44100.0f, 1024, 1024, 1), hinted (44100.0f, 1024, 1024, 1);
+        plain.setKernel (kernel);
+        hinted.setKernel (kernel);
+        plain.setRunHints (false);
+        int answers = 0;
+        for (size_t i = 0, e = 0; i + 256 <= s.size(); i += 256, ++e)
+        {
+            const float expected = plain.process (256, s.data() + i);
+            ASSERT_EQ (bitsOf (hinted.process (256, s.data() + i)), bitsOf (expected)) << "block " << e;
+            answers += expected > 0.0f ? 1 : 0;
+        }
+        EXPECT_GT (answers, 60);
+    }
+}
