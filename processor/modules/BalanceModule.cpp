@@ -64,6 +64,23 @@ void BalanceModule::process (int n) noexcept
                 _mm_storeu_ps (orr + i, _mm_mul_ps (_mm_loadu_ps (right + i), gainRight));
             }
         }
+        else if (ol != right)
+        {
+            // With the left output apart from the right input, every read of a step comes before
+            // its writes: the right input's read then never waits on the store before it.
+            for (; i + 4 <= n; i += 4)
+            {
+                const __m128 b = _mm_loadu_ps (balance + i);
+                const __m128 l = _mm_loadu_ps (left + i);
+                const __m128 r = _mm_loadu_ps (right + i);
+                const __m128 c = _mm_sub_ps (one, b);
+                const __m128 outL = _mm_mul_ps (_mm_mul_ps (l, _mm_sub_ps (one, _mm_mul_ps (b, b))), boost);
+                const __m128 outR = _mm_mul_ps (_mm_mul_ps (r, _mm_sub_ps (one, _mm_mul_ps (c, c))), boost);
+                _mm_storeu_ps (ol + i, outL);
+                _mm_storeu_ps (orr + i, outR);
+            }
+            balance += i;
+        }
         else
         {
             for (; i + 4 <= n; i += 4)
