@@ -48,14 +48,16 @@ void UGInertiaV::process (int n) noexcept
         restartPending = false;
     }
 
+    // The output cursor is the member out: writing through it directly spares the loads of
+    // the port table, which most sub-blocks would do for one sample.
     if (outputZero)
     {
-        outputs.skip (0);
+        ++out;
         return;
     }
     if (outputConstant)
     {
-        outputs.writeConstant (0, current);
+        *out++ = current;
         return;
     }
 
