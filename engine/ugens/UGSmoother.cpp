@@ -9,6 +9,9 @@
 #if defined(__SSE2__)
 # include <emmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+# include <immintrin.h>
+#endif
 
 UGSmoother::UGSmoother() noexcept
 {
@@ -186,13 +189,86 @@ void lanesSse2 (const float* const* x, float* const* o, float* s, const float* c
 
 # if defined(__x86_64__) || defined(__i386__)
 #  define UGSMOOTHER_WIDE_LANES 1
-// The same operations, compiled for a processor with 32 vector registers so that the tiles and
-// states of many lanes stay in registers.
-template <int Vectors>
-__attribute__ ((target ("avx2,avx512f,avx512vl"))) void lanesAvx512 (const float* const* x, float* const* o, float* s,
-                                                                     const float* c, int n) noexcept
+__attribute__ ((target ("avx2,avx512f,avx512vl"))) inline void transpose8 (__m256* r) noexcept
 {
-    lanesBody<Vectors> (x, o, s, c, n);
+    const __m256 t0 = _mm256_unpacklo_ps (r[0], r[1]), t1 = _mm256_unpackhi_ps (r[0], r[1]);
+    const __m256 t2 = _mm256_unpacklo_ps (r[2], r[3]), t3 = _mm256_unpackhi_ps (r[2], r[3]);
+    const __m256 t4 = _mm256_unpacklo_ps (r[4], r[5]), t5 = _mm256_unpackhi_ps (r[4], r[5]);
+    const __m256 t6 = _mm256_unpacklo_ps (r[6], r[7]), t7 = _mm256_unpackhi_ps (r[6], r[7]);
+    const __m256 u0 = _mm256_shuffle_ps (t0, t2, 0x44), u1 = _mm256_shuffle_ps (t0, t2, 0xee);
+    const __m256 u2 = _mm256_shuffle_ps (t1, t3, 0x44), u3 = _mm256_shuffle_ps (t1, t3, 0xee);
+    const __m256 u4 = _mm256_shuffle_ps (t4, t6, 0x44), u5 = _mm256_shuffle_ps (t4, t6, 0xee);
+    const __m256 u6 = _mm256_shuffle_ps (t5, t7, 0x44), u7 = _mm256_shuffle_ps (t5, t7, 0xee);
+    r[0] = _mm256_permute2f128_ps (u0, u4, 0x20);
+    r[1] = _mm256_permute2f128_ps (u1, u5, 0x20);
+    r[2] = _mm256_permute2f128_ps (u2, u6, 0x20);
+    r[3] = _mm256_permute2f128_ps (u3, u7, 0x20);
+    r[4] = _mm256_permute2f128_ps (u0, u4, 0x31);
+    r[5] = _mm256_permute2f128_ps (u1, u5, 0x31);
+    r[6] = _mm256_permute2f128_ps (u2, u6, 0x31);
+    r[7] = _mm256_permute2f128_ps (u3, u7, 0x31);
+}
+
+// The lanes eight to a vector, in tiles of eight samples through 8 x 8 transposes (fewer
+// shuffles per sample than 4 x 4 ones), with 32 vector registers to keep more of the tiles in
+// registers; the samples after the last whole tile run lane by lane. Every lane goes through
+// the operations of lanesBody() in the same order.
+template <int Vectors>
+__attribute__ ((target ("avx2,avx512f,avx512vl"))) void lanesAvx512 (const float* const* x, float* const* o, float* s0,
+                                                                     const float* c0, int n) noexcept
+{
+    constexpr int lanes = 4 * Vectors;
+    constexpr int groups = (Vectors + 1) / 2;
+    constexpr auto size = static_cast<size_t> (groups);
+    __m256 s[size], c[size];
+    for (int v = 0; v < groups; ++v)
+    {
+        // An odd count of four-lane vectors leaves the last group's upper half unused.
+        const bool full = 8 * v + 8 <= lanes;
+        s[v] = full ? _mm256_loadu_ps (s0 + 8 * v) : _mm256_castps128_ps256 (_mm_load_ps (s0 + 8 * v));
+        c[v] = full ? _mm256_loadu_ps (c0 + 8 * v) : _mm256_castps128_ps256 (_mm_load_ps (c0 + 8 * v));
+    }
+    const __m256 offset = _mm256_set1_ps (tickOffset);
+
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        __m256 t[size][8];
+        for (int v = 0; v < groups; ++v)
+        {
+            for (int k = 0; k < 8; ++k)
+                t[v][k] = 8 * v + k < lanes ? _mm256_loadu_ps (x[8 * v + k] + i) : _mm256_setzero_ps();
+            transpose8 (t[v]);
+        }
+        for (int k = 0; k < 8; ++k)
+            for (int v = 0; v < groups; ++v)
+            {
+                s[v] =
+                    _mm256_add_ps (_mm256_add_ps (s[v], _mm256_mul_ps (_mm256_sub_ps (t[v][k], s[v]), c[v])), offset);
+                t[v][k] = s[v];
+            }
+        for (int v = 0; v < groups; ++v)
+        {
+            transpose8 (t[v]);
+            for (int k = 0; k < 8 && 8 * v + k < lanes; ++k)
+                _mm256_storeu_ps (o[8 * v + k] + i, t[v][k]);
+        }
+    }
+
+    alignas (32) float state[8 * size];
+    for (int v = 0; v < groups; ++v)
+        _mm256_store_ps (state + 8 * v, s[v]);
+    for (int g = 0; g < lanes; ++g)
+    {
+        float v = state[g];
+        const float k = c0[g];
+        for (int j = i; j < n; ++j)
+        {
+            v = v + (x[g][j] - v) * k + tickOffset;
+            o[g][j] = v;
+        }
+        s0[g] = v;
+    }
 }
 # endif
 } // namespace
