@@ -5,6 +5,9 @@
 #if defined(__SSE2__)
 # include <emmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+# include <immintrin.h>
+#endif
 
 #if defined(__SSE2__)
 namespace
@@ -13,8 +16,83 @@ __m128 select (__m128 mask, __m128 ifSet, __m128 ifClear) noexcept
 {
     return _mm_or_ps (_mm_and_ps (mask, ifSet), _mm_andnot_ps (mask, ifClear));
 }
+
+# if defined(__x86_64__) || defined(__i386__)
+#  define UGDELAY_WIDE_READS 1
+// GCC 12 reports the deliberately undefined pass-through operand of some AVX-512 intrinsics.
+#  pragma GCC diagnostic push
+#  pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#  pragma GCC diagnostic ignored "-Wuninitialized"
+// The reads of processHeld() sixteen at a time, each lane as its four-lane loop computes it;
+// a tile whose taps are not consecutive inside the ring is read position by position. Returns
+// how many samples it read (whole tiles only).
+__attribute__ ((target ("avx512f"))) int readHeldAvx512 (const float* buffer, int ringSize, float ringLength, float d,
+                                                         int first, const Interpolator4& interpolator, float* out,
+                                                         int n) noexcept
+{
+    const __m512i steps = _mm512_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m512i ring = _mm512_set1_epi32 (ringSize);
+    const __m512 lengthV = _mm512_set1_ps (ringLength), delay = _mm512_set1_ps (d), zero = _mm512_setzero_ps();
+    const __m512 half = _mm512_set1_ps (0.5f), oneAndHalf = _mm512_set1_ps (1.5f);
+    int i = 0;
+    for (; i + 16 <= n; i += 16)
+    {
+        __m512i slot = _mm512_add_epi32 (_mm512_set1_epi32 (first + i), steps);
+        slot = _mm512_mask_sub_epi32 (slot, _mm512_cmpge_epi32_mask (slot, ring), slot, ring);
+        __m512 r = _mm512_sub_ps (_mm512_cvtepi32_ps (slot), delay);
+        r = _mm512_mask_add_ps (r, _mm512_cmp_ps_mask (r, zero, _CMP_LT_OQ), r, lengthV);
+        r = _mm512_mask_sub_ps (r, _mm512_cmp_ps_mask (r, lengthV, _CMP_NLT_UQ), r, lengthV);
+        r = _mm512_maskz_mov_ps (static_cast<__mmask16> (_mm512_cmp_ps_mask (r, zero, _CMP_GE_OQ) &
+                                                         _mm512_cmp_ps_mask (r, lengthV, _CMP_LT_OQ)),
+                                 r);
+        const __m512i tap = _mm512_cvttps_epi32 (r);
+        const int i0 = _mm_cvtsi128_si32 (_mm512_castsi512_si128 (tap));
+        const bool consecutive =
+            _mm512_cmpeq_epi32_mask (tap, _mm512_add_epi32 (_mm512_set1_epi32 (i0), steps)) == 0xffff;
+        if (! (consecutive && i0 > 0 && i0 + 15 < ringSize - 2))
+        {
+            alignas (64) float lanes[16];
+            _mm512_store_ps (lanes, r);
+            for (int k = 0; k < 16; ++k)
+                out[i + k] = interpolator.readWrapped (lanes[k]);
+            continue;
+        }
+
+        const __m512 ym1 = _mm512_loadu_ps (buffer + i0 - 1), y0 = _mm512_loadu_ps (buffer + i0);
+        const __m512 y1 = _mm512_loadu_ps (buffer + i0 + 1), y2 = _mm512_loadu_ps (buffer + i0 + 2);
+        const __m512 t = _mm512_sub_ps (r, _mm512_cvtepi32_ps (tap));
+        const __m512 c1 = _mm512_mul_ps (half, _mm512_sub_ps (y1, ym1));
+        const __m512 c3 = _mm512_add_ps (_mm512_mul_ps (half, _mm512_sub_ps (y2, ym1)),
+                                         _mm512_mul_ps (oneAndHalf, _mm512_sub_ps (y0, y1)));
+        const __m512 c2 = _mm512_sub_ps (_mm512_add_ps (_mm512_sub_ps (ym1, y0), c1), c3);
+        const __m512 result = _mm512_add_ps (
+            y0, _mm512_mul_ps (t, _mm512_add_ps (c1, _mm512_mul_ps (t, _mm512_add_ps (c2, _mm512_mul_ps (t, c3))))));
+        _mm512_storeu_ps (out + i, result);
+    }
+    return i;
+}
+#  pragma GCC diagnostic pop
+# endif
 } // namespace
 #endif
+
+#if UGDELAY_WIDE_READS
+bool UGDelay::wideReads = UGDelay::canReadWide();
+#else
+bool UGDelay::wideReads = false;
+#endif
+
+bool UGDelay::canReadWide() noexcept
+{
+#if UGDELAY_WIDE_READS
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx512f");
+#else
+    return false;
+#endif
+}
+
+void UGDelay::setWideReads (bool on) noexcept { wideReads = on && canReadWide(); }
 
 UGDelay::UGDelay() noexcept
 {
@@ -156,6 +234,10 @@ bool UGDelay::processHeld (int n) noexcept
         const __m128 lengthV = _mm_set1_ps (ringLength), delay = _mm_set1_ps (d), zero = _mm_setzero_ps();
         const __m128 half = _mm_set1_ps (0.5f), oneAndHalf = _mm_set1_ps (1.5f);
         const __m128i steps = _mm_setr_epi32 (0, 1, 2, 3);
+# if UGDELAY_WIDE_READS
+        if (wideReads)
+            i = readHeldAvx512 (buffer, ringSize, ringLength, d, first, interpolator, out, n);
+# endif
         for (; i + 4 <= n; i += 4)
         {
             __m128i slot = _mm_add_epi32 (_mm_set1_epi32 (first + i), steps);

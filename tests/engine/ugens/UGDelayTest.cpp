@@ -270,14 +270,10 @@ struct HeldCase
     bool constantInput;
 };
 
-class UGDelayHeld : public ::testing::TestWithParam<HeldCase>
-{};
-
-TEST_P (UGDelayHeld, MatchesThePerSampleReadAtAnyRingOffset)
+namespace
 {
-    // Long rings whose positions p - d round differently as p grows, constant and per-sample
-    // signals, and block lengths that leave every remainder of four at the ring's end.
-    const auto& c = GetParam();
+void compareHeldWithPerSample (const HeldCase& c)
+{
     const auto input = noise (30000, 17);
     const auto flags = c.constantInput ? TestSignal::Flags::constant : TestSignal::Flags::perSample;
     const auto signal = c.constantInput ? std::vector<float> { 0.625f } : input;
@@ -300,6 +296,27 @@ TEST_P (UGDelayHeld, MatchesThePerSampleReadAtAnyRingOffset)
         done += static_cast<size_t> (n);
     }
     EXPECT_EQ (held.delay->getWritePosition(), perSample.delay->getWritePosition());
+}
+} // namespace
+
+class UGDelayHeld : public ::testing::TestWithParam<HeldCase>
+{};
+
+TEST_P (UGDelayHeld, MatchesThePerSampleReadAtAnyRingOffset)
+{
+    // Long rings whose positions p - d round differently as p grows, constant and per-sample
+    // signals, and block lengths that leave every remainder of four at the ring's end.
+    const auto& c = GetParam();
+    const bool wide = UGDelay::getWideReads();
+    for (bool wideReads : { false, true })
+    {
+        if (wideReads && ! UGDelay::canReadWide())
+            continue;
+        SCOPED_TRACE (wideReads);
+        UGDelay::setWideReads (wideReads);
+        compareHeldWithPerSample (c);
+    }
+    UGDelay::setWideReads (wide);
 }
 
 INSTANTIATE_TEST_SUITE_P (
