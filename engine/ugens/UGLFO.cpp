@@ -28,6 +28,59 @@ int firstOtherSide (const float* x, int from, int n, bool low) noexcept
 }
 } // namespace
 
+#if defined(__x86_64__) || defined(__i386__)
+# define UGLFO_WIDE_SINE 1
+// GCC 12 reports the deliberately undefined pass-through operand of some AVX-512 intrinsics.
+# pragma GCC diagnostic push
+# pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+# pragma GCC diagnostic ignored "-Wuninitialized"
+# include <immintrin.h>
+namespace
+{
+// The sine of the four-lane loop eight samples at a time, the doubles in one vector: the same
+// operations in the same order for every sample. Returns how many samples it wrote.
+__attribute__ ((target ("avx512f"))) int sineAvx512 (const float* x, float* o, int n) noexcept
+{
+    const __m512d halfD = _mm512_set1_pd (0.5);
+    const __m512d twoPi = _mm512_set1_pd (static_cast<double> (6.2831855f));
+    const __m512d linear = _mm512_set1_pd (static_cast<double> (1.2732395f));
+    const __m512d quadratic = _mm512_set1_pd (static_cast<double> (0.4052847f));
+    const __m512i negate = _mm512_set1_epi64 (static_cast<long long> (0x8000000000000000ull));
+    const __m256 signBit = _mm256_set1_ps (-0.0f);
+    const __m256 zero = _mm256_setzero_ps();
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        const __m512d b = _mm512_mul_pd (_mm512_sub_pd (_mm512_cvtps_pd (_mm256_loadu_ps (x + i)), halfD), twoPi);
+        const __m256 bf = _mm512_cvtpd_ps (b);
+        const __m256 absBf = _mm256_blendv_ps (bf, _mm256_xor_ps (bf, signBit), _mm256_cmp_ps (bf, zero, _CMP_LT_OQ));
+        const __m512d absB = _mm512_cvtps_pd (absBf);
+        const __m512d r = _mm512_sub_pd (_mm512_mul_pd (linear, b), _mm512_mul_pd (_mm512_mul_pd (quadratic, b), absB));
+        _mm256_storeu_ps (o + i,
+                          _mm512_cvtpd_ps (_mm512_castsi512_pd (_mm512_xor_si512 (_mm512_castpd_si512 (r), negate))));
+    }
+    return i;
+}
+} // namespace
+# pragma GCC diagnostic pop
+
+bool UGLFO::wideSine = UGLFO::canRunWideSine();
+#else
+bool UGLFO::wideSine = false;
+#endif
+
+bool UGLFO::canRunWideSine() noexcept
+{
+#if UGLFO_WIDE_SINE
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx512f");
+#else
+    return false;
+#endif
+}
+
+void UGLFO::setWideSine (bool on) noexcept { wideSine = on && canRunWideSine(); }
+
 UGLFO::UGLFO() noexcept
 {
     numInputs = 1;
@@ -185,6 +238,10 @@ void UGLFO::processShape (int n) noexcept
             const __m128d negate = _mm_set1_pd (-0.0);
             const __m128 signBit = _mm_set1_ps (-0.0f);
             const __m128 zero = _mm_setzero_ps();
+# if UGLFO_WIDE_SINE
+            if (wideSine)
+                i = sineAvx512 (x, o, n);
+# endif
             for (; i + 4 <= n; i += 4)
             {
                 const __m128 v = _mm_loadu_ps (x + i);

@@ -34,7 +34,16 @@ public:
     template <int shape>
     static float shapeSample (float x, float y) noexcept;
 
+    /** Whether this build and processor can run the sine eight samples at a time. */
+    static bool canRunWideSine() noexcept;
+    /** [not audio thread] Switches the eight-sample sine of every LFO on (where it can run) or
+        off; both give the same floats. It is on wherever it can run. */
+    static void setWideSine (bool on) noexcept;
+    static bool getWideSine() noexcept { return wideSine; }
+
 private:
+    static bool wideSine;
+
     using ProcessKernel = void (UGLFO::*) (int) noexcept;
     using TickKernel = void (UGLFO::*)() noexcept;
 

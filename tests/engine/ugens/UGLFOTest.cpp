@@ -234,13 +234,22 @@ TEST (UGLFO, EveryShapeIsItsSampleStepToTheBitInBlocksOfAnyLength)
         phase.push_back (static_cast<float> (seed >> 8) / 16777216.0f * (seed % 5 == 0 ? 3.0f : 1.0f) -
                          (seed % 7 == 0 ? 1.0f : 0.0f));
     }
-    for (int waveform : { UGLFO::saw, UGLFO::sine, UGLFO::triangle, UGLFO::square })
+    const bool wide = UGLFO::getWideSine();
+    for (bool wideSine : { false, true })
     {
-        SCOPED_TRACE (waveform);
-        const auto expected = bitsOf (shapeSampleBySample (waveform, phase));
-        for (const auto& blocks : std::vector<std::vector<int>> { { 1 }, { 3, 5, 7 }, { 128 }, { 4, 13, 64 } })
-            EXPECT_EQ (bitsOf (shapeInBlocks (waveform, phase, false, blocks)), expected);
+        if (wideSine && ! UGLFO::canRunWideSine())
+            continue;
+        UGLFO::setWideSine (wideSine);
+        for (int waveform : { UGLFO::saw, UGLFO::sine, UGLFO::triangle, UGLFO::square })
+        {
+            SCOPED_TRACE (testing::Message() << "shape " << waveform << " wide sine " << wideSine);
+            const auto expected = bitsOf (shapeSampleBySample (waveform, phase));
+            for (const auto& blocks :
+                 std::vector<std::vector<int>> { { 1 }, { 3, 5, 7 }, { 128 }, { 4, 13, 64 }, { 8, 17, 256, 9 } })
+                EXPECT_EQ (bitsOf (shapeInBlocks (waveform, phase, false, blocks)), expected);
+        }
     }
+    UGLFO::setWideSine (wide);
 }
 
 TEST (UGLFO, AConstantPhaseGivesEveryShapeItsSampleStepToTheBit)
