@@ -11,6 +11,62 @@
 #include <atomic>
 #include <cmath>
 
+#if defined(__x86_64__) || defined(__i386__)
+# include <immintrin.h>
+# define UGLEVELMETER_WIDE 1
+namespace
+{
+// The four-lane recursion of processBatch() for inputs of stride 1: tiles of four samples come
+// in through 4 x 4 transposes, and a blend picks each lane's new peak, one step shorter than
+// the masks' and-or. Every lane computes what the scalar recursion computes.
+__attribute__ ((target ("avx2"))) int meterLanesAvx2 (const float* const* x, float* peaks, int n) noexcept
+{
+    const __m128 signBit = _mm_set1_ps (-0.0f);
+    const __m128 decay = _mm_set1_ps (0.9999f);
+    const __m128 one = _mm_set1_ps (1.0f);
+    __m128 peak = _mm_load_ps (peaks);
+    __m128 clipped = _mm_setzero_ps();
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        __m128 r0 = _mm_loadu_ps (x[0] + i), r1 = _mm_loadu_ps (x[1] + i);
+        __m128 r2 = _mm_loadu_ps (x[2] + i), r3 = _mm_loadu_ps (x[3] + i);
+        _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+        for (const __m128 sample : { r0, r1, r2, r3 })
+        {
+            const __m128 e = _mm_andnot_ps (signBit, sample);
+            peak = _mm_blendv_ps (_mm_mul_ps (peak, decay), e, _mm_cmpge_ps (e, peak));
+            clipped = _mm_or_ps (clipped, _mm_cmpgt_ps (e, one));
+        }
+    }
+    for (; i < n; ++i)
+    {
+        const __m128 e = _mm_andnot_ps (signBit, _mm_setr_ps (x[0][i], x[1][i], x[2][i], x[3][i]));
+        peak = _mm_blendv_ps (_mm_mul_ps (peak, decay), e, _mm_cmpge_ps (e, peak));
+        clipped = _mm_or_ps (clipped, _mm_cmpgt_ps (e, one));
+    }
+    _mm_store_ps (peaks, peak);
+    return _mm_movemask_ps (clipped);
+}
+} // namespace
+
+bool UGLevelMeter::wideLanes = UGLevelMeter::canRunWideLanes();
+#else
+bool UGLevelMeter::wideLanes = false;
+#endif
+
+bool UGLevelMeter::canRunWideLanes() noexcept
+{
+#if UGLEVELMETER_WIDE
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2");
+#else
+    return false;
+#endif
+}
+
+void UGLevelMeter::setWideLanes (bool on) noexcept { wideLanes = on && canRunWideLanes(); }
+
 UGLevelMeter::UGLevelMeter() noexcept
 {
     numInputs = 1;
@@ -66,6 +122,19 @@ void UGLevelMeter::processBatch (Module* const* modules, int count, int n) noexc
             strides[k] = meters[k]->stride;
             peaks[k] = meters[k]->meter.peak.load (std::memory_order_relaxed);
         }
+
+# if UGLEVELMETER_WIDE
+        if (wideLanes && strides[0] == 1 && strides[1] == 1 && strides[2] == 1 && strides[3] == 1)
+        {
+            const int clipMask = meterLanesAvx2 (x, peaks, n);
+            for (int k = 0; k < size; ++k)
+            {
+                meters[k]->in = x[k] + n;
+                meters[k]->finishBlock (n, peaks[k], ((clipMask >> k) & 1) != 0);
+            }
+            continue;
+        }
+# endif
 
         // The same comparison and product as process(), lane by lane, so each lane's peak is
         // the scalar one to the bit.

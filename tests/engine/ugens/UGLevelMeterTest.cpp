@@ -191,3 +191,63 @@ TEST (UGLevelMeter, MetersRunSideBySideGiveWhatEachGivesAlone)
         EXPECT_EQ (meters[1]->clip.load(), 0);
     }
 }
+
+TEST (UGLevelMeter, MetersOfAnotherChainsSignalsRunInLanesToTheBit)
+{
+    // Meters whose signals come from another chain are neighbours in their own chain's order and
+    // run side by side; both ways of running the lanes must give each meter the scalar
+    // recursion's peak to the bit and its own clip flag, over every tile remainder.
+    const bool wide = UGLevelMeter::getWideLanes();
+    for (bool wideLanes : { false, true })
+        for (int count : { 2, 3, 4, 5, 8 })
+        {
+            if (wideLanes && ! UGLevelMeter::canRunWideLanes())
+                continue;
+            UGLevelMeter::setWideLanes (wideLanes);
+            SCOPED_TRACE (testing::Message() << count << " wide " << wideLanes);
+            EngineHarness h (44100.0f);
+            std::vector<std::vector<float>> signals;
+            std::vector<LevelMeterRecord*> meters;
+            for (int k = 0; k < count; ++k)
+            {
+                std::vector<float> signal (1200);
+                for (size_t i = 0; i < signal.size(); ++i)
+                    signal[i] = std::sin (0.011f * static_cast<float> (i) * static_cast<float> (k + 1)) *
+                        (0.3f + 0.25f * static_cast<float> (k));
+                signal[static_cast<size_t> (70 + 50 * k)] = k % 2 == 0 ? 1.5f : -0.999f;
+                for (size_t i = 400; i < 520; ++i)
+                    signal[i] = k % 2 == 0 ? 0.0f : -0.002f * static_cast<float> (i - 400);
+                signal[600] = signal[601] = signal[602]; // equal to the peak: a rise that keeps it
+                signals.push_back (signal);
+                h.engine.addModule (testing_modules::signalType, chain::input, 1 + k);
+                auto* source = static_cast<TestSignal*> (h.engine.getModule (chain::input, 1 + k));
+                source->signal = signal;
+                addUG<UGLevelMeter> (h, 33, 20 + k);
+                h.engine.connect (chain::input, 1 + k, 0, chain::output, 20 + k, 0);
+                meters.push_back (h.engine.getModuleMeter (chain::output, 20 + k));
+            }
+
+            std::vector<float> peaks (static_cast<size_t> (count), 0.0f);
+            std::vector<uint8_t> clipped (static_cast<size_t> (count), 0);
+            int done = 0;
+            for (int n : { 37, 64, 1, 128, 100, 70, 6, 3, 256, 255, 2, 200 })
+            {
+                h.renderAll (n);
+                for (size_t k = 0; k < static_cast<size_t> (count); ++k)
+                {
+                    for (int i = done; i < done + n; ++i)
+                    {
+                        const float e = std::fabs (signals[k][static_cast<size_t> (i)]);
+                        peaks[k] = e >= peaks[k] ? e : peaks[k] * 0.9999f;
+                        clipped[k] = clipped[k] != 0 || e > 1.0f ? 1 : 0;
+                    }
+                    const float peak = meters[k]->peak.load();
+                    ASSERT_EQ (std::memcmp (&peak, &peaks[k], sizeof peak), 0)
+                        << "meter " << k << " after " << done + n << ": " << peak << " " << peaks[k];
+                    EXPECT_EQ (meters[k]->clip.load(), clipped[k]) << "meter " << k << " after " << done + n;
+                }
+                done += n;
+            }
+        }
+    UGLevelMeter::setWideLanes (wide);
+}
