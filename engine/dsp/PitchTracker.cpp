@@ -406,7 +406,6 @@ float PitchTracker::estimate() const noexcept
     // rather than by a branch per lag. Each array starts with the two lags before the run.
     const int runLength = this->runLength();
     float diffs[maxRun + 2];
-    float sums[maxRun];
     float norms[maxRun + 2];
     // A run that would hold the lag of the last early answer ends there: a steady pitch then
     // answers without computing the rest of that run.
@@ -424,29 +423,36 @@ float PitchTracker::estimate() const noexcept
         float* ahead = diffs + 2;
         float* normalised = norms + 2;
         differenceRun (from, count, ahead);
-        for (int k = 0; k < count; ++k)
-        {
-            sum += ahead[k];
-            sums[k] = sum;
-        }
 
         uint32_t candidates = 0;
         int k = 0;
 #if defined(__SSE2__)
+        // The two values before each group of four come from the group before it, held in a
+        // register: reading them back from the stores just made would stall the loads.
+        __m128 previous = _mm_setr_ps (0.0f, 0.0f, norms[0], norms[1]);
         for (; k + 4 <= count; k += 4)
         {
             const __m128 lags = _mm_cvtepi32_ps (_mm_add_epi32 (_mm_set1_epi32 (from + k), _mm_set_epi32 (3, 2, 1, 0)));
-            const __m128 n = _mm_div_ps (_mm_loadu_ps (ahead + k), _mm_div_ps (_mm_loadu_ps (sums + k), lags));
+            // The running sum, lag by lag as the scalar loop adds it, gathered in a register.
+            const float s0 = sum + ahead[k];
+            const float s1 = s0 + ahead[k + 1];
+            const float s2 = s1 + ahead[k + 2];
+            sum = s2 + ahead[k + 3];
+            const __m128 sums4 = _mm_setr_ps (s0, s1, s2, sum);
+            const __m128 n = _mm_div_ps (_mm_loadu_ps (ahead + k), _mm_div_ps (sums4, lags));
             _mm_storeu_ps (normalised + k, n);
-            const __m128 before = _mm_loadu_ps (norms + k);
-            const __m128 middle = _mm_loadu_ps (norms + k + 1);
+            const __m128 before = _mm_shuffle_ps (previous, n, _MM_SHUFFLE (1, 0, 3, 2));
+            const __m128 middle =
+                _mm_shuffle_ps (_mm_shuffle_ps (previous, n, _MM_SHUFFLE (0, 0, 3, 3)), n, _MM_SHUFFLE (2, 1, 2, 0));
+            previous = n;
             const int minima = _mm_movemask_ps (_mm_and_ps (_mm_cmpge_ps (before, middle), _mm_cmpge_ps (n, middle)));
             candidates |= static_cast<uint32_t> (minima) << k;
         }
 #endif
         for (; k < count; ++k)
         {
-            normalised[k] = ahead[k] / (sums[k] / static_cast<float> (from + k));
+            sum += ahead[k];
+            normalised[k] = ahead[k] / (sum / static_cast<float> (from + k));
             if (norms[k] >= norms[k + 1] && normalised[k] >= norms[k + 1])
                 candidates |= 1u << k;
         }
