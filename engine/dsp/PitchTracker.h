@@ -48,7 +48,8 @@ public:
     /** The window, oldest sample first. */
     const float* getWindow() const noexcept { return window; }
 
-    /** [audio thread] The period search over the current window: a frequency or 0. */
+    /** [audio thread] The period search over the current window: a frequency or 0. Keeps the
+        lag of an early answer to plan the next search's runs (see setRunHints). */
     float estimate() const noexcept;
 
     /** The ways of computing the difference function, all giving the same floats: one lag at a
