@@ -491,6 +491,30 @@ __attribute__ ((target ("avx512f"))) void coefficientsWide (const float* cutoff,
 {
     alignas (64) float cut[wideChunk], tangents[wideChunk];
     gatherPort (cutoff, stride, cut, n);
+
+    // A cutoff that stays within the cache's tolerance of the cached one keeps the previous
+    // coefficient throughout, with no tangent to compute.
+    const __m512 tolerance = _mm512_set1_ps (0.00004f);
+    const __m512i absolute = _mm512_set1_epi32 (0x7fffffff);
+    const __m512 cached = _mm512_set1_ps (cachedCutoff);
+    bool allKept = true;
+    for (int i = 0; i < (stride == 0 ? 1 : n) && allKept; i += 16)
+    {
+        const auto valid = static_cast<__mmask16> (n - i >= 16 ? 0xffff : (1u << (n - i)) - 1u);
+        const __mmask16 kept =
+            _mm512_cmp_ps_mask (_mm512_castsi512_ps (_mm512_and_si512 (
+                                    _mm512_castps_si512 (_mm512_sub_ps (_mm512_load_ps (cut + i), cached)), absolute)),
+                                tolerance, _CMP_LE_OQ);
+        allKept = (kept & valid) == valid;
+    }
+    if (allKept)
+    {
+        const __m512 value = _mm512_set1_ps (previous);
+        for (int i = 0; i < n; i += 16)
+            _mm512_store_ps (out + i, value);
+        return;
+    }
+
     const int blocks = stride == 0 ? 1 : n;
     for (int i = 0; i < blocks; i += 16)
     {
@@ -524,8 +548,6 @@ __attribute__ ((target ("avx512f"))) void coefficientsWide (const float* cutoff,
 
     // A cutoff that moves by more than the cache's tolerance from sample to sample converts every
     // sample; otherwise the cache is followed sample by sample.
-    const __m512 tolerance = _mm512_set1_ps (0.00004f);
-    const __m512i absolute = _mm512_set1_epi32 (0x7fffffff);
     __m512 before = _mm512_set1_ps (cachedCutoff);
     bool everySample = true;
     for (int i = 0; i < n && everySample; i += 16)
