@@ -324,6 +324,80 @@ struct WideChunk
     alignas (64) float hp[wideChunk][wideLanes];
 };
 
+/** Transposes sixteen vectors of sixteen floats in place: pairs of rows interleaved, then quads
+    (each 128-bit lane then holds four rows' values of one column), then the 128-bit lanes
+    brought together. */
+__attribute__ ((target ("avx512f"))) inline void transpose16 (__m512* r) noexcept
+{
+    __m512 t[16], u[16], v[16];
+    for (int k = 0; k < 8; ++k)
+    {
+        t[2 * k] = _mm512_unpacklo_ps (r[2 * k], r[2 * k + 1]);
+        t[2 * k + 1] = _mm512_unpackhi_ps (r[2 * k], r[2 * k + 1]);
+    }
+    for (int k = 0; k < 4; ++k)
+    {
+        const __m512d a = _mm512_castps_pd (t[4 * k]);
+        const __m512d b = _mm512_castps_pd (t[4 * k + 1]);
+        const __m512d c = _mm512_castps_pd (t[4 * k + 2]);
+        const __m512d d = _mm512_castps_pd (t[4 * k + 3]);
+        u[4 * k] = _mm512_castpd_ps (_mm512_unpacklo_pd (a, c));
+        u[4 * k + 1] = _mm512_castpd_ps (_mm512_unpackhi_pd (a, c));
+        u[4 * k + 2] = _mm512_castpd_ps (_mm512_unpacklo_pd (b, d));
+        u[4 * k + 3] = _mm512_castpd_ps (_mm512_unpackhi_pd (b, d));
+    }
+    for (int j = 0; j < 4; ++j)
+    {
+        v[j] = _mm512_shuffle_f32x4 (u[j], u[4 + j], 0x88);
+        v[4 + j] = _mm512_shuffle_f32x4 (u[j], u[4 + j], 0xdd);
+        v[8 + j] = _mm512_shuffle_f32x4 (u[8 + j], u[12 + j], 0x88);
+        v[12 + j] = _mm512_shuffle_f32x4 (u[8 + j], u[12 + j], 0xdd);
+    }
+    for (int j = 0; j < 4; ++j)
+    {
+        r[j] = _mm512_shuffle_f32x4 (v[j], v[8 + j], 0x88);
+        r[8 + j] = _mm512_shuffle_f32x4 (v[j], v[8 + j], 0xdd);
+        r[4 + j] = _mm512_shuffle_f32x4 (v[4 + j], v[12 + j], 0x88);
+        r[12 + j] = _mm512_shuffle_f32x4 (v[4 + j], v[12 + j], 0xdd);
+    }
+}
+
+/** One block of sixteen samples from first of sixteen rows (rows[lane] + i) into vectors of
+    sixteen lanes (out + 16 i). */
+__attribute__ ((target ("avx512f"))) inline void transposeBlock (const float* const* rows, float (*out)[wideLanes],
+                                                                 int first) noexcept
+{
+    __m512 r[16];
+    for (int k = 0; k < 16; ++k)
+        r[k] = _mm512_load_ps (rows[k] + first);
+    transpose16 (r);
+    for (int k = 0; k < 16; ++k)
+        _mm512_store_ps (out[first + k], r[k]);
+}
+
+/** The other way, one block of sixteen samples from first, the rows ending after n samples. */
+__attribute__ ((target ("avx512f"))) inline void transposeBlockToRows (const float (*in)[wideLanes], float* const* rows,
+                                                                       int lanes, int first, int n) noexcept
+{
+    __m512 r[16];
+    for (int k = 0; k < 16; ++k)
+        r[k] = _mm512_load_ps (in[first + k]);
+    transpose16 (r);
+    const auto valid = static_cast<__mmask16> (n - first >= 16 ? 0xffff : (1u << (n - first)) - 1u);
+    for (int k = 0; k < lanes; ++k)
+        _mm512_mask_storeu_ps (rows[k] + first, valid, r[k]);
+}
+
+/** Where recurseWide() finds a chunk's inputs as rows and puts its chosen outputs. */
+struct WideRows
+{
+    const float* const* x;
+    const float* const* t;
+    const float* const* e;
+    float* const* out;
+    int outLanes;
+};
+
 /** value with the sign flipped in the given lanes. */
 __attribute__ ((target ("avx512f"))) inline __m512 negated (__m512 value, __mmask16 lanes, __m512i sign) noexcept
 {
@@ -335,8 +409,12 @@ __attribute__ ((target ("avx512f"))) inline __m512 negated (__m512 value, __mmas
     terms of the previous coefficient and the resonance) is computed beside the recursion, and
     the recursion's own chain is shortened by exact rewrites only: a product with m = +-1 is a
     sign flip, (o m) u - m = m (o u - 1), (2 m) u = m (2 u), 2 d = d + d, and the root comes from
-    registers with its sign and power of two applied to its terms (see fastRootLanes16()). */
-__attribute__ ((target ("avx512f"))) void recurseWide (WideState& s, WideChunk& c, int n) noexcept
+    registers with its sign and power of two applied to its terms (see fastRootLanes16()).
+
+    The inputs arrive as rows and the chosen outputs leave as rows: every fourth sample one block
+    of sixteen samples is transposed, the next block's inputs or the previous block's outputs,
+    small enough for the out-of-order core to do beside the chain. */
+__attribute__ ((target ("avx512f"))) void recurseWide (WideState& s, WideChunk& c, const WideRows& rows, int n) noexcept
 {
     const __m512 one = _mm512_set1_ps (1.0f);
     const __m512 two = _mm512_set1_ps (2.0f);
@@ -356,6 +434,11 @@ __attribute__ ((target ("avx512f"))) void recurseWide (WideState& s, WideChunk& 
     __m512 hp = _mm512_load_ps (s.hp);
     __m512 lp = _mm512_load_ps (s.lp);
     __m512 bp = _mm512_load_ps (s.bp);
+
+    transposeBlock (rows.x, c.x, 0);
+    transposeBlock (rows.t, c.t, 0);
+    transposeBlock (rows.e, c.e, 0);
+    int outputsDone = 0;
 
     for (int i = 0; i < n; ++i)
     {
@@ -434,7 +517,28 @@ __attribute__ ((target ("avx512f"))) void recurseWide (WideState& s, WideChunk& 
         _mm512_store_ps (c.lp[i], lp);
         _mm512_store_ps (c.bp[i], bp);
         _mm512_store_ps (c.hp[i], hp);
+
+        // Every fourth sample one transpose in the recursion's shadow: the next block's inputs,
+        // then the previous block's outputs.
+        if ((i & 3) == 3)
+        {
+            const int job = (i >> 2) & 3;
+            const int block = i & ~15;
+            if (job < 3)
+            {
+                if (block + 16 < n)
+                    transposeBlock (job == 0 ? rows.x : (job == 1 ? rows.t : rows.e),
+                                    job == 0 ? c.x : (job == 1 ? c.t : c.e), block + 16);
+            }
+            else if (block > 0)
+            {
+                transposeBlockToRows (c.chosen, rows.out, rows.outLanes, block - 16, n);
+                outputsDone = block;
+            }
+        }
     }
+    for (; outputsDone < n; outputsDone += 16)
+        transposeBlockToRows (c.chosen, rows.out, rows.outLanes, outputsDone, n);
 
     _mm512_store_ps (s.gPrev, a);
     _mm512_store_ps (s.z1, z1);
@@ -491,6 +595,30 @@ __attribute__ ((target ("avx512f"))) void coefficientsWide (const float* cutoff,
 {
     alignas (64) float cut[wideChunk], tangents[wideChunk];
     gatherPort (cutoff, stride, cut, n);
+
+    // A cutoff that stays within the cache's tolerance of the cached one keeps the previous
+    // coefficient throughout, with no tangent to compute.
+    const __m512 tolerance = _mm512_set1_ps (0.00004f);
+    const __m512i absolute = _mm512_set1_epi32 (0x7fffffff);
+    const __m512 cached = _mm512_set1_ps (cachedCutoff);
+    bool allKept = true;
+    for (int i = 0; i < (stride == 0 ? 1 : n) && allKept; i += 16)
+    {
+        const auto valid = static_cast<__mmask16> (n - i >= 16 ? 0xffff : (1u << (n - i)) - 1u);
+        const __mmask16 kept =
+            _mm512_cmp_ps_mask (_mm512_castsi512_ps (_mm512_and_si512 (
+                                    _mm512_castps_si512 (_mm512_sub_ps (_mm512_load_ps (cut + i), cached)), absolute)),
+                                tolerance, _CMP_LE_OQ);
+        allKept = (kept & valid) == valid;
+    }
+    if (allKept)
+    {
+        const __m512 value = _mm512_set1_ps (previous);
+        for (int i = 0; i < n; i += 16)
+            _mm512_store_ps (out + i, value);
+        return;
+    }
+
     const int blocks = stride == 0 ? 1 : n;
     for (int i = 0; i < blocks; i += 16)
     {
@@ -524,8 +652,6 @@ __attribute__ ((target ("avx512f"))) void coefficientsWide (const float* cutoff,
 
     // A cutoff that moves by more than the cache's tolerance from sample to sample converts every
     // sample; otherwise the cache is followed sample by sample.
-    const __m512 tolerance = _mm512_set1_ps (0.00004f);
-    const __m512i absolute = _mm512_set1_epi32 (0x7fffffff);
     __m512 before = _mm512_set1_ps (cachedCutoff);
     bool everySample = true;
     for (int i = 0; i < n && everySample; i += 16)
@@ -556,76 +682,6 @@ __attribute__ ((target ("avx512f"))) void coefficientsWide (const float* cutoff,
             previous = tangents[i];
         }
         out[i] = previous;
-    }
-}
-
-/** Transposes sixteen vectors of sixteen floats in place: pairs of rows interleaved, then quads
-    (each 128-bit lane then holds four rows' values of one column), then the 128-bit lanes
-    brought together. */
-__attribute__ ((target ("avx512f"))) inline void transpose16 (__m512* r) noexcept
-{
-    __m512 t[16], u[16], v[16];
-    for (int k = 0; k < 8; ++k)
-    {
-        t[2 * k] = _mm512_unpacklo_ps (r[2 * k], r[2 * k + 1]);
-        t[2 * k + 1] = _mm512_unpackhi_ps (r[2 * k], r[2 * k + 1]);
-    }
-    for (int k = 0; k < 4; ++k)
-    {
-        const __m512d a = _mm512_castps_pd (t[4 * k]);
-        const __m512d b = _mm512_castps_pd (t[4 * k + 1]);
-        const __m512d c = _mm512_castps_pd (t[4 * k + 2]);
-        const __m512d d = _mm512_castps_pd (t[4 * k + 3]);
-        u[4 * k] = _mm512_castpd_ps (_mm512_unpacklo_pd (a, c));
-        u[4 * k + 1] = _mm512_castpd_ps (_mm512_unpackhi_pd (a, c));
-        u[4 * k + 2] = _mm512_castpd_ps (_mm512_unpacklo_pd (b, d));
-        u[4 * k + 3] = _mm512_castpd_ps (_mm512_unpackhi_pd (b, d));
-    }
-    for (int j = 0; j < 4; ++j)
-    {
-        v[j] = _mm512_shuffle_f32x4 (u[j], u[4 + j], 0x88);
-        v[4 + j] = _mm512_shuffle_f32x4 (u[j], u[4 + j], 0xdd);
-        v[8 + j] = _mm512_shuffle_f32x4 (u[8 + j], u[12 + j], 0x88);
-        v[12 + j] = _mm512_shuffle_f32x4 (u[8 + j], u[12 + j], 0xdd);
-    }
-    for (int j = 0; j < 4; ++j)
-    {
-        r[j] = _mm512_shuffle_f32x4 (v[j], v[8 + j], 0x88);
-        r[8 + j] = _mm512_shuffle_f32x4 (v[j], v[8 + j], 0xdd);
-        r[4 + j] = _mm512_shuffle_f32x4 (v[4 + j], v[12 + j], 0x88);
-        r[12 + j] = _mm512_shuffle_f32x4 (v[4 + j], v[12 + j], 0xdd);
-    }
-}
-
-/** Sixteen rows of n samples (rows[lane] + i) into n vectors of sixteen lanes (out + 16 i), in
-    blocks of sixteen samples. */
-__attribute__ ((target ("avx512f"))) void transposeRows (const float* const* rows, float* out, int n) noexcept
-{
-    for (int first = 0; first < n; first += 16)
-    {
-        __m512 r[16];
-        for (int k = 0; k < 16; ++k)
-            r[k] = _mm512_load_ps (rows[k] + first);
-        transpose16 (r);
-        for (int k = 0; k < 16; ++k)
-            _mm512_store_ps (out + 16 * (first + k), r[k]);
-    }
-}
-
-/** The other way: n vectors of sixteen lanes (in + 16 i) into the first lanes rows (rows[lane]
-    + i), which need not be aligned and end after n samples. */
-__attribute__ ((target ("avx512f"))) void transposeToRows (const float* in, float* const* rows, int lanes,
-                                                           int n) noexcept
-{
-    for (int first = 0; first < n; first += 16)
-    {
-        __m512 r[16];
-        for (int k = 0; k < 16; ++k)
-            r[k] = _mm512_load_ps (in + 16 * (first + k));
-        transpose16 (r);
-        const auto valid = static_cast<__mmask16> (n - first >= 16 ? 0xffff : (1u << (n - first)) - 1u);
-        for (int k = 0; k < lanes; ++k)
-            _mm512_mask_storeu_ps (rows[k] + first, valid, r[k]);
     }
 }
 
@@ -822,9 +878,9 @@ std::atomic<int> chosenLanes { static_cast<int> (hasAvx512 ? StereoSatFilter::La
 } // namespace
 
 // Per chunk: each filter's inputs and coefficients as rows (vector work across samples), the
-// rows transposed to lanes, the recursion with nothing else to do, and the outputs transposed
-// back. The recursion is a long chain of dependent steps per sample; what is not part of it
-// costs nothing in its shadow only if it is not there to begin with.
+// rows transposed to lanes, the recursion, and the outputs transposed back. The recursion is a
+// long chain of dependent steps per sample that leaves most of the processor idle: with
+// AVX-512 the transposes of the next block of samples and of the previous one run inside it.
 void StereoSatFilter::runInChunks (StereoSatFilter* const* filters, int count, int n) noexcept
 {
     WideState st;
@@ -903,30 +959,12 @@ void StereoSatFilter::runInChunks (StereoSatFilter* const* filters, int count, i
                 port[k] += f.stride[k] * size;
         }
 
-        const auto transpose = avx512 ? &transposeRows : &transposeRowsSse;
-        transpose (channelRows, &chunk.x[0][0], size);
-        transpose (resonanceRows, &chunk.t[0][0], size);
-        transpose (coefficientRows, &chunk.e[0][0], size);
-        if (avx512)
-            recurseWide (st, chunk, size);
-        else if (count <= 2)
-            recurseSse<1> (st, chunk, size);
-        else if (count <= 4)
-            recurseSse<2> (st, chunk, size);
-        else if (count <= 6)
-            recurseSse<3> (st, chunk, size);
-        else
-            recurseSse<4> (st, chunk, size);
-
         float* outputs[wideLanes];
         for (int g = 0; g < count; ++g)
         {
             auto& f = *filters[g];
             if (f.gliding)
-            {
-                f.writeOutputs (&chunk.lp[0][0], &chunk.bp[0][0], &chunk.hp[0][0], 2 * g, wideLanes, size);
                 outputs[2 * g] = outputs[2 * g + 1] = spare;
-            }
             else
             {
                 outputs[2 * g] = f.outLeft;
@@ -935,7 +973,33 @@ void StereoSatFilter::runInChunks (StereoSatFilter* const* filters, int count, i
                 f.outRight += size;
             }
         }
-        (avx512 ? &transposeToRows : &transposeToRowsSse) (&chunk.chosen[0][0], outputs, 2 * count, size);
+        if (avx512)
+        {
+            // The transposes run inside the recursion.
+            recurseWide (st, chunk, { channelRows, resonanceRows, coefficientRows, outputs, 2 * count }, size);
+            for (int g = 0; g < count; ++g)
+                if (filters[g]->gliding)
+                    filters[g]->writeOutputs (&chunk.lp[0][0], &chunk.bp[0][0], &chunk.hp[0][0], 2 * g, wideLanes,
+                                              size);
+            continue;
+        }
+
+        transposeRowsSse (channelRows, &chunk.x[0][0], size);
+        transposeRowsSse (resonanceRows, &chunk.t[0][0], size);
+        transposeRowsSse (coefficientRows, &chunk.e[0][0], size);
+        if (count <= 2)
+            recurseSse<1> (st, chunk, size);
+        else if (count <= 4)
+            recurseSse<2> (st, chunk, size);
+        else if (count <= 6)
+            recurseSse<3> (st, chunk, size);
+        else
+            recurseSse<4> (st, chunk, size);
+
+        for (int g = 0; g < count; ++g)
+            if (filters[g]->gliding)
+                filters[g]->writeOutputs (&chunk.lp[0][0], &chunk.bp[0][0], &chunk.hp[0][0], 2 * g, wideLanes, size);
+        transposeToRowsSse (&chunk.chosen[0][0], outputs, 2 * count, size);
     }
 
     for (int g = 0; g < count; ++g)

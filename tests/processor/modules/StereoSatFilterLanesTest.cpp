@@ -53,6 +53,12 @@ struct FilterVoices
                 right[i] = 0.5f * loudness * uniform (random);
                 cutoff[i] = -0.6f +
                     1.6f * std::fabs (std::sin (0.0007f * static_cast<float> (i) * (1.0f + static_cast<float> (v))));
+                // A creeping staircase: steps within the coefficient cache's tolerance that add
+                // up to beyond it every few samples, jittered in every other stretch.
+                if (v == 4)
+                    cutoff[i] = 0.1f + 0.00001f * static_cast<float> (i % 300) +
+                        (i % 600 < 300 ? 0.0f : 0.00003f * static_cast<float> (i % 7)) +
+                        0.05f * static_cast<float> (i / 300);
                 resonance[i] = 0.49f + 0.49f * std::sin (0.001f * static_cast<float> (i));
             }
             const bool heldCutoff = v % 2 == 1;
