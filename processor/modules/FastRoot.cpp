@@ -18,30 +18,37 @@ Table::Table() noexcept
 {
     constexpr double width = 1.0 / intervals;
     constexpr double pi = 3.14159265358979323846;
-    for (int row = 0; row < 2 * intervals; ++row)
+    constexpr int nodes = 4;
+    for (int row = 0; row < rows; ++row)
     {
-        const bool oddPower = row >= intervals;
+        const bool oddPower = row < intervals;
         const double start = 1.0 + width * (row % intervals);
 
-        // The quadratic through the three Chebyshev nodes of the interval, in powers of t.
-        double t[3], y[3];
-        for (int j = 0; j < 3; ++j)
+        // The cubic through the four Chebyshev nodes of the interval: divided differences,
+        // then the Newton form multiplied out into powers of t.
+        double t[nodes], d[nodes];
+        for (int j = 0; j < nodes; ++j)
         {
-            t[j] = 0.5 * width * (1.0 - std::cos (pi * (2 * j + 1) / 6.0));
-            y[j] = factor (start + t[j], oddPower);
+            t[j] = 0.5 * width * (1.0 - std::cos (pi * (2 * j + 1) / (2.0 * nodes)));
+            d[j] = factor (start + t[j], oddPower);
         }
-        const double d01 = (y[1] - y[0]) / (t[1] - t[0]);
-        const double d12 = (y[2] - y[1]) / (t[2] - t[1]);
-        const double c2 = (d12 - d01) / (t[2] - t[0]);
-        const double c1 = d01 - c2 * (t[0] + t[1]);
-        const double c0 = y[0] - t[0] * (c1 + c2 * t[0]);
+        for (int level = 1; level < nodes; ++level)
+            for (int j = nodes - 1; j >= level; --j)
+                d[j] = (d[j] - d[j - 1]) / (t[j] - t[j - level]);
+        double c[nodes] = { d[nodes - 1], 0.0, 0.0, 0.0 };
+        for (int j = nodes - 2; j >= 0; --j)
+        {
+            // c (t) := c (t) (t - t[j]) + d[j]
+            for (int k = nodes - 1; k > 0; --k)
+                c[k] = c[k - 1] - t[j] * c[k];
+            c[0] = d[j] - t[j] * c[0];
+        }
 
-        coefficients[row][0] = static_cast<float> (c0);
-        coefficients[row][1] = static_cast<float> (c1);
-        coefficients[row][2] = static_cast<float> (c2);
-        coefficients[row][3] = 0.0f;
-        for (int k = 0; k < 3; ++k)
+        for (int k = 0; k < nodes; ++k)
+        {
+            coefficients[row][k] = static_cast<float> (c[k]);
             terms[k][row] = coefficients[row][k];
+        }
     }
 }
 

@@ -13,10 +13,14 @@
 
     fastRootReference() is that composition. fastRoot() gives it within a relative 1e-6 without
     the logarithm: for q = 2^k m, m in [1, 2), the composition is 2^floor(k/2) times a smooth
-    function of m (one for even k, one for odd), which a table of quadratics over 64 intervals
-    of m follows to about 3e-8. The rest of the allowance is the reference's own rounding of
-    the exponent to a float. Outside 2^-32 <= q < 2^32, where that rounding grows, and for values
+    function of m (one for even k, one for odd), which a table of cubics over 16 intervals of m
+    follows to about 1e-8. The rest of the allowance is the reference's own rounding of the
+    exponent to a float. Outside 2^-32 <= q < 2^32, where that rounding grows, and for values
     that are not normal positive floats, fastRoot() is the reference itself.
+
+    The table has 32 rows, so that vector code finds a row with one two-table permute: the row
+    is bits 19 to 23 of q, the interval and then the lowest bit of the biased exponent (set for
+    even k).
 */
 /** [audio thread] fastPow2Normal (halfLog2 (q)) with the exponent kept at or below 120. */
 inline float fastRootReference (float q) noexcept
@@ -28,17 +32,18 @@ inline float fastRootReference (float q) noexcept
 
 namespace fast_root_detail
 {
-constexpr int intervalBits = 6;
+constexpr int intervalBits = 4;
 constexpr int intervals = 1 << intervalBits;
 constexpr int intervalShift = 23 - intervalBits;
+constexpr int rows = 2 * intervals;
 
-/** Row (odd k) x intervals + interval: c0 + c1 t + c2 t^2 over t = m - interval start. */
+/** Row (even k) x intervals + interval: (c0 + t c1) + t^2 (c2 + t c3) over t = m - interval start. */
 struct Table
 {
-    float coefficients[2 * intervals][4];
-    /** The same numbers term by term (c0 of every row, then c1, then c2), for vector code
-        that looks up many rows at once. */
-    float terms[3][2 * intervals];
+    float coefficients[rows][4];
+    /** The same numbers term by term (c0 of every row, then c1, ...), for vector code that
+        looks up many rows at once. */
+    float terms[4][rows];
 
     Table() noexcept;
 };
@@ -56,9 +61,7 @@ inline float fastRoot (float q) noexcept
     if (bits - 0x2f800000u >= 0x20000000u)
         return fastRootReference (q);
 
-    const auto biased = static_cast<int32_t> (bits >> 23);
-    const auto oddPower = static_cast<uint32_t> ((biased & 1) ^ 1); // k = biased - 127
-    const float* c = table.coefficients[(oddPower << intervalBits) | ((bits >> intervalShift) & (intervals - 1))];
+    const float* c = table.coefficients[(bits >> intervalShift) & (rows - 1)];
 
     const uint32_t mBits = (bits & 0x007fffffu) | 0x3f800000u;
     const uint32_t startBits = mBits & ~((1u << intervalShift) - 1u);
@@ -68,12 +71,13 @@ inline float fastRoot (float q) noexcept
     const float t = m - start; // exact
 
     // 2^floor(k/2) as a float, formed beside the polynomial rather than after it.
+    const auto biased = static_cast<int32_t> (bits >> 23);
     const int32_t half = (biased - 127) >> 1;
     const auto scaleBits = static_cast<uint32_t> (half + 127) << 23;
     float scale;
     std::memcpy (&scale, &scaleBits, sizeof scale);
 
-    const float g = (c[0] + t * c[1]) + (t * t) * c[2];
+    const float g = (c[0] + t * c[1]) + (t * t) * (c[2] + t * c[3]);
     return g * scale;
 }
 
@@ -87,30 +91,23 @@ inline float fastRoot (float q) noexcept
 
 namespace fast_root_detail
 {
-/** One term of the rows of sixteen lanes: row = (evenPower ? 0 : 64) + (upperHalf ? 32 : 0) + the
-    low five bits of index. */
-__attribute__ ((target ("avx512f"))) inline __m512 termLanes16 (const float* c, __m512i index, __mmask16 upperHalf,
-                                                                __mmask16 evenPower) noexcept
+/** One term of the rows of sixteen lanes: row = the low five bits of index. */
+__attribute__ ((target ("avx512f"))) inline __m512 termLanes16 (const float* c, __m512i index) noexcept
 {
-    const __m512 even =
-        _mm512_mask_blend_ps (upperHalf, _mm512_permutex2var_ps (_mm512_loadu_ps (c), index, _mm512_loadu_ps (c + 16)),
-                              _mm512_permutex2var_ps (_mm512_loadu_ps (c + 32), index, _mm512_loadu_ps (c + 48)));
-    const __m512 odd = _mm512_mask_blend_ps (
-        upperHalf, _mm512_permutex2var_ps (_mm512_loadu_ps (c + 64), index, _mm512_loadu_ps (c + 80)),
-        _mm512_permutex2var_ps (_mm512_loadu_ps (c + 96), index, _mm512_loadu_ps (c + 112)));
-    return _mm512_mask_blend_ps (evenPower, odd, even);
+    return _mm512_permutex2var_ps (_mm512_loadu_ps (c), index, _mm512_loadu_ps (c + 16));
 }
 } // namespace fast_root_detail
 
 /**
     [audio thread] fastRoot() of sixteen values at once on a processor with AVX-512, negated in
-    the lanes of negate and 0 outside those of keep: lane for lane the same floats as the scalar function gives (and its
-    negation). Lanes whose value lies outside the table's range are cleared from inTable; their
-    result is meaningless and the caller takes them from fastRoot().
+    the lanes of negate and 0 outside those of keep: lane for lane the same floats as the scalar
+    function gives (and its negation). Lanes whose value lies outside the table's range are
+    cleared from inTable; their result is meaningless and the caller takes them from fastRoot().
 
-    The rows come from registers (two-table permutes) rather than from memory, and the power of
-    two (with the sign) is applied to the terms before the sums instead of to the sum: every
-    term stays a normal float, so the scaling is exact either way and saves a step of the chain.
+    The rows come from registers (one two-table permute per term) rather than from memory, and
+    the power of two (with the sign) is applied to the terms before the sums instead of to the
+    sum: every term stays a normal float, so the scaling is exact either way and saves a step
+    of the chain.
 */
 __attribute__ ((target ("avx512f"))) inline __m512 fastRootLanes16 (__m512 q, __mmask16 negate, __mmask16 keep,
                                                                     __mmask16& inTable) noexcept
@@ -120,14 +117,12 @@ __attribute__ ((target ("avx512f"))) inline __m512 fastRootLanes16 (__m512 q, __
     inTable = _mm512_cmplt_epu32_mask (_mm512_sub_epi32 (bits, _mm512_set1_epi32 (0x2f800000)),
                                        _mm512_set1_epi32 (0x20000000));
 
-    // Row = odd power (bit 23 clear) x 64 + interval (bits 17 to 22); the permutes take the low
-    // five bits of the interval, two blends the rest.
+    // The permutes take the row from the low five bits of the index.
     const __m512i index = _mm512_srli_epi32 (bits, intervalShift);
-    const __mmask16 upperHalf = _mm512_test_epi32_mask (bits, _mm512_set1_epi32 (1 << 22));
-    const __mmask16 evenPower = _mm512_test_epi32_mask (bits, _mm512_set1_epi32 (1 << 23));
-    const __m512 c0 = fast_root_detail::termLanes16 (table.terms[0], index, upperHalf, evenPower);
-    const __m512 c1 = fast_root_detail::termLanes16 (table.terms[1], index, upperHalf, evenPower);
-    const __m512 c2 = fast_root_detail::termLanes16 (table.terms[2], index, upperHalf, evenPower);
+    const __m512 c0 = termLanes16 (table.terms[0], index);
+    const __m512 c1 = termLanes16 (table.terms[1], index);
+    const __m512 c2 = termLanes16 (table.terms[2], index);
+    const __m512 c3 = termLanes16 (table.terms[3], index);
 
     // t = m - start from the mantissa bits, (m & mask) | one in one step each.
     constexpr int andOr = 0xea; // (a & b) | c
@@ -144,9 +139,10 @@ __attribute__ ((target ("avx512f"))) inline __m512 fastRootLanes16 (__m512 q, __
     const __m512 scale =
         _mm512_castsi512_ps (_mm512_ternarylogic_epi32 (halfSum, _mm512_set1_epi32 (0x7f800000), signBits, andOr));
 
-    // (c0 + t c1) + t^2 c2, times the scale.
-    const __m512 linear = _mm512_add_ps (_mm512_mul_ps (c0, scale), _mm512_mul_ps (_mm512_mul_ps (t, scale), c1));
-    const __m512 square = _mm512_mul_ps (_mm512_mul_ps (_mm512_mul_ps (t, t), scale), c2);
-    return _mm512_maskz_add_ps (keep, linear, square);
+    // ((c0 + t c1) + t^2 (c2 + t c3)) times the scale.
+    const __m512 tScaled = _mm512_mul_ps (t, scale);
+    const __m512 linear = _mm512_add_ps (_mm512_mul_ps (c0, scale), _mm512_mul_ps (tScaled, c1));
+    const __m512 upper = _mm512_add_ps (c2, _mm512_mul_ps (t, c3));
+    return _mm512_maskz_add_ps (keep, linear, _mm512_mul_ps (_mm512_mul_ps (t, tScaled), upper));
 }
 #endif

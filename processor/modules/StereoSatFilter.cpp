@@ -238,10 +238,7 @@ inline __m128 fastRootLanes (__m128 q, __m128i& inRange) noexcept
     inRange =
         _mm_and_si128 (_mm_cmpgt_epi32 (biased, _mm_set1_epi32 (94)), _mm_cmplt_epi32 (biased, _mm_set1_epi32 (159)));
 
-    const __m128i oddPower = _mm_xor_si128 (_mm_and_si128 (biased, _mm_set1_epi32 (1)), _mm_set1_epi32 (1));
-    const __m128i row =
-        _mm_or_si128 (_mm_slli_epi32 (oddPower, intervalBits),
-                      _mm_and_si128 (_mm_srli_epi32 (bits, intervalShift), _mm_set1_epi32 (intervals - 1)));
+    const __m128i row = _mm_and_si128 (_mm_srli_epi32 (bits, intervalShift), _mm_set1_epi32 (rows - 1));
     alignas (16) int32_t rows[4];
     _mm_store_si128 (reinterpret_cast<__m128i*> (rows), _mm_and_si128 (row, inRange));
     __m128 c0 = _mm_loadu_ps (table.coefficients[rows[0]]);
@@ -257,7 +254,8 @@ inline __m128 fastRootLanes (__m128 q, __m128i& inRange) noexcept
     const __m128i half = _mm_srai_epi32 (_mm_sub_epi32 (biased, _mm_set1_epi32 (127)), 1);
     const __m128 scale = _mm_castsi128_ps (_mm_slli_epi32 (_mm_add_epi32 (half, _mm_set1_epi32 (127)), 23));
 
-    const __m128 g = _mm_add_ps (_mm_add_ps (c0, _mm_mul_ps (t, c1)), _mm_mul_ps (_mm_mul_ps (t, t), c2));
+    const __m128 g = _mm_add_ps (_mm_add_ps (c0, _mm_mul_ps (t, c1)),
+                                 _mm_mul_ps (_mm_mul_ps (t, t), _mm_add_ps (c2, _mm_mul_ps (t, c3))));
     return _mm_mul_ps (g, scale);
 }
 

@@ -36,17 +36,32 @@ const uint32_t firstSlow = bitsOf (0x1p32f);
 
 TEST (FastRootTest, StaysWithinTheAllowanceOverTheTabulatedRange)
 {
-    // Every 37th float from 2^-32 to 2^32: each binade of either parity, each interval.
+    // From 2^-32 to 2^32 every fifth float, and every float of the binades at both ends (where
+    // the reference's rounding of its exponent is largest) and of [1, 4) (either parity): each
+    // binade, each interval, each mantissa of a row.
+    const auto everyFloat = [] (uint32_t u) {
+        const uint32_t binade = u >> 23;
+        return binade <= (lowestFast >> 23) + 1 || binade + 2 >= (firstSlow >> 23) || binade == 127 || binade == 128;
+    };
     double worst = 0.0;
-    for (uint32_t u = lowestFast; u < firstSlow; u += 37)
+    uint32_t worstAt = 0;
+    for (uint32_t u = lowestFast; u < firstSlow; u += everyFloat (u) ? 1u : 5u)
     {
-        const double d = relativeDifference (floatOf (u));
-        worst = std::max (worst, d);
-        ASSERT_LE (d, allowance) << floatOf (u);
+        const float q = floatOf (u);
+        const float root = fastRoot (q);
+        const double exact = fastRootReference (q);
+        const double d = std::fabs (static_cast<double> (root) - exact) / exact;
+        if (d > worst)
+        {
+            worst = d;
+            worstAt = u;
+        }
     }
-    // The quadratics follow the composition far closer than the allowance; most of what is
-    // left is the reference rounding its exponent to a float.
-    EXPECT_LT (worst, 0.8 * allowance);
+    std::cout << "worst relative difference " << worst << " at " << floatOf (worstAt) << "\n";
+    ASSERT_LE (worst, allowance) << floatOf (worstAt);
+    // The cubics follow the composition far closer than the allowance; most of what is left is
+    // the reference rounding its exponent to a float.
+    EXPECT_LT (worst, 0.8 * allowance) << floatOf (worstAt);
 }
 
 TEST (FastRootTest, StaysWithinTheAllowanceAtEveryIntervalEdge)
@@ -124,5 +139,13 @@ TEST (FastRootTest, SixteenLanesGiveTheScalarRootToTheBit)
     EXPECT_EQ (differing, 0);
     EXPECT_GT (outside, 0);
     EXPECT_LT (outside, 16 * runs / 50);
+
+    // Every float of two binades, one of either parity: every row, every position in it.
+    differing = 0;
+    outside = 0;
+    for (uint32_t u = bitsOf (1.0f); u < bitsOf (4.0f); u += 16, ++runs)
+        compareLanes (u, runs % 2 == 1, differing, outside);
+    EXPECT_EQ (differing, 0);
+    EXPECT_EQ (outside, 0);
 }
 #endif
