@@ -1350,33 +1350,44 @@ int ShiftModule::processRun (int first, int n) noexcept
     struct Course
     {
         bool modulated;
-        float x, step, elapsed, ms, depth, shift;
+        float x, step, elapsed, ms;
         int countdown;
         float* pos;
+        const float* ratios;
+        int nextRatio = 0;
 
-        Course (const Grain& g, float* p) noexcept
+        // The modulated ratios that the run takes up, every 32 samples from the first sample the
+        // countdown reaches, go to ratios first: the positions' chain of dependent steps then
+        // never waits for the power of two.
+        Course (const Grain& g, float* p, float* ratioStore, const float* modulation, int stride, int count) noexcept
             : modulated (! (std::fabs (g.modDepthCents) <= noDepth)),
               x (g.position),
               step (modulated ? g.modRatio : g.currentRatio),
               elapsed (g.elapsedMs),
               ms (g.msPerSample),
-              depth (g.modDepthCents),
-              shift (g.shiftCents),
               countdown (g.modCountdown),
-              pos (p)
-        {}
+              pos (p),
+              ratios (ratioStore)
+        {
+            if (modulated)
+            {
+                int k = 0;
+                for (int j = countdown > 1 ? countdown - 1 : 0; j < count; j += 32)
+                    ratioStore[k++] = ratioOf (g.modDepthCents * modulation[j * stride] + g.shiftCents);
+            }
+        }
 
 # if defined(__GNUC__)
         __attribute__ ((always_inline))
 # endif
         void
-        run (int j, float modValue, float lineEnd) noexcept
+        run (int j, float lineEnd) noexcept
         {
             pos[j] = x;
             if (modulated && --countdown <= 0)
             {
                 countdown = 32;
-                step = ratioOf (depth * modValue + shift);
+                step = ratios[nextRatio++];
             }
             x += step;
             if (x >= lineEnd)
@@ -1396,30 +1407,30 @@ int ShiftModule::processRun (int first, int n) noexcept
         }
     };
     // Each course is a local of its own loop, so that its state stays in registers.
+    float ratiosA[runSamples / 32 + 2], ratiosB[runSamples / 32 + 2];
     if (activeA && activeB)
     {
-        Course courseA (grainA, posA), courseB (grainB, posB);
+        Course courseA (grainA, posA, ratiosA, modulation, s5, r), courseB (grainB, posB, ratiosB, modulation, s5, r);
         for (int j = 0; j < r; ++j)
         {
-            const float modValue = modulation[j * s5];
-            courseA.run (j, modValue, lineEnd);
-            courseB.run (j, modValue, lineEnd);
+            courseA.run (j, lineEnd);
+            courseB.run (j, lineEnd);
         }
         courseA.store (grainA);
         courseB.store (grainB);
     }
     else if (activeA)
     {
-        Course courseA (grainA, posA);
+        Course courseA (grainA, posA, ratiosA, modulation, s5, r);
         for (int j = 0; j < r; ++j)
-            courseA.run (j, modulation[j * s5], lineEnd);
+            courseA.run (j, lineEnd);
         courseA.store (grainA);
     }
     else if (activeB)
     {
-        Course courseB (grainB, posB);
+        Course courseB (grainB, posB, ratiosB, modulation, s5, r);
         for (int j = 0; j < r; ++j)
-            courseB.run (j, modulation[j * s5], lineEnd);
+            courseB.run (j, lineEnd);
         courseB.store (grainB);
     }
     const int padded = (r + 3) & ~3;
