@@ -1120,6 +1120,8 @@ struct RunReads
 template <bool Apart>
 void readRun (const RunReads& run) noexcept
 {
+    // The fades are locals here, so that their chains stay in registers.
+    Fade fadeA = *run.fadeA, fadeB = *run.fadeB;
     for (int j = 0; j < run.padded; j += 4)
     {
         __m128 aL = _mm_setzero_ps(), aR = _mm_setzero_ps(), bL = _mm_setzero_ps(), bR = _mm_setzero_ps();
@@ -1127,14 +1129,14 @@ void readRun (const RunReads& run) noexcept
         if (run.activeA)
         {
             readFour (*run.grainLine, run.grainLeft, run.grainRight, run.posA + j, aL, aR);
-            const __m128 h = run.fadeA->next (std::min (4, run.count - j));
+            const __m128 h = fadeA.next (std::min (4, run.count - j));
             aL = _mm_mul_ps (aL, h);
             aR = _mm_mul_ps (aR, h);
         }
         if (run.activeB)
         {
             readFour (*run.grainLine, run.grainLeft, run.grainRight, run.posB + j, bL, bR);
-            const __m128 h = run.fadeB->next (std::min (4, run.count - j));
+            const __m128 h = fadeB.next (std::min (4, run.count - j));
             bL = _mm_mul_ps (bL, h);
             bR = _mm_mul_ps (bR, h);
         }
@@ -1153,6 +1155,8 @@ void readRun (const RunReads& run) noexcept
             _mm_store_ps (run.mixR + j, _mm_add_ps (_mm_add_ps (eR, aR), bR));
         }
     }
+    *run.fadeA = fadeA;
+    *run.fadeB = fadeB;
 }
 
 # if defined(__GNUC__) && defined(__x86_64__)
@@ -1212,18 +1216,19 @@ readFourWide (const ShiftModule::Line& line, const float* left, const float* rig
 template <bool Apart>
 __attribute__ ((target ("avx2"))) void readRunWide (const RunReads& run) noexcept
 {
+    Fade fadeA = *run.fadeA, fadeB = *run.fadeB;
     for (int j = 0; j < run.padded; j += 4)
     {
         __m256 a = _mm256_setzero_ps(), b = _mm256_setzero_ps(), e = _mm256_set1_ps (1.0e-8f);
         if (run.activeA)
         {
-            const __m128 h = run.fadeA->next (std::min (4, run.count - j));
+            const __m128 h = fadeA.next (std::min (4, run.count - j));
             a = _mm256_mul_ps (readFourWide (*run.grainLine, run.grainLeft, run.grainRight, run.posA + j),
                                _mm256_insertf128_ps (_mm256_castps128_ps256 (h), h, 1));
         }
         if (run.activeB)
         {
-            const __m128 h = run.fadeB->next (std::min (4, run.count - j));
+            const __m128 h = fadeB.next (std::min (4, run.count - j));
             b = _mm256_mul_ps (readFourWide (*run.grainLine, run.grainLeft, run.grainRight, run.posB + j),
                                _mm256_insertf128_ps (_mm256_castps128_ps256 (h), h, 1));
         }
@@ -1241,6 +1246,8 @@ __attribute__ ((target ("avx2"))) void readRunWide (const RunReads& run) noexcep
         _mm_store_ps (run.mixL + j, _mm256_castps256_ps128 (mix));
         _mm_store_ps (run.mixR + j, _mm256_extractf128_ps (mix, 1));
     }
+    *run.fadeA = fadeA;
+    *run.fadeB = fadeB;
 }
 # endif
 } // namespace
