@@ -1566,10 +1566,16 @@ int ShiftModule::processRun (int first, int n) noexcept
             downLeft = fDownLeft;
             downRight = fDownRight;
         }
-        std::fill (echoLeft + w0, echoLeft + w0 + beforeWrap, 0.0f);
-        std::fill (echoRight + w0, echoRight + w0 + beforeWrap, 0.0f);
-        std::fill (echoLeft, echoLeft + (r - beforeWrap), 0.0f);
-        std::fill (echoRight, echoRight + (r - beforeWrap), 0.0f);
+        // Once every slot of the echo line holds a zero, writing more zeros changes nothing a
+        // read can tell: a zero's sign never reaches a read, which adds 1e-8 to every sum that
+        // comes out zero and leaves every other sum as it is.
+        if (zeroRun < length)
+        {
+            std::fill (echoLeft + w0, echoLeft + w0 + beforeWrap, 0.0f);
+            std::fill (echoRight + w0, echoRight + w0 + beforeWrap, 0.0f);
+            std::fill (echoLeft, echoLeft + (r - beforeWrap), 0.0f);
+            std::fill (echoRight, echoRight + (r - beforeWrap), 0.0f);
+        }
         zeroRun = std::min (zeroRun + r, length);
     }
     else
