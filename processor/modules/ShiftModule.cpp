@@ -180,6 +180,7 @@ void ShiftModule::clearFilterStates() noexcept
 
 void ShiftModule::setSampleRate (float rate)
 {
+    flushFeedback();
     sampleRate = rate;
     clearFilterStates();
 
@@ -250,6 +251,26 @@ void ShiftModule::setSampleRate (float rate)
     restartGrains();
 }
 
+void ShiftModule::flushFeedback (int first) noexcept
+{
+    if (pending.left == nullptr)
+        return;
+    OnePole left = *pending.left, right = *pending.right;
+    int w = pending.w0 + first;
+    if (w >= lineLength)
+        w -= lineLength;
+    for (int j = first; j < pending.count; ++j)
+    {
+        buffers[0][w] = left.run (pending.valuesLeft[j]);
+        buffers[1][w] = right.run (pending.valuesRight[j]);
+        if (++w >= lineLength)
+            w -= lineLength;
+    }
+    *pending.left = left;
+    *pending.right = right;
+    pending.left = pending.right = nullptr;
+}
+
 void ShiftModule::clearLines() noexcept
 {
     if (lineLength <= 0)
@@ -260,6 +281,7 @@ void ShiftModule::clearLines() noexcept
 
 void ShiftModule::reset() noexcept
 {
+    flushFeedback();
     clearFilterStates();
     if (! resetDone)
     {
@@ -412,6 +434,7 @@ int ShiftModule::startGrainAt (Grain& grain, int writeIndex) noexcept
 template <int Mode, bool Filled>
 void ShiftModule::processMode (int first, int n) noexcept
 {
+    flushFeedback();
     const float k = sampleRate / 1000.0f;
     const float longestDelayMs = static_cast<float> (lineLength) / k;
     const int s0 = stride[0], s1 = stride[1], s2 = stride[2], s3 = stride[3], s4 = stride[4], s5 = stride[5];
@@ -748,6 +771,7 @@ advanceFour (ShiftModule::Grain& g, float length, const float* modulation, int m
 template <int Mode>
 void ShiftModule::processGroups (int first, int n) noexcept
 {
+    flushFeedback();
     const int length = lineLength;
     const int lengthMinus4 = length - 4;
     const float k = sampleRate / 1000.0f;
@@ -1413,12 +1437,40 @@ int ShiftModule::processRun (int first, int n) noexcept
             }
         }
     };
-    // Each course is a local of its own loop, so that its state stays in registers.
+    // Each course is a local of its own loop, so that its state stays in registers. What a
+    // previous run left pending goes into the grain line in the same loops: the run's reads,
+    // which may reach it, come after them.
     float ratiosA[runSamples / 32 + 2], ratiosB[runSamples / 32 + 2];
+    OnePole feedLeft {}, feedRight {};
+    const int feedCount = pending.left != nullptr ? std::min (pending.count, r) : 0;
+    if (feedCount > 0)
+    {
+        feedLeft = *pending.left;
+        feedRight = *pending.right;
+    }
+    float* const grainLeft = buffers[0];
+    float* const grainRight = buffers[1];
+    const float* const fedLeft = pending.valuesLeft;
+    const float* const fedRight = pending.valuesRight;
+    const int feedStart = pending.w0;
+    const int feedWrap = std::min (feedCount, length - feedStart);
+    const auto feed = [&feedLeft, &feedRight, grainLeft, grainRight, fedLeft, fedRight, feedStart,
+                       feedWrap] (int j) noexcept {
+        const int slot = j < feedWrap ? feedStart + j : j - feedWrap;
+        grainLeft[slot] = feedLeft.run (fedLeft[j]);
+        grainRight[slot] = feedRight.run (fedRight[j]);
+    };
     if (activeA && activeB)
     {
         Course courseA (grainA, posA, ratiosA, modulation, s5, r), courseB (grainB, posB, ratiosB, modulation, s5, r);
-        for (int j = 0; j < r; ++j)
+        int j = 0;
+        for (; j < feedCount; ++j)
+        {
+            feed (j);
+            courseA.run (j, lineEnd);
+            courseB.run (j, lineEnd);
+        }
+        for (; j < r; ++j)
         {
             courseA.run (j, lineEnd);
             courseB.run (j, lineEnd);
@@ -1426,19 +1478,30 @@ int ShiftModule::processRun (int first, int n) noexcept
         courseA.store (grainA);
         courseB.store (grainB);
     }
-    else if (activeA)
+    else if (activeA || activeB)
     {
-        Course courseA (grainA, posA, ratiosA, modulation, s5, r);
-        for (int j = 0; j < r; ++j)
-            courseA.run (j, lineEnd);
-        courseA.store (grainA);
+        Grain& g = activeA ? grainA : grainB;
+        Course course (g, activeA ? posA : posB, ratiosA, modulation, s5, r);
+        int j = 0;
+        for (; j < feedCount; ++j)
+        {
+            feed (j);
+            course.run (j, lineEnd);
+        }
+        for (; j < r; ++j)
+            course.run (j, lineEnd);
+        course.store (g);
     }
-    else if (activeB)
+    else
     {
-        Course courseB (grainB, posB, ratiosB, modulation, s5, r);
-        for (int j = 0; j < r; ++j)
-            courseB.run (j, lineEnd);
-        courseB.store (grainB);
+        for (int j = 0; j < feedCount; ++j)
+            feed (j);
+    }
+    if (feedCount > 0)
+    {
+        *pending.left = feedLeft;
+        *pending.right = feedRight;
+        flushFeedback (feedCount);
     }
     const int padded = (r + 3) & ~3;
     for (int j = r; j < padded; ++j)
@@ -1493,7 +1556,10 @@ int ShiftModule::processRun (int first, int n) noexcept
     if constexpr (Mode == 1)
     {
         // A run whose shift keeps one side of the dead band runs one filter pair (or none).
-        alignas (16) float vL[runSamples], vR[runSamples];
+        // What the grain line takes; a run through one filter pair leaves it pending (nothing is
+        // pending here any more).
+        float* const vL = pending.valuesLeft;
+        float* const vR = pending.valuesRight;
         for (int j = 0; j < r; ++j)
         {
             vL[j] = inL[j] + gains[j] * mixL[j];
@@ -1513,21 +1579,11 @@ int ShiftModule::processRun (int first, int n) noexcept
                 ups += shift[j * s3] >= 1.0f ? 1 : 0;
                 downs += shift[j * s3] <= -1.0f ? 1 : 0;
             }
-        const auto filterInto = [lineLeft, lineRight, w0, beforeWrap, r, &vL, &vR] (OnePole& left,
-                                                                                    OnePole& right) noexcept {
-            OnePole fl = left, fr = right;
-            for (int j = 0; j < beforeWrap; ++j)
-            {
-                lineLeft[w0 + j] = fl.run (vL[j]);
-                lineRight[w0 + j] = fr.run (vR[j]);
-            }
-            for (int j = beforeWrap; j < r; ++j)
-            {
-                lineLeft[j - beforeWrap] = fl.run (vL[j]);
-                lineRight[j - beforeWrap] = fr.run (vR[j]);
-            }
-            left = fl;
-            right = fr;
+        const auto filterInto = [this, w0, r] (OnePole& left, OnePole& right) noexcept {
+            pending.left = &left;
+            pending.right = &right;
+            pending.w0 = w0;
+            pending.count = r;
         };
         if (ups == r)
             filterInto (upLeft, upRight);
