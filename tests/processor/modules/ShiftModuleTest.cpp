@@ -944,3 +944,57 @@ TEST (ShiftModuleBlockTest, ModeChangesAfterSilentEchoesDoNotDependOnTheBlockSiz
         loudest = std::max (loudest, std::fabs (single[0][i]));
     EXPECT_GT (loudest, 0.05f);
 }
+
+// Rate changes that keep the lines (and so what they hold) and resets in the middle of playing
+// must find the block paths where the one-sample path is, whatever those still owe the lines.
+TEST (ShiftModuleBlockTest, RateChangesAndResetsDoNotDependOnTheBlockSize)
+{
+    constexpr int n = 36000;
+    std::vector<float> noise (static_cast<size_t> (n));
+    juce::Random random (11);
+    for (auto& v : noise)
+        v = random.nextFloat() * 2.0f - 1.0f;
+
+    for (const float cents : { -700.0f, 500.0f })
+    {
+        const auto renderWith = [&] (int block, bool wide) {
+            ShiftRig rig (noise, 150.0f, cents, 0.8f, 1);
+            rig.shift->setWideReads (wide);
+            rig.shift->handleEvent (EngineEvent (productMessage::grainRange).withFloat (0.0f));
+            rig.shift->applySetting ({ settingMaxDelayMs, 300 });
+            rig.shift->setSampleRate (static_cast<float> (rate));
+            std::vector<std::vector<float>> out (2);
+            const auto take = [&] (int length) {
+                const auto part = rig.render (length, block);
+                for (size_t ch = 0; ch < 2; ++ch)
+                    out[ch].insert (out[ch].end(), part[ch].begin(), part[ch].end());
+            };
+            take (20000);
+            // 600 ms at half the rate is as long as 300 ms at the full one: the lines stay.
+            rig.shift->applySetting ({ settingMaxDelayMs, 600 });
+            rig.shift->setSampleRate (static_cast<float> (rate / 2.0));
+            EXPECT_EQ (rig.shift->getLineLength(), 13230);
+            take (8000);
+            rig.shift->reset();
+            take (n - 28000);
+            return out;
+        };
+
+        const auto single = renderWith (1, false);
+        for (const auto& [block, wide] :
+             { std::pair { 128, false }, std::pair { 37, false }, std::pair { 128, true }, std::pair { 37, true } })
+        {
+            const auto blocked = renderWith (block, wide);
+            for (size_t ch = 0; ch < 2; ++ch)
+            {
+                ASSERT_EQ (blocked[ch].size(), single[ch].size());
+                size_t firstDifference = single[ch].size();
+                for (size_t i = 0; i < single[ch].size() && firstDifference == single[ch].size(); ++i)
+                    if (std::memcmp (&blocked[ch][i], &single[ch][i], sizeof (float)) != 0)
+                        firstDifference = i;
+                EXPECT_EQ (firstDifference, single[ch].size())
+                    << cents << " cents, block " << block << (wide ? " (wide reads)" : "") << ", channel " << ch;
+            }
+        }
+    }
+}
