@@ -1105,6 +1105,27 @@ struct Fade
     {
         if (! fading)
             return _mm_set1_ps (1.0f);
+        if (count >= 4)
+        {
+            // Straight through, with the gains formed in the lanes from the four cosines.
+            float sine = oscSin, cosine = oscCos;
+            const float step = oscStep;
+            sine -= step * cosine;
+            cosine += step * sine;
+            const float c0 = cosine;
+            sine -= step * cosine;
+            cosine += step * sine;
+            const float c1 = cosine;
+            sine -= step * cosine;
+            cosine += step * sine;
+            const float c2 = cosine;
+            sine -= step * cosine;
+            cosine += step * sine;
+            oscSin = sine;
+            oscCos = cosine;
+            const __m128 half = _mm_set1_ps (0.5f);
+            return _mm_sub_ps (half, _mm_mul_ps (half, _mm_setr_ps (c0, c1, c2, cosine)));
+        }
         float h[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
         for (int j = 0; j < count; ++j)
         {
