@@ -1557,17 +1557,19 @@ int ShiftModule::processRun (int first, int n) noexcept
     float* const yl = outLeft;
     float* const yr = outRight;
     int zeroRun = echoZeroRun;
-    alignas (16) float inL[runSamples], inR[runSamples], gains[runSamples];
-    const auto gather = [r] (const float* from, int step, float* to) noexcept {
+    // Inputs that change from sample to sample are read where they are; the others are
+    // gathered into arrays.
+    alignas (16) float heldL[runSamples], heldR[runSamples], heldGains[runSamples];
+    const auto gather = [r] (const float* from, int step, float* to) noexcept -> const float* {
         if (step == 1)
-            std::copy (from, from + r, to);
-        else
-            for (int j = 0; j < r; ++j)
-                to[j] = from[j * step];
+            return from;
+        for (int j = 0; j < r; ++j)
+            to[j] = from[j * step];
+        return to;
     };
-    gather (in[0] + first * s0, s0, inL);
-    gather (in[1] + first * s1, s1, inR);
-    gather (in[4] + first * s4, s4, gains);
+    const float* const inL = gather (in[0] + first * s0, s0, heldL);
+    const float* const inR = gather (in[1] + first * s1, s1, heldR);
+    const float* const gains = gather (in[4] + first * s4, s4, heldGains);
     // The run's writes: first from w0 to the end of the lines, then from their start.
     const int beforeWrap = std::min (r, length - w0);
     const auto write = [w0, beforeWrap, r] (const float* from, float* line) noexcept {
