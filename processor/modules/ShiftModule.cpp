@@ -1232,7 +1232,8 @@ __attribute__ ((target ("avx2"), always_inline)) inline __m256
 readFourWide (const ShiftModule::Line& line, const float* left, const float* right, const float* pos) noexcept
 {
     const __m256 tiny = _mm256_set1_ps (1.0e-8f);
-    const __m128 x = _mm_setr_ps (pos[0], pos[1], pos[2], pos[3]);
+    // The positions of a run were worked out well before its reads, so one wide load takes them.
+    const __m128 x = _mm_load_ps (pos);
     const __m128i i = _mm_cvttps_epi32 (x);
     const __m128i edge = _mm_or_si128 (_mm_cmplt_epi32 (i, _mm_set1_epi32 (1)),
                                        _mm_cmpgt_epi32 (i, _mm_set1_epi32 (line.getCapacity() - 3)));
