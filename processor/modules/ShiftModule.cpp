@@ -180,6 +180,7 @@ void ShiftModule::clearFilterStates() noexcept
 
 void ShiftModule::setSampleRate (float rate)
 {
+    flushFeedback();
     sampleRate = rate;
     clearFilterStates();
 
@@ -250,6 +251,26 @@ void ShiftModule::setSampleRate (float rate)
     restartGrains();
 }
 
+void ShiftModule::flushFeedback (int first) noexcept
+{
+    if (pending.left == nullptr)
+        return;
+    OnePole left = *pending.left, right = *pending.right;
+    int w = pending.w0 + first;
+    if (w >= lineLength)
+        w -= lineLength;
+    for (int j = first; j < pending.count; ++j)
+    {
+        buffers[0][w] = left.run (pending.valuesLeft[j]);
+        buffers[1][w] = right.run (pending.valuesRight[j]);
+        if (++w >= lineLength)
+            w -= lineLength;
+    }
+    *pending.left = left;
+    *pending.right = right;
+    pending.left = pending.right = nullptr;
+}
+
 void ShiftModule::clearLines() noexcept
 {
     if (lineLength <= 0)
@@ -260,6 +281,7 @@ void ShiftModule::clearLines() noexcept
 
 void ShiftModule::reset() noexcept
 {
+    flushFeedback();
     clearFilterStates();
     if (! resetDone)
     {
@@ -412,6 +434,7 @@ int ShiftModule::startGrainAt (Grain& grain, int writeIndex) noexcept
 template <int Mode, bool Filled>
 void ShiftModule::processMode (int first, int n) noexcept
 {
+    flushFeedback();
     const float k = sampleRate / 1000.0f;
     const float longestDelayMs = static_cast<float> (lineLength) / k;
     const int s0 = stride[0], s1 = stride[1], s2 = stride[2], s3 = stride[3], s4 = stride[4], s5 = stride[5];
@@ -748,6 +771,7 @@ advanceFour (ShiftModule::Grain& g, float length, const float* modulation, int m
 template <int Mode>
 void ShiftModule::processGroups (int first, int n) noexcept
 {
+    flushFeedback();
     const int length = lineLength;
     const int lengthMinus4 = length - 4;
     const float k = sampleRate / 1000.0f;
@@ -1081,6 +1105,27 @@ struct Fade
     {
         if (! fading)
             return _mm_set1_ps (1.0f);
+        if (count >= 4)
+        {
+            // Straight through, with the gains formed in the lanes from the four cosines.
+            float sine = oscSin, cosine = oscCos;
+            const float step = oscStep;
+            sine -= step * cosine;
+            cosine += step * sine;
+            const float c0 = cosine;
+            sine -= step * cosine;
+            cosine += step * sine;
+            const float c1 = cosine;
+            sine -= step * cosine;
+            cosine += step * sine;
+            const float c2 = cosine;
+            sine -= step * cosine;
+            cosine += step * sine;
+            oscSin = sine;
+            oscCos = cosine;
+            const __m128 half = _mm_set1_ps (0.5f);
+            return _mm_sub_ps (half, _mm_mul_ps (half, _mm_setr_ps (c0, c1, c2, cosine)));
+        }
         float h[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
         for (int j = 0; j < count; ++j)
         {
@@ -1120,6 +1165,8 @@ struct RunReads
 template <bool Apart>
 void readRun (const RunReads& run) noexcept
 {
+    // The fades are locals here, so that their chains stay in registers.
+    Fade fadeA = *run.fadeA, fadeB = *run.fadeB;
     for (int j = 0; j < run.padded; j += 4)
     {
         __m128 aL = _mm_setzero_ps(), aR = _mm_setzero_ps(), bL = _mm_setzero_ps(), bR = _mm_setzero_ps();
@@ -1127,14 +1174,14 @@ void readRun (const RunReads& run) noexcept
         if (run.activeA)
         {
             readFour (*run.grainLine, run.grainLeft, run.grainRight, run.posA + j, aL, aR);
-            const __m128 h = run.fadeA->next (std::min (4, run.count - j));
+            const __m128 h = fadeA.next (std::min (4, run.count - j));
             aL = _mm_mul_ps (aL, h);
             aR = _mm_mul_ps (aR, h);
         }
         if (run.activeB)
         {
             readFour (*run.grainLine, run.grainLeft, run.grainRight, run.posB + j, bL, bR);
-            const __m128 h = run.fadeB->next (std::min (4, run.count - j));
+            const __m128 h = fadeB.next (std::min (4, run.count - j));
             bL = _mm_mul_ps (bL, h);
             bR = _mm_mul_ps (bR, h);
         }
@@ -1153,6 +1200,8 @@ void readRun (const RunReads& run) noexcept
             _mm_store_ps (run.mixR + j, _mm_add_ps (_mm_add_ps (eR, aR), bR));
         }
     }
+    *run.fadeA = fadeA;
+    *run.fadeB = fadeB;
 }
 
 # if defined(__GNUC__) && defined(__x86_64__)
@@ -1183,7 +1232,8 @@ __attribute__ ((target ("avx2"), always_inline)) inline __m256
 readFourWide (const ShiftModule::Line& line, const float* left, const float* right, const float* pos) noexcept
 {
     const __m256 tiny = _mm256_set1_ps (1.0e-8f);
-    const __m128 x = _mm_setr_ps (pos[0], pos[1], pos[2], pos[3]);
+    // The positions of a run were worked out well before its reads, so one wide load takes them.
+    const __m128 x = _mm_load_ps (pos);
     const __m128i i = _mm_cvttps_epi32 (x);
     const __m128i edge = _mm_or_si128 (_mm_cmplt_epi32 (i, _mm_set1_epi32 (1)),
                                        _mm_cmpgt_epi32 (i, _mm_set1_epi32 (line.getCapacity() - 3)));
@@ -1212,18 +1262,19 @@ readFourWide (const ShiftModule::Line& line, const float* left, const float* rig
 template <bool Apart>
 __attribute__ ((target ("avx2"))) void readRunWide (const RunReads& run) noexcept
 {
+    Fade fadeA = *run.fadeA, fadeB = *run.fadeB;
     for (int j = 0; j < run.padded; j += 4)
     {
         __m256 a = _mm256_setzero_ps(), b = _mm256_setzero_ps(), e = _mm256_set1_ps (1.0e-8f);
         if (run.activeA)
         {
-            const __m128 h = run.fadeA->next (std::min (4, run.count - j));
+            const __m128 h = fadeA.next (std::min (4, run.count - j));
             a = _mm256_mul_ps (readFourWide (*run.grainLine, run.grainLeft, run.grainRight, run.posA + j),
                                _mm256_insertf128_ps (_mm256_castps128_ps256 (h), h, 1));
         }
         if (run.activeB)
         {
-            const __m128 h = run.fadeB->next (std::min (4, run.count - j));
+            const __m128 h = fadeB.next (std::min (4, run.count - j));
             b = _mm256_mul_ps (readFourWide (*run.grainLine, run.grainLeft, run.grainRight, run.posB + j),
                                _mm256_insertf128_ps (_mm256_castps128_ps256 (h), h, 1));
         }
@@ -1241,6 +1292,8 @@ __attribute__ ((target ("avx2"))) void readRunWide (const RunReads& run) noexcep
         _mm_store_ps (run.mixL + j, _mm256_castps256_ps128 (mix));
         _mm_store_ps (run.mixR + j, _mm256_extractf128_ps (mix, 1));
     }
+    *run.fadeA = fadeA;
+    *run.fadeB = fadeB;
 }
 # endif
 } // namespace
@@ -1350,33 +1403,44 @@ int ShiftModule::processRun (int first, int n) noexcept
     struct Course
     {
         bool modulated;
-        float x, step, elapsed, ms, depth, shift;
+        float x, step, elapsed, ms;
         int countdown;
         float* pos;
+        const float* ratios;
+        int nextRatio = 0;
 
-        Course (const Grain& g, float* p) noexcept
+        // The modulated ratios that the run takes up, every 32 samples from the first sample the
+        // countdown reaches, go to ratios first: the positions' chain of dependent steps then
+        // never waits for the power of two.
+        Course (const Grain& g, float* p, float* ratioStore, const float* modulation, int stride, int count) noexcept
             : modulated (! (std::fabs (g.modDepthCents) <= noDepth)),
               x (g.position),
               step (modulated ? g.modRatio : g.currentRatio),
               elapsed (g.elapsedMs),
               ms (g.msPerSample),
-              depth (g.modDepthCents),
-              shift (g.shiftCents),
               countdown (g.modCountdown),
-              pos (p)
-        {}
+              pos (p),
+              ratios (ratioStore)
+        {
+            if (modulated)
+            {
+                int k = 0;
+                for (int j = countdown > 1 ? countdown - 1 : 0; j < count; j += 32)
+                    ratioStore[k++] = ratioOf (g.modDepthCents * modulation[j * stride] + g.shiftCents);
+            }
+        }
 
 # if defined(__GNUC__)
         __attribute__ ((always_inline))
 # endif
         void
-        run (int j, float modValue, float lineEnd) noexcept
+        run (int j, float lineEnd) noexcept
         {
             pos[j] = x;
             if (modulated && --countdown <= 0)
             {
                 countdown = 32;
-                step = ratioOf (depth * modValue + shift);
+                step = ratios[nextRatio++];
             }
             x += step;
             if (x >= lineEnd)
@@ -1395,32 +1459,71 @@ int ShiftModule::processRun (int first, int n) noexcept
             }
         }
     };
-    // Each course is a local of its own loop, so that its state stays in registers.
+    // Each course is a local of its own loop, so that its state stays in registers. What a
+    // previous run left pending goes into the grain line in the same loops: the run's reads,
+    // which may reach it, come after them.
+    float ratiosA[runSamples / 32 + 2], ratiosB[runSamples / 32 + 2];
+    OnePole feedLeft {}, feedRight {};
+    const int feedCount = pending.left != nullptr ? std::min (pending.count, r) : 0;
+    if (feedCount > 0)
+    {
+        feedLeft = *pending.left;
+        feedRight = *pending.right;
+    }
+    float* const grainLeft = buffers[0];
+    float* const grainRight = buffers[1];
+    const float* const fedLeft = pending.valuesLeft;
+    const float* const fedRight = pending.valuesRight;
+    const int feedStart = pending.w0;
+    const int feedWrap = std::min (feedCount, length - feedStart);
+    const auto feed = [&feedLeft, &feedRight, grainLeft, grainRight, fedLeft, fedRight, feedStart,
+                       feedWrap] (int j) noexcept {
+        const int slot = j < feedWrap ? feedStart + j : j - feedWrap;
+        grainLeft[slot] = feedLeft.run (fedLeft[j]);
+        grainRight[slot] = feedRight.run (fedRight[j]);
+    };
     if (activeA && activeB)
     {
-        Course courseA (grainA, posA), courseB (grainB, posB);
-        for (int j = 0; j < r; ++j)
+        Course courseA (grainA, posA, ratiosA, modulation, s5, r), courseB (grainB, posB, ratiosB, modulation, s5, r);
+        int j = 0;
+        for (; j < feedCount; ++j)
         {
-            const float modValue = modulation[j * s5];
-            courseA.run (j, modValue, lineEnd);
-            courseB.run (j, modValue, lineEnd);
+            feed (j);
+            courseA.run (j, lineEnd);
+            courseB.run (j, lineEnd);
+        }
+        for (; j < r; ++j)
+        {
+            courseA.run (j, lineEnd);
+            courseB.run (j, lineEnd);
         }
         courseA.store (grainA);
         courseB.store (grainB);
     }
-    else if (activeA)
+    else if (activeA || activeB)
     {
-        Course courseA (grainA, posA);
-        for (int j = 0; j < r; ++j)
-            courseA.run (j, modulation[j * s5], lineEnd);
-        courseA.store (grainA);
+        Grain& g = activeA ? grainA : grainB;
+        Course course (g, activeA ? posA : posB, ratiosA, modulation, s5, r);
+        int j = 0;
+        for (; j < feedCount; ++j)
+        {
+            feed (j);
+            course.run (j, lineEnd);
+        }
+        for (; j < r; ++j)
+            course.run (j, lineEnd);
+        course.store (g);
     }
-    else if (activeB)
+    else
     {
-        Course courseB (grainB, posB);
-        for (int j = 0; j < r; ++j)
-            courseB.run (j, modulation[j * s5], lineEnd);
-        courseB.store (grainB);
+        for (int j = 0; j < feedCount; ++j)
+            feed (j);
+    }
+    if (feedCount > 0)
+    {
+        *pending.left = feedLeft;
+        *pending.right = feedRight;
+        flushFeedback (feedCount);
     }
     const int padded = (r + 3) & ~3;
     for (int j = r; j < padded; ++j)
@@ -1455,17 +1558,19 @@ int ShiftModule::processRun (int first, int n) noexcept
     float* const yl = outLeft;
     float* const yr = outRight;
     int zeroRun = echoZeroRun;
-    alignas (16) float inL[runSamples], inR[runSamples], gains[runSamples];
-    const auto gather = [r] (const float* from, int step, float* to) noexcept {
+    // Inputs that change from sample to sample are read where they are; the others are
+    // gathered into arrays.
+    alignas (16) float heldL[runSamples], heldR[runSamples], heldGains[runSamples];
+    const auto gather = [r] (const float* from, int step, float* to) noexcept -> const float* {
         if (step == 1)
-            std::copy (from, from + r, to);
-        else
-            for (int j = 0; j < r; ++j)
-                to[j] = from[j * step];
+            return from;
+        for (int j = 0; j < r; ++j)
+            to[j] = from[j * step];
+        return to;
     };
-    gather (in[0] + first * s0, s0, inL);
-    gather (in[1] + first * s1, s1, inR);
-    gather (in[4] + first * s4, s4, gains);
+    const float* const inL = gather (in[0] + first * s0, s0, heldL);
+    const float* const inR = gather (in[1] + first * s1, s1, heldR);
+    const float* const gains = gather (in[4] + first * s4, s4, heldGains);
     // The run's writes: first from w0 to the end of the lines, then from their start.
     const int beforeWrap = std::min (r, length - w0);
     const auto write = [w0, beforeWrap, r] (const float* from, float* line) noexcept {
@@ -1475,7 +1580,10 @@ int ShiftModule::processRun (int first, int n) noexcept
     if constexpr (Mode == 1)
     {
         // A run whose shift keeps one side of the dead band runs one filter pair (or none).
-        alignas (16) float vL[runSamples], vR[runSamples];
+        // What the grain line takes; a run through one filter pair leaves it pending (nothing is
+        // pending here any more).
+        float* const vL = pending.valuesLeft;
+        float* const vR = pending.valuesRight;
         for (int j = 0; j < r; ++j)
         {
             vL[j] = inL[j] + gains[j] * mixL[j];
@@ -1495,21 +1603,11 @@ int ShiftModule::processRun (int first, int n) noexcept
                 ups += shift[j * s3] >= 1.0f ? 1 : 0;
                 downs += shift[j * s3] <= -1.0f ? 1 : 0;
             }
-        const auto filterInto = [lineLeft, lineRight, w0, beforeWrap, r, &vL, &vR] (OnePole& left,
-                                                                                    OnePole& right) noexcept {
-            OnePole fl = left, fr = right;
-            for (int j = 0; j < beforeWrap; ++j)
-            {
-                lineLeft[w0 + j] = fl.run (vL[j]);
-                lineRight[w0 + j] = fr.run (vR[j]);
-            }
-            for (int j = beforeWrap; j < r; ++j)
-            {
-                lineLeft[j - beforeWrap] = fl.run (vL[j]);
-                lineRight[j - beforeWrap] = fr.run (vR[j]);
-            }
-            left = fl;
-            right = fr;
+        const auto filterInto = [this, w0, r] (OnePole& left, OnePole& right) noexcept {
+            pending.left = &left;
+            pending.right = &right;
+            pending.w0 = w0;
+            pending.count = r;
         };
         if (ups == r)
             filterInto (upLeft, upRight);
@@ -1548,10 +1646,16 @@ int ShiftModule::processRun (int first, int n) noexcept
             downLeft = fDownLeft;
             downRight = fDownRight;
         }
-        std::fill (echoLeft + w0, echoLeft + w0 + beforeWrap, 0.0f);
-        std::fill (echoRight + w0, echoRight + w0 + beforeWrap, 0.0f);
-        std::fill (echoLeft, echoLeft + (r - beforeWrap), 0.0f);
-        std::fill (echoRight, echoRight + (r - beforeWrap), 0.0f);
+        // Once every slot of the echo line holds a zero, writing more zeros changes nothing a
+        // read can tell: a zero's sign never reaches a read, which adds 1e-8 to every sum that
+        // comes out zero and leaves every other sum as it is.
+        if (zeroRun < length)
+        {
+            std::fill (echoLeft + w0, echoLeft + w0 + beforeWrap, 0.0f);
+            std::fill (echoRight + w0, echoRight + w0 + beforeWrap, 0.0f);
+            std::fill (echoLeft, echoLeft + (r - beforeWrap), 0.0f);
+            std::fill (echoRight, echoRight + (r - beforeWrap), 0.0f);
+        }
         zeroRun = std::min (zeroRun + r, length);
     }
     else

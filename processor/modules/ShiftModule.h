@@ -142,6 +142,20 @@ private:
     template <int Mode>
     int processRun (int first, int n) noexcept;
     static constexpr int runSamples = 128;
+
+    /** A mode-1 run's feedback through one filter pair, not yet in the grain line: the next run
+        takes it up beside the course of its grains, ahead of its reads, so that the filters'
+        chain of dependent steps overlaps with the courses' chains. */
+    struct PendingFeedback
+    {
+        OnePole* left = nullptr; // null while nothing is pending
+        OnePole* right = nullptr;
+        int w0 = 0, count = 0;
+        alignas (16) float valuesLeft[runSamples];
+        alignas (16) float valuesRight[runSamples];
+    };
+    /** [audio thread] Puts samples from first on of what is pending into the grain line. */
+    void flushFeedback (int first = 0) noexcept;
     int startGrainAt (Grain& grain, int writeIndex) noexcept;
     void restartGrains() noexcept;
     void clearLines() noexcept;
@@ -180,4 +194,5 @@ private:
 
     // Down-shift high-pass left and right, up-shift low-pass left and right.
     OnePole downLeft, downRight, upLeft, upRight;
+    PendingFeedback pending;
 };

@@ -30,6 +30,12 @@ struct ShiftRig
 
     ShiftRig (std::vector<float> input, float delayMs, float shiftCents, float feedback, int mode,
               std::vector<float> modulation = { 0.0f }, double sampleRate = rate)
+        : ShiftRig (std::move (input), delayMs, shiftCents, std::vector<float> { feedback }, mode,
+                    std::move (modulation), sampleRate)
+    {}
+
+    ShiftRig (std::vector<float> input, float delayMs, float shiftCents, std::vector<float> feedback, int mode,
+              std::vector<float> modulation = { 0.0f }, double sampleRate = rate)
         : harness (static_cast<float> (sampleRate))
     {
         juce::Random::getSystemRandom().setSeed (1234);
@@ -42,7 +48,7 @@ struct ShiftRig
         harness.addSignal (2, input, flagsOf (input));
         addConstant (harness, 3, delayMs);
         addConstant (harness, 4, shiftCents);
-        addConstant (harness, 5, feedback);
+        harness.addSignal (5, feedback, flagsOf (feedback));
         harness.addSignal (6, modulation, flagsOf (modulation));
         shift = static_cast<ShiftModule*> (harness.add (productModule::shift, shiftIndex));
         for (int i = 0; i < 6; ++i)
@@ -881,3 +887,114 @@ INSTANTIATE_TEST_SUITE_P (
         BlockCase { 1, 0.0f, -500.0f, 0.6f, false, 30.0f }, // grains start at the write position
         BlockCase { 1, 3.0f, 1200.0f, 0.6f, false, 1.0f }, BlockCase { 2, 25.0f, -1200.0f, 0.6f, true, 30.0f },
         BlockCase { 2, 0.0f, -300.0f, 0.6f, false, 30.0f }, BlockCase { 2, 400.0f, 500.0f, 0.6f, true, 1.0f }));
+
+// After a stretch of zero feedback the echo line holds zeros of both signs; a spell in mode 1
+// then only adds zeros to it, which the block paths may leave unwritten. Whatever then sounds
+// in mode 0 again must not tell the paths apart.
+TEST (ShiftModuleBlockTest, ModeChangesAfterSilentEchoesDoNotDependOnTheBlockSize)
+{
+    constexpr int lineFill = 13300; // past the 300 ms lines' 13230 samples
+    constexpr int n = 3 * lineFill + 6000;
+    std::vector<float> noise (static_cast<size_t> (n)), feedback (static_cast<size_t> (n), 0.0f);
+    juce::Random random (7);
+    for (auto& v : noise)
+        v = random.nextFloat() * 2.0f - 1.0f;
+    // Silent echoes through the first two phases, then feedback that sounds.
+    for (size_t i = 2 * lineFill + 2000; i < feedback.size(); ++i)
+        feedback[i] = 0.7f;
+
+    const auto renderWith = [&] (int block, bool wide) {
+        ShiftRig rig (noise, 120.0f, -500.0f, feedback, 0);
+        rig.shift->setWideReads (wide);
+        // Set on the module itself, before the lines exist, so the first grain already has it.
+        rig.shift->handleEvent (EngineEvent (productMessage::grainRange).withFloat (0.0f));
+        rig.shift->applySetting ({ settingMaxDelayMs, 300 });
+        rig.shift->setSampleRate (static_cast<float> (rate));
+        std::vector<std::vector<float>> out (2);
+        for (const auto& [mode, length] :
+             { std::pair { 0, lineFill }, std::pair { 1, 2 * lineFill }, std::pair { 0, n - 3 * lineFill } })
+        {
+            rig.shift->handleEvent (EngineEvent (productMessage::shiftMode).withInt (mode));
+            const auto part = rig.render (length, block);
+            for (size_t ch = 0; ch < 2; ++ch)
+                out[ch].insert (out[ch].end(), part[ch].begin(), part[ch].end());
+        }
+        return out;
+    };
+
+    const auto single = renderWith (1, false);
+    for (const auto& [block, wide] :
+         { std::pair { 128, false }, std::pair { 37, false }, std::pair { 128, true }, std::pair { 37, true } })
+    {
+        const auto blocked = renderWith (block, wide);
+        for (size_t ch = 0; ch < 2; ++ch)
+        {
+            ASSERT_EQ (blocked[ch].size(), single[ch].size());
+            size_t firstDifference = single[ch].size();
+            for (size_t i = 0; i < single[ch].size() && firstDifference == single[ch].size(); ++i)
+                if (std::memcmp (&blocked[ch][i], &single[ch][i], sizeof (float)) != 0)
+                    firstDifference = i;
+            EXPECT_EQ (firstDifference, single[ch].size())
+                << "block " << block << (wide ? " (wide reads)" : "") << ", channel " << ch;
+        }
+    }
+    // The last phase's echoes sound.
+    float loudest = 0.0f;
+    for (size_t i = static_cast<size_t> (n - 2000); i < single[0].size(); ++i)
+        loudest = std::max (loudest, std::fabs (single[0][i]));
+    EXPECT_GT (loudest, 0.05f);
+}
+
+// Rate changes that keep the lines (and so what they hold) and resets in the middle of playing
+// must find the block paths where the one-sample path is, whatever those still owe the lines.
+TEST (ShiftModuleBlockTest, RateChangesAndResetsDoNotDependOnTheBlockSize)
+{
+    constexpr int n = 36000;
+    std::vector<float> noise (static_cast<size_t> (n));
+    juce::Random random (11);
+    for (auto& v : noise)
+        v = random.nextFloat() * 2.0f - 1.0f;
+
+    for (const float cents : { -700.0f, 500.0f })
+    {
+        const auto renderWith = [&] (int block, bool wide) {
+            ShiftRig rig (noise, 150.0f, cents, 0.8f, 1);
+            rig.shift->setWideReads (wide);
+            rig.shift->handleEvent (EngineEvent (productMessage::grainRange).withFloat (0.0f));
+            rig.shift->applySetting ({ settingMaxDelayMs, 300 });
+            rig.shift->setSampleRate (static_cast<float> (rate));
+            std::vector<std::vector<float>> out (2);
+            const auto take = [&] (int length) {
+                const auto part = rig.render (length, block);
+                for (size_t ch = 0; ch < 2; ++ch)
+                    out[ch].insert (out[ch].end(), part[ch].begin(), part[ch].end());
+            };
+            take (20000);
+            // 600 ms at half the rate is as long as 300 ms at the full one: the lines stay.
+            rig.shift->applySetting ({ settingMaxDelayMs, 600 });
+            rig.shift->setSampleRate (static_cast<float> (rate / 2.0));
+            EXPECT_EQ (rig.shift->getLineLength(), 13230);
+            take (8000);
+            rig.shift->reset();
+            take (n - 28000);
+            return out;
+        };
+
+        const auto single = renderWith (1, false);
+        for (const auto& [block, wide] :
+             { std::pair { 128, false }, std::pair { 37, false }, std::pair { 128, true }, std::pair { 37, true } })
+        {
+            const auto blocked = renderWith (block, wide);
+            for (size_t ch = 0; ch < 2; ++ch)
+            {
+                ASSERT_EQ (blocked[ch].size(), single[ch].size());
+                size_t firstDifference = single[ch].size();
+                for (size_t i = 0; i < single[ch].size() && firstDifference == single[ch].size(); ++i)
+                    if (std::memcmp (&blocked[ch][i], &single[ch][i], sizeof (float)) != 0)
+                        firstDifference = i;
+                EXPECT_EQ (firstDifference, single[ch].size())
+                    << cents << " cents, block " << block << (wide ? " (wide reads)" : "") << ", channel " << ch;
+            }
+        }
+    }
+}
