@@ -6,7 +6,10 @@
 #include "storage/presets/StateBlob.h"
 #include "tests/toolkit/GuiTestSupport.h"
 
+#include <cstdlib>
+#include <optional>
 #include <ostream>
+#include <string>
 #include <sys/stat.h>
 
 namespace
@@ -19,6 +22,14 @@ struct MoverTest : TreeTest
 {
     void SetUp() override
     {
+        // The transfer's temporary folders are counted: other test processes must not share
+        // the folder they are made in.
+        if (const char* previous = std::getenv ("TMPDIR"))
+            previousTemporary = previous;
+        const auto temporary = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("tmp");
+        ASSERT_TRUE (temporary.createDirectory());
+        ::setenv ("TMPDIR", temporary.getFullPathName().toRawUTF8(), 1);
+
         TreeTest::SetUp();
         a = std::make_unique<Library> (*core, "A");
         b = std::make_unique<Library> (*core, "B");
@@ -30,6 +41,10 @@ struct MoverTest : TreeTest
         TreeTest::TearDown();
         a.reset();
         b.reset();
+        if (previousTemporary.has_value())
+            ::setenv ("TMPDIR", previousTemporary->c_str(), 1);
+        else
+            ::unsetenv ("TMPDIR");
     }
 
     /** Opens the tree and selects folder A, so the preset pane lists A's presets. */
@@ -106,6 +121,7 @@ struct MoverTest : TreeTest
     }
 
     std::unique_ptr<Library> a, b;
+    std::optional<std::string> previousTemporary;
 };
 
 TEST_F (MoverTest, MovesUserPresetsAndCopiesThemWithShiftOrWhenDraggedAsCopies)
