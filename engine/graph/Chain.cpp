@@ -357,14 +357,42 @@ void Chain::findBatchRuns() noexcept
     }
 }
 
+namespace
+{
+// Modules and their port tables are asked for this many positions of the order ahead.
+constexpr int moduleLead = 4;
+constexpr int portLead = 2;
+
+void prefetchModule (const Module* m) noexcept
+{
+    const auto* bytes = reinterpret_cast<const char*> (m);
+    __builtin_prefetch (bytes);
+    __builtin_prefetch (bytes + 64);
+    __builtin_prefetch (bytes + 128);
+}
+} // namespace
+
 void Chain::prepare() noexcept
 {
-    voiceOwner = false;
+    // The modules' memory is mostly out of the nearest cache by now (the previous sub-block's
+    // processing went through a lot of buffers): modules and their port tables are asked for
+    // a few steps ahead, so that the loads overlap the configure() calls.
+    for (int i = 0; i < moduleLead && i < orderCount; ++i)
+        prefetchModule (order[static_cast<size_t> (i)].module);
+    bool owner = false;
     for (int i = 0; i < orderCount; ++i)
     {
         auto& entry = order[static_cast<size_t> (i)];
         auto& m = *entry.module;
-        voiceOwner = voiceOwner || m.ownsVoice;
+        if (i + moduleLead < orderCount)
+            prefetchModule (order[static_cast<size_t> (i + moduleLead)].module);
+        if (i + portLead < orderCount)
+        {
+            const auto& following = *order[static_cast<size_t> (i + portLead)].module;
+            following.outputs.prefetch();
+            following.inputs.prefetch();
+        }
+        owner = owner || m.ownsVoice;
         // As Module::prepareBlock(): a configure() may switch the chain off (a finished voice).
         if (m.ownChain != nullptr && ! m.ownChain->active)
         {
@@ -375,6 +403,7 @@ void Chain::prepare() noexcept
         m.inputs.resolve (false, m.orderRank, m.chainId);
         entry.configured = m.configure();
     }
+    voiceOwner = owner;
 }
 
 void Chain::prepareTwoPass() noexcept
@@ -400,6 +429,8 @@ int Chain::runRange (int from, int n, bool stopAtBatch, bool stopAtReaders) noex
     while (i < orderCount)
     {
         auto& entry = order[static_cast<size_t> (i)];
+        if (i + 1 < orderCount)
+            prefetchModule (order[static_cast<size_t> (i + 1)].module);
         if (stopAtReaders && entry.readsDeferrable)
             return i;
         if (! entry.module->isOnCycle() || ! entry.configured)
@@ -410,7 +441,7 @@ int Chain::runRange (int from, int n, bool stopAtBatch, bool stopAtReaders) noex
                     return i;
                 if (! stopAtBatch && entry.runEnd > i + 1)
                 {
-                    std::array<Module*, maxRunTogether> group {};
+                    std::array<Module*, maxRunTogether> group;
                     int count = 0;
                     while (i + count < entry.runEnd && order[static_cast<size_t> (i + count)].configured)
                     {

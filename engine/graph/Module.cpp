@@ -41,21 +41,6 @@ void OutputPorts::bind (int i, float*& cursorMember) noexcept
     port.lastValue = 0.0f;
 }
 
-void OutputPorts::setZero (int i) noexcept
-{
-    ports[static_cast<size_t> (i)].zero = true;
-    ports[static_cast<size_t> (i)].constant = true;
-    ports[static_cast<size_t> (i)].changing = false;
-}
-
-void OutputPorts::setConstant (int i) noexcept
-{
-    ports[static_cast<size_t> (i)].constant = true;
-    ports[static_cast<size_t> (i)].changing = false;
-}
-
-void OutputPorts::setChanging (int i) noexcept { ports[static_cast<size_t> (i)].changing = true; }
-
 void OutputPorts::clear() noexcept
 {
     for (int i = 0; i < count; ++i)

@@ -69,9 +69,22 @@ public:
         }
     }
 
-    void setZero (int i) noexcept;
-    void setConstant (int i) noexcept;
-    void setChanging (int i) noexcept;
+    void setZero (int i) noexcept
+    {
+        auto& port = ports[static_cast<size_t> (i)];
+        port.zero = true;
+        port.constant = true;
+        port.changing = false;
+    }
+
+    void setConstant (int i) noexcept
+    {
+        auto& port = ports[static_cast<size_t> (i)];
+        port.constant = true;
+        port.changing = false;
+    }
+
+    void setChanging (int i) noexcept { ports[static_cast<size_t> (i)].changing = true; }
 
     /** [audio thread] Advances the cursor by one sample without writing. */
     void skip (int i) noexcept { ++*ports[static_cast<size_t> (i)].cursor; }
@@ -81,6 +94,15 @@ public:
 
     /** [audio thread] Zeroes every buffer and last value. */
     void clear() noexcept;
+
+    /** [audio thread] Asks for the ports' memory ahead of a coming beginBlock(). */
+    void prefetch() const noexcept
+    {
+        const auto* first = reinterpret_cast<const char*> (ports.get());
+        __builtin_prefetch (first, 1);
+        if (count > 2)
+            __builtin_prefetch (first + 64, 1);
+    }
 
     int size() const noexcept { return count; }
     OutputPort& operator[] (int i) noexcept { return ports[static_cast<size_t> (i)]; }
@@ -168,6 +190,14 @@ public:
     bool isChanging (int i) const noexcept { return ports[static_cast<size_t> (i)].changing; }
     /** Read stride for input i: 0 for a constant input, 1 otherwise. */
     int stride (int i) const noexcept { return ports[static_cast<size_t> (i)].constant ? 0 : 1; }
+
+    /** [audio thread] Asks for the ports' memory ahead of a coming resolve(). */
+    void prefetch() const noexcept
+    {
+        const auto* first = reinterpret_cast<const char*> (ports.get());
+        for (int i = 0; i < count && i < 4; ++i)
+            __builtin_prefetch (first + i * static_cast<int> (sizeof (InputPort)), 1);
+    }
 
     int size() const noexcept { return count; }
     const InputPort& operator[] (int i) const noexcept { return ports[static_cast<size_t> (i)]; }
