@@ -335,6 +335,7 @@ void Chain::findBatchRuns() noexcept
         auto& entry = order[static_cast<size_t> (i)];
         entry.batchKey = entry.module->getBatchKey();
         entry.runEnd = i + 1;
+        entry.onCycle = entry.module->isOnCycle();
     }
     for (int i = 0; i < orderCount; ++i)
     {
@@ -359,9 +360,8 @@ void Chain::findBatchRuns() noexcept
 
 namespace
 {
-// Modules and their port tables are asked for this many positions of the order ahead.
-constexpr int moduleLead = 4;
-constexpr int portLead = 2;
+// How many positions of the order ahead a module's memory is asked for.
+constexpr int moduleLead = 3;
 
 void prefetchModule (const Module* m) noexcept
 {
@@ -375,23 +375,19 @@ void prefetchModule (const Module* m) noexcept
 void Chain::prepare() noexcept
 {
     // The modules' memory is mostly out of the nearest cache by now (the previous sub-block's
-    // processing went through a lot of buffers): modules and their port tables are asked for
-    // a few steps ahead, so that the loads overlap the configure() calls.
-    for (int i = 0; i < moduleLead && i < orderCount; ++i)
+    // processing went through a lot of buffers): each module is asked for a few steps ahead, so
+    // that its loads overlap the configure() calls before it. Nothing a configure() does adds or
+    // removes modules of the order.
+    const int count = orderCount;
+    for (int i = 0; i < moduleLead && i < count; ++i)
         prefetchModule (order[static_cast<size_t> (i)].module);
     bool owner = false;
-    for (int i = 0; i < orderCount; ++i)
+    for (int i = 0; i < count; ++i)
     {
         auto& entry = order[static_cast<size_t> (i)];
         auto& m = *entry.module;
-        if (i + moduleLead < orderCount)
+        if (i + moduleLead < count)
             prefetchModule (order[static_cast<size_t> (i + moduleLead)].module);
-        if (i + portLead < orderCount)
-        {
-            const auto& following = *order[static_cast<size_t> (i + portLead)].module;
-            following.outputs.prefetch();
-            following.inputs.prefetch();
-        }
         owner = owner || m.ownsVoice;
         // As Module::prepareBlock(): a configure() may switch the chain off (a finished voice).
         if (m.ownChain != nullptr && ! m.ownChain->active)
@@ -433,7 +429,7 @@ int Chain::runRange (int from, int n, bool stopAtBatch, bool stopAtReaders) noex
             prefetchModule (order[static_cast<size_t> (i + 1)].module);
         if (stopAtReaders && entry.readsDeferrable)
             return i;
-        if (! entry.module->isOnCycle() || ! entry.configured)
+        if (! entry.onCycle || ! entry.configured)
         {
             if (entry.configured)
             {
@@ -469,7 +465,7 @@ int Chain::runRange (int from, int n, bool stopAtBatch, bool stopAtReaders) noex
         while (end < orderCount)
         {
             const auto& next = order[static_cast<size_t> (end)];
-            if (! next.configured || ! next.module->isOnCycle())
+            if (! next.configured || ! next.onCycle)
                 break;
             ++end;
         }

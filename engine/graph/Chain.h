@@ -98,6 +98,9 @@ private:
         // off feedback cycles and read none of each other; only meaningful when batchKey != 0.
         int runEnd = 0;
         bool readsDeferrable = false;
+        // The module's cycle state as the order was made, so that running the order reads it
+        // without touching the module.
+        bool onCycle = false;
     };
 
     // The most modules of one run that Chain::run() hands to one processBatch() call.

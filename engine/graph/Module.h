@@ -95,15 +95,6 @@ public:
     /** [audio thread] Zeroes every buffer and last value. */
     void clear() noexcept;
 
-    /** [audio thread] Asks for the ports' memory ahead of a coming beginBlock(). */
-    void prefetch() const noexcept
-    {
-        const auto* first = reinterpret_cast<const char*> (ports.get());
-        __builtin_prefetch (first, 1);
-        if (count > 2)
-            __builtin_prefetch (first + 64, 1);
-    }
-
     int size() const noexcept { return count; }
     OutputPort& operator[] (int i) noexcept { return ports[static_cast<size_t> (i)]; }
     const OutputPort& operator[] (int i) const noexcept { return ports[static_cast<size_t> (i)]; }
@@ -190,14 +181,6 @@ public:
     bool isChanging (int i) const noexcept { return ports[static_cast<size_t> (i)].changing; }
     /** Read stride for input i: 0 for a constant input, 1 otherwise. */
     int stride (int i) const noexcept { return ports[static_cast<size_t> (i)].constant ? 0 : 1; }
-
-    /** [audio thread] Asks for the ports' memory ahead of a coming resolve(). */
-    void prefetch() const noexcept
-    {
-        const auto* first = reinterpret_cast<const char*> (ports.get());
-        for (int i = 0; i < count && i < 4; ++i)
-            __builtin_prefetch (first + i * static_cast<int> (sizeof (InputPort)), 1);
-    }
 
     int size() const noexcept { return count; }
     const InputPort& operator[] (int i) const noexcept { return ports[static_cast<size_t> (i)]; }
