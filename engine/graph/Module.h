@@ -107,28 +107,27 @@ private:
 };
 
 /** How an input reads its source in the current sub-block. */
-enum class ReadMode
+enum class ReadMode : uint8_t
 {
     silence,
     normal,
     feedback
 };
 
+/** One input; kept small, since preparing a sub-block walks every input of every module. */
 struct InputPort
 {
     const float** cursor = nullptr;
-    bool zero = false;
-    bool constant = false;
-    bool changing = false;
+    // The port whose flags and buffer a silence or normal input copies: the source's port, or a
+    // silent one. A feedback input's source port.
+    const OutputPort* readPort = nullptr;
+    Module* resolvedModule = nullptr;
     int srcChain = chain::none;
     int srcModule = 0;
     int srcPort = 0;
-    Chain* resolvedChain = nullptr;
-    Module* resolvedModule = nullptr;
-    const OutputPort* resolvedPort = nullptr; // the source's output port while mode is normal
-    // The port whose flags and buffer a silence or normal input copies: the source's port, or a
-    // silent one.
-    const OutputPort* readPort = nullptr;
+    bool zero = false;
+    bool constant = false;
+    bool changing = false;
     ReadMode mode = ReadMode::silence;
 };
 
