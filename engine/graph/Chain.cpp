@@ -336,6 +336,7 @@ void Chain::findBatchRuns() noexcept
         entry.batchKey = entry.module->getBatchKey();
         entry.runEnd = i + 1;
         entry.onCycle = entry.module->isOnCycle();
+        entry.ownChain = entry.module->ownChain;
     }
     for (int i = 0; i < orderCount; ++i)
     {
@@ -390,16 +391,23 @@ void Chain::prepare() noexcept
             prefetchModule (order[static_cast<size_t> (i + moduleLead)].module);
         owner = owner || m.ownsVoice;
         // As Module::prepareBlock(): a configure() may switch the chain off (a finished voice).
-        if (m.ownChain != nullptr && ! m.ownChain->active)
+        if (entry.ownChain != nullptr && ! entry.ownChain->active)
         {
             entry.configured = true;
             continue;
         }
         m.outputs.beginBlock();
-        m.inputs.resolve (false, m.orderRank, m.chainId);
+        if (! m.inputs.resolveIfBound())
+            resolveWithModes (m);
         entry.configured = m.configure();
     }
     voiceOwner = owner;
+}
+
+// Out of line, so that the common case never loads what only this one needs.
+__attribute__ ((noinline)) void Chain::resolveWithModes (Module& m) noexcept
+{
+    m.inputs.resolve (false, m.orderRank, m.chainId);
 }
 
 void Chain::prepareTwoPass() noexcept

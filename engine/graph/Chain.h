@@ -101,6 +101,8 @@ private:
         // The module's cycle state as the order was made, so that running the order reads it
         // without touching the module.
         bool onCycle = false;
+        // The chain the module belongs to (set once, when the module is made).
+        const Chain* ownChain = nullptr;
     };
 
     // The most modules of one run that Chain::run() hands to one processBatch() call.
@@ -113,6 +115,7 @@ private:
     };
 
     int runRange (int from, int n, bool stopAtBatch, bool stopAtReaders) noexcept;
+    static void resolveWithModes (Module& m) noexcept;
     void findBatchRuns() noexcept;
     void findDeferrableReaders() noexcept;
     bool readsFrom (const Module* reader, int from, int end) const noexcept;

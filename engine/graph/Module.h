@@ -155,11 +155,16 @@ public:
         its source for the coming sub-block and copies the source's flags. */
     void resolve (bool onCycle, int orderRank, int chainId) noexcept
     {
-        if (needsRebind || anyFeedback)
-        {
+        if (! resolveIfBound())
             resolveWithModes (onCycle, orderRank, chainId);
-            return;
-        }
+    }
+
+    /** [audio thread] resolve() for inputs whose read modes stand and that read no feedback;
+        false, with nothing done, for others. */
+    bool resolveIfBound() noexcept
+    {
+        if (needsRebind || anyFeedback)
+            return false;
         for (int i = 0; i < count; ++i)
         {
             auto& port = ports[static_cast<size_t> (i)];
@@ -169,6 +174,7 @@ public:
             port.changing = source.changing;
             *port.cursor = source.zero ? silence : source.buffer;
         }
+        return true;
     }
 
     /** [audio thread] Points feedback inputs fed by later modules of the chain at the start of
@@ -184,16 +190,20 @@ public:
     int size() const noexcept { return count; }
     const InputPort& operator[] (int i) const noexcept { return ports[static_cast<size_t> (i)]; }
 
-    bool needsRebind = true;
-
 private:
     void chooseReadModes (bool onCycle, int orderRank, int chainId) noexcept;
     void resolveWithModes (bool onCycle, int orderRank, int chainId) noexcept;
 
+    // What resolve() reads comes first, packed together.
     std::unique_ptr<InputPort[]> ports;
-    int count = 0;
-    bool anyFeedback = false;
     const float* silence = nullptr;
+    int count = 0;
+
+public:
+    bool needsRebind = true;
+
+private:
+    bool anyFeedback = false;
     AudioEngine* engine = nullptr;
 };
 
@@ -205,7 +215,7 @@ private:
     there from the zero/constant state of the inputs) and then process(n), or tick() once per
     sample for modules on a feedback cycle.
 */
-class Module
+class alignas (64) Module
 {
 public:
     Module() noexcept = default;
@@ -294,23 +304,26 @@ public:
     void storeLastValues() noexcept;
 
 protected:
+    // What preparing and running a sub-block reads of every module comes first, so that with the
+    // class's cache-line alignment it shares one line with the virtual table pointer.
+    bool ownsVoice = false;
+    bool onCycle = false;
+    InputPorts inputs;
+    OutputPorts outputs;
+
     int chainId = 0;
     int index = 0;
     int numInputs = 0;
     int numOutputs = 0;
     bool wantsBlockHooks = false;
     bool wantsSampleRate = false;
-    AudioEngine* engine = nullptr;
-    OutputPorts outputs;
-    InputPorts inputs;
     bool active = false;
     bool alwaysActive = false;
     bool wasActive = false;
-    bool ownsVoice = false;
     bool voiceFinished = false;
-    bool onCycle = false;
-    int orderRank = 0;
     bool visited = false;
+    int orderRank = 0;
+    AudioEngine* engine = nullptr;
     Chain* ownChain = nullptr;
     Chain* outputChain = nullptr;
     Chain* inputChain = nullptr;
