@@ -429,6 +429,9 @@ void Chain::run (int n) noexcept { runRange (0, n, false, false); }
 
 int Chain::runRange (int from, int n, bool stopAtBatch, bool stopAtReaders) noexcept
 {
+    if (stopAtBatch)
+        return runSegment (from, n, stopAtReaders);
+
     int i = from;
     while (i < orderCount)
     {
@@ -441,9 +444,7 @@ int Chain::runRange (int from, int n, bool stopAtBatch, bool stopAtReaders) noex
         {
             if (entry.configured)
             {
-                if (stopAtBatch && entry.batchKey != 0)
-                    return i;
-                if (! stopAtBatch && entry.runEnd > i + 1)
+                if (entry.runEnd > i + 1)
                 {
                     std::array<Module*, maxRunTogether> group;
                     int count = 0;
@@ -468,31 +469,66 @@ int Chain::runRange (int from, int n, bool stopAtBatch, bool stopAtReaders) noex
             ++i;
             continue;
         }
-
-        int end = i + 1;
-        while (end < orderCount)
-        {
-            const auto& next = order[static_cast<size_t> (end)];
-            if (! next.configured || ! next.onCycle)
-                break;
-            ++end;
-        }
-
-        // A feedback input reads its source one sample late: the previous sub-block's last
-        // sample at the first tick, then the source's samples of this sub-block in turn.
-        for (int k = i; k < end; ++k)
-            order[static_cast<size_t> (k)].module->tick();
-        for (int k = i; k < end; ++k)
-            order[static_cast<size_t> (k)].module->rebindFeedbackInputs();
-        for (int s = 1; s < n; ++s)
-            for (int k = i; k < end; ++k)
-                order[static_cast<size_t> (k)].module->tick();
-        for (int k = i; k < end; ++k)
-            order[static_cast<size_t> (k)].module->storeLastValues();
-
-        i = end;
+        i = runCycle (i, n);
     }
     return orderCount;
+}
+
+int Chain::runSegment (int from, int n, bool stopAtReaders) noexcept
+{
+    // runRange() stopping at batch modules, as the engine calls it for each voice chain several
+    // times a sub-block: no run grouping, so nothing to set up.
+    int i = from;
+    while (i < orderCount)
+    {
+        const auto& entry = order[static_cast<size_t> (i)];
+        if (i + 1 < orderCount)
+            prefetchModule (order[static_cast<size_t> (i + 1)].module);
+        if (stopAtReaders && entry.readsDeferrable)
+            return i;
+        if (! entry.configured)
+        {
+            entry.module->skipOutputs (n);
+            ++i;
+        }
+        else if (! entry.onCycle)
+        {
+            if (entry.batchKey != 0)
+                return i;
+            entry.module->process (n);
+            ++i;
+        }
+        else
+        {
+            i = runCycle (i, n);
+        }
+    }
+    return orderCount;
+}
+
+int Chain::runCycle (int from, int n) noexcept
+{
+    int end = from + 1;
+    while (end < orderCount)
+    {
+        const auto& next = order[static_cast<size_t> (end)];
+        if (! next.configured || ! next.onCycle)
+            break;
+        ++end;
+    }
+
+    // A feedback input reads its source one sample late: the previous sub-block's last
+    // sample at the first tick, then the source's samples of this sub-block in turn.
+    for (int k = from; k < end; ++k)
+        order[static_cast<size_t> (k)].module->tick();
+    for (int k = from; k < end; ++k)
+        order[static_cast<size_t> (k)].module->rebindFeedbackInputs();
+    for (int s = 1; s < n; ++s)
+        for (int k = from; k < end; ++k)
+            order[static_cast<size_t> (k)].module->tick();
+    for (int k = from; k < end; ++k)
+        order[static_cast<size_t> (k)].module->storeLastValues();
+    return end;
 }
 
 std::vector<std::pair<int, bool>> Chain::exportOrder() const
