@@ -169,10 +169,15 @@ public:
         {
             auto& port = ports[static_cast<size_t> (i)];
             const auto& source = *port.readPort;
-            port.zero = source.zero;
-            port.constant = source.constant;
-            port.changing = source.changing;
-            *port.cursor = source.zero ? silence : source.buffer;
+            // One load per flag: the source has often just written them one by one, and a
+            // load spanning several of those stores would have to wait for them to retire.
+            const bool zero = *static_cast<const volatile bool*> (&source.zero);
+            const bool constant = *static_cast<const volatile bool*> (&source.constant);
+            const bool changing = *static_cast<const volatile bool*> (&source.changing);
+            port.zero = zero;
+            port.constant = constant;
+            port.changing = changing;
+            *port.cursor = zero ? silence : source.buffer;
         }
         return true;
     }
