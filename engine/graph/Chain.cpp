@@ -364,12 +364,14 @@ namespace
 // How many positions of the order ahead a module's memory is asked for.
 constexpr int moduleLead = 3;
 
+// A module's first line holds its virtual table pointer and what preparation reads of the base;
+// the next one holds colder base members, and the subclass's own members start in the third.
 void prefetchModule (const Module* m) noexcept
 {
     const auto* bytes = reinterpret_cast<const char*> (m);
     __builtin_prefetch (bytes);
-    __builtin_prefetch (bytes + 64);
     __builtin_prefetch (bytes + 128);
+    __builtin_prefetch (bytes + 192);
 }
 } // namespace
 
@@ -482,8 +484,8 @@ int Chain::runSegment (int from, int n, bool stopAtReaders) noexcept
     while (i < orderCount)
     {
         const auto& entry = order[static_cast<size_t> (i)];
-        if (i + 1 < orderCount)
-            prefetchModule (order[static_cast<size_t> (i + 1)].module);
+        if (i + 2 < orderCount)
+            prefetchModule (order[static_cast<size_t> (i + 2)].module);
         if (stopAtReaders && entry.readsDeferrable)
             return i;
         if (! entry.configured)
