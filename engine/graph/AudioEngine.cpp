@@ -608,7 +608,7 @@ void AudioEngine::runVoiceChainsTogether (int n, bool anyCycle) noexcept
     constexpr int maxTogether = 64;
     const int numVoices = std::min (getNumVoiceChains(), maxTogether);
     std::array<Chain*, maxTogether> chains {};
-    std::array<int, maxTogether> next {};
+    std::array<int, maxTogether> next;
     for (int v = 0; v < numVoices; ++v)
     {
         auto* c = voiceChains->get (v);
@@ -624,7 +624,7 @@ void AudioEngine::runVoiceChainsTogether (int n, bool anyCycle) noexcept
     // voices are done), so that several groups go in one processBatch() call. Everything else
     // runs exactly when it would without the wait. Inside feedback cycles nothing waits.
     constexpr int maxPending = 256;
-    std::array<Module*, maxPending> pending {};
+    std::array<Module*, maxPending> pending;
     int numPending = 0;
     const auto flush = [&pending, &numPending, n] {
         if (numPending > 0)
@@ -646,8 +646,8 @@ void AudioEngine::runVoiceChainsTogether (int n, bool anyCycle) noexcept
         if (chains[static_cast<size_t> (v)] != nullptr)
             advance (v, 0);
 
-    std::array<Module*, maxTogether> group {};
-    std::array<int, maxTogether> members {};
+    std::array<Module*, maxTogether> group;
+    std::array<int, maxTogether> members;
     for (;;)
     {
         int lead = 0;

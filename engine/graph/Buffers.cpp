@@ -6,7 +6,8 @@
 void* allocAligned (size_t bytes) noexcept
 {
     void* block = nullptr;
-    if (posix_memalign (&block, 16, bytes == 0 ? 16 : bytes) != 0)
+    // Cache-line alignment: a block's wide loads and stores never straddle two lines.
+    if (posix_memalign (&block, 64, bytes == 0 ? 64 : bytes) != 0)
         return nullptr;
     return block;
 }

@@ -5,7 +5,7 @@
 /** Samples in every port buffer and the longest sub-block the engine processes. */
 constexpr int portBufferSize = 256;
 
-/** 16-byte aligned block from the system's aligned allocation, or null on failure. */
+/** 64-byte (cache-line) aligned block from the system's aligned allocation, or null on failure. */
 void* allocAligned (size_t bytes) noexcept;
 
 /** Frees a block from allocAligned; null is ignored. */

@@ -335,6 +335,8 @@ void Chain::findBatchRuns() noexcept
         auto& entry = order[static_cast<size_t> (i)];
         entry.batchKey = entry.module->getBatchKey();
         entry.runEnd = i + 1;
+        entry.onCycle = entry.module->isOnCycle();
+        entry.ownChain = entry.module->ownChain;
     }
     for (int i = 0; i < orderCount; ++i)
     {
@@ -357,24 +359,57 @@ void Chain::findBatchRuns() noexcept
     }
 }
 
+namespace
+{
+// How many positions of the order ahead a module's memory is asked for.
+constexpr int moduleLead = 3;
+
+// A module's first line holds its virtual table pointer and what preparation reads of the base;
+// the next one holds colder base members, and the subclass's own members start in the third.
+void prefetchModule (const Module* m) noexcept
+{
+    const auto* bytes = reinterpret_cast<const char*> (m);
+    __builtin_prefetch (bytes);
+    __builtin_prefetch (bytes + 128);
+    __builtin_prefetch (bytes + 192);
+}
+} // namespace
+
 void Chain::prepare() noexcept
 {
-    voiceOwner = false;
-    for (int i = 0; i < orderCount; ++i)
+    // The modules' memory is mostly out of the nearest cache by now (the previous sub-block's
+    // processing went through a lot of buffers): each module is asked for a few steps ahead, so
+    // that its loads overlap the configure() calls before it. Nothing a configure() does adds or
+    // removes modules of the order.
+    const int count = orderCount;
+    for (int i = 0; i < moduleLead && i < count; ++i)
+        prefetchModule (order[static_cast<size_t> (i)].module);
+    bool owner = false;
+    for (int i = 0; i < count; ++i)
     {
         auto& entry = order[static_cast<size_t> (i)];
         auto& m = *entry.module;
-        voiceOwner = voiceOwner || m.ownsVoice;
+        if (i + moduleLead < count)
+            prefetchModule (order[static_cast<size_t> (i + moduleLead)].module);
+        owner = owner || m.ownsVoice;
         // As Module::prepareBlock(): a configure() may switch the chain off (a finished voice).
-        if (m.ownChain != nullptr && ! m.ownChain->active)
+        if (entry.ownChain != nullptr && ! entry.ownChain->active)
         {
             entry.configured = true;
             continue;
         }
         m.outputs.beginBlock();
-        m.inputs.resolve (false, m.orderRank, m.chainId);
+        if (! m.inputs.resolveIfBound())
+            resolveWithModes (m);
         entry.configured = m.configure();
     }
+    voiceOwner = owner;
+}
+
+// Out of line, so that the common case never loads what only this one needs.
+__attribute__ ((noinline)) void Chain::resolveWithModes (Module& m) noexcept
+{
+    m.inputs.resolve (false, m.orderRank, m.chainId);
 }
 
 void Chain::prepareTwoPass() noexcept
@@ -396,21 +431,24 @@ void Chain::run (int n) noexcept { runRange (0, n, false, false); }
 
 int Chain::runRange (int from, int n, bool stopAtBatch, bool stopAtReaders) noexcept
 {
+    if (stopAtBatch)
+        return runSegment (from, n, stopAtReaders);
+
     int i = from;
     while (i < orderCount)
     {
         auto& entry = order[static_cast<size_t> (i)];
+        if (i + 1 < orderCount)
+            prefetchModule (order[static_cast<size_t> (i + 1)].module);
         if (stopAtReaders && entry.readsDeferrable)
             return i;
-        if (! entry.module->isOnCycle() || ! entry.configured)
+        if (! entry.onCycle || ! entry.configured)
         {
             if (entry.configured)
             {
-                if (stopAtBatch && entry.batchKey != 0)
-                    return i;
-                if (! stopAtBatch && entry.runEnd > i + 1)
+                if (entry.runEnd > i + 1)
                 {
-                    std::array<Module*, maxRunTogether> group {};
+                    std::array<Module*, maxRunTogether> group;
                     int count = 0;
                     while (i + count < entry.runEnd && order[static_cast<size_t> (i + count)].configured)
                     {
@@ -433,31 +471,66 @@ int Chain::runRange (int from, int n, bool stopAtBatch, bool stopAtReaders) noex
             ++i;
             continue;
         }
-
-        int end = i + 1;
-        while (end < orderCount)
-        {
-            const auto& next = order[static_cast<size_t> (end)];
-            if (! next.configured || ! next.module->isOnCycle())
-                break;
-            ++end;
-        }
-
-        // A feedback input reads its source one sample late: the previous sub-block's last
-        // sample at the first tick, then the source's samples of this sub-block in turn.
-        for (int k = i; k < end; ++k)
-            order[static_cast<size_t> (k)].module->tick();
-        for (int k = i; k < end; ++k)
-            order[static_cast<size_t> (k)].module->rebindFeedbackInputs();
-        for (int s = 1; s < n; ++s)
-            for (int k = i; k < end; ++k)
-                order[static_cast<size_t> (k)].module->tick();
-        for (int k = i; k < end; ++k)
-            order[static_cast<size_t> (k)].module->storeLastValues();
-
-        i = end;
+        i = runCycle (i, n);
     }
     return orderCount;
+}
+
+int Chain::runSegment (int from, int n, bool stopAtReaders) noexcept
+{
+    // runRange() stopping at batch modules, as the engine calls it for each voice chain several
+    // times a sub-block: no run grouping, so nothing to set up.
+    int i = from;
+    while (i < orderCount)
+    {
+        const auto& entry = order[static_cast<size_t> (i)];
+        if (i + 2 < orderCount)
+            prefetchModule (order[static_cast<size_t> (i + 2)].module);
+        if (stopAtReaders && entry.readsDeferrable)
+            return i;
+        if (! entry.configured)
+        {
+            entry.module->skipOutputs (n);
+            ++i;
+        }
+        else if (! entry.onCycle)
+        {
+            if (entry.batchKey != 0)
+                return i;
+            entry.module->process (n);
+            ++i;
+        }
+        else
+        {
+            i = runCycle (i, n);
+        }
+    }
+    return orderCount;
+}
+
+int Chain::runCycle (int from, int n) noexcept
+{
+    int end = from + 1;
+    while (end < orderCount)
+    {
+        const auto& next = order[static_cast<size_t> (end)];
+        if (! next.configured || ! next.onCycle)
+            break;
+        ++end;
+    }
+
+    // A feedback input reads its source one sample late: the previous sub-block's last
+    // sample at the first tick, then the source's samples of this sub-block in turn.
+    for (int k = from; k < end; ++k)
+        order[static_cast<size_t> (k)].module->tick();
+    for (int k = from; k < end; ++k)
+        order[static_cast<size_t> (k)].module->rebindFeedbackInputs();
+    for (int s = 1; s < n; ++s)
+        for (int k = from; k < end; ++k)
+            order[static_cast<size_t> (k)].module->tick();
+    for (int k = from; k < end; ++k)
+        order[static_cast<size_t> (k)].module->storeLastValues();
+    return end;
 }
 
 std::vector<std::pair<int, bool>> Chain::exportOrder() const

@@ -69,10 +69,10 @@ public:
     /** [audio thread] Runs the processing order from position from on and stops before the first
         configured module outside a feedback cycle that has a batch key (Module::getBatchKey);
         returns that position, or the order's length when the run reached its end. */
-    int runUntilBatch (int from, int n) noexcept { return runRange (from, n, true, false); }
+    int runUntilBatch (int from, int n) noexcept { return runSegment (from, n, false); }
     /** [audio thread] As runUntilBatch(), but also stops before the first module from position from
         on that reads a deferrable module of the chain (Module::isDeferrable). */
-    int runUntilBatchOrReader (int from, int n) noexcept { return runRange (from, n, true, true); }
+    int runUntilBatchOrReader (int from, int n) noexcept { return runSegment (from, n, true); }
     /** Whether the module at a position of the processing order reads a deferrable module. */
     bool readsDeferrable (int position) const noexcept { return order[static_cast<size_t> (position)].readsDeferrable; }
     /** The module at a position of the processing order (0 to getOrderCount() - 1). */
@@ -98,6 +98,11 @@ private:
         // off feedback cycles and read none of each other; only meaningful when batchKey != 0.
         int runEnd = 0;
         bool readsDeferrable = false;
+        // The module's cycle state as the order was made, so that running the order reads it
+        // without touching the module.
+        bool onCycle = false;
+        // The chain the module belongs to (set once, when the module is made).
+        const Chain* ownChain = nullptr;
     };
 
     // The most modules of one run that Chain::run() hands to one processBatch() call.
@@ -110,6 +115,11 @@ private:
     };
 
     int runRange (int from, int n, bool stopAtBatch, bool stopAtReaders) noexcept;
+    int runSegment (int from, int n, bool stopAtReaders) noexcept;
+    /** Ticks the feedback cycle's modules from position from on through n samples; returns the
+        position after them. */
+    int runCycle (int from, int n) noexcept;
+    static void resolveWithModes (Module& m) noexcept;
     void findBatchRuns() noexcept;
     void findDeferrableReaders() noexcept;
     bool readsFrom (const Module* reader, int from, int end) const noexcept;

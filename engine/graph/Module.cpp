@@ -41,21 +41,6 @@ void OutputPorts::bind (int i, float*& cursorMember) noexcept
     port.lastValue = 0.0f;
 }
 
-void OutputPorts::setZero (int i) noexcept
-{
-    ports[static_cast<size_t> (i)].zero = true;
-    ports[static_cast<size_t> (i)].constant = true;
-    ports[static_cast<size_t> (i)].changing = false;
-}
-
-void OutputPorts::setConstant (int i) noexcept
-{
-    ports[static_cast<size_t> (i)].constant = true;
-    ports[static_cast<size_t> (i)].changing = false;
-}
-
-void OutputPorts::setChanging (int i) noexcept { ports[static_cast<size_t> (i)].changing = true; }
-
 void OutputPorts::clear() noexcept
 {
     for (int i = 0; i < count; ++i)
@@ -109,9 +94,7 @@ void InputPorts::chooseReadModes (bool onCycle, int orderRank, int chainId) noex
     for (int i = 0; i < count; ++i)
     {
         auto& port = ports[static_cast<size_t> (i)];
-        port.resolvedChain = nullptr;
         port.resolvedModule = nullptr;
-        port.resolvedPort = nullptr;
         port.readPort = &silentPort;
         port.mode = ReadMode::silence;
 
@@ -127,12 +110,10 @@ void InputPorts::chooseReadModes (bool onCycle, int orderRank, int chainId) noex
         if (sourceModule == nullptr || port.srcPort < 0 || port.srcPort >= sourceModule->getNumOutputs())
             continue;
 
-        port.resolvedChain = source;
         port.resolvedModule = sourceModule;
-        port.resolvedPort = &sourceModule->getOutput (port.srcPort);
         const bool processedLater = sourceModule->getOrderRank() >= orderRank && sourceModule->getChainId() == chainId;
         port.mode = onCycle && processedLater ? ReadMode::feedback : ReadMode::normal;
-        port.readPort = port.resolvedPort;
+        port.readPort = &sourceModule->getOutput (port.srcPort);
         anyFeedback = anyFeedback || port.mode == ReadMode::feedback;
     }
     needsRebind = false;
@@ -156,7 +137,7 @@ void InputPorts::resolveWithModes (bool onCycle, int orderRank, int chainId) noe
 
             case ReadMode::normal:
             {
-                const auto& source = *port.resolvedPort;
+                const auto& source = *port.readPort;
                 port.zero = source.zero;
                 port.constant = source.constant;
                 port.changing = source.changing;

@@ -69,9 +69,22 @@ public:
         }
     }
 
-    void setZero (int i) noexcept;
-    void setConstant (int i) noexcept;
-    void setChanging (int i) noexcept;
+    void setZero (int i) noexcept
+    {
+        auto& port = ports[static_cast<size_t> (i)];
+        port.zero = true;
+        port.constant = true;
+        port.changing = false;
+    }
+
+    void setConstant (int i) noexcept
+    {
+        auto& port = ports[static_cast<size_t> (i)];
+        port.constant = true;
+        port.changing = false;
+    }
+
+    void setChanging (int i) noexcept { ports[static_cast<size_t> (i)].changing = true; }
 
     /** [audio thread] Advances the cursor by one sample without writing. */
     void skip (int i) noexcept { ++*ports[static_cast<size_t> (i)].cursor; }
@@ -94,28 +107,27 @@ private:
 };
 
 /** How an input reads its source in the current sub-block. */
-enum class ReadMode
+enum class ReadMode : uint8_t
 {
     silence,
     normal,
     feedback
 };
 
+/** One input; kept small, since preparing a sub-block walks every input of every module. */
 struct InputPort
 {
     const float** cursor = nullptr;
-    bool zero = false;
-    bool constant = false;
-    bool changing = false;
+    // The port whose flags and buffer a silence or normal input copies: the source's port, or a
+    // silent one. A feedback input's source port.
+    const OutputPort* readPort = nullptr;
+    Module* resolvedModule = nullptr;
     int srcChain = chain::none;
     int srcModule = 0;
     int srcPort = 0;
-    Chain* resolvedChain = nullptr;
-    Module* resolvedModule = nullptr;
-    const OutputPort* resolvedPort = nullptr; // the source's output port while mode is normal
-    // The port whose flags and buffer a silence or normal input copies: the source's port, or a
-    // silent one.
-    const OutputPort* readPort = nullptr;
+    bool zero = false;
+    bool constant = false;
+    bool changing = false;
     ReadMode mode = ReadMode::silence;
 };
 
@@ -143,20 +155,31 @@ public:
         its source for the coming sub-block and copies the source's flags. */
     void resolve (bool onCycle, int orderRank, int chainId) noexcept
     {
-        if (needsRebind || anyFeedback)
-        {
+        if (! resolveIfBound())
             resolveWithModes (onCycle, orderRank, chainId);
-            return;
-        }
+    }
+
+    /** [audio thread] resolve() for inputs whose read modes stand and that read no feedback;
+        false, with nothing done, for others. */
+    bool resolveIfBound() noexcept
+    {
+        if (needsRebind || anyFeedback)
+            return false;
         for (int i = 0; i < count; ++i)
         {
             auto& port = ports[static_cast<size_t> (i)];
             const auto& source = *port.readPort;
-            port.zero = source.zero;
-            port.constant = source.constant;
-            port.changing = source.changing;
-            *port.cursor = source.zero ? silence : source.buffer;
+            // One load per flag: the source has often just written them one by one, and a
+            // load spanning several of those stores would have to wait for them to retire.
+            const bool zero = *static_cast<const volatile bool*> (&source.zero);
+            const bool constant = *static_cast<const volatile bool*> (&source.constant);
+            const bool changing = *static_cast<const volatile bool*> (&source.changing);
+            port.zero = zero;
+            port.constant = constant;
+            port.changing = changing;
+            *port.cursor = zero ? silence : source.buffer;
         }
+        return true;
     }
 
     /** [audio thread] Points feedback inputs fed by later modules of the chain at the start of
@@ -172,16 +195,20 @@ public:
     int size() const noexcept { return count; }
     const InputPort& operator[] (int i) const noexcept { return ports[static_cast<size_t> (i)]; }
 
-    bool needsRebind = true;
-
 private:
     void chooseReadModes (bool onCycle, int orderRank, int chainId) noexcept;
     void resolveWithModes (bool onCycle, int orderRank, int chainId) noexcept;
 
+    // What resolve() reads comes first, packed together.
     std::unique_ptr<InputPort[]> ports;
-    int count = 0;
-    bool anyFeedback = false;
     const float* silence = nullptr;
+    int count = 0;
+
+public:
+    bool needsRebind = true;
+
+private:
+    bool anyFeedback = false;
     AudioEngine* engine = nullptr;
 };
 
@@ -193,7 +220,7 @@ private:
     there from the zero/constant state of the inputs) and then process(n), or tick() once per
     sample for modules on a feedback cycle.
 */
-class Module
+class alignas (64) Module
 {
 public:
     Module() noexcept = default;
@@ -282,23 +309,26 @@ public:
     void storeLastValues() noexcept;
 
 protected:
+    // What preparing and running a sub-block reads of every module comes first, so that with the
+    // class's cache-line alignment it shares one line with the virtual table pointer.
+    bool ownsVoice = false;
+    bool onCycle = false;
+    InputPorts inputs;
+    OutputPorts outputs;
+
     int chainId = 0;
     int index = 0;
     int numInputs = 0;
     int numOutputs = 0;
     bool wantsBlockHooks = false;
     bool wantsSampleRate = false;
-    AudioEngine* engine = nullptr;
-    OutputPorts outputs;
-    InputPorts inputs;
     bool active = false;
     bool alwaysActive = false;
     bool wasActive = false;
-    bool ownsVoice = false;
     bool voiceFinished = false;
-    bool onCycle = false;
-    int orderRank = 0;
     bool visited = false;
+    int orderRank = 0;
+    AudioEngine* engine = nullptr;
     Chain* ownChain = nullptr;
     Chain* outputChain = nullptr;
     Chain* inputChain = nullptr;

@@ -1,5 +1,9 @@
 #include "engine/ugens/BlockKernels.h"
 
+#if defined(__x86_64__) && defined(__GNUC__)
+# include <immintrin.h>
+#endif
+
 namespace blockKernels
 {
 namespace
@@ -43,6 +47,95 @@ PELLIN_BLOCK_KERNELS (Avx2, __attribute__ ((target ("avx2"))))
 #endif
 #undef PELLIN_BLOCK_KERNELS
 
+#if defined(PELLIN_HAS_AVX2_KERNELS)
+// Sixteen lanes at a time; the last partial group goes through masked loads and stores, which
+// neither read nor write past n. Each lane is the one IEEE operation of the plain loop.
+# define PELLIN_AVX512 __attribute__ ((target ("avx512f")))
+
+PELLIN_AVX512 inline __mmask16 tailMask (int remaining) noexcept
+{
+    return static_cast<__mmask16> ((1u << remaining) - 1u);
+}
+
+PELLIN_AVX512 void addAvx512 (float* dst, const float* a, const float* b, int n) noexcept
+{
+    int i = 0;
+    for (; i + 16 <= n; i += 16)
+        _mm512_storeu_ps (dst + i, _mm512_add_ps (_mm512_loadu_ps (a + i), _mm512_loadu_ps (b + i)));
+    if (i < n)
+    {
+        const auto m = tailMask (n - i);
+        _mm512_mask_storeu_ps (dst + i, m,
+                               _mm512_add_ps (_mm512_maskz_loadu_ps (m, a + i), _mm512_maskz_loadu_ps (m, b + i)));
+    }
+}
+
+PELLIN_AVX512 void addConstantAvx512 (float* dst, const float* a, float c, int n) noexcept
+{
+    const auto cv = _mm512_set1_ps (c);
+    int i = 0;
+    for (; i + 16 <= n; i += 16)
+        _mm512_storeu_ps (dst + i, _mm512_add_ps (_mm512_loadu_ps (a + i), cv));
+    if (i < n)
+    {
+        const auto m = tailMask (n - i);
+        _mm512_mask_storeu_ps (dst + i, m, _mm512_add_ps (_mm512_maskz_loadu_ps (m, a + i), cv));
+    }
+}
+
+PELLIN_AVX512 void multiplyAvx512 (float* dst, const float* a, const float* b, int n) noexcept
+{
+    int i = 0;
+    for (; i + 16 <= n; i += 16)
+        _mm512_storeu_ps (dst + i, _mm512_mul_ps (_mm512_loadu_ps (a + i), _mm512_loadu_ps (b + i)));
+    if (i < n)
+    {
+        const auto m = tailMask (n - i);
+        _mm512_mask_storeu_ps (dst + i, m,
+                               _mm512_mul_ps (_mm512_maskz_loadu_ps (m, a + i), _mm512_maskz_loadu_ps (m, b + i)));
+    }
+}
+
+PELLIN_AVX512 void scaleAvx512 (float* dst, const float* a, float g, int n) noexcept
+{
+    const auto gv = _mm512_set1_ps (g);
+    int i = 0;
+    for (; i + 16 <= n; i += 16)
+        _mm512_storeu_ps (dst + i, _mm512_mul_ps (_mm512_loadu_ps (a + i), gv));
+    if (i < n)
+    {
+        const auto m = tailMask (n - i);
+        _mm512_mask_storeu_ps (dst + i, m, _mm512_mul_ps (_mm512_maskz_loadu_ps (m, a + i), gv));
+    }
+}
+
+// x > lower ? (upper > x ? x : upper) : lower, with ordered comparisons: a NaN x gives lower,
+// a NaN bound fails its comparison just as in the plain loop.
+PELLIN_AVX512 inline __m512 clampLanes (__m512 x, __m512 lower, __m512 upper) noexcept
+{
+    const auto belowUpper = _mm512_cmp_ps_mask (upper, x, _CMP_GT_OQ);
+    const auto aboveLower = _mm512_cmp_ps_mask (x, lower, _CMP_GT_OQ);
+    const auto inner = _mm512_mask_blend_ps (belowUpper, upper, x);
+    return _mm512_mask_blend_ps (aboveLower, lower, inner);
+}
+
+PELLIN_AVX512 void clampAvx512 (float* dst, const float* a, float lower, float upper, int n) noexcept
+{
+    const auto lv = _mm512_set1_ps (lower);
+    const auto uv = _mm512_set1_ps (upper);
+    int i = 0;
+    for (; i + 16 <= n; i += 16)
+        _mm512_storeu_ps (dst + i, clampLanes (_mm512_loadu_ps (a + i), lv, uv));
+    if (i < n)
+    {
+        const auto m = tailMask (n - i);
+        _mm512_mask_storeu_ps (dst + i, m, clampLanes (_mm512_maskz_loadu_ps (m, a + i), lv, uv));
+    }
+}
+# undef PELLIN_AVX512
+# define PELLIN_HAS_AVX512_KERNELS 1
+#endif
+
 struct Table
 {
     void (*add) (float*, const float*, const float*, int) noexcept;
@@ -55,6 +148,9 @@ struct Table
 constexpr Table plain { &addPlain, &addConstantPlain, &multiplyPlain, &scalePlain, &clampPlain };
 #if defined(PELLIN_HAS_AVX2_KERNELS)
 constexpr Table avx2 { &addAvx2, &addConstantAvx2, &multiplyAvx2, &scaleAvx2, &clampAvx2 };
+#endif
+#if defined(PELLIN_HAS_AVX512_KERNELS)
+constexpr Table avx512 { &addAvx512, &addConstantAvx512, &multiplyAvx512, &scaleAvx512, &clampAvx512 };
 #endif
 
 bool canRun (int implementation) noexcept
@@ -69,6 +165,13 @@ bool canRun (int implementation) noexcept
         return __builtin_cpu_supports ("avx2");
     }
 #endif
+#if defined(PELLIN_HAS_AVX512_KERNELS)
+    if (implementation == 2)
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx512f");
+    }
+#endif
     return false;
 }
 
@@ -77,6 +180,10 @@ const Table* tableFor (int implementation) noexcept
 #if defined(PELLIN_HAS_AVX2_KERNELS)
     if (implementation == 1)
         return &avx2;
+#endif
+#if defined(PELLIN_HAS_AVX512_KERNELS)
+    if (implementation == 2)
+        return &avx512;
 #endif
     return &plain;
 }
@@ -88,7 +195,7 @@ const Table* current = &plain;
 
 struct PickWidest
 {
-    PickWidest() noexcept { current = tableFor (canRun (1) ? 1 : 0); }
+    PickWidest() noexcept { current = tableFor (canRun (2) ? 2 : canRun (1) ? 1 : 0); }
 };
 const PickWidest pickWidest;
 } // namespace
@@ -110,5 +217,5 @@ bool selectForTesting (int implementation) noexcept
     return true;
 }
 
-int getNumImplementations() noexcept { return 2; }
+int getNumImplementations() noexcept { return 3; }
 } // namespace blockKernels

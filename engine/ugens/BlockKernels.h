@@ -18,8 +18,8 @@ void scale (float* dst, const float* a, float g, int n) noexcept;
 /** [audio thread] dst[i] = a[i] > lower ? (upper > a[i] ? a[i] : upper) : lower. */
 void clamp (float* dst, const float* a, float lower, float upper, int n) noexcept;
 
-/** The implementations, for tests: 0 plain (SSE2 on x86-64), 1 AVX2 where the processor has
-    it. Returns false for one the processor cannot run. */
+/** The implementations, for tests: 0 plain (SSE2 on x86-64), 1 AVX2, 2 AVX-512F, each where the
+    processor has it. Returns false for one the processor cannot run. */
 bool selectForTesting (int implementation) noexcept;
 int getNumImplementations() noexcept;
 } // namespace blockKernels

@@ -84,6 +84,55 @@ TEST (Chain, FeedbackStaysExactAcrossFullLengthSubBlocks)
     EXPECT_EQ (h.render (900, 600), expected);
 }
 
+TEST (Chain, CyclesMadeOrBrokenWhileRunningChangeHowTheChainRuns)
+{
+    // A(2) = signal + B, B(3) = A / 2, first without the feedback connection, then with it,
+    // then without it again; the order is made again after each change.
+    EngineHarness h;
+    registerTestModules (h.engine);
+    h.add (adderType, 2);
+    h.add (gainType, 3);
+    std::vector<float> signal (36);
+    for (size_t i = 0; i < signal.size(); ++i)
+        signal[i] = static_cast<float> ((i * 5) % 11) - 5.0f;
+    h.addSignal (4, signal);
+    h.connect (4, 0, 2, 0);
+    h.connect (2, 0, 3, 0);
+    h.listenTo (3, 0);
+    h.send (makeValueEvent (0.5f).toOutputChain (3));
+
+    // The first sample read through the new feedback connection is B's remembered last value,
+    // which only samples processed on a cycle set: still 0 then.
+    std::vector<float> expected;
+    float b = 0.0f;
+    for (size_t i = 0; i < signal.size(); ++i)
+    {
+        const bool feedback = i > 12 && i < 24;
+        b = 0.5f * (signal[i] + (feedback ? b : 0.0f));
+        expected.push_back (b);
+    }
+
+    auto* c = h.engine.getChain (chain::output);
+    auto out = h.render (12, 4);
+    EXPECT_FALSE (c->hasCycle());
+
+    auto connect = makeConnectEvent (chain::output, 3, 0, 1);
+    h.send (connect.toOutputChain (2));
+    h.send (makeRefreshEvent().toTarget (chain::engine));
+    auto more = h.render (12, 4);
+    out.insert (out.end(), more.begin(), more.end());
+    EXPECT_TRUE (c->hasCycle());
+
+    auto disconnect = makeConnectEvent (chain::none, 0, 0, 1);
+    h.send (disconnect.toOutputChain (2));
+    h.send (makeRefreshEvent().toTarget (chain::engine));
+    more = h.render (12, 4);
+    out.insert (out.end(), more.begin(), more.end());
+    EXPECT_FALSE (c->hasCycle());
+
+    EXPECT_EQ (out, expected);
+}
+
 TEST (Chain, SelfConnectionPutsTheModuleOnACycle)
 {
     EngineHarness h;

@@ -67,14 +67,16 @@ public:
 };
 
 /** Three voices whose last gains (8) the output chain adds (1 and 2) for the host. A plain voice
-    is a ramp (5) through a gain (6), the echo (7) and the gain 8. A deferred voice feeds the ramp
+    is a ramp (5) through a gain (6), the echo (7) and the gain 8. A cycle voice adds (11) the echo
+    and a gain (9) of the adder's own output before gain 8. A deferred voice feeds the ramp
     through gains 6 and 9 into deferrable echoes 7 and 10, which an adder (11) reads into gain 8. */
 struct ThreeVoices
 {
     enum class Shape
     {
         plain,
-        deferred
+        deferred,
+        cycle
     };
 
     explicit ThreeVoices (bool batching, Shape shape = Shape::plain)
@@ -97,6 +99,18 @@ struct ThreeVoices
                 engine.addModule (echoType, v, 7);
                 engine.connect (v, 6, 0, v, 7, 0);
                 engine.connect (v, 7, 0, v, 8, 0);
+            }
+            else if (shape == Shape::cycle)
+            {
+                // The echo's output plus half the adder's own previous sample, through gain 9.
+                engine.addModule (echoType, v, 7);
+                engine.addModule (adderType, v, 11);
+                engine.addModule (gainType, v, 9);
+                engine.connect (v, 6, 0, v, 7, 0);
+                engine.connect (v, 7, 0, v, 11, 0);
+                engine.connect (v, 9, 0, v, 11, 1);
+                engine.connect (v, 11, 0, v, 9, 0);
+                engine.connect (v, 11, 0, v, 8, 0);
             }
             else
             {
@@ -177,6 +191,30 @@ TEST (VoiceBatching, GivesWhatTheVoicesGiveOneAfterAnother)
         // Sub-blocks of 100 (cut at 130 in the second block, at the gain event): one group each,
         // as large as the number of voices on; the engine without batching forms none.
         EXPECT_TRUE (alone.groups.empty());
+        EXPECT_EQ (together.groups, std::vector<int> (8, static_cast<int> (on.size())));
+    }
+}
+
+TEST (VoiceBatching, VoicesWithFeedbackCyclesGiveWhatTheyGiveOneAfterAnother)
+{
+    for (const auto& on : { std::vector<int> { 0, 1, 2 }, std::vector<int> { 1, 2 } })
+    {
+        SCOPED_TRACE (on.size());
+        ThreeVoices alone (false, ThreeVoices::Shape::cycle), together (true, ThreeVoices::Shape::cycle);
+        std::vector<EngineEvent> events;
+        for (int v : on)
+        {
+            for (const auto& e : voicesOn ({ v }))
+                events.push_back (e);
+            events.push_back (makeValueEvent (0.5f).toVoice (v, 9));
+        }
+
+        const auto expected = alone.render (events, 700);
+        const auto result = together.render (events, 700);
+        ASSERT_EQ (result, expected);
+        EXPECT_NE (expected[699], 0.0f);
+        EXPECT_TRUE (together.engine.getChain (on.front())->hasCycle());
+        // The echoes, off the cycle, still run together.
         EXPECT_EQ (together.groups, std::vector<int> (8, static_cast<int> (on.size())));
     }
 }

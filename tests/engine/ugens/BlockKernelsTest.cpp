@@ -46,13 +46,19 @@ bool sameBits (const std::vector<float>& a, const std::vector<float>& b)
     return a.size() == b.size() && (a.empty() || std::memcmp (a.data(), b.data(), a.size() * sizeof (float)) == 0);
 }
 
-/** Every kernel of the selected implementation over lengths 0 to 70 at every start offset 0 to 7
-    of the buffers, in place (the mixer adds into its output) and not. */
+/** Every kernel of the selected implementation over lengths 0 to 70 and around the engine's
+    block sizes at every start offset 0 to 7 of the buffers, in place (the mixer adds into its
+    output) and not. */
 std::vector<std::vector<float>> runAll()
 {
-    const auto a = awkwardValues (80, 1), b = awkwardValues (80, 2);
-    std::vector<std::vector<float>> results;
+    const auto a = awkwardValues (272, 1), b = awkwardValues (272, 2);
+    std::vector<int> lengths;
     for (int n = 0; n <= 70; ++n)
+        lengths.push_back (n);
+    for (const int n : { 127, 128, 129, 255, 256 })
+        lengths.push_back (n);
+    std::vector<std::vector<float>> results;
+    for (const int n : lengths)
         for (int offset = 0; offset < 8; ++offset)
         {
             const auto* pa = a.data() + offset;
