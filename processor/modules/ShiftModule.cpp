@@ -1110,17 +1110,15 @@ struct Fade
             // Straight through, with the gains formed in the lanes from the four cosines.
             float sine = oscSin, cosine = oscCos;
             const float step = oscStep;
-            sine -= step * cosine;
-            cosine += step * sine;
-            const float c0 = cosine;
-            sine -= step * cosine;
-            cosine += step * sine;
-            const float c1 = cosine;
-            sine -= step * cosine;
-            cosine += step * sine;
-            const float c2 = cosine;
-            sine -= step * cosine;
-            cosine += step * sine;
+            const auto advance = [&sine, &cosine, step] {
+                sine -= step * cosine;
+                cosine += step * sine;
+                return cosine;
+            };
+            const float c0 = advance();
+            const float c1 = advance();
+            const float c2 = advance();
+            advance();
             oscSin = sine;
             oscCos = cosine;
             const __m128 half = _mm_set1_ps (0.5f);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -802,6 +803,16 @@ TEST (ShiftModuleEventTest, HugeGrainsAreCapped)
         EXPECT_TRUE (grain.isActive());
     }
 }
+/** The first sample at which the two signals differ in any bit, or the length when they agree. */
+size_t firstDifference (const std::vector<float>& a, const std::vector<float>& b)
+{
+    const size_t n = std::min (a.size(), b.size());
+    for (size_t i = 0; i < n; ++i)
+        if (std::memcmp (&a[i], &b[i], sizeof (float)) != 0)
+            return i;
+    return n;
+}
+
 } // namespace
 
 //==============================================================================
@@ -862,11 +873,7 @@ TEST_P (ShiftModuleBlockTest, OutputDoesNotDependOnTheBlockSize)
         for (size_t ch = 0; ch < 2; ++ch)
         {
             ASSERT_EQ (blocked[ch].size(), single[ch].size());
-            size_t firstDifference = single[ch].size();
-            for (size_t i = 0; i < single[ch].size() && firstDifference == single[ch].size(); ++i)
-                if (std::memcmp (&blocked[ch][i], &single[ch][i], sizeof (float)) != 0)
-                    firstDifference = i;
-            EXPECT_EQ (firstDifference, single[ch].size())
+            EXPECT_EQ (firstDifference (blocked[ch], single[ch]), single[ch].size())
                 << "block " << block << (wide ? " (wide reads)" : "") << ", channel " << ch;
         }
     }
@@ -930,11 +937,7 @@ TEST (ShiftModuleBlockTest, ModeChangesAfterSilentEchoesDoNotDependOnTheBlockSiz
         for (size_t ch = 0; ch < 2; ++ch)
         {
             ASSERT_EQ (blocked[ch].size(), single[ch].size());
-            size_t firstDifference = single[ch].size();
-            for (size_t i = 0; i < single[ch].size() && firstDifference == single[ch].size(); ++i)
-                if (std::memcmp (&blocked[ch][i], &single[ch][i], sizeof (float)) != 0)
-                    firstDifference = i;
-            EXPECT_EQ (firstDifference, single[ch].size())
+            EXPECT_EQ (firstDifference (blocked[ch], single[ch]), single[ch].size())
                 << "block " << block << (wide ? " (wide reads)" : "") << ", channel " << ch;
         }
     }
@@ -988,11 +991,7 @@ TEST (ShiftModuleBlockTest, RateChangesAndResetsDoNotDependOnTheBlockSize)
             for (size_t ch = 0; ch < 2; ++ch)
             {
                 ASSERT_EQ (blocked[ch].size(), single[ch].size());
-                size_t firstDifference = single[ch].size();
-                for (size_t i = 0; i < single[ch].size() && firstDifference == single[ch].size(); ++i)
-                    if (std::memcmp (&blocked[ch][i], &single[ch][i], sizeof (float)) != 0)
-                        firstDifference = i;
-                EXPECT_EQ (firstDifference, single[ch].size())
+                EXPECT_EQ (firstDifference (blocked[ch], single[ch]), single[ch].size())
                     << cents << " cents, block " << block << (wide ? " (wide reads)" : "") << ", channel " << ch;
             }
         }
