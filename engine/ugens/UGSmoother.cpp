@@ -189,78 +189,125 @@ void lanesSse2 (const float* const* x, float* const* o, float* s, const float* c
 
 # if defined(__x86_64__) || defined(__i386__)
 #  define UGSMOOTHER_WIDE_LANES 1
-__attribute__ ((target ("avx2,avx512f,avx512vl"))) inline void transpose8 (__m256* r) noexcept
+// GCC 12 reports the deliberately undefined upper half of some AVX-512 casts.
+#  pragma GCC diagnostic push
+#  pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#  pragma GCC diagnostic ignored "-Wuninitialized"
+#  define UGSMOOTHER_WIDE_TARGET __attribute__ ((target ("avx2,avx512f,avx512vl")))
+
+// Four 4 x 4 transposes at once, one in each 128-bit lane of the four vectors.
+UGSMOOTHER_WIDE_TARGET inline void transposeInLanes (__m512& r0, __m512& r1, __m512& r2, __m512& r3) noexcept
 {
-    const __m256 t0 = _mm256_unpacklo_ps (r[0], r[1]), t1 = _mm256_unpackhi_ps (r[0], r[1]);
-    const __m256 t2 = _mm256_unpacklo_ps (r[2], r[3]), t3 = _mm256_unpackhi_ps (r[2], r[3]);
-    const __m256 t4 = _mm256_unpacklo_ps (r[4], r[5]), t5 = _mm256_unpackhi_ps (r[4], r[5]);
-    const __m256 t6 = _mm256_unpacklo_ps (r[6], r[7]), t7 = _mm256_unpackhi_ps (r[6], r[7]);
-    const __m256 u0 = _mm256_shuffle_ps (t0, t2, 0x44), u1 = _mm256_shuffle_ps (t0, t2, 0xee);
-    const __m256 u2 = _mm256_shuffle_ps (t1, t3, 0x44), u3 = _mm256_shuffle_ps (t1, t3, 0xee);
-    const __m256 u4 = _mm256_shuffle_ps (t4, t6, 0x44), u5 = _mm256_shuffle_ps (t4, t6, 0xee);
-    const __m256 u6 = _mm256_shuffle_ps (t5, t7, 0x44), u7 = _mm256_shuffle_ps (t5, t7, 0xee);
-    r[0] = _mm256_permute2f128_ps (u0, u4, 0x20);
-    r[1] = _mm256_permute2f128_ps (u1, u5, 0x20);
-    r[2] = _mm256_permute2f128_ps (u2, u6, 0x20);
-    r[3] = _mm256_permute2f128_ps (u3, u7, 0x20);
-    r[4] = _mm256_permute2f128_ps (u0, u4, 0x31);
-    r[5] = _mm256_permute2f128_ps (u1, u5, 0x31);
-    r[6] = _mm256_permute2f128_ps (u2, u6, 0x31);
-    r[7] = _mm256_permute2f128_ps (u3, u7, 0x31);
+    const __m512 t0 = _mm512_unpacklo_ps (r0, r1), t1 = _mm512_unpackhi_ps (r0, r1);
+    const __m512 t2 = _mm512_unpacklo_ps (r2, r3), t3 = _mm512_unpackhi_ps (r2, r3);
+    r0 = _mm512_shuffle_ps (t0, t2, 0x44);
+    r1 = _mm512_shuffle_ps (t0, t2, 0xee);
+    r2 = _mm512_shuffle_ps (t1, t3, 0x44);
+    r3 = _mm512_shuffle_ps (t1, t3, 0xee);
 }
 
-// The lanes eight to a vector, in tiles of eight samples through 8 x 8 transposes (fewer
-// shuffles per sample than 4 x 4 ones), with 32 vector registers to keep more of the tiles in
-// registers; the samples after the last whole tile run lane by lane. Every lane goes through
-// the operations of lanesBody() in the same order.
+// A vector lane q holds the smoother of row laneRow (q) of its group of sixteen: the tile
+// transposes below leave the rows in that order (the middle two quarters swapped), which is
+// cheaper than restoring the natural one.
+constexpr int laneRow (int q) noexcept { return q < 4 || q >= 12 ? q : (q < 8 ? q + 4 : q - 4); }
+
+// The lanes sixteen to a vector, in tiles of eight samples: sixteen rows of eight samples become
+// eight vectors of one sample each (and back) through in-lane 4 x 4 transposes and quarter
+// shuffles, about half a shuffle per value each way. The samples after the last whole tile run
+// lane by lane. Every lane goes through the operations of lanesBody() in the same order.
 template <int Vectors>
-__attribute__ ((target ("avx2,avx512f,avx512vl"))) void lanesAvx512 (const float* const* x, float* const* o, float* s0,
-                                                                     const float* c0, int n) noexcept
+UGSMOOTHER_WIDE_TARGET void lanesAvx512 (const float* const* x, float* const* o, float* s0, const float* c0,
+                                         int n) noexcept
 {
     constexpr int lanes = 4 * Vectors;
-    constexpr int groups = (Vectors + 1) / 2;
+    constexpr int groups = (lanes + 15) / 16;
     constexpr auto size = static_cast<size_t> (groups);
-    __m256 s[size], c[size];
+    __m512 s[size], c[size];
     for (int v = 0; v < groups; ++v)
     {
-        // An odd count of four-lane vectors leaves the last group's upper half unused.
-        const bool full = 8 * v + 8 <= lanes;
-        s[v] = full ? _mm256_loadu_ps (s0 + 8 * v) : _mm256_castps128_ps256 (_mm_load_ps (s0 + 8 * v));
-        c[v] = full ? _mm256_loadu_ps (c0 + 8 * v) : _mm256_castps128_ps256 (_mm_load_ps (c0 + 8 * v));
+        alignas (64) float sl[16], cl[16];
+        for (int q = 0; q < 16; ++q)
+        {
+            const int g = 16 * v + laneRow (q);
+            sl[q] = g < lanes ? s0[g] : 0.0f;
+            cl[q] = g < lanes ? c0[g] : 0.0f;
+        }
+        s[v] = _mm512_load_ps (sl);
+        c[v] = _mm512_load_ps (cl);
     }
-    const __m256 offset = _mm256_set1_ps (tickOffset);
+    const __m512 offset = _mm512_set1_ps (tickOffset);
 
     int i = 0;
     for (; i + 8 <= n; i += 8)
     {
-        __m256 t[size][8];
+        __m512 t[size][8];
         for (int v = 0; v < groups; ++v)
         {
-            for (int k = 0; k < 8; ++k)
-                t[v][k] = 8 * v + k < lanes ? _mm256_loadu_ps (x[8 * v + k] + i) : _mm256_setzero_ps();
-            transpose8 (t[v]);
+            // Row p and row p + 8 share a vector: their halves of each sample land in the same
+            // quarter after the in-lane transposes.
+            __m512 z[8];
+            for (int p = 0; p < 8; ++p)
+            {
+                const int g = 16 * v + p;
+                const __m256 low = g < lanes ? _mm256_loadu_ps (x[g] + i) : _mm256_setzero_ps();
+                const __m256 high = g + 8 < lanes ? _mm256_loadu_ps (x[g + 8] + i) : _mm256_setzero_ps();
+                z[p] = _mm512_castpd_ps (
+                    _mm512_insertf64x4 (_mm512_castpd256_pd512 (_mm256_castps_pd (low)), _mm256_castps_pd (high), 1));
+            }
+            transposeInLanes (z[0], z[1], z[2], z[3]);
+            transposeInLanes (z[4], z[5], z[6], z[7]);
+            for (int k = 0; k < 4; ++k)
+            {
+                t[v][k] = _mm512_shuffle_f32x4 (z[k], z[k + 4], 0x88);
+                t[v][k + 4] = _mm512_shuffle_f32x4 (z[k], z[k + 4], 0xdd);
+            }
         }
         for (int k = 0; k < 8; ++k)
             for (int v = 0; v < groups; ++v)
             {
                 s[v] =
-                    _mm256_add_ps (_mm256_add_ps (s[v], _mm256_mul_ps (_mm256_sub_ps (t[v][k], s[v]), c[v])), offset);
+                    _mm512_add_ps (_mm512_add_ps (s[v], _mm512_mul_ps (_mm512_sub_ps (t[v][k], s[v]), c[v])), offset);
                 t[v][k] = s[v];
             }
         for (int v = 0; v < groups; ++v)
         {
-            transpose8 (t[v]);
-            for (int k = 0; k < 8 && 8 * v + k < lanes; ++k)
-                _mm256_storeu_ps (o[8 * v + k] + i, t[v][k]);
+            __m512 w[8];
+            for (int k = 0; k < 4; ++k)
+            {
+                w[k] = _mm512_shuffle_f32x4 (t[v][k], t[v][k + 4], 0x44);
+                w[k + 4] = _mm512_shuffle_f32x4 (t[v][k], t[v][k + 4], 0xee);
+            }
+            transposeInLanes (w[0], w[1], w[2], w[3]);
+            transposeInLanes (w[4], w[5], w[6], w[7]);
+            // w[r] holds rows r and r + 8, their first and last four samples interleaved by
+            // quarter.
+            for (int r = 0; r < 8; ++r)
+            {
+                const int g = 16 * v + r;
+                const __m512 rows = _mm512_shuffle_f32x4 (w[r], w[r], 0xd8);
+                if (g < lanes)
+                    _mm256_storeu_ps (o[g] + i, _mm512_castps512_ps256 (rows));
+                if (g + 8 < lanes)
+                    _mm256_storeu_ps (o[g + 8] + i,
+                                      _mm256_castpd_ps (_mm512_extractf64x4_pd (_mm512_castps_pd (rows), 1)));
+            }
         }
     }
 
-    alignas (32) float state[8 * size];
     for (int v = 0; v < groups; ++v)
-        _mm256_store_ps (state + 8 * v, s[v]);
+    {
+        alignas (64) float sl[16];
+        _mm512_store_ps (sl, s[v]);
+        for (int q = 0; q < 16; ++q)
+        {
+            const int g = 16 * v + laneRow (q);
+            if (g < lanes)
+                s0[g] = sl[q];
+        }
+    }
     for (int g = 0; g < lanes; ++g)
     {
-        float v = state[g];
+        float v = s0[g];
         const float k = c0[g];
         for (int j = i; j < n; ++j)
         {
@@ -270,6 +317,7 @@ __attribute__ ((target ("avx2,avx512f,avx512vl"))) void lanesAvx512 (const float
         s0[g] = v;
     }
 }
+#  pragma GCC diagnostic pop
 # endif
 } // namespace
 
