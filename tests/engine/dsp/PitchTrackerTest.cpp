@@ -288,14 +288,14 @@ uint32_t bitsOf (float x)
 
 TEST (PitchTracker, EveryKernelComputesTheScalarDifferenceFunction)
 {
-    // Window sizes whose half is a multiple of four and ones with a tail of one to three; loud
-    // and tiny values so that rounding differs from lane to lane.
+    // Window sizes whose half is a multiple of four (of sixteen and not) and ones with a tail of
+    // one to three; loud and tiny values so that rounding differs from lane to lane.
     unsigned seed = 11;
     const auto noise = [&seed] {
         seed = seed * 1664525u + 1013904223u;
         return static_cast<float> (seed >> 8) / 16777216.0f - 0.5f;
     };
-    for (int size : { 8, 10, 64, 70, 100, 134, 1024, 1030 })
+    for (int size : { 8, 10, 40, 64, 70, 90, 100, 134, 1024, 1030, 1048 })
     {
         SCOPED_TRACE (size);
         PitchTracker reference (44100.0f, size, size, 1);
