@@ -13,6 +13,8 @@ constexpr float twoPi = 6.2831855f;
 float depthStep (float r, float target) noexcept { return r + (target - r) * 0.0085f + 1e-8f; }
 } // namespace
 
+bool UGGenFilter::pairedRuns = true;
+
 UGGenFilter::UGGenFilter() noexcept
 {
     numInputs = 3;
@@ -46,6 +48,9 @@ bool UGGenFilter::configure() noexcept
     stride2 = inputs.stride (2);
     countdown = 0;
     controlInterval = engine->getControlInterval();
+    pairedReader = nullptr;
+    pairedArmed = false;
+    pairedDone = false;
 
     if (onCycle)
     {
@@ -65,6 +70,82 @@ bool UGGenFilter::configure() noexcept
         silentCount += engine->getSubBlockLength();
     else
         outputs.setZero (0);
+    armPairedRun();
+    return true;
+}
+
+// A one-pole at a fixed cutoff whose signal is the output of another one, earlier in the same
+// chain and also at a fixed cutoff, can have its steps run by that one as they are produced.
+// That is only the same as running it later if everything else it reads is ready by then: its
+// cutoff input must come from a module processed before the source (or be silence).
+void UGGenFilter::armPairedRun() noexcept
+{
+    if (! pairedRuns || processKernel != &UGGenFilter::processOnePole || outputs[0].zero || stride0 != 1 ||
+        ! inputs.isConstant (1))
+        return;
+    const auto& signal = inputs[0];
+    if (signal.mode != ReadMode::normal || signal.srcPort != 0 || signal.resolvedModule == nullptr)
+        return;
+    auto* source = dynamic_cast<UGGenFilter*> (signal.resolvedModule);
+    if (source == nullptr || source == this || source->isOnCycle() || source->getChainId() != getChainId() ||
+        source->getOrderRank() >= getOrderRank())
+        return;
+    const auto& cutoff = inputs[1];
+    if (cutoff.mode == ReadMode::feedback)
+        return;
+    if (cutoff.mode == ReadMode::normal)
+    {
+        const auto* m = cutoff.resolvedModule;
+        if (m == nullptr || m->getChainId() != getChainId() || m->getOrderRank() >= source->getOrderRank())
+            return;
+    }
+    pairedArmed = true;
+    source->pairedReader = this;
+}
+
+// Runs this filter's steps and those of the one-pole reading it side by side: each output
+// sample of this one is the next input of the other, as the other's own pass would read it back.
+bool UGGenFilter::runPaired (int n) noexcept
+{
+    auto* r = pairedReader;
+    pairedReader = nullptr;
+    if (r == nullptr || ! r->pairedArmed || r->in0 != out0 || onCycle)
+        return false;
+    r->pairedArmed = false;
+    r->pairedDone = true;
+    ++r->pairedRunCount;
+
+    r->smoothedCutoff = *r->in1;
+    r->updateOnePole (r->pitchFunction (*r->in1));
+
+    const float c0 = a0, c1 = a1, c2 = b1;
+    const float d0 = r->a0, d1 = r->a1, d2 = r->b1;
+    float px = x1, py = y1, qx = r->x1, qy = r->y1;
+    const float* x = in0;
+    const int s = stride0;
+    float* o = out0;
+    float* p = r->out0;
+    for (int i = 0; i < n; ++i, x += s)
+    {
+        const float xv = *x + 1e-8f;
+        const float y = c0 * xv + c1 * px + c2 * py + 1e-8f;
+        py = y;
+        px = xv;
+        o[i] = y;
+        const float yv = y + 1e-8f;
+        const float z = d0 * yv + d1 * qx + d2 * qy + 1e-8f;
+        qy = z;
+        qx = yv;
+        p[i] = z;
+    }
+    x1 = px;
+    y1 = py;
+    in0 = x;
+    out0 = o + n;
+    r->x1 = qx;
+    r->y1 = qy;
+    r->in0 += n;
+    r->out0 = p + n;
     return true;
 }
 
@@ -166,6 +247,13 @@ void UGGenFilter::runSteps (int n) noexcept
 
 void UGGenFilter::processOnePole (int n) noexcept
 {
+    if (pairedDone)
+    {
+        // The source filter has run this sub-block's steps.
+        pairedDone = false;
+        return;
+    }
+    pairedArmed = false;
     if (outputs[0].zero)
     {
         outputs.skip (0);
@@ -188,7 +276,8 @@ void UGGenFilter::processOnePole (int n) noexcept
     {
         smoothedCutoff = *in1;
         updateOnePole (pitchFunction (*in1));
-        runSteps<false> (n);
+        if (pairedReader == nullptr || ! runPaired (n))
+            runSteps<false> (n);
         return;
     }
 

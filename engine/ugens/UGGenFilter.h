@@ -48,6 +48,14 @@ public:
     /** [audio thread] Notch coefficients for a frequency in hertz and a depth. */
     void updateNotch (float cutoffHz, float depth) noexcept;
 
+    /** [not audio thread] Whether a one-pole that reads another one-pole of its chain (at fixed
+        cutoffs both) lets that one run both filters in one pass, so that their recursions
+        overlap; the output is the same either way. On by default. */
+    static void setPairedRuns (bool on) noexcept { pairedRuns = on; }
+    static bool getPairedRuns() noexcept { return pairedRuns; }
+    /** How many sub-blocks this filter has run as the second of a pair (tests). */
+    int getPairedRunCount() const noexcept { return pairedRunCount; }
+
 private:
     using ProcessKernel = void (UGGenFilter::*) (int) noexcept;
     using TickKernel = void (UGGenFilter::*)() noexcept;
@@ -71,6 +79,11 @@ private:
 
     void selectOnePole() noexcept;
     void selectNotch() noexcept;
+
+    void armPairedRun() noexcept;
+    bool runPaired (int n) noexcept;
+
+    static bool pairedRuns;
 
     const float* in0 = nullptr;
     const float* in1 = nullptr;
@@ -96,4 +109,12 @@ private:
     int controlInterval = 0;
     float lastOmega = 0.0f;
     float sampleRate = 0.0f;
+
+    // A one-pole reading this one, which asked (in its configure() of this sub-block) to be run
+    // by this one's process(); cleared by this one's configure().
+    UGGenFilter* pairedReader = nullptr;
+    // Set by configure() when the source may run this filter's steps; pairedDone once it has.
+    bool pairedArmed = false;
+    bool pairedDone = false;
+    int pairedRunCount = 0;
 };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -175,4 +176,108 @@ TEST (UGGenFilter, RegisteredUnderItsTypeId)
     EXPECT_EQ (module->wantsBlockHooksFlag(), false);
     EXPECT_EQ (module->wantsSampleRateFlag(), false);
     EXPECT_FALSE (module->isAlwaysActive());
+}
+
+namespace
+{
+/** Two one-poles in series: a signal at 1 into a filter at 2 (cutoff from 3), whose output feeds
+    the filter at 5 (cutoff from 4); both outputs are listened to. */
+struct SeriesFixture
+{
+    SeriesFixture (const std::vector<float>& signal, int firstType, int secondType, TestSignal::Flags firstCutoff,
+                   TestSignal::Flags secondCutoff)
+    {
+        h.engine.setPitchFunction (&hertz);
+        h.addSignal (1, signal);
+        first = static_cast<UGGenFilter*> (h.add (genFilterType, 2));
+        h.addSignal (3, ramp (700.0f), firstCutoff);
+        h.addSignal (4, ramp (3000.0f), secondCutoff);
+        second = static_cast<UGGenFilter*> (h.add (genFilterType, 5));
+        h.connect (1, 0, 2, 0);
+        h.connect (3, 0, 2, 1);
+        h.connect (2, 0, 5, 0);
+        h.connect (4, 0, 5, 1);
+        h.listenTo (5, 0);
+        h.listenTo (2, 0);
+        h.send (makeFilterTypeEvent (firstType).toOutputChain (2));
+        h.send (makeFilterTypeEvent (secondType).toOutputChain (5));
+    }
+
+    static std::vector<float> ramp (float from)
+    {
+        std::vector<float> v (4096);
+        for (size_t i = 0; i < v.size(); ++i)
+            v[i] = from + 0.5f * static_cast<float> (i);
+        return v;
+    }
+
+    /** Both outputs over blocks of the given lengths, in turn, one after the other. */
+    std::vector<float> render (int blocks, const std::vector<int>& lengths)
+    {
+        std::vector<float> result;
+        for (int b = 0; b < blocks; ++b)
+        {
+            const auto out = h.renderAll (lengths[static_cast<size_t> (b) % lengths.size()]);
+            for (const auto& channel : out)
+                result.insert (result.end(), channel.begin(), channel.end());
+        }
+        return result;
+    }
+
+    EngineHarness h { 44100.0f };
+    UGGenFilter* first = nullptr;
+    UGGenFilter* second = nullptr;
+};
+} // namespace
+
+TEST (UGGenFilter, OnePolesInSeriesRunAsAPairGiveWhatEachGivesAlone)
+{
+    // Noise with loud and tiny stretches, silence that lets both outputs fall silent, and a
+    // not-a-number; cutoffs fixed (paired) or gliding (not paired).
+    unsigned seed = 5;
+    std::vector<float> signal (6000);
+    for (size_t i = 0; i < signal.size(); ++i)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        const float noise = static_cast<float> (seed >> 8) / 16777216.0f - 0.5f;
+        signal[i] = i >= 2000 && i < 3000 ? 0.0f : noise * (i % 500 < 50 ? 1000.0f : 1.0f);
+    }
+    signal[4321] = std::numeric_limits<float>::quiet_NaN();
+
+    using F = TestSignal::Flags;
+    struct Case
+    {
+        int firstType, secondType;
+        F firstCutoff, secondCutoff;
+        bool paired;
+    };
+    const Case cases[] = {
+        { 1, 0, F::constant, F::constant, true },  { 0, 0, F::constant, F::constant, true },
+        { 0, 1, F::constant, F::constant, true },  { 1, 0, F::changing, F::constant, false },
+        { 1, 0, F::constant, F::changing, false }, { 1, 0, F::perSample, F::constant, false },
+        { 1, 3, F::constant, F::constant, false },
+    };
+    const std::vector<int> lengths { 128, 64, 1, 100, 256, 7, 33 };
+    const bool saved = UGGenFilter::getPairedRuns();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.firstType << " into " << c.secondType << " cutoffs "
+                                         << static_cast<int> (c.firstCutoff) << ", "
+                                         << static_cast<int> (c.secondCutoff));
+        UGGenFilter::setPairedRuns (false);
+        SeriesFixture alone (signal, c.firstType, c.secondType, c.firstCutoff, c.secondCutoff);
+        const auto expected = alone.render (60, lengths);
+        UGGenFilter::setPairedRuns (true);
+        SeriesFixture paired (signal, c.firstType, c.secondType, c.firstCutoff, c.secondCutoff);
+        const auto result = paired.render (60, lengths);
+
+        ASSERT_EQ (result.size(), expected.size());
+        EXPECT_EQ (std::memcmp (result.data(), expected.data(), expected.size() * sizeof (float)), 0);
+        EXPECT_EQ (alone.second->getPairedRunCount(), 0);
+        if (c.paired)
+            EXPECT_GT (paired.second->getPairedRunCount(), 30);
+        else
+            EXPECT_EQ (paired.second->getPairedRunCount(), 0);
+    }
+    UGGenFilter::setPairedRuns (saved);
 }
