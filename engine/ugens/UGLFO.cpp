@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -10,6 +11,9 @@
 
 namespace
 {
+// The shortest block whose saw runs in lanes.
+constexpr int sawLanesMinimum = 64;
+
 // The first index from from on (or n) whose phase is on the other side of one half than low
 // says, as the square's comparison x < 0.5 takes it.
 int firstOtherSide (const float* x, int from, int n, bool low) noexcept
@@ -136,6 +140,150 @@ void UGLFO::handleEvent (const EngineEvent& event) noexcept
         setShape (event.getWaveform());
 }
 
+#if defined(__SSE2__)
+namespace
+{
+// Weights of the saw's step written out as a sum: without rounding, the value after sample m
+// is 0.75^(m + 1) times the value before the block plus sawWeights[m - i] times target i, for
+// i = 0 to m.
+struct SawWeights
+{
+    SawWeights() noexcept
+    {
+        double w = 0.25;
+        for (auto& v : weights)
+        {
+            v = w;
+            w *= 0.75;
+        }
+    }
+    double weights[portBufferSize + 1];
+};
+const SawWeights sawWeights;
+
+// Floats in their order as integers (both zeros are 0).
+int64_t floatRank (float f) noexcept
+{
+    int32_t bits;
+    std::memcpy (&bits, &f, sizeof bits);
+    return bits < 0 ? -static_cast<int64_t> (bits & 0x7fffffff) : bits;
+}
+
+float rankedFloat (int64_t rank) noexcept
+{
+    const int32_t bits = rank < 0 ? static_cast<int32_t> ((-rank) | 0x80000000ll) : static_cast<int32_t> (rank);
+    float f;
+    std::memcpy (&f, &bits, sizeof f);
+    return f;
+}
+} // namespace
+
+// The saw's chain of steps is split into four stretches run side by side. The first starts
+// from the true last value. Where each other one starts is not known until the stretch before
+// it is done, but the rounded steps stay within a few floats of the unrounded filter, whose
+// value there is a plain weighted sum of the targets: each other stretch is run from the eight
+// floats around that sum at once, in vector lanes. When the true value turns out to be one of
+// them, that lane is the stretch to the bit (the same steps from the same float); otherwise the
+// stretch is run again in order from the true value.
+void UGLFO::sawInLanes (const float* x, float* o, int n) noexcept
+{
+    constexpr int candidates = 8;
+    const int length = n / 4;
+    const int steps = n - 3 * length;
+    int from[4] {};
+    for (int k = 1; k < 4; ++k)
+        from[k] = steps + (k - 1) * length;
+
+    // The last stretch's lanes may run up to three steps past the block: their targets are
+    // read but never kept.
+    alignas (16) float targets[portBufferSize + 4] {};
+    const __m128 two = _mm_set1_ps (2.0f), one = _mm_set1_ps (1.0f), quarter = _mm_set1_ps (0.25f);
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        _mm_store_ps (targets + i, _mm_sub_ps (_mm_mul_ps (two, _mm_loadu_ps (x + i)), one));
+    for (; i < n; ++i)
+        targets[i] = 2.0f * x[i] - 1.0f;
+
+    __m128 lanes[3][2];
+    for (int k = 1; k < 4; ++k)
+    {
+        const int m = from[k] - 1;
+        double decay = 1.0;
+        for (int j = 0; j <= m; ++j)
+            decay *= 0.75;
+        __m128d sum0 = _mm_setzero_pd(), sum1 = _mm_setzero_pd();
+        int j = 0;
+        for (; j + 4 <= m + 1; j += 4)
+        {
+            const __m128 t = _mm_load_ps (targets + j);
+            const double* w = sawWeights.weights + m - j - 3;
+            sum0 = _mm_add_pd (sum0, _mm_mul_pd (_mm_cvtps_pd (t), _mm_setr_pd (w[3], w[2])));
+            sum1 = _mm_add_pd (sum1, _mm_mul_pd (_mm_cvtps_pd (_mm_movehl_ps (t, t)), _mm_setr_pd (w[1], w[0])));
+        }
+        alignas (16) double sums[2];
+        _mm_store_pd (sums, _mm_add_pd (sum0, sum1));
+        double estimate = decay * static_cast<double> (lastValue) + sums[0] + sums[1];
+        for (; j <= m; ++j)
+            estimate += sawWeights.weights[m - j] * static_cast<double> (targets[j]);
+
+        const int64_t centre = floatRank (static_cast<float> (estimate));
+        alignas (16) float starts[candidates];
+        for (int c = 0; c < candidates; ++c)
+            starts[c] = rankedFloat (centre + c - 3);
+        lanes[k - 1][0] = _mm_load_ps (starts);
+        lanes[k - 1][1] = _mm_load_ps (starts + 4);
+    }
+
+    alignas (16) float runs[3][portBufferSize / 4 + 4][candidates];
+    const __m128 first[3][2] = { { lanes[0][0], lanes[0][1] },
+                                 { lanes[1][0], lanes[1][1] },
+                                 { lanes[2][0], lanes[2][1] } };
+    float y = lastValue;
+    for (int s = 0; s < steps; ++s)
+    {
+        y = y + (targets[s] - y) * 0.25f;
+        o[s] = y;
+        for (int k = 0; k < 3; ++k)
+        {
+            const __m128 t = _mm_set1_ps (targets[from[k + 1] + s]);
+            for (int h = 0; h < 2; ++h)
+            {
+                lanes[k][h] = _mm_add_ps (lanes[k][h], _mm_mul_ps (_mm_sub_ps (t, lanes[k][h]), quarter));
+                _mm_store_ps (runs[k][s] + 4 * h, lanes[k][h]);
+            }
+        }
+    }
+
+    for (int k = 1; k < 4; ++k)
+    {
+        const float before = o[from[k] - 1];
+        alignas (16) float starts[candidates];
+        _mm_store_ps (starts, first[k - 1][0]);
+        _mm_store_ps (starts + 4, first[k - 1][1]);
+        int match = -1;
+        for (int c = 0; c < candidates && match < 0; ++c)
+            if (std::memcmp (&starts[c], &before, sizeof before) == 0)
+                match = c;
+        if (match >= 0)
+        {
+            for (int s = 0; s < length; ++s)
+                o[from[k] + s] = runs[k - 1][s][match];
+            ++sawStretchesTaken;
+        }
+        else
+        {
+            float v = before;
+            for (int j = from[k]; j < from[k] + length; ++j)
+            {
+                v = shapeSample<saw> (x[j], v);
+                o[j] = v;
+            }
+            ++sawStretchesRedone;
+        }
+    }
+}
+#endif
+
 template <int shape>
 void UGLFO::processShape (int n) noexcept
 {
@@ -203,11 +351,21 @@ void UGLFO::processShape (int n) noexcept
     }
     else if constexpr (smoothed)
     {
-        // Each sample is a step from the last one: a chain that no reordering shortens.
-        for (int i = 0; i < n; ++i)
+#if defined(__SSE2__)
+        if (n >= sawLanesMinimum)
         {
-            y = shapeSample<shape> (x[i], y);
-            o[i] = y;
+            sawInLanes (x, o, n);
+            y = o[n - 1];
+        }
+        else
+#endif
+        {
+            // Each sample is a step from the last one: a chain that no reordering shortens.
+            for (int i = 0; i < n; ++i)
+            {
+                y = shapeSample<shape> (x[i], y);
+                o[i] = y;
+            }
         }
     }
     else

@@ -41,6 +41,11 @@ public:
     static void setWideSine (bool on) noexcept;
     static bool getWideSine() noexcept { return wideSine; }
 
+    /** Stretches of a saw block taken from a lane that started part-way through the block
+        (see processShape), and stretches that had to be run again in order (tests). */
+    int getSawStretchesTaken() const noexcept { return sawStretchesTaken; }
+    int getSawStretchesRedone() const noexcept { return sawStretchesRedone; }
+
 private:
     static bool wideSine;
 
@@ -49,6 +54,7 @@ private:
 
     template <int shape>
     void processShape (int n) noexcept;
+    void sawInLanes (const float* x, float* o, int n) noexcept;
     template <int shape>
     void tickShape() noexcept;
     void setShape (int shape) noexcept;
@@ -59,6 +65,8 @@ private:
     float* out = nullptr;
     int stride = 1;
     float lastValue = 0.0f;
+    int sawStretchesTaken = 0;
+    int sawStretchesRedone = 0;
 };
 
 template <int shape>

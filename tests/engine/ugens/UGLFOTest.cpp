@@ -302,3 +302,55 @@ TEST (UGLFO, ASquareThatHasSettledFollowsThePhaseToTheBit)
          std::vector<std::vector<int>> { { 1 }, { 3, 5, 7 }, { 128 }, { 4, 13, 64 }, { 2, 100, 31, 9, 128 } })
         EXPECT_EQ (bitsOf (shapeInBlocks (UGLFO::square, phase, false, blocks)), expected);
 }
+
+TEST (UGLFO, ASawRunInLanesIsItsSampleStepToTheBit)
+{
+    // Phasor ramps from very slow to fast (with their wraps), where the stretches that start
+    // from a guess nearly always take a lane, then noise, where some are run again in order; in
+    // blocks long enough to run in lanes, and short ones between.
+    struct Case
+    {
+        float increment;
+        bool ramp;
+    };
+    for (const Case c : { Case { 1e-6f, true }, Case { 2.3e-5f, true }, Case { 1.1e-4f, true }, Case { 6.8e-4f, true },
+                          Case { 0.0f, false } })
+    {
+        SCOPED_TRACE (c.increment);
+        std::vector<float> phase;
+        float p = 0.9f;
+        unsigned seed = 3;
+        while (phase.size() < 20000)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            p += c.increment;
+            if (p >= 1.0f)
+                p -= 1.0f;
+            phase.push_back (c.ramp ? p : static_cast<float> (seed >> 8) / 16777216.0f);
+        }
+        const auto expected = bitsOf (shapeSampleBySample (UGLFO::saw, phase));
+        for (const auto& blocks : std::vector<std::vector<int>> { { 128 }, { 64, 65, 200, 3, 256, 127 } })
+        {
+            EngineHarness h;
+            h.addSignal (1, phase);
+            auto* lfo = static_cast<UGLFO*> (addUG<UGLFO> (h, 27, 2));
+            h.connect (1, 0, 2, 0);
+            h.listenTo (2, 0);
+            h.send (makeWaveformEvent (UGLFO::saw).toOutputChain (2));
+            std::vector<float> out;
+            for (size_t k = 0; out.size() < phase.size(); ++k)
+            {
+                const int n = std::min (blocks[k % blocks.size()], static_cast<int> (phase.size() - out.size()));
+                const auto block = h.renderAll (n);
+                out.insert (out.end(), block[0].begin(), block[0].end());
+            }
+            EXPECT_EQ (bitsOf (out), expected);
+            const int taken = lfo->getSawStretchesTaken(), redone = lfo->getSawStretchesRedone();
+            EXPECT_GT (taken + redone, 100);
+            if (c.ramp)
+                EXPECT_GT (taken, 20 * redone) << taken << " taken, " << redone << " redone";
+            else
+                EXPECT_GT (redone, 0) << taken << " taken";
+        }
+    }
+}
