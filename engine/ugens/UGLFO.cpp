@@ -157,7 +157,7 @@ struct SawWeights
             w *= 0.75;
         }
     }
-    double weights[portBufferSize + 1];
+    double weights[portBufferSize + 2];
 };
 const SawWeights sawWeights;
 
@@ -196,21 +196,20 @@ void UGLFO::sawInLanes (const float* x, float* o, int n) noexcept
 
     // The last stretch's lanes may run up to three steps past the block: their targets are
     // read but never kept.
-    alignas (16) float targets[portBufferSize + 4] {};
+    alignas (16) float targets[portBufferSize + 4];
     const __m128 two = _mm_set1_ps (2.0f), one = _mm_set1_ps (1.0f), quarter = _mm_set1_ps (0.25f);
     int i = 0;
     for (; i + 4 <= n; i += 4)
         _mm_store_ps (targets + i, _mm_sub_ps (_mm_mul_ps (two, _mm_loadu_ps (x + i)), one));
     for (; i < n; ++i)
         targets[i] = 2.0f * x[i] - 1.0f;
+    std::fill (targets + n, targets + n + 4, 0.0f);
 
     __m128 lanes[3][2];
     for (int k = 1; k < 4; ++k)
     {
         const int m = from[k] - 1;
-        double decay = 1.0;
-        for (int j = 0; j <= m; ++j)
-            decay *= 0.75;
+        const double decay = 4.0 * sawWeights.weights[m + 1];
         __m128d sum0 = _mm_setzero_pd(), sum1 = _mm_setzero_pd();
         int j = 0;
         for (; j + 4 <= m + 1; j += 4)
