@@ -69,8 +69,10 @@ __attribute__ ((target ("avx512f"))) int sineAvx512 (const float* x, float* o, i
 # pragma GCC diagnostic pop
 
 bool UGLFO::wideSine = UGLFO::canRunWideSine();
+bool UGLFO::sawLanes = UGLFO::canRunWideSine();
 #else
 bool UGLFO::wideSine = false;
+bool UGLFO::sawLanes = false;
 #endif
 
 bool UGLFO::canRunWideSine() noexcept
@@ -84,6 +86,8 @@ bool UGLFO::canRunWideSine() noexcept
 }
 
 void UGLFO::setWideSine (bool on) noexcept { wideSine = on && canRunWideSine(); }
+
+void UGLFO::setSawLanes (bool on) noexcept { sawLanes = on && canRunWideSine(); }
 
 UGLFO::UGLFO() noexcept
 {
@@ -140,24 +144,29 @@ void UGLFO::handleEvent (const EngineEvent& event) noexcept
         setShape (event.getWaveform());
 }
 
-#if defined(__SSE2__)
+#if UGLFO_WIDE_SINE
 namespace
 {
 // Weights of the saw's step written out as a sum: without rounding, the value after sample m
-// is 0.75^(m + 1) times the value before the block plus sawWeights[m - i] times target i, for
+// is 0.75^(m + 1) times the value before the block plus weights[m - i] times target i, for
 // i = 0 to m.
 struct SawWeights
 {
+    static constexpr int size = portBufferSize + 2;
+
     SawWeights() noexcept
     {
         double w = 0.25;
-        for (auto& v : weights)
+        for (int i = 0; i < size; ++i)
         {
-            v = w;
+            weights[i] = w;
+            reversed[size - 1 - i] = w;
             w *= 0.75;
         }
     }
-    double weights[portBufferSize + 2];
+    double weights[size];
+    // reversed[size - count + j] is weights[count - 1 - j].
+    double reversed[size];
 };
 const SawWeights sawWeights;
 
@@ -176,16 +185,37 @@ float rankedFloat (int64_t rank) noexcept
     std::memcpy (&f, &bits, sizeof f);
     return f;
 }
-} // namespace
 
-// The saw's chain of steps is split into four stretches run side by side. The first starts
-// from the true last value. Where each other one starts is not known until the stretch before
-// it is done, but the rounded steps stay within a few floats of the unrounded filter, whose
-// value there is a plain weighted sum of the targets: each other stretch is run from the eight
-// floats around that sum at once, in vector lanes. When the true value turns out to be one of
-// them, that lane is the stretch to the bit (the same steps from the same float); otherwise the
-// stretch is run again in order from the true value.
-void UGLFO::sawInLanes (const float* x, float* o, int n) noexcept
+// The unrounded filter's value at the end of count targets from t, less the decayed value it
+// started from.
+__attribute__ ((target ("avx512f"))) double weightedTargets (const float* t, int count) noexcept
+{
+    const double* w = sawWeights.reversed + SawWeights::size - count;
+    __m256d sum0 = _mm256_setzero_pd(), sum1 = _mm256_setzero_pd();
+    int j = 0;
+    for (; j + 8 <= count; j += 8)
+    {
+        sum0 = _mm256_add_pd (sum0, _mm256_mul_pd (_mm256_cvtps_pd (_mm_loadu_ps (t + j)), _mm256_loadu_pd (w + j)));
+        sum1 = _mm256_add_pd (sum1,
+                              _mm256_mul_pd (_mm256_cvtps_pd (_mm_loadu_ps (t + j + 4)), _mm256_loadu_pd (w + j + 4)));
+    }
+    alignas (32) double sums[4];
+    _mm256_store_pd (sums, _mm256_add_pd (sum0, sum1));
+    double sum = (sums[0] + sums[1]) + (sums[2] + sums[3]);
+    for (; j < count; ++j)
+        sum += w[j] * static_cast<double> (t[j]);
+    return sum;
+}
+
+// The saw's chain of steps over a block, split into four stretches run side by side. The first
+// starts from the true last value. Where each other one starts is not known until the stretch
+// before it is done, but the rounded steps stay within a few floats of the unrounded filter,
+// whose value there is a plain weighted sum of the targets: each other stretch is run from the
+// eight floats around that sum at once, in vector lanes. When the true value turns out to be one
+// of them, that lane is the stretch to the bit (the same steps from the same float); otherwise
+// the stretch is run again in order from the true value. Returns how many stretches were run
+// again.
+__attribute__ ((target ("avx512f"))) int sawLanesAvx512 (const float* x, float* o, int n, float last) noexcept
 {
     constexpr int candidates = 8;
     const int length = n / 4;
@@ -196,92 +226,91 @@ void UGLFO::sawInLanes (const float* x, float* o, int n) noexcept
 
     // The last stretch's lanes may run up to three steps past the block: their targets are
     // read but never kept.
-    alignas (16) float targets[portBufferSize + 4];
-    const __m128 two = _mm_set1_ps (2.0f), one = _mm_set1_ps (1.0f), quarter = _mm_set1_ps (0.25f);
+    alignas (64) float targets[portBufferSize + 4];
+    const __m256 two = _mm256_set1_ps (2.0f), one = _mm256_set1_ps (1.0f);
     int i = 0;
-    for (; i + 4 <= n; i += 4)
-        _mm_store_ps (targets + i, _mm_sub_ps (_mm_mul_ps (two, _mm_loadu_ps (x + i)), one));
+    for (; i + 8 <= n; i += 8)
+        _mm256_store_ps (targets + i, _mm256_sub_ps (_mm256_mul_ps (two, _mm256_loadu_ps (x + i)), one));
     for (; i < n; ++i)
         targets[i] = 2.0f * x[i] - 1.0f;
     std::fill (targets + n, targets + n + 4, 0.0f);
 
-    __m128 lanes[3][2];
+    // Lanes 0 to 7 run the first stretch (all from the true value), 8 to 15, 16 to 23 and 24 to
+    // 31 the others' candidates.
+    alignas (64) float starts[4 * candidates];
+    std::fill (starts, starts + candidates, last);
+    double estimate = 4.0 * sawWeights.weights[steps] * static_cast<double> (last) + weightedTargets (targets, steps);
     for (int k = 1; k < 4; ++k)
     {
-        const int m = from[k] - 1;
-        const double decay = 4.0 * sawWeights.weights[m + 1];
-        __m128d sum0 = _mm_setzero_pd(), sum1 = _mm_setzero_pd();
-        int j = 0;
-        for (; j + 4 <= m + 1; j += 4)
-        {
-            const __m128 t = _mm_load_ps (targets + j);
-            const double* w = sawWeights.weights + m - j - 3;
-            sum0 = _mm_add_pd (sum0, _mm_mul_pd (_mm_cvtps_pd (t), _mm_setr_pd (w[3], w[2])));
-            sum1 = _mm_add_pd (sum1, _mm_mul_pd (_mm_cvtps_pd (_mm_movehl_ps (t, t)), _mm_setr_pd (w[1], w[0])));
-        }
-        alignas (16) double sums[2];
-        _mm_store_pd (sums, _mm_add_pd (sum0, sum1));
-        double estimate = decay * static_cast<double> (lastValue) + sums[0] + sums[1];
-        for (; j <= m; ++j)
-            estimate += sawWeights.weights[m - j] * static_cast<double> (targets[j]);
-
         const int64_t centre = floatRank (static_cast<float> (estimate));
-        alignas (16) float starts[candidates];
         for (int c = 0; c < candidates; ++c)
-            starts[c] = rankedFloat (centre + c - 3);
-        lanes[k - 1][0] = _mm_load_ps (starts);
-        lanes[k - 1][1] = _mm_load_ps (starts + 4);
+            starts[k * candidates + c] = rankedFloat (centre + c - 3);
+        if (k < 3)
+            estimate = 4.0 * sawWeights.weights[length] * estimate + weightedTargets (targets + from[k], length);
     }
 
-    alignas (16) float runs[3][portBufferSize / 4 + 4][candidates];
-    const __m128 first[3][2] = { { lanes[0][0], lanes[0][1] },
-                                 { lanes[1][0], lanes[1][1] },
-                                 { lanes[2][0], lanes[2][1] } };
-    float y = lastValue;
+    alignas (64) float runs[portBufferSize / 4 + 4][4 * candidates];
+    __m512 low = _mm512_load_ps (starts), high = _mm512_load_ps (starts + 16);
+    const __m512 quarter = _mm512_set1_ps (0.25f);
+    const float* t0 = targets;
+    const float* t1 = targets + from[1];
+    const float* t2 = targets + from[2];
+    const float* t3 = targets + from[3];
     for (int s = 0; s < steps; ++s)
     {
-        y = y + (targets[s] - y) * 0.25f;
-        o[s] = y;
-        for (int k = 0; k < 3; ++k)
-        {
-            const __m128 t = _mm_set1_ps (targets[from[k + 1] + s]);
-            for (int h = 0; h < 2; ++h)
-            {
-                lanes[k][h] = _mm_add_ps (lanes[k][h], _mm_mul_ps (_mm_sub_ps (t, lanes[k][h]), quarter));
-                _mm_store_ps (runs[k][s] + 4 * h, lanes[k][h]);
-            }
-        }
+        const __m512 tl = _mm512_castpd_ps (_mm512_insertf64x4 (_mm512_castps_pd (_mm512_set1_ps (t0[s])),
+                                                                _mm256_castps_pd (_mm256_set1_ps (t1[s])), 1));
+        const __m512 th = _mm512_castpd_ps (_mm512_insertf64x4 (_mm512_castps_pd (_mm512_set1_ps (t2[s])),
+                                                                _mm256_castps_pd (_mm256_set1_ps (t3[s])), 1));
+        low = _mm512_add_ps (low, _mm512_mul_ps (_mm512_sub_ps (tl, low), quarter));
+        high = _mm512_add_ps (high, _mm512_mul_ps (_mm512_sub_ps (th, high), quarter));
+        _mm512_store_ps (runs[s], low);
+        _mm512_store_ps (runs[s] + 16, high);
     }
 
+    for (int s = 0; s < steps; ++s)
+        o[s] = runs[s][0];
+    int redone = 0;
     for (int k = 1; k < 4; ++k)
     {
         const float before = o[from[k] - 1];
-        alignas (16) float starts[candidates];
-        _mm_store_ps (starts, first[k - 1][0]);
-        _mm_store_ps (starts + 4, first[k - 1][1]);
         int match = -1;
         for (int c = 0; c < candidates && match < 0; ++c)
-            if (std::memcmp (&starts[c], &before, sizeof before) == 0)
-                match = c;
+            if (std::memcmp (&starts[k * candidates + c], &before, sizeof before) == 0)
+                match = k * candidates + c;
         if (match >= 0)
         {
             for (int s = 0; s < length; ++s)
-                o[from[k] + s] = runs[k - 1][s][match];
-            ++sawStretchesTaken;
+                o[from[k] + s] = runs[s][match];
         }
         else
         {
             float v = before;
             for (int j = from[k]; j < from[k] + length; ++j)
             {
-                v = shapeSample<saw> (x[j], v);
+                v = UGLFO::shapeSample<UGLFO::saw> (x[j], v);
                 o[j] = v;
             }
-            ++sawStretchesRedone;
+            ++redone;
         }
     }
+    return redone;
 }
+} // namespace
 #endif
+
+void UGLFO::sawInLanes (const float* x, float* o, int n) noexcept
+{
+#if UGLFO_WIDE_SINE
+    const int redone = sawLanesAvx512 (x, o, n, lastValue);
+    sawStretchesRedone += redone;
+    sawStretchesTaken += 3 - redone;
+#else
+    (void) x;
+    (void) o;
+    (void) n;
+#endif
+}
 
 template <int shape>
 void UGLFO::processShape (int n) noexcept
@@ -350,14 +379,12 @@ void UGLFO::processShape (int n) noexcept
     }
     else if constexpr (smoothed)
     {
-#if defined(__SSE2__)
-        if (n >= sawLanesMinimum)
+        if (sawLanes && n >= sawLanesMinimum)
         {
             sawInLanes (x, o, n);
             y = o[n - 1];
         }
         else
-#endif
         {
             // Each sample is a step from the last one: a chain that no reordering shortens.
             for (int i = 0; i < n; ++i)

@@ -34,26 +34,34 @@ public:
     template <int shape>
     static float shapeSample (float x, float y) noexcept;
 
-    /** Whether this build and processor can run the sine eight samples at a time. */
+    /** Whether this build and processor can run the wide kernels: the sine eight samples at a
+        time and the saw in lanes (AVX-512). */
     static bool canRunWideSine() noexcept;
     /** [not audio thread] Switches the eight-sample sine of every LFO on (where it can run) or
         off; both give the same floats. It is on wherever it can run. */
     static void setWideSine (bool on) noexcept;
     static bool getWideSine() noexcept { return wideSine; }
 
+    /** [not audio thread] Switches on (where the processor has AVX-512) or off the saw's
+        blocks run as four stretches side by side; both give the same floats. On wherever it can
+        run. */
+    static void setSawLanes (bool on) noexcept;
+    static bool getSawLanes() noexcept { return sawLanes; }
     /** Stretches of a saw block taken from a lane that started part-way through the block
-        (see processShape), and stretches that had to be run again in order (tests). */
+        (see sawInLanes), and stretches that had to be run again in order (tests). */
     int getSawStretchesTaken() const noexcept { return sawStretchesTaken; }
     int getSawStretchesRedone() const noexcept { return sawStretchesRedone; }
 
 private:
     static bool wideSine;
+    static bool sawLanes;
 
     using ProcessKernel = void (UGLFO::*) (int) noexcept;
     using TickKernel = void (UGLFO::*)() noexcept;
 
     template <int shape>
     void processShape (int n) noexcept;
+    /** The saw over a block of at least sawLanesMinimum samples in vector lanes. */
     void sawInLanes (const float* x, float* o, int n) noexcept;
     template <int shape>
     void tickShape() noexcept;

@@ -330,27 +330,39 @@ TEST (UGLFO, ASawRunInLanesIsItsSampleStepToTheBit)
         }
         const auto expected = bitsOf (shapeSampleBySample (UGLFO::saw, phase));
         for (const auto& blocks : std::vector<std::vector<int>> { { 128 }, { 64, 65, 200, 3, 256, 127 } })
-        {
-            EngineHarness h;
-            h.addSignal (1, phase);
-            auto* lfo = static_cast<UGLFO*> (addUG<UGLFO> (h, 27, 2));
-            h.connect (1, 0, 2, 0);
-            h.listenTo (2, 0);
-            h.send (makeWaveformEvent (UGLFO::saw).toOutputChain (2));
-            std::vector<float> out;
-            for (size_t k = 0; out.size() < phase.size(); ++k)
+            for (bool lanes : { false, true })
             {
-                const int n = std::min (blocks[k % blocks.size()], static_cast<int> (phase.size() - out.size()));
-                const auto block = h.renderAll (n);
-                out.insert (out.end(), block[0].begin(), block[0].end());
+                if (lanes && ! UGLFO::canRunWideSine())
+                    continue;
+                SCOPED_TRACE (lanes);
+                const bool saved = UGLFO::getSawLanes();
+                UGLFO::setSawLanes (lanes);
+                EngineHarness h;
+                h.addSignal (1, phase);
+                auto* lfo = static_cast<UGLFO*> (addUG<UGLFO> (h, 27, 2));
+                h.connect (1, 0, 2, 0);
+                h.listenTo (2, 0);
+                h.send (makeWaveformEvent (UGLFO::saw).toOutputChain (2));
+                std::vector<float> out;
+                for (size_t k = 0; out.size() < phase.size(); ++k)
+                {
+                    const int n = std::min (blocks[k % blocks.size()], static_cast<int> (phase.size() - out.size()));
+                    const auto block = h.renderAll (n);
+                    out.insert (out.end(), block[0].begin(), block[0].end());
+                }
+                UGLFO::setSawLanes (saved);
+                EXPECT_EQ (bitsOf (out), expected);
+                const int taken = lfo->getSawStretchesTaken(), redone = lfo->getSawStretchesRedone();
+                if (! lanes)
+                    EXPECT_EQ (taken + redone, 0);
+                else if (c.ramp)
+                    EXPECT_GT (taken, 20 * redone) << taken << " taken, " << redone << " redone";
+                else
+                    EXPECT_GT (redone, 0) << taken << " taken";
+                if (lanes)
+                {
+                    EXPECT_GT (taken + redone, 100);
+                }
             }
-            EXPECT_EQ (bitsOf (out), expected);
-            const int taken = lfo->getSawStretchesTaken(), redone = lfo->getSawStretchesRedone();
-            EXPECT_GT (taken + redone, 100);
-            if (c.ramp)
-                EXPECT_GT (taken, 20 * redone) << taken << " taken, " << redone << " redone";
-            else
-                EXPECT_GT (redone, 0) << taken << " taken";
-        }
     }
 }
