@@ -77,7 +77,9 @@ bool UGGenFilter::configure() noexcept
 // A one-pole at a fixed cutoff whose signal is the output of another one, earlier in the same
 // chain and also at a fixed cutoff, can have its steps run by that one as they are produced.
 // That is only the same as running it later if everything else it reads is ready by then: its
-// cutoff input must come from a module processed before the source (or be silence).
+// cutoff input must come from a module processed before the source (or be silence). Nothing
+// runs between the two that could change it: events and configure() calls all come before the
+// chain runs.
 void UGGenFilter::armPairedRun() noexcept
 {
     if (! pairedRuns || processKernel != &UGGenFilter::processOnePole || outputs[0].zero || stride0 != 1 ||
@@ -96,7 +98,9 @@ void UGGenFilter::armPairedRun() noexcept
     if (cutoff.mode == ReadMode::normal)
     {
         const auto* m = cutoff.resolvedModule;
-        if (m == nullptr || m->getChainId() != getChainId() || m->getOrderRank() >= source->getOrderRank())
+        // A deferrable module may be processed later than its place in the order.
+        if (m == nullptr || m->getChainId() != getChainId() || m->getOrderRank() >= source->getOrderRank() ||
+            m->isDeferrable())
             return;
     }
     pairedArmed = true;
