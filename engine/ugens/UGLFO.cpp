@@ -264,12 +264,11 @@ __attribute__ ((target ("avx512f"))) int sawLanesAvx512 (const float* x, float* 
                                                                 _mm256_castps_pd (_mm256_set1_ps (t3[s])), 1));
         low = _mm512_add_ps (low, _mm512_mul_ps (_mm512_sub_ps (tl, low), quarter));
         high = _mm512_add_ps (high, _mm512_mul_ps (_mm512_sub_ps (th, high), quarter));
+        _mm_store_ss (o + s, _mm512_castps512_ps128 (low));
         _mm512_store_ps (runs[s], low);
         _mm512_store_ps (runs[s] + 16, high);
     }
 
-    for (int s = 0; s < steps; ++s)
-        o[s] = runs[s][0];
     int redone = 0;
     for (int k = 1; k < 4; ++k)
     {
@@ -280,7 +279,15 @@ __attribute__ ((target ("avx512f"))) int sawLanesAvx512 (const float* x, float* 
                 match = k * candidates + c;
         if (match >= 0)
         {
-            for (int s = 0; s < length; ++s)
+            // The lane's values are every 32nd float of the runs.
+            const __m512i rows =
+                _mm512_mullo_epi32 (_mm512_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                                    _mm512_set1_epi32 (4 * candidates));
+            const float* lane = &runs[0][match];
+            int s = 0;
+            for (; s + 16 <= length; s += 16)
+                _mm512_storeu_ps (o + from[k] + s, _mm512_i32gather_ps (rows, lane + 4 * candidates * s, 4));
+            for (; s < length; ++s)
                 o[from[k] + s] = runs[s][match];
         }
         else
