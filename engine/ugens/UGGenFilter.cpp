@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 namespace
 {
@@ -88,8 +89,12 @@ void UGGenFilter::armPairedRun() noexcept
     const auto& signal = inputs[0];
     if (signal.mode != ReadMode::normal || signal.srcPort != 0 || signal.resolvedModule == nullptr)
         return;
-    auto* source = dynamic_cast<UGGenFilter*> (signal.resolvedModule);
-    if (source == nullptr || source == this || source->isOnCycle() || source->getChainId() != getChainId() ||
+    // The class is final: comparing the exact type is enough, and cheaper than a cast that
+    // searches the hierarchy.
+    if (typeid (*signal.resolvedModule) != typeid (UGGenFilter))
+        return;
+    auto* source = static_cast<UGGenFilter*> (signal.resolvedModule);
+    if (source == this || source->isOnCycle() || source->getChainId() != getChainId() ||
         source->getOrderRank() >= getOrderRank())
         return;
     const auto& cutoff = inputs[1];
