@@ -313,9 +313,12 @@ void UGLFO::sawInLanes (const float* x, float* o, int n) noexcept
     sawStretchesRedone += redone;
     sawStretchesTaken += 3 - redone;
 #else
-    (void) x;
-    (void) o;
-    (void) n;
+    float y = lastValue;
+    for (int i = 0; i < n; ++i)
+    {
+        y = shapeSample<saw> (x[i], y);
+        o[i] = y;
+    }
 #endif
 }
 

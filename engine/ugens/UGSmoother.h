@@ -31,8 +31,8 @@ public:
     static constexpr int batchKey = 8; // the type id
 
     /** The code that runs smoothers side by side, all giving the same floats: the baseline
-        four-lane vector code, or eight lanes to a vector for processors with AVX-512 (whose 32
-        vector registers hold the wider tiles). */
+        four-lane vector code, or sixteen lanes to a vector for processors with AVX-512 (whose
+        32 vector registers hold the wider tiles). */
     enum class Kernel
     {
         plain,
