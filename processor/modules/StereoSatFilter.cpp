@@ -421,6 +421,8 @@ __attribute__ ((target ("avx512f"))) void recurseWide (WideState& s, WideChunk& 
     const __m512 zero = _mm512_setzero_ps();
     const __m512 tiny = _mm512_set1_ps (1.0e-30f);
     const __m512 offset = _mm512_set1_ps (1.0e-8f);
+    const __m512 offsetTwice = _mm512_add_ps (offset, offset);
+    const __m512 half = _mm512_set1_ps (0.5f);
     const __m512i sign = _mm512_set1_epi32 (static_cast<int> (0x80000000u));
     const auto all = static_cast<__mmask16> (0xffff);
 
@@ -459,7 +461,7 @@ __attribute__ ((target ("avx512f"))) void recurseWide (WideState& s, WideChunk& 
         const __m512 xs = _mm512_sub_ps (x, s2);
         const __m512 l = _mm512_mul_ps (h, _mm512_add_ps (s1, _mm512_mul_ps (a, xs)));
         const __m512 b = _mm512_sub_ps (xs, _mm512_mul_ps (a, s1));
-        const __mmask16 negative = _mm512_knot (_mm512_cmp_ps_mask (l, zero, _CMP_GT_OQ)); // m = -1
+        const __mmask16 negative = _mm512_cmp_ps_mask (l, zero, _CMP_NGT_UQ); // m = -1
 
         // Both signs of m side by side, chosen once the comparison is in.
         const __m512 lTimesP = _mm512_mul_ps (l, p);
@@ -494,21 +496,44 @@ __attribute__ ((target ("avx512f"))) void recurseWide (WideState& s, WideChunk& 
 
         // Each lane divides only the form it uses: the same operands, so the same quotient.
         const __mmask16 sameSign = _mm512_cmp_ps_mask (negated (w, negative, sign), zero, _CMP_GT_OQ);
-        const __m512 numerator = _mm512_mask_add_ps (C, sameSign, r, w);
-        const __m512 denominator = _mm512_mask_sub_ps (A, _mm512_knot (sameSign), w, r);
-        const __m512 d = _mm512_div_ps (numerator, denominator);
+        const __mmask16 otherSign = _mm512_knot (sameSign);
+        const __m512 d =
+            _mm512_div_ps (_mm512_mask_add_ps (C, sameSign, r, w), _mm512_mask_sub_ps (A, otherSign, w, r));
+        // The doubled quotient the recursion goes on with, from a doubled numerator or a halved
+        // denominator: d + d to the bit unless a quotient leaves the normal range, which the
+        // comparison below catches (off the chain: the branch is predicted).
+        __m512 twoD = _mm512_div_ps (_mm512_mask_add_ps (_mm512_add_ps (C, C), sameSign, r, w),
+                                     _mm512_mask_sub_ps (_mm512_mul_ps (A, half), otherSign, w, r));
+        const __m512 dd = _mm512_add_ps (d, d);
+        if (__builtin_expect (_mm512_cmpneq_epi32_mask (_mm512_castps_si512 (twoD), _mm512_castps_si512 (dd)) != 0, 0))
+            twoD = dd;
 
-        hp = _mm512_mul_ps (h, _mm512_sub_ps (b, _mm512_add_ps (d, d)));
+        hp = _mm512_mul_ps (h, _mm512_sub_ps (b, twoD));
         const __m512 z1New = _mm512_add_ps (z1, _mm512_mul_ps (e, hp));
         const __m512 sum = _mm512_add_ps (z1, z1New);
         bp = _mm512_add_ps (d, _mm512_mul_ps (t, sum));
         const __m512 z2New = _mm512_add_ps (z2, _mm512_mul_ps (e, sum));
         lp = _mm512_add_ps (z2, z2New);
-
         z1 = _mm512_add_ps (z1New, offset);
         z2 = _mm512_add_ps (z2New, offset);
-        s1 = _mm512_add_ps (z1, z1);
-        s2 = _mm512_add_ps (z2, z2);
+
+        // The next s1 and s2 straight from the doubled terms (2 z1New = s1 + 2 e hp, and so on),
+        // a step shorter than doubling z1 and z2; again the same bits unless a product leaves
+        // the normal range, caught the same way.
+        const __m512 z1NewTwice = _mm512_add_ps (s1, _mm512_mul_ps (_mm512_add_ps (e, e), hp));
+        const __m512 sumTwice = _mm512_add_ps (s1, z1NewTwice);
+        s1 = _mm512_add_ps (z1NewTwice, offsetTwice);
+        s2 = _mm512_add_ps (_mm512_add_ps (s2, _mm512_mul_ps (e, sumTwice)), offsetTwice);
+        const __m512 s1Exact = _mm512_add_ps (z1, z1);
+        const __m512 s2Exact = _mm512_add_ps (z2, z2);
+        if (__builtin_expect (
+                _mm512_kor (_mm512_cmpneq_epi32_mask (_mm512_castps_si512 (s1), _mm512_castps_si512 (s1Exact)),
+                            _mm512_cmpneq_epi32_mask (_mm512_castps_si512 (s2), _mm512_castps_si512 (s2Exact))) != 0,
+                0))
+        {
+            s1 = s1Exact;
+            s2 = s2Exact;
+        }
         a = e;
 
         _mm512_store_ps (c.chosen[i], _mm512_mask_blend_ps (s.lowPass, _mm512_mask_blend_ps (s.highPass, bp, hp), lp));
