@@ -386,6 +386,157 @@ __attribute__ ((target ("avx512f"))) inline void transposeBlockToRows (const flo
         _mm512_mask_storeu_ps (rows[k] + first, valid, r[k]);
 }
 
+/** pitchToFrequency() of sixteen values, lane for lane the same floats. */
+__attribute__ ((target ("avx512f"))) inline __m512 pitchToFrequencyLanes16 (__m512 x) noexcept
+{
+    const __m512 a = _mm512_sub_ps (_mm512_mul_ps (x, _mm512_set1_ps (5.3333335f)), _mm512_set1_ps (0.41666666f));
+    const __m512 rounded = _mm512_add_ps (_mm512_sub_ps (a, _mm512_set1_ps (0.5f)), _mm512_set1_ps (12582912.0f));
+    const __m512i n = _mm512_sub_epi32 (_mm512_and_si512 (_mm512_castps_si512 (rounded), _mm512_set1_epi32 (0x7fffff)),
+                                        _mm512_set1_epi32 (0x400000));
+    const __m512 f = _mm512_sub_ps (a, _mm512_cvtepi32_ps (n));
+    const __m512 p = _mm512_add_ps (
+        _mm512_set1_ps (1.0f),
+        _mm512_mul_ps (
+            f,
+            _mm512_add_ps (_mm512_set1_ps (0.69606566f),
+                           _mm512_mul_ps (f,
+                                          _mm512_add_ps (_mm512_set1_ps (0.22449434f),
+                                                         _mm512_mul_ps (f, _mm512_set1_ps (0.079440236f)))))));
+    const __m512i scaled = _mm512_add_epi32 (_mm512_castps_si512 (p), _mm512_slli_epi32 (n, 23));
+    return _mm512_mul_ps (_mm512_set1_ps (440.0f), _mm512_castsi512_ps (scaled));
+}
+
+/** n samples from a port read with the given stride (0 for a constant) into out. */
+__attribute__ ((target ("avx512f"))) inline void gatherPort (const float* in, int stride, float* out, int n) noexcept
+{
+    if (stride == 0)
+    {
+        const __m512 value = _mm512_set1_ps (*in);
+        for (int i = 0; i < n; i += 16)
+            _mm512_store_ps (out + i, value);
+        return;
+    }
+    for (int i = 0; i < n; i += 16)
+    {
+        const auto mask = static_cast<__mmask16> (n - i >= 16 ? 0xffff : (1u << (n - i)) - 1u);
+        _mm512_store_ps (out + i, _mm512_maskz_loadu_ps (mask, in + i));
+    }
+}
+
+/** coefficientFor() of n samples of one filter with the engine's pitch function: the tangents
+    of all samples at once, then the cache's choice of which samples take theirs. */
+__attribute__ ((target ("avx512f"))) inline void coefficientsWide (const float* cutoff, int stride, int n,
+                                                                   float highest, float piOverRate, float& cachedCutoff,
+                                                                   float& previous, float* out) noexcept
+{
+    alignas (64) float cut[wideChunk], tangents[wideChunk];
+    gatherPort (cutoff, stride, cut, n);
+
+    // A cutoff that stays within the cache's tolerance of the cached one keeps the previous
+    // coefficient throughout, with no tangent to compute.
+    const __m512 tolerance = _mm512_set1_ps (0.00004f);
+    const __m512i absolute = _mm512_set1_epi32 (0x7fffffff);
+    const __m512 cached = _mm512_set1_ps (cachedCutoff);
+    bool allKept = true;
+    for (int i = 0; i < (stride == 0 ? 1 : n) && allKept; i += 16)
+    {
+        const auto valid = static_cast<__mmask16> (n - i >= 16 ? 0xffff : (1u << (n - i)) - 1u);
+        const __mmask16 kept =
+            _mm512_cmp_ps_mask (_mm512_castsi512_ps (_mm512_and_si512 (
+                                    _mm512_castps_si512 (_mm512_sub_ps (_mm512_load_ps (cut + i), cached)), absolute)),
+                                tolerance, _CMP_LE_OQ);
+        allKept = (kept & valid) == valid;
+    }
+    if (allKept)
+    {
+        const __m512 value = _mm512_set1_ps (previous);
+        for (int i = 0; i < n; i += 16)
+            _mm512_store_ps (out + i, value);
+        return;
+    }
+
+    const int blocks = stride == 0 ? 1 : n;
+    for (int i = 0; i < blocks; i += 16)
+    {
+        __m512 f = pitchToFrequencyLanes16 (_mm512_load_ps (cut + i));
+        const __m512 ten = _mm512_set1_ps (10.0f);
+        f = _mm512_mask_blend_ps (_mm512_cmp_ps_mask (f, ten, _CMP_LT_OS), f, ten);
+        const __m512 fMax = _mm512_set1_ps (highest);
+        f = _mm512_mask_blend_ps (_mm512_cmp_ps_mask (f, fMax, _CMP_GT_OS), f, fMax);
+        const __m512 y = _mm512_mul_ps (f, _mm512_set1_ps (piOverRate));
+        const __m512 y2 = _mm512_mul_ps (y, y);
+        const __m512 y3 = _mm512_mul_ps (y2, y);
+        const __m512 y5 = _mm512_mul_ps (y3, y2);
+        _mm512_store_ps (tangents + i,
+                         _mm512_add_ps (_mm512_add_ps (y, _mm512_mul_ps (y3, _mm512_set1_ps (0.333333343f))),
+                                        _mm512_mul_ps (y5, _mm512_set1_ps (0.13333334f))));
+    }
+
+    if (stride == 0)
+    {
+        // After the first sample the cached cutoff is the constant's (or was already close to it).
+        if (! (std::fabs (cut[0] - cachedCutoff) <= 0.00004f))
+        {
+            cachedCutoff = cut[0];
+            previous = tangents[0];
+        }
+        const __m512 value = _mm512_set1_ps (previous);
+        for (int i = 0; i < n; i += 16)
+            _mm512_store_ps (out + i, value);
+        return;
+    }
+
+    // A cutoff that moves by more than the cache's tolerance from sample to sample converts every
+    // sample; otherwise the cache is followed sample by sample.
+    __m512 before = _mm512_set1_ps (cachedCutoff);
+    bool everySample = true;
+    for (int i = 0; i < n && everySample; i += 16)
+    {
+        const __m512 now = _mm512_load_ps (cut + i);
+        const __m512 earlier =
+            _mm512_castsi512_ps (_mm512_alignr_epi32 (_mm512_castps_si512 (now), _mm512_castps_si512 (before), 15));
+        const __mmask16 kept = _mm512_cmp_ps_mask (
+            _mm512_castsi512_ps (_mm512_and_si512 (_mm512_castps_si512 (_mm512_sub_ps (now, earlier)), absolute)),
+            tolerance, _CMP_LE_OQ);
+        const auto valid = static_cast<__mmask16> (n - i >= 16 ? 0xffff : (1u << (n - i)) - 1u);
+        everySample = (kept & valid) == 0;
+        before = now;
+    }
+    if (everySample)
+    {
+        for (int i = 0; i < n; i += 16)
+            _mm512_store_ps (out + i, _mm512_load_ps (tangents + i));
+        cachedCutoff = cut[n - 1];
+        previous = tangents[n - 1];
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        if (! (std::fabs (cut[i] - cachedCutoff) <= 0.00004f))
+        {
+            cachedCutoff = cut[i];
+            previous = tangents[i];
+        }
+        out[i] = previous;
+    }
+}
+
+/** How recurseWide() fills a chunk's rows from the filters' inputs itself, a block of sixteen
+    samples ahead of the recursion: filter g reads its left and right inputs, resonance and
+    cutoff from port[g][0 to 3] (at the chunk's start) with the given strides. Filters with a
+    pitch function of the host's own (tangents false) have their coefficients before the chunk. */
+struct WidePreparation
+{
+    int count;
+    const float* port[wideLanes / 2][4];
+    int stride[wideLanes / 2][4];
+    bool tangents[wideLanes / 2];
+    float highest[wideLanes / 2];
+    float piOverRate[wideLanes / 2];
+    float* cachedCutoff[wideLanes / 2];
+    float* previous[wideLanes / 2];
+};
+
 /** Where recurseWide() finds a chunk's inputs as rows and puts its chosen outputs. */
 struct WideRows
 {
@@ -394,7 +545,35 @@ struct WideRows
     const float* const* e;
     float* const* out;
     int outLanes;
+    const WidePreparation* preparation;
 };
+
+/** The inputs of samples first to first + 15 (or to the end of the chunk's n) into the rows;
+    part 0 the channels, 1 the resonances, 2 + g the coefficients of filter g. */
+__attribute__ ((target ("avx512f"))) inline void prepareRows (const WidePreparation& p, WideChunk& c, int part,
+                                                              int first, int n) noexcept
+{
+    const int size = std::min (16, n - first);
+    if (part == 0)
+    {
+        for (int g = 0; g < p.count; ++g)
+            for (int side = 0; side < 2; ++side)
+                gatherPort (p.port[g][side] + first * p.stride[g][side], p.stride[g][side],
+                            c.xRows[2 * g + side] + first, size);
+    }
+    else if (part == 1)
+    {
+        for (int g = 0; g < p.count; ++g)
+            gatherPort (p.port[g][3] + first * p.stride[g][3], p.stride[g][3], c.tRows[g] + first, size);
+    }
+    else
+    {
+        const int g = part - 2;
+        if (g < p.count && p.tangents[g])
+            coefficientsWide (p.port[g][2] + first * p.stride[g][2], p.stride[g][2], size, p.highest[g],
+                              p.piOverRate[g], *p.cachedCutoff[g], *p.previous[g], c.eRows[g] + first);
+    }
+}
 
 /** value with the sign flipped in the given lanes. */
 __attribute__ ((target ("avx512f"))) inline __m512 negated (__m512 value, __mmask16 lanes, __m512i sign) noexcept
@@ -435,6 +614,13 @@ __attribute__ ((target ("avx512f"))) void recurseWide (WideState& s, WideChunk& 
     __m512 lp = _mm512_load_ps (s.lp);
     __m512 bp = _mm512_load_ps (s.bp);
 
+    // The first block's inputs now, each later block's parts at these samples of the block
+    // before, ahead of their transposes (the channels at 3, the resonances at 7, the
+    // coefficients at 11).
+    const WidePreparation& preparation = *rows.preparation;
+    constexpr int partAt[16] = { 0, 2, 3, -1, 1, 4, 5, -1, 6, 7, -1, -1, -1, -1, -1, -1 };
+    for (int part = 0; part < 2 + preparation.count; ++part)
+        prepareRows (preparation, c, part, 0, n);
     transposeBlock (rows.x, c.x, 0);
     transposeBlock (rows.t, c.t, 0);
     transposeBlock (rows.e, c.e, 0);
@@ -541,6 +727,10 @@ __attribute__ ((target ("avx512f"))) void recurseWide (WideState& s, WideChunk& 
         _mm512_store_ps (c.bp[i], bp);
         _mm512_store_ps (c.hp[i], hp);
 
+        const int part = partAt[i & 15];
+        if (part >= 0 && (i & ~15) + 16 < n)
+            prepareRows (preparation, c, part, (i & ~15) + 16, n);
+
         // Every fourth sample one transpose in the recursion's shadow: the next block's inputs,
         // then the previous block's outputs.
         if ((i & 3) == 3)
@@ -571,141 +761,6 @@ __attribute__ ((target ("avx512f"))) void recurseWide (WideState& s, WideChunk& 
     _mm512_store_ps (s.hp, hp);
     _mm512_store_ps (s.lp, lp);
     _mm512_store_ps (s.bp, bp);
-}
-
-/** pitchToFrequency() of sixteen values, lane for lane the same floats. */
-__attribute__ ((target ("avx512f"))) inline __m512 pitchToFrequencyLanes16 (__m512 x) noexcept
-{
-    const __m512 a = _mm512_sub_ps (_mm512_mul_ps (x, _mm512_set1_ps (5.3333335f)), _mm512_set1_ps (0.41666666f));
-    const __m512 rounded = _mm512_add_ps (_mm512_sub_ps (a, _mm512_set1_ps (0.5f)), _mm512_set1_ps (12582912.0f));
-    const __m512i n = _mm512_sub_epi32 (_mm512_and_si512 (_mm512_castps_si512 (rounded), _mm512_set1_epi32 (0x7fffff)),
-                                        _mm512_set1_epi32 (0x400000));
-    const __m512 f = _mm512_sub_ps (a, _mm512_cvtepi32_ps (n));
-    const __m512 p = _mm512_add_ps (
-        _mm512_set1_ps (1.0f),
-        _mm512_mul_ps (
-            f,
-            _mm512_add_ps (_mm512_set1_ps (0.69606566f),
-                           _mm512_mul_ps (f,
-                                          _mm512_add_ps (_mm512_set1_ps (0.22449434f),
-                                                         _mm512_mul_ps (f, _mm512_set1_ps (0.079440236f)))))));
-    const __m512i scaled = _mm512_add_epi32 (_mm512_castps_si512 (p), _mm512_slli_epi32 (n, 23));
-    return _mm512_mul_ps (_mm512_set1_ps (440.0f), _mm512_castsi512_ps (scaled));
-}
-
-/** n samples from a port read with the given stride (0 for a constant) into out. */
-__attribute__ ((target ("avx512f"))) inline void gatherPort (const float* in, int stride, float* out, int n) noexcept
-{
-    if (stride == 0)
-    {
-        const __m512 value = _mm512_set1_ps (*in);
-        for (int i = 0; i < n; i += 16)
-            _mm512_store_ps (out + i, value);
-        return;
-    }
-    for (int i = 0; i < n; i += 16)
-    {
-        const auto mask = static_cast<__mmask16> (n - i >= 16 ? 0xffff : (1u << (n - i)) - 1u);
-        _mm512_store_ps (out + i, _mm512_maskz_loadu_ps (mask, in + i));
-    }
-}
-
-/** coefficientFor() of n samples of one filter with the engine's pitch function: the tangents
-    of all samples at once, then the cache's choice of which samples take theirs. */
-__attribute__ ((target ("avx512f"))) void coefficientsWide (const float* cutoff, int stride, int n, float highest,
-                                                            float piOverRate, float& cachedCutoff, float& previous,
-                                                            float* out) noexcept
-{
-    alignas (64) float cut[wideChunk], tangents[wideChunk];
-    gatherPort (cutoff, stride, cut, n);
-
-    // A cutoff that stays within the cache's tolerance of the cached one keeps the previous
-    // coefficient throughout, with no tangent to compute.
-    const __m512 tolerance = _mm512_set1_ps (0.00004f);
-    const __m512i absolute = _mm512_set1_epi32 (0x7fffffff);
-    const __m512 cached = _mm512_set1_ps (cachedCutoff);
-    bool allKept = true;
-    for (int i = 0; i < (stride == 0 ? 1 : n) && allKept; i += 16)
-    {
-        const auto valid = static_cast<__mmask16> (n - i >= 16 ? 0xffff : (1u << (n - i)) - 1u);
-        const __mmask16 kept =
-            _mm512_cmp_ps_mask (_mm512_castsi512_ps (_mm512_and_si512 (
-                                    _mm512_castps_si512 (_mm512_sub_ps (_mm512_load_ps (cut + i), cached)), absolute)),
-                                tolerance, _CMP_LE_OQ);
-        allKept = (kept & valid) == valid;
-    }
-    if (allKept)
-    {
-        const __m512 value = _mm512_set1_ps (previous);
-        for (int i = 0; i < n; i += 16)
-            _mm512_store_ps (out + i, value);
-        return;
-    }
-
-    const int blocks = stride == 0 ? 1 : n;
-    for (int i = 0; i < blocks; i += 16)
-    {
-        __m512 f = pitchToFrequencyLanes16 (_mm512_load_ps (cut + i));
-        const __m512 ten = _mm512_set1_ps (10.0f);
-        f = _mm512_mask_blend_ps (_mm512_cmp_ps_mask (f, ten, _CMP_LT_OS), f, ten);
-        const __m512 fMax = _mm512_set1_ps (highest);
-        f = _mm512_mask_blend_ps (_mm512_cmp_ps_mask (f, fMax, _CMP_GT_OS), f, fMax);
-        const __m512 y = _mm512_mul_ps (f, _mm512_set1_ps (piOverRate));
-        const __m512 y2 = _mm512_mul_ps (y, y);
-        const __m512 y3 = _mm512_mul_ps (y2, y);
-        const __m512 y5 = _mm512_mul_ps (y3, y2);
-        _mm512_store_ps (tangents + i,
-                         _mm512_add_ps (_mm512_add_ps (y, _mm512_mul_ps (y3, _mm512_set1_ps (0.333333343f))),
-                                        _mm512_mul_ps (y5, _mm512_set1_ps (0.13333334f))));
-    }
-
-    if (stride == 0)
-    {
-        // After the first sample the cached cutoff is the constant's (or was already close to it).
-        if (! (std::fabs (cut[0] - cachedCutoff) <= 0.00004f))
-        {
-            cachedCutoff = cut[0];
-            previous = tangents[0];
-        }
-        const __m512 value = _mm512_set1_ps (previous);
-        for (int i = 0; i < n; i += 16)
-            _mm512_store_ps (out + i, value);
-        return;
-    }
-
-    // A cutoff that moves by more than the cache's tolerance from sample to sample converts every
-    // sample; otherwise the cache is followed sample by sample.
-    __m512 before = _mm512_set1_ps (cachedCutoff);
-    bool everySample = true;
-    for (int i = 0; i < n && everySample; i += 16)
-    {
-        const __m512 now = _mm512_load_ps (cut + i);
-        const __m512 earlier =
-            _mm512_castsi512_ps (_mm512_alignr_epi32 (_mm512_castps_si512 (now), _mm512_castps_si512 (before), 15));
-        const __mmask16 kept = _mm512_cmp_ps_mask (
-            _mm512_castsi512_ps (_mm512_and_si512 (_mm512_castps_si512 (_mm512_sub_ps (now, earlier)), absolute)),
-            tolerance, _CMP_LE_OQ);
-        const auto valid = static_cast<__mmask16> (n - i >= 16 ? 0xffff : (1u << (n - i)) - 1u);
-        everySample = (kept & valid) == 0;
-        before = now;
-    }
-    if (everySample)
-    {
-        for (int i = 0; i < n; i += 16)
-            _mm512_store_ps (out + i, _mm512_load_ps (tangents + i));
-        cachedCutoff = cut[n - 1];
-        previous = tangents[n - 1];
-        return;
-    }
-    for (int i = 0; i < n; ++i)
-    {
-        if (! (std::fabs (cut[i] - cachedCutoff) <= 0.00004f))
-        {
-            cachedCutoff = cut[i];
-            previous = tangents[i];
-        }
-        out[i] = previous;
-    }
 }
 
 // The same chunks on any x86-64 processor: four-lane vectors, as many as the filters need.
@@ -960,6 +1015,8 @@ void StereoSatFilter::runInChunks (StereoSatFilter* const* filters, int count, i
         coefficientRows[k] = chunk.eRows[std::min (lane / 2, count - 1)];
     }
 
+    WidePreparation preparation;
+    preparation.count = count;
     for (int done = 0; done < n; done += wideChunk)
     {
         const int size = std::min (wideChunk, n - done);
@@ -967,15 +1024,31 @@ void StereoSatFilter::runInChunks (StereoSatFilter* const* filters, int count, i
         {
             auto& f = *filters[g];
             auto& port = ports[g];
-            const auto gather = avx512 ? &gatherPort : &gatherPortSse;
-            gather (port[0], f.stride[0], chunk.xRows[2 * g], size);
-            gather (port[1], f.stride[1], chunk.xRows[2 * g + 1], size);
-            gather (port[3], f.stride[3], chunk.tRows[g], size);
-            if (f.toFrequency == &pitchToFrequency)
-                (avx512 ? &coefficientsWide : &coefficientsSse) (port[2], f.stride[2], size, 0.499f * f.sampleRate,
-                                                                 f.piOverRate, f.cachedCutoff, previous[g],
-                                                                 chunk.eRows[g]);
+            const bool tangents = f.toFrequency == &pitchToFrequency;
+            if (avx512)
+            {
+                // The recursion gathers the inputs and computes the tangents itself.
+                for (int k = 0; k < 4; ++k)
+                {
+                    preparation.port[g][k] = port[k];
+                    preparation.stride[g][k] = f.stride[k];
+                }
+                preparation.tangents[g] = tangents;
+                preparation.highest[g] = 0.499f * f.sampleRate;
+                preparation.piOverRate[g] = f.piOverRate;
+                preparation.cachedCutoff[g] = &f.cachedCutoff;
+                preparation.previous[g] = &previous[g];
+            }
             else
+            {
+                gatherPortSse (port[0], f.stride[0], chunk.xRows[2 * g], size);
+                gatherPortSse (port[1], f.stride[1], chunk.xRows[2 * g + 1], size);
+                gatherPortSse (port[3], f.stride[3], chunk.tRows[g], size);
+                if (tangents)
+                    coefficientsSse (port[2], f.stride[2], size, 0.499f * f.sampleRate, f.piOverRate, f.cachedCutoff,
+                                     previous[g], chunk.eRows[g]);
+            }
+            if (! tangents)
                 for (int i = 0; i < size; ++i)
                     chunk.eRows[g][i] = previous[g] = f.coefficientFor (port[2][i * f.stride[2]], previous[g]);
             for (int k = 0; k < 4; ++k)
@@ -999,7 +1072,8 @@ void StereoSatFilter::runInChunks (StereoSatFilter* const* filters, int count, i
         if (avx512)
         {
             // The transposes run inside the recursion.
-            recurseWide (st, chunk, { channelRows, resonanceRows, coefficientRows, outputs, 2 * count }, size);
+            recurseWide (st, chunk, { channelRows, resonanceRows, coefficientRows, outputs, 2 * count, &preparation },
+                         size);
             for (int g = 0; g < count; ++g)
                 if (filters[g]->gliding)
                     filters[g]->writeOutputs (&chunk.lp[0][0], &chunk.bp[0][0], &chunk.hp[0][0], 2 * g, wideLanes,
