@@ -582,6 +582,13 @@ __attribute__ ((target ("avx512f"))) inline __m512 negated (__m512 value, __mmas
     return _mm512_castsi512_ps (_mm512_mask_xor_epi32 (bits, lanes, bits, sign));
 }
 
+/** The lanes whose value is not 0 and lies below 2^-125, where halving it rounds. */
+__attribute__ ((target ("avx512f"))) inline unsigned roundsWhenHalved (__m512 value) noexcept
+{
+    const __m512i bits = _mm512_and_si512 (_mm512_castps_si512 (value), _mm512_set1_epi32 (0x7fffffff));
+    return _mm512_mask_cmplt_epu32_mask (_mm512_test_epi32_mask (bits, bits), bits, _mm512_set1_epi32 (0x01000000));
+}
+
 /** Channel.tick() in sixteen lanes, to the bit. What does not depend on the channel state (the
     terms of the previous coefficient and the resonance) is computed beside the recursion, and
     the recursion's own chain is shortened by exact rewrites only: a product with m = +-1 is a
@@ -602,6 +609,9 @@ __attribute__ ((target ("avx512f"))) void recurseWide (WideState& s, WideChunk& 
     const __m512 offset = _mm512_set1_ps (1.0e-8f);
     const __m512 offsetTwice = _mm512_add_ps (offset, offset);
     const __m512 half = _mm512_set1_ps (0.5f);
+    const __m512i magnitudeBits = _mm512_set1_epi32 (0x7fffffff);
+    const __m512i smallestPlain = _mm512_set1_epi32 (0x01800000); // 2^-124
+    const __m512i plainSpan = _mm512_set1_epi32 (0x7f800000 - 0x01800000);
     const __m512i sign = _mm512_set1_epi32 (static_cast<int> (0x80000000u));
     const auto all = static_cast<__mmask16> (0xffff);
 
@@ -683,16 +693,24 @@ __attribute__ ((target ("avx512f"))) void recurseWide (WideState& s, WideChunk& 
         // Each lane divides only the form it uses: the same operands, so the same quotient.
         const __mmask16 sameSign = _mm512_cmp_ps_mask (negated (w, negative, sign), zero, _CMP_GT_OQ);
         const __mmask16 otherSign = _mm512_knot (sameSign);
-        const __m512 d =
-            _mm512_div_ps (_mm512_mask_add_ps (C, sameSign, r, w), _mm512_mask_sub_ps (A, otherSign, w, r));
-        // The doubled quotient the recursion goes on with, from a doubled numerator or a halved
-        // denominator: d + d to the bit unless a quotient leaves the normal range, which the
-        // comparison below catches (off the chain: the branch is predicted).
+        // The recursion goes on with the doubled quotient, from a doubled numerator or a halved
+        // denominator; the quotient itself is its half. Both are what the plain division and
+        // d + d give, to the bit, while the doubled quotient is 0 or lies between 2^-124 and the
+        // largest float and the halved denominator is exact; other lanes (far outside the
+        // filter's working range, if ever) take the plain division. The test is off the chain:
+        // the branch is predicted.
+        const __m512 halfA = _mm512_mul_ps (A, half);
         __m512 twoD = _mm512_div_ps (_mm512_mask_add_ps (_mm512_add_ps (C, C), sameSign, r, w),
-                                     _mm512_mask_sub_ps (_mm512_mul_ps (A, half), otherSign, w, r));
-        const __m512 dd = _mm512_add_ps (d, d);
-        if (__builtin_expect (_mm512_cmpneq_epi32_mask (_mm512_castps_si512 (twoD), _mm512_castps_si512 (dd)) != 0, 0))
-            twoD = dd;
+                                     _mm512_mask_sub_ps (halfA, otherSign, w, r));
+        __m512 d = _mm512_mul_ps (twoD, half);
+        const __m512i magnitude = _mm512_and_si512 (_mm512_castps_si512 (twoD), magnitudeBits);
+        const __mmask16 awkward = _mm512_mask_cmpge_epu32_mask (_mm512_test_epi32_mask (magnitude, magnitude),
+                                                                _mm512_sub_epi32 (magnitude, smallestPlain), plainSpan);
+        if (__builtin_expect ((awkward | roundsWhenHalved (A)) != 0, 0))
+        {
+            d = _mm512_div_ps (_mm512_mask_add_ps (C, sameSign, r, w), _mm512_mask_sub_ps (A, otherSign, w, r));
+            twoD = _mm512_add_ps (d, d);
+        }
 
         hp = _mm512_mul_ps (h, _mm512_sub_ps (b, twoD));
         const __m512 z1New = _mm512_add_ps (z1, _mm512_mul_ps (e, hp));
