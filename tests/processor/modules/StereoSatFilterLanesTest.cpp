@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 
 using namespace testing_modules;
@@ -179,7 +180,7 @@ TEST_P (StereoSatFilterLanesTest, FiltersRunTogetherMatchFarOutsideTheWorkingRan
     // Signals so loud that the solve's terms overflow, and so quiet that its products leave the
     // normal range: the lanes must still give each filter's own bits, whatever they are.
     const std::vector<int> sizes { 128, 64, 1, 200, 127, 33, 256, 128 };
-    for (float gain : { 1.0e10f, 1.0e13f, 1.0e20f, 1.0e-20f, 1.0e-30f, 1.0e-37f })
+    for (float gain : { 1.0e10f, 1.0e13f, 1.0e20f, 1.0e-20f, 1.0e-30f, 1.0e-37f, std::numeric_limits<float>::infinity() })
     {
         SCOPED_TRACE (gain);
         FilterVoices alone (5, false, &pitchToFrequency, gain), together (5, true, &pitchToFrequency, gain);
