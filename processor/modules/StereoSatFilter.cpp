@@ -12,13 +12,6 @@
 # include <emmintrin.h>
 #endif
 
-StereoSatFilter::StereoSatFilter() noexcept
-{
-    numInputs = 4;
-    numOutputs = 2;
-    wantsSampleRate = true;
-}
-
 void StereoSatFilter::bindPorts()
 {
     for (int i = 0; i < 4; ++i)
@@ -289,7 +282,7 @@ inline __m128 pitchToFrequencyLanes (__m128 x) noexcept
 namespace
 {
 constexpr int wideLanes = 16;
-constexpr int wideChunk = 64;
+constexpr int wideChunk = 128;
 
 /** The channels' state in sixteen lanes between chunks, and the output each lane gives while
     its filter does not glide. */
@@ -973,6 +966,13 @@ std::atomic<int> chosenLanes { static_cast<int> (hasAvx512 ? StereoSatFilter::La
                                                            : StereoSatFilter::Lanes::sse2) };
 } // namespace
 
+/** The lanes' chunk, on the heap rather than on the audio thread's stack: the filters run in
+    the batch use the first one's. */
+struct StereoSatFilter::Scratch
+{
+    WideChunk chunk;
+};
+
 // Per chunk: each filter's inputs and coefficients as rows (vector work across samples), the
 // rows transposed to lanes, the recursion, and the outputs transposed back. The recursion is a
 // long chain of dependent steps per sample that leaves most of the processor idle: with
@@ -980,7 +980,7 @@ std::atomic<int> chosenLanes { static_cast<int> (hasAvx512 ? StereoSatFilter::La
 void StereoSatFilter::runInChunks (StereoSatFilter* const* filters, int count, int n) noexcept
 {
     WideState st;
-    WideChunk chunk;
+    WideChunk& chunk = filters[0]->scratch->chunk;
     const bool avx512 = getLanes() == Lanes::avx512;
 
     // Unused lanes run on copies of the last filter's right channel.
@@ -1149,6 +1149,9 @@ StereoSatFilter::Lanes StereoSatFilter::getLanes() noexcept
     return static_cast<Lanes> (chosenLanes.load (std::memory_order_relaxed));
 }
 #else
+struct StereoSatFilter::Scratch
+{};
+
 bool StereoSatFilter::useLanes (Lanes lanes) noexcept { return lanes == Lanes::sse2; }
 StereoSatFilter::Lanes StereoSatFilter::getLanes() noexcept { return Lanes::sse2; }
 #endif
@@ -1213,3 +1216,12 @@ void StereoSatFilter::processBatch (Module* const* modules, int count, int n) no
             runTogether<1> (filters + g, n);
     }
 }
+
+StereoSatFilter::StereoSatFilter() : scratch (new Scratch)
+{
+    numInputs = 4;
+    numOutputs = 2;
+    wantsSampleRate = true;
+}
+
+StereoSatFilter::~StereoSatFilter() = default;
