@@ -585,12 +585,17 @@ __attribute__ ((target ("avx512f"))) inline unsigned roundsWhenHalved (__m512 va
 /** Channel.tick() in sixteen lanes, to the bit. What does not depend on the channel state (the
     terms of the previous coefficient and the resonance) is computed beside the recursion, and
     the recursion's own chain is shortened by exact rewrites only: a product with m = +-1 is a
-    sign flip, (o m) u - m = m (o u - 1), (2 m) u = m (2 u), 2 d = d + d, and the root comes from
-    registers with its sign and power of two applied to its terms (see fastRootLanes16()).
+    sign flip, (o m) u - m = m (o u - 1), (2 m) u = m (2 u), and the root comes from registers
+    with its sign and power of two applied to its terms (see fastRootLanes16()). The chain goes on
+    with doubled values (2 d, s1 = 2 z1 and s2 = 2 z2 formed from doubled terms), which saves
+    its doublings; the plain values are formed beside it for the outputs, and the rare lanes
+    where the two could differ by the bit (values leaving the normal range) are caught by tests
+    whose branches are predicted, so they cost no latency.
 
-    The inputs arrive as rows and the chosen outputs leave as rows: every fourth sample one block
-    of sixteen samples is transposed, the next block's inputs or the previous block's outputs,
-    small enough for the out-of-order core to do beside the chain. */
+    The recursion fills its own inputs, a block of sixteen samples ahead: the filters' ports
+    gathered into rows, the coefficients computed, the rows transposed; and the chosen outputs
+    leave as rows, a block behind. Each step is small enough for the out-of-order core to do
+    beside the chain, which leaves most of the processor idle. */
 __attribute__ ((target ("avx512f"))) void recurseWide (WideState& s, WideChunk& c, const WideRows& rows, int n) noexcept
 {
     const __m512 one = _mm512_set1_ps (1.0f);
@@ -976,7 +981,9 @@ struct StereoSatFilter::Scratch
 // Per chunk: each filter's inputs and coefficients as rows (vector work across samples), the
 // rows transposed to lanes, the recursion, and the outputs transposed back. The recursion is a
 // long chain of dependent steps per sample that leaves most of the processor idle: with
-// AVX-512 the transposes of the next block of samples and of the previous one run inside it.
+// AVX-512 the gathers, coefficients and transposes of the next block of samples and the
+// transposes of the previous one run inside it, and a chunk is as long as the engine's usual
+// block, as every chunk starts with work the chain cannot hide.
 void StereoSatFilter::runInChunks (StereoSatFilter* const* filters, int count, int n) noexcept
 {
     WideState st;

@@ -30,8 +30,8 @@ public:
     int getBatchKey() const noexcept override;
     /** [audio thread] Renders n samples of each filter, the filters' channels side by side in
         the lanes of vectors; each filter's output is what its own process (n) gives, to the bit.
-        Inputs, coefficients and outputs are handled a chunk of samples at a time around a
-        recursion that does little else (see getLanes()). */
+        Inputs, coefficients and outputs are handled a block of samples at a time beside a
+        recursion that would otherwise leave the processor idle (see getLanes()). */
     void processBatch (Module* const* modules, int count, int n) noexcept override;
     /** [not audio thread] Clears the filter for the new rate. */
     void setSampleRate (float rate) override;
