@@ -141,7 +141,7 @@ void BalanceModule::process (int n) noexcept
     const int sl = stride[0], sr = stride[1], sb = stride[2];
 
 #if defined(__GNUC__) && defined(__x86_64__)
-    if (sl == 1 && sr == 1 && getLanes() == Lanes::avx512)
+    if (sl == 1 && sr == 1 && chosenLanes.load (std::memory_order_relaxed) == static_cast<int> (Lanes::avx512))
     {
         balanceAvx512 (left, right, balance, sb == 0, mono, outLeft, outRight, n);
         outLeft += n;
