@@ -539,6 +539,7 @@ struct WideRows
     float* const* out;
     int outLanes;
     const WidePreparation* preparation;
+    bool everyOutput; // a gliding filter wants the three outputs as well as the chosen one
 };
 
 /** The inputs of samples first to first + 15 (or to the end of the chunk's n) into the rows;
@@ -739,9 +740,12 @@ __attribute__ ((target ("avx512f"))) void recurseWide (WideState& s, WideChunk& 
         a = e;
 
         _mm512_store_ps (c.chosen[i], _mm512_mask_blend_ps (s.lowPass, _mm512_mask_blend_ps (s.highPass, bp, hp), lp));
-        _mm512_store_ps (c.lp[i], lp);
-        _mm512_store_ps (c.bp[i], bp);
-        _mm512_store_ps (c.hp[i], hp);
+        if (rows.everyOutput)
+        {
+            _mm512_store_ps (c.lp[i], lp);
+            _mm512_store_ps (c.bp[i], bp);
+            _mm512_store_ps (c.hp[i], hp);
+        }
 
         const int part = partAt[i & 15];
         if (part >= 0 && (i & ~15) + 16 < n)
@@ -1081,9 +1085,11 @@ void StereoSatFilter::runInChunks (StereoSatFilter* const* filters, int count, i
         }
 
         float* outputs[wideLanes];
+        bool anyGliding = false;
         for (int g = 0; g < count; ++g)
         {
             auto& f = *filters[g];
+            anyGliding = anyGliding || f.gliding;
             if (f.gliding)
                 outputs[2 * g] = outputs[2 * g + 1] = spare;
             else
@@ -1097,7 +1103,8 @@ void StereoSatFilter::runInChunks (StereoSatFilter* const* filters, int count, i
         if (avx512)
         {
             // The transposes run inside the recursion.
-            recurseWide (st, chunk, { channelRows, resonanceRows, coefficientRows, outputs, 2 * count, &preparation },
+            recurseWide (st, chunk,
+                         { channelRows, resonanceRows, coefficientRows, outputs, 2 * count, &preparation, anyGliding },
                          size);
             for (int g = 0; g < count; ++g)
                 if (filters[g]->gliding)
