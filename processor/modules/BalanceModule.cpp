@@ -2,9 +2,115 @@
 
 #include "processor/modules/ProductModules.h"
 
+#include <atomic>
+
 #if defined(__SSE2__)
 # include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && defined(__x86_64__)
+// GCC 12 reports the deliberately undefined pass-through operand of some AVX-512 intrinsics.
+# pragma GCC diagnostic push
+# pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+# pragma GCC diagnostic ignored "-Wuninitialized"
+# include <immintrin.h>
+# pragma GCC diagnostic pop
+#endif
+
+namespace
+{
+constexpr float boostValue = 1.3333334f;
+
+#if defined(__GNUC__) && defined(__x86_64__)
+/** The unit-stride cases of process() sixteen samples at a time, the last vector masked: the
+    same operations lane for lane, and within each vector every read before the writes, or, where
+    the left output is the right input's buffer, the left output written before the right input
+    is read, as the samples one by one would. */
+__attribute__ ((target ("avx512f"))) void balanceAvx512 (const float* left, const float* right, const float* balance,
+                                                         bool constantBalance, bool mono, float* outLeft,
+                                                         float* outRight, int n) noexcept
+{
+    const __m512 one = _mm512_set1_ps (1.0f);
+    const __m512 boost = _mm512_set1_ps (boostValue);
+    const auto maskFor = [n] (int i) { return static_cast<__mmask16> (n - i >= 16 ? 0xffff : (1u << (n - i)) - 1u); };
+    if (mono)
+    {
+        for (int i = 0; i < n; i += 16)
+        {
+            const __mmask16 m = maskFor (i);
+            _mm512_mask_storeu_ps (outLeft + i, m, _mm512_maskz_loadu_ps (m, left + i));
+            _mm512_mask_storeu_ps (outRight + i, m, _mm512_setzero_ps());
+        }
+        return;
+    }
+    if (constantBalance)
+    {
+        const float b = *balance;
+        const __m512 gainLeft = _mm512_set1_ps ((1.0f - b * b) * boostValue);
+        const __m512 gainRight = _mm512_set1_ps ((1.0f - (1.0f - b) * (1.0f - b)) * boostValue);
+        for (int i = 0; i < n; i += 16)
+        {
+            const __mmask16 m = maskFor (i);
+            _mm512_mask_storeu_ps (outLeft + i, m, _mm512_mul_ps (_mm512_maskz_loadu_ps (m, left + i), gainLeft));
+            _mm512_mask_storeu_ps (outRight + i, m, _mm512_mul_ps (_mm512_maskz_loadu_ps (m, right + i), gainRight));
+        }
+        return;
+    }
+    const bool leftOverRight = outLeft == right;
+    for (int i = 0; i < n; i += 16)
+    {
+        const __mmask16 m = maskFor (i);
+        const __m512 b = _mm512_maskz_loadu_ps (m, balance + i);
+        const __m512 l = _mm512_maskz_loadu_ps (m, left + i);
+        const __m512 c = _mm512_sub_ps (one, b);
+        const __m512 gainLeft = _mm512_sub_ps (one, _mm512_mul_ps (b, b));
+        const __m512 gainRight = _mm512_sub_ps (one, _mm512_mul_ps (c, c));
+        if (leftOverRight)
+        {
+            _mm512_mask_storeu_ps (outLeft + i, m, _mm512_mul_ps (_mm512_mul_ps (l, gainLeft), boost));
+            const __m512 r = _mm512_maskz_loadu_ps (m, right + i);
+            _mm512_mask_storeu_ps (outRight + i, m, _mm512_mul_ps (_mm512_mul_ps (r, gainRight), boost));
+        }
+        else
+        {
+            const __m512 r = _mm512_maskz_loadu_ps (m, right + i);
+            _mm512_mask_storeu_ps (outLeft + i, m, _mm512_mul_ps (_mm512_mul_ps (l, gainLeft), boost));
+            _mm512_mask_storeu_ps (outRight + i, m, _mm512_mul_ps (_mm512_mul_ps (r, gainRight), boost));
+        }
+    }
+}
+
+bool canRunAvx512() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx512f") != 0;
+}
+
+const bool hasAvx512 = canRunAvx512();
+std::atomic<int> chosenLanes { static_cast<int> (hasAvx512 ? BalanceModule::Lanes::avx512
+                                                           : BalanceModule::Lanes::sse2) };
+#endif
+} // namespace
+
+bool BalanceModule::useLanes (Lanes lanes) noexcept
+{
+#if defined(__GNUC__) && defined(__x86_64__)
+    if (lanes == Lanes::avx512 && ! hasAvx512)
+        return false;
+    chosenLanes.store (static_cast<int> (lanes), std::memory_order_relaxed);
+    return true;
+#else
+    return lanes == Lanes::sse2;
+#endif
+}
+
+BalanceModule::Lanes BalanceModule::getLanes() noexcept
+{
+#if defined(__GNUC__) && defined(__x86_64__)
+    return static_cast<Lanes> (chosenLanes.load (std::memory_order_relaxed));
+#else
+    return Lanes::sse2;
+#endif
+}
 
 BalanceModule::BalanceModule() noexcept
 {
@@ -34,13 +140,22 @@ void BalanceModule::process (int n) noexcept
     const float* balance = in[2];
     const int sl = stride[0], sr = stride[1], sb = stride[2];
 
+#if defined(__GNUC__) && defined(__x86_64__)
+    if (sl == 1 && sr == 1 && chosenLanes.load (std::memory_order_relaxed) == static_cast<int> (Lanes::avx512))
+    {
+        balanceAvx512 (left, right, balance, sb == 0, mono, outLeft, outRight, n);
+        outLeft += n;
+        outRight += n;
+        return;
+    }
+#endif
+
     int i = 0;
 #if defined(__SSE2__)
     // Four samples at a time with each sample's reads and writes in the order of the loops below,
     // so that an output sharing an input's buffer sees what they would see.
     if (sl == 1 && sr == 1)
     {
-        constexpr float boostValue = 1.3333334f;
         const __m128 one = _mm_set1_ps (1.0f);
         const __m128 boost = _mm_set1_ps (boostValue);
         float* ol = outLeft;

@@ -12,13 +12,6 @@
 # include <emmintrin.h>
 #endif
 
-StereoSatFilter::StereoSatFilter() noexcept
-{
-    numInputs = 4;
-    numOutputs = 2;
-    wantsSampleRate = true;
-}
-
 void StereoSatFilter::bindPorts()
 {
     for (int i = 0; i < 4; ++i)
@@ -289,7 +282,7 @@ inline __m128 pitchToFrequencyLanes (__m128 x) noexcept
 namespace
 {
 constexpr int wideLanes = 16;
-constexpr int wideChunk = 64;
+constexpr int wideChunk = 128;
 
 /** The channels' state in sixteen lanes between chunks, and the output each lane gives while
     its filter does not glide. */
@@ -386,168 +379,6 @@ __attribute__ ((target ("avx512f"))) inline void transposeBlockToRows (const flo
         _mm512_mask_storeu_ps (rows[k] + first, valid, r[k]);
 }
 
-/** Where recurseWide() finds a chunk's inputs as rows and puts its chosen outputs. */
-struct WideRows
-{
-    const float* const* x;
-    const float* const* t;
-    const float* const* e;
-    float* const* out;
-    int outLanes;
-};
-
-/** value with the sign flipped in the given lanes. */
-__attribute__ ((target ("avx512f"))) inline __m512 negated (__m512 value, __mmask16 lanes, __m512i sign) noexcept
-{
-    const __m512i bits = _mm512_castps_si512 (value);
-    return _mm512_castsi512_ps (_mm512_mask_xor_epi32 (bits, lanes, bits, sign));
-}
-
-/** Channel.tick() in sixteen lanes, to the bit. What does not depend on the channel state (the
-    terms of the previous coefficient and the resonance) is computed beside the recursion, and
-    the recursion's own chain is shortened by exact rewrites only: a product with m = +-1 is a
-    sign flip, (o m) u - m = m (o u - 1), (2 m) u = m (2 u), 2 d = d + d, and the root comes from
-    registers with its sign and power of two applied to its terms (see fastRootLanes16()).
-
-    The inputs arrive as rows and the chosen outputs leave as rows: every fourth sample one block
-    of sixteen samples is transposed, the next block's inputs or the previous block's outputs,
-    small enough for the out-of-order core to do beside the chain. */
-__attribute__ ((target ("avx512f"))) void recurseWide (WideState& s, WideChunk& c, const WideRows& rows, int n) noexcept
-{
-    const __m512 one = _mm512_set1_ps (1.0f);
-    const __m512 two = _mm512_set1_ps (2.0f);
-    const __m512 minusTwo = _mm512_set1_ps (-2.0f);
-    const __m512 vBase = _mm512_set1_ps (1.84089005f);
-    const __m512 zero = _mm512_setzero_ps();
-    const __m512 tiny = _mm512_set1_ps (1.0e-30f);
-    const __m512 offset = _mm512_set1_ps (1.0e-8f);
-    const __m512i sign = _mm512_set1_epi32 (static_cast<int> (0x80000000u));
-    const auto all = static_cast<__mmask16> (0xffff);
-
-    __m512 a = _mm512_load_ps (s.gPrev);
-    __m512 z1 = _mm512_load_ps (s.z1);
-    __m512 z2 = _mm512_load_ps (s.z2);
-    __m512 s1 = _mm512_load_ps (s.s1);
-    __m512 s2 = _mm512_load_ps (s.s2);
-    __m512 hp = _mm512_load_ps (s.hp);
-    __m512 lp = _mm512_load_ps (s.lp);
-    __m512 bp = _mm512_load_ps (s.bp);
-
-    transposeBlock (rows.x, c.x, 0);
-    transposeBlock (rows.t, c.t, 0);
-    transposeBlock (rows.e, c.e, 0);
-    int outputsDone = 0;
-
-    for (int i = 0; i < n; ++i)
-    {
-        const __m512 x = _mm512_load_ps (c.x[i]);
-        const __m512 t = _mm512_load_ps (c.t[i]);
-        const __m512 e = _mm512_load_ps (c.e[i]);
-
-        const __m512 h = _mm512_div_ps (one, _mm512_add_ps (one, _mm512_mul_ps (a, a)));
-        const __m512 o = _mm512_mul_ps (_mm512_mul_ps (minusTwo, a), h);
-        const __m512 u = _mm512_sub_ps (one, t);
-        const __m512 v = _mm512_sub_ps (vBase, _mm512_mul_ps (two, t));
-        const __m512 ov = _mm512_mul_ps (o, v);
-        const __m512 p = _mm512_sub_ps (ov, one);
-        const __m512 A = _mm512_mul_ps (o, _mm512_sub_ps (ov, two));
-        const __m512 k = _mm512_sub_ps (_mm512_mul_ps (o, u), one);
-        const __m512 twoU = _mm512_mul_ps (two, u);
-        const __m512 minusK = negated (k, all, sign);
-        const __m512 minusTwoU = negated (twoU, all, sign);
-
-        const __m512 xs = _mm512_sub_ps (x, s2);
-        const __m512 l = _mm512_mul_ps (h, _mm512_add_ps (s1, _mm512_mul_ps (a, xs)));
-        const __m512 b = _mm512_sub_ps (xs, _mm512_mul_ps (a, s1));
-        const __mmask16 negative = _mm512_knot (_mm512_cmp_ps_mask (l, zero, _CMP_GT_OQ)); // m = -1
-
-        // Both signs of m side by side, chosen once the comparison is in.
-        const __m512 lTimesP = _mm512_mul_ps (l, p);
-        const __m512 wPlus = _mm512_sub_ps (k, lTimesP);
-        const __m512 wMinus = _mm512_sub_ps (minusK, lTimesP);
-        const __m512 lv = _mm512_mul_ps (l, v);
-        const __m512 cPlus = _mm512_mul_ps (l, _mm512_sub_ps (lv, twoU));
-        const __m512 cMinus = _mm512_mul_ps (l, _mm512_sub_ps (lv, minusTwoU));
-        const __m512 qPlus = _mm512_sub_ps (_mm512_mul_ps (wPlus, wPlus), _mm512_mul_ps (A, cPlus));
-        const __m512 qMinus = _mm512_sub_ps (_mm512_mul_ps (wMinus, wMinus), _mm512_mul_ps (A, cMinus));
-        const __m512 w = _mm512_mask_blend_ps (negative, wPlus, wMinus);
-        const __m512 C = _mm512_mask_blend_ps (negative, cPlus, cMinus);
-        const __m512 q = _mm512_mask_blend_ps (negative, qPlus, qMinus);
-        const __mmask16 positive = _mm512_cmp_ps_mask (q, tiny, _CMP_GT_OQ);
-
-        __mmask16 inTable;
-        __m512 r = fastRootLanes16 (q, negative, positive, inTable);
-        const auto outside = static_cast<unsigned> (positive & _mm512_knot (inTable));
-        if (outside != 0)
-        {
-            alignas (64) float qs[wideLanes], roots[wideLanes];
-            _mm512_store_ps (qs, q);
-            _mm512_store_ps (roots, r);
-            for (int lane = 0; lane < wideLanes; ++lane)
-                if ((outside >> lane) & 1)
-                {
-                    const float root = fastRoot (qs[lane]);
-                    roots[lane] = ((negative >> lane) & 1) != 0 ? -root : root;
-                }
-            r = _mm512_load_ps (roots);
-        }
-
-        // Each lane divides only the form it uses: the same operands, so the same quotient.
-        const __mmask16 sameSign = _mm512_cmp_ps_mask (negated (w, negative, sign), zero, _CMP_GT_OQ);
-        const __m512 numerator = _mm512_mask_add_ps (C, sameSign, r, w);
-        const __m512 denominator = _mm512_mask_sub_ps (A, _mm512_knot (sameSign), w, r);
-        const __m512 d = _mm512_div_ps (numerator, denominator);
-
-        hp = _mm512_mul_ps (h, _mm512_sub_ps (b, _mm512_add_ps (d, d)));
-        const __m512 z1New = _mm512_add_ps (z1, _mm512_mul_ps (e, hp));
-        const __m512 sum = _mm512_add_ps (z1, z1New);
-        bp = _mm512_add_ps (d, _mm512_mul_ps (t, sum));
-        const __m512 z2New = _mm512_add_ps (z2, _mm512_mul_ps (e, sum));
-        lp = _mm512_add_ps (z2, z2New);
-
-        z1 = _mm512_add_ps (z1New, offset);
-        z2 = _mm512_add_ps (z2New, offset);
-        s1 = _mm512_add_ps (z1, z1);
-        s2 = _mm512_add_ps (z2, z2);
-        a = e;
-
-        _mm512_store_ps (c.chosen[i], _mm512_mask_blend_ps (s.lowPass, _mm512_mask_blend_ps (s.highPass, bp, hp), lp));
-        _mm512_store_ps (c.lp[i], lp);
-        _mm512_store_ps (c.bp[i], bp);
-        _mm512_store_ps (c.hp[i], hp);
-
-        // Every fourth sample one transpose in the recursion's shadow: the next block's inputs,
-        // then the previous block's outputs.
-        if ((i & 3) == 3)
-        {
-            const int job = (i >> 2) & 3;
-            const int block = i & ~15;
-            if (job < 3)
-            {
-                if (block + 16 < n)
-                    transposeBlock (job == 0 ? rows.x : (job == 1 ? rows.t : rows.e),
-                                    job == 0 ? c.x : (job == 1 ? c.t : c.e), block + 16);
-            }
-            else if (block > 0)
-            {
-                transposeBlockToRows (c.chosen, rows.out, rows.outLanes, block - 16, n);
-                outputsDone = block;
-            }
-        }
-    }
-    for (; outputsDone < n; outputsDone += 16)
-        transposeBlockToRows (c.chosen, rows.out, rows.outLanes, outputsDone, n);
-
-    _mm512_store_ps (s.gPrev, a);
-    _mm512_store_ps (s.z1, z1);
-    _mm512_store_ps (s.z2, z2);
-    _mm512_store_ps (s.s1, s1);
-    _mm512_store_ps (s.s2, s2);
-    _mm512_store_ps (s.hp, hp);
-    _mm512_store_ps (s.lp, lp);
-    _mm512_store_ps (s.bp, bp);
-}
-
 /** pitchToFrequency() of sixteen values, lane for lane the same floats. */
 __attribute__ ((target ("avx512f"))) inline __m512 pitchToFrequencyLanes16 (__m512 x) noexcept
 {
@@ -587,9 +418,9 @@ __attribute__ ((target ("avx512f"))) inline void gatherPort (const float* in, in
 
 /** coefficientFor() of n samples of one filter with the engine's pitch function: the tangents
     of all samples at once, then the cache's choice of which samples take theirs. */
-__attribute__ ((target ("avx512f"))) void coefficientsWide (const float* cutoff, int stride, int n, float highest,
-                                                            float piOverRate, float& cachedCutoff, float& previous,
-                                                            float* out) noexcept
+__attribute__ ((target ("avx512f"))) inline void coefficientsWide (const float* cutoff, int stride, int n,
+                                                                   float highest, float piOverRate, float& cachedCutoff,
+                                                                   float& previous, float* out) noexcept
 {
     alignas (64) float cut[wideChunk], tangents[wideChunk];
     gatherPort (cutoff, stride, cut, n);
@@ -681,6 +512,275 @@ __attribute__ ((target ("avx512f"))) void coefficientsWide (const float* cutoff,
         }
         out[i] = previous;
     }
+}
+
+/** How recurseWide() fills a chunk's rows from the filters' inputs itself, a block of sixteen
+    samples ahead of the recursion: filter g reads its left and right inputs, resonance and
+    cutoff from port[g][0 to 3] (at the chunk's start) with the given strides. Filters with a
+    pitch function of the host's own (tangents false) have their coefficients before the chunk. */
+struct WidePreparation
+{
+    int count;
+    const float* port[wideLanes / 2][4];
+    int stride[wideLanes / 2][4];
+    bool tangents[wideLanes / 2];
+    float highest[wideLanes / 2];
+    float piOverRate[wideLanes / 2];
+    float* cachedCutoff[wideLanes / 2];
+    float* previous[wideLanes / 2];
+};
+
+/** Where recurseWide() finds a chunk's inputs as rows and puts its chosen outputs. */
+struct WideRows
+{
+    const float* const* x;
+    const float* const* t;
+    const float* const* e;
+    float* const* out;
+    int outLanes;
+    const WidePreparation* preparation;
+    bool everyOutput; // a gliding filter wants the three outputs as well as the chosen one
+};
+
+/** The inputs of samples first to first + 15 (or to the end of the chunk's n) into the rows;
+    part 0 the channels, 1 the resonances, 2 + g the coefficients of filter g. */
+__attribute__ ((target ("avx512f"))) inline void prepareRows (const WidePreparation& p, WideChunk& c, int part,
+                                                              int first, int n) noexcept
+{
+    const int size = std::min (16, n - first);
+    if (part == 0)
+    {
+        for (int g = 0; g < p.count; ++g)
+            for (int side = 0; side < 2; ++side)
+                gatherPort (p.port[g][side] + first * p.stride[g][side], p.stride[g][side],
+                            c.xRows[2 * g + side] + first, size);
+    }
+    else if (part == 1)
+    {
+        for (int g = 0; g < p.count; ++g)
+            gatherPort (p.port[g][3] + first * p.stride[g][3], p.stride[g][3], c.tRows[g] + first, size);
+    }
+    else
+    {
+        const int g = part - 2;
+        if (g < p.count && p.tangents[g])
+            coefficientsWide (p.port[g][2] + first * p.stride[g][2], p.stride[g][2], size, p.highest[g],
+                              p.piOverRate[g], *p.cachedCutoff[g], *p.previous[g], c.eRows[g] + first);
+    }
+}
+
+/** value with the sign flipped in the given lanes. */
+__attribute__ ((target ("avx512f"))) inline __m512 negated (__m512 value, __mmask16 lanes, __m512i sign) noexcept
+{
+    const __m512i bits = _mm512_castps_si512 (value);
+    return _mm512_castsi512_ps (_mm512_mask_xor_epi32 (bits, lanes, bits, sign));
+}
+
+/** The lanes whose value is not 0 and lies below 2^-125, where halving it rounds. */
+__attribute__ ((target ("avx512f"))) inline unsigned roundsWhenHalved (__m512 value) noexcept
+{
+    const __m512i bits = _mm512_and_si512 (_mm512_castps_si512 (value), _mm512_set1_epi32 (0x7fffffff));
+    return _mm512_mask_cmplt_epu32_mask (_mm512_test_epi32_mask (bits, bits), bits, _mm512_set1_epi32 (0x01000000));
+}
+
+/** Channel.tick() in sixteen lanes, to the bit. What does not depend on the channel state (the
+    terms of the previous coefficient and the resonance) is computed beside the recursion, and
+    the recursion's own chain is shortened by exact rewrites only: a product with m = +-1 is a
+    sign flip, (o m) u - m = m (o u - 1), (2 m) u = m (2 u), and the root comes from registers
+    with its sign and power of two applied to its terms (see fastRootLanes16()). The chain goes on
+    with doubled values (2 d, s1 = 2 z1 and s2 = 2 z2 formed from doubled terms), which saves
+    its doublings; the plain values are formed beside it for the outputs, and the rare lanes
+    where the two could differ by the bit (values leaving the normal range) are caught by tests
+    whose branches are predicted, so they cost no latency.
+
+    The recursion fills its own inputs, a block of sixteen samples ahead: the filters' ports
+    gathered into rows, the coefficients computed, the rows transposed; and the chosen outputs
+    leave as rows, a block behind. Each step is small enough for the out-of-order core to do
+    beside the chain, which leaves most of the processor idle. */
+__attribute__ ((target ("avx512f"))) void recurseWide (WideState& s, WideChunk& c, const WideRows& rows, int n) noexcept
+{
+    const __m512 one = _mm512_set1_ps (1.0f);
+    const __m512 two = _mm512_set1_ps (2.0f);
+    const __m512 minusTwo = _mm512_set1_ps (-2.0f);
+    const __m512 vBase = _mm512_set1_ps (1.84089005f);
+    const __m512 zero = _mm512_setzero_ps();
+    const __m512 tiny = _mm512_set1_ps (1.0e-30f);
+    const __m512 offset = _mm512_set1_ps (1.0e-8f);
+    const __m512 offsetTwice = _mm512_add_ps (offset, offset);
+    const __m512 half = _mm512_set1_ps (0.5f);
+    const __m512i magnitudeBits = _mm512_set1_epi32 (0x7fffffff);
+    const __m512i smallestPlain = _mm512_set1_epi32 (0x01800000); // 2^-124
+    const __m512i plainSpan = _mm512_set1_epi32 (0x7f800000 - 0x01800000);
+    const __m512i sign = _mm512_set1_epi32 (static_cast<int> (0x80000000u));
+    const auto all = static_cast<__mmask16> (0xffff);
+
+    __m512 a = _mm512_load_ps (s.gPrev);
+    __m512 z1 = _mm512_load_ps (s.z1);
+    __m512 z2 = _mm512_load_ps (s.z2);
+    __m512 s1 = _mm512_load_ps (s.s1);
+    __m512 s2 = _mm512_load_ps (s.s2);
+    __m512 hp = _mm512_load_ps (s.hp);
+    __m512 lp = _mm512_load_ps (s.lp);
+    __m512 bp = _mm512_load_ps (s.bp);
+
+    // The first block's inputs now, each later block's parts at these samples of the block
+    // before, ahead of their transposes (the channels at 3, the resonances at 7, the
+    // coefficients at 11).
+    const WidePreparation& preparation = *rows.preparation;
+    constexpr int partAt[16] = { 0, 2, 3, -1, 1, 4, 5, -1, 6, 7, -1, -1, -1, -1, -1, -1 };
+    for (int part = 0; part < 2 + preparation.count; ++part)
+        prepareRows (preparation, c, part, 0, n);
+    transposeBlock (rows.x, c.x, 0);
+    transposeBlock (rows.t, c.t, 0);
+    transposeBlock (rows.e, c.e, 0);
+    int outputsDone = 0;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const __m512 x = _mm512_load_ps (c.x[i]);
+        const __m512 t = _mm512_load_ps (c.t[i]);
+        const __m512 e = _mm512_load_ps (c.e[i]);
+
+        const __m512 h = _mm512_div_ps (one, _mm512_add_ps (one, _mm512_mul_ps (a, a)));
+        const __m512 o = _mm512_mul_ps (_mm512_mul_ps (minusTwo, a), h);
+        const __m512 u = _mm512_sub_ps (one, t);
+        const __m512 v = _mm512_sub_ps (vBase, _mm512_mul_ps (two, t));
+        const __m512 ov = _mm512_mul_ps (o, v);
+        const __m512 p = _mm512_sub_ps (ov, one);
+        const __m512 A = _mm512_mul_ps (o, _mm512_sub_ps (ov, two));
+        const __m512 k = _mm512_sub_ps (_mm512_mul_ps (o, u), one);
+        const __m512 twoU = _mm512_mul_ps (two, u);
+        const __m512 minusK = negated (k, all, sign);
+        const __m512 minusTwoU = negated (twoU, all, sign);
+
+        const __m512 xs = _mm512_sub_ps (x, s2);
+        const __m512 l = _mm512_mul_ps (h, _mm512_add_ps (s1, _mm512_mul_ps (a, xs)));
+        const __m512 b = _mm512_sub_ps (xs, _mm512_mul_ps (a, s1));
+        const __mmask16 negative = _mm512_cmp_ps_mask (l, zero, _CMP_NGT_UQ); // m = -1
+
+        // Both signs of m side by side, chosen once the comparison is in.
+        const __m512 lTimesP = _mm512_mul_ps (l, p);
+        const __m512 wPlus = _mm512_sub_ps (k, lTimesP);
+        const __m512 wMinus = _mm512_sub_ps (minusK, lTimesP);
+        const __m512 lv = _mm512_mul_ps (l, v);
+        const __m512 cPlus = _mm512_mul_ps (l, _mm512_sub_ps (lv, twoU));
+        const __m512 cMinus = _mm512_mul_ps (l, _mm512_sub_ps (lv, minusTwoU));
+        const __m512 qPlus = _mm512_sub_ps (_mm512_mul_ps (wPlus, wPlus), _mm512_mul_ps (A, cPlus));
+        const __m512 qMinus = _mm512_sub_ps (_mm512_mul_ps (wMinus, wMinus), _mm512_mul_ps (A, cMinus));
+        const __m512 w = _mm512_mask_blend_ps (negative, wPlus, wMinus);
+        const __m512 C = _mm512_mask_blend_ps (negative, cPlus, cMinus);
+        const __m512 q = _mm512_mask_blend_ps (negative, qPlus, qMinus);
+        const __mmask16 positive = _mm512_cmp_ps_mask (q, tiny, _CMP_GT_OQ);
+
+        __mmask16 inTable;
+        __m512 r = fastRootLanes16 (q, negative, positive, inTable);
+        const auto outside = static_cast<unsigned> (positive & _mm512_knot (inTable));
+        if (outside != 0)
+        {
+            alignas (64) float qs[wideLanes], roots[wideLanes];
+            _mm512_store_ps (qs, q);
+            _mm512_store_ps (roots, r);
+            for (int lane = 0; lane < wideLanes; ++lane)
+                if ((outside >> lane) & 1)
+                {
+                    const float root = fastRoot (qs[lane]);
+                    roots[lane] = ((negative >> lane) & 1) != 0 ? -root : root;
+                }
+            r = _mm512_load_ps (roots);
+        }
+
+        // Each lane divides only the form it uses: the same operands, so the same quotient.
+        const __mmask16 sameSign = _mm512_cmp_ps_mask (negated (w, negative, sign), zero, _CMP_GT_OQ);
+        const __mmask16 otherSign = _mm512_knot (sameSign);
+        // The recursion goes on with the doubled quotient, from a doubled numerator or a halved
+        // denominator; the quotient itself is its half. Both are what the plain division and
+        // d + d give, to the bit, while the doubled quotient is 0 or lies between 2^-124 and the
+        // largest float and the halved denominator is exact; other lanes (far outside the
+        // filter's working range, if ever) take the plain division. The test is off the chain:
+        // the branch is predicted.
+        const __m512 halfA = _mm512_mul_ps (A, half);
+        __m512 twoD = _mm512_div_ps (_mm512_mask_add_ps (_mm512_add_ps (C, C), sameSign, r, w),
+                                     _mm512_mask_sub_ps (halfA, otherSign, w, r));
+        __m512 d = _mm512_mul_ps (twoD, half);
+        const __m512i magnitude = _mm512_and_si512 (_mm512_castps_si512 (twoD), magnitudeBits);
+        const __mmask16 awkward = _mm512_mask_cmpge_epu32_mask (_mm512_test_epi32_mask (magnitude, magnitude),
+                                                                _mm512_sub_epi32 (magnitude, smallestPlain), plainSpan);
+        if (__builtin_expect ((awkward | roundsWhenHalved (A)) != 0, 0))
+        {
+            d = _mm512_div_ps (_mm512_mask_add_ps (C, sameSign, r, w), _mm512_mask_sub_ps (A, otherSign, w, r));
+            twoD = _mm512_add_ps (d, d);
+        }
+
+        hp = _mm512_mul_ps (h, _mm512_sub_ps (b, twoD));
+        const __m512 z1New = _mm512_add_ps (z1, _mm512_mul_ps (e, hp));
+        const __m512 sum = _mm512_add_ps (z1, z1New);
+        bp = _mm512_add_ps (d, _mm512_mul_ps (t, sum));
+        const __m512 z2New = _mm512_add_ps (z2, _mm512_mul_ps (e, sum));
+        lp = _mm512_add_ps (z2, z2New);
+        z1 = _mm512_add_ps (z1New, offset);
+        z2 = _mm512_add_ps (z2New, offset);
+
+        // The next s1 and s2 straight from the doubled terms (2 z1New = s1 + 2 e hp, and so on),
+        // a step shorter than doubling z1 and z2; again the same bits unless a product leaves
+        // the normal range, caught the same way.
+        const __m512 z1NewTwice = _mm512_add_ps (s1, _mm512_mul_ps (_mm512_add_ps (e, e), hp));
+        const __m512 sumTwice = _mm512_add_ps (s1, z1NewTwice);
+        s1 = _mm512_add_ps (z1NewTwice, offsetTwice);
+        s2 = _mm512_add_ps (_mm512_add_ps (s2, _mm512_mul_ps (e, sumTwice)), offsetTwice);
+        const __m512 s1Exact = _mm512_add_ps (z1, z1);
+        const __m512 s2Exact = _mm512_add_ps (z2, z2);
+        if (__builtin_expect (
+                _mm512_kor (_mm512_cmpneq_epi32_mask (_mm512_castps_si512 (s1), _mm512_castps_si512 (s1Exact)),
+                            _mm512_cmpneq_epi32_mask (_mm512_castps_si512 (s2), _mm512_castps_si512 (s2Exact))) != 0,
+                0))
+        {
+            s1 = s1Exact;
+            s2 = s2Exact;
+        }
+        a = e;
+
+        _mm512_store_ps (c.chosen[i], _mm512_mask_blend_ps (s.lowPass, _mm512_mask_blend_ps (s.highPass, bp, hp), lp));
+        if (rows.everyOutput)
+        {
+            _mm512_store_ps (c.lp[i], lp);
+            _mm512_store_ps (c.bp[i], bp);
+            _mm512_store_ps (c.hp[i], hp);
+        }
+
+        const int part = partAt[i & 15];
+        if (part >= 0 && (i & ~15) + 16 < n)
+            prepareRows (preparation, c, part, (i & ~15) + 16, n);
+
+        // Every fourth sample one transpose in the recursion's shadow: the next block's inputs,
+        // then the previous block's outputs.
+        if ((i & 3) == 3)
+        {
+            const int job = (i >> 2) & 3;
+            const int block = i & ~15;
+            if (job < 3)
+            {
+                if (block + 16 < n)
+                    transposeBlock (job == 0 ? rows.x : (job == 1 ? rows.t : rows.e),
+                                    job == 0 ? c.x : (job == 1 ? c.t : c.e), block + 16);
+            }
+            else if (block > 0)
+            {
+                transposeBlockToRows (c.chosen, rows.out, rows.outLanes, block - 16, n);
+                outputsDone = block;
+            }
+        }
+    }
+    for (; outputsDone < n; outputsDone += 16)
+        transposeBlockToRows (c.chosen, rows.out, rows.outLanes, outputsDone, n);
+
+    _mm512_store_ps (s.gPrev, a);
+    _mm512_store_ps (s.z1, z1);
+    _mm512_store_ps (s.z2, z2);
+    _mm512_store_ps (s.s1, s1);
+    _mm512_store_ps (s.s2, s2);
+    _mm512_store_ps (s.hp, hp);
+    _mm512_store_ps (s.lp, lp);
+    _mm512_store_ps (s.bp, bp);
 }
 
 // The same chunks on any x86-64 processor: four-lane vectors, as many as the filters need.
@@ -875,14 +975,23 @@ std::atomic<int> chosenLanes { static_cast<int> (hasAvx512 ? StereoSatFilter::La
                                                            : StereoSatFilter::Lanes::sse2) };
 } // namespace
 
+/** The lanes' chunk, on the heap rather than on the audio thread's stack: the filters run in
+    the batch use the first one's. */
+struct StereoSatFilter::Scratch
+{
+    WideChunk chunk;
+};
+
 // Per chunk: each filter's inputs and coefficients as rows (vector work across samples), the
 // rows transposed to lanes, the recursion, and the outputs transposed back. The recursion is a
 // long chain of dependent steps per sample that leaves most of the processor idle: with
-// AVX-512 the transposes of the next block of samples and of the previous one run inside it.
+// AVX-512 the gathers, coefficients and transposes of the next block of samples and the
+// transposes of the previous one run inside it, and a chunk is as long as the engine's usual
+// block, as every chunk starts with work the chain cannot hide.
 void StereoSatFilter::runInChunks (StereoSatFilter* const* filters, int count, int n) noexcept
 {
     WideState st;
-    WideChunk chunk;
+    WideChunk& chunk = filters[0]->scratch->chunk;
     const bool avx512 = getLanes() == Lanes::avx512;
 
     // Unused lanes run on copies of the last filter's right channel.
@@ -935,6 +1044,8 @@ void StereoSatFilter::runInChunks (StereoSatFilter* const* filters, int count, i
         coefficientRows[k] = chunk.eRows[std::min (lane / 2, count - 1)];
     }
 
+    WidePreparation preparation;
+    preparation.count = count;
     for (int done = 0; done < n; done += wideChunk)
     {
         const int size = std::min (wideChunk, n - done);
@@ -942,15 +1053,31 @@ void StereoSatFilter::runInChunks (StereoSatFilter* const* filters, int count, i
         {
             auto& f = *filters[g];
             auto& port = ports[g];
-            const auto gather = avx512 ? &gatherPort : &gatherPortSse;
-            gather (port[0], f.stride[0], chunk.xRows[2 * g], size);
-            gather (port[1], f.stride[1], chunk.xRows[2 * g + 1], size);
-            gather (port[3], f.stride[3], chunk.tRows[g], size);
-            if (f.toFrequency == &pitchToFrequency)
-                (avx512 ? &coefficientsWide : &coefficientsSse) (port[2], f.stride[2], size, 0.499f * f.sampleRate,
-                                                                 f.piOverRate, f.cachedCutoff, previous[g],
-                                                                 chunk.eRows[g]);
+            const bool tangents = f.toFrequency == &pitchToFrequency;
+            if (avx512)
+            {
+                // The recursion gathers the inputs and computes the tangents itself.
+                for (int k = 0; k < 4; ++k)
+                {
+                    preparation.port[g][k] = port[k];
+                    preparation.stride[g][k] = f.stride[k];
+                }
+                preparation.tangents[g] = tangents;
+                preparation.highest[g] = 0.499f * f.sampleRate;
+                preparation.piOverRate[g] = f.piOverRate;
+                preparation.cachedCutoff[g] = &f.cachedCutoff;
+                preparation.previous[g] = &previous[g];
+            }
             else
+            {
+                gatherPortSse (port[0], f.stride[0], chunk.xRows[2 * g], size);
+                gatherPortSse (port[1], f.stride[1], chunk.xRows[2 * g + 1], size);
+                gatherPortSse (port[3], f.stride[3], chunk.tRows[g], size);
+                if (tangents)
+                    coefficientsSse (port[2], f.stride[2], size, 0.499f * f.sampleRate, f.piOverRate, f.cachedCutoff,
+                                     previous[g], chunk.eRows[g]);
+            }
+            if (! tangents)
                 for (int i = 0; i < size; ++i)
                     chunk.eRows[g][i] = previous[g] = f.coefficientFor (port[2][i * f.stride[2]], previous[g]);
             for (int k = 0; k < 4; ++k)
@@ -958,9 +1085,11 @@ void StereoSatFilter::runInChunks (StereoSatFilter* const* filters, int count, i
         }
 
         float* outputs[wideLanes];
+        bool anyGliding = false;
         for (int g = 0; g < count; ++g)
         {
             auto& f = *filters[g];
+            anyGliding = anyGliding || f.gliding;
             if (f.gliding)
                 outputs[2 * g] = outputs[2 * g + 1] = spare;
             else
@@ -974,7 +1103,9 @@ void StereoSatFilter::runInChunks (StereoSatFilter* const* filters, int count, i
         if (avx512)
         {
             // The transposes run inside the recursion.
-            recurseWide (st, chunk, { channelRows, resonanceRows, coefficientRows, outputs, 2 * count }, size);
+            recurseWide (st, chunk,
+                         { channelRows, resonanceRows, coefficientRows, outputs, 2 * count, &preparation, anyGliding },
+                         size);
             for (int g = 0; g < count; ++g)
                 if (filters[g]->gliding)
                     filters[g]->writeOutputs (&chunk.lp[0][0], &chunk.bp[0][0], &chunk.hp[0][0], 2 * g, wideLanes,
@@ -1032,6 +1163,9 @@ StereoSatFilter::Lanes StereoSatFilter::getLanes() noexcept
     return static_cast<Lanes> (chosenLanes.load (std::memory_order_relaxed));
 }
 #else
+struct StereoSatFilter::Scratch
+{};
+
 bool StereoSatFilter::useLanes (Lanes lanes) noexcept { return lanes == Lanes::sse2; }
 StereoSatFilter::Lanes StereoSatFilter::getLanes() noexcept { return Lanes::sse2; }
 #endif
@@ -1096,3 +1230,12 @@ void StereoSatFilter::processBatch (Module* const* modules, int count, int n) no
             runTogether<1> (filters + g, n);
     }
 }
+
+StereoSatFilter::StereoSatFilter() : scratch (new Scratch)
+{
+    numInputs = 4;
+    numOutputs = 2;
+    wantsSampleRate = true;
+}
+
+StereoSatFilter::~StereoSatFilter() = default;

@@ -3,6 +3,8 @@
 #include "engine/graph/Module.h"
 #include "engine/graph/Pitch.h"
 
+#include <memory>
+
 /**
     A voice's stereo filter: a two-integrator state-variable filter in trapezoidal form whose
     resonance path is solved in closed form per sample (one root of a quadratic), which keeps
@@ -16,7 +18,8 @@
 class StereoSatFilter final : public Module
 {
 public:
-    StereoSatFilter() noexcept;
+    StereoSatFilter();
+    ~StereoSatFilter() override;
 
     void bindPorts() override;
     /** [audio thread] Takes the input strides and the engine's pitch function. */
@@ -27,8 +30,8 @@ public:
     int getBatchKey() const noexcept override;
     /** [audio thread] Renders n samples of each filter, the filters' channels side by side in
         the lanes of vectors; each filter's output is what its own process (n) gives, to the bit.
-        Inputs, coefficients and outputs are handled a chunk of samples at a time around a
-        recursion that does little else (see getLanes()). */
+        Inputs, coefficients and outputs are handled a block of samples at a time beside a
+        recursion that would otherwise leave the processor idle (see getLanes()). */
     void processBatch (Module* const* modules, int count, int n) noexcept override;
     /** [not audio thread] Clears the filter for the new rate. */
     void setSampleRate (float rate) override;
@@ -74,7 +77,7 @@ private:
 
     template <int Count>
     static void runTogether (StereoSatFilter* const* filters, int n) noexcept;
-    /** processBatch() on x86-64: chunks of up to 64 samples, the channels in 16 lanes. */
+    /** processBatch() on x86-64: chunks of up to 128 samples, the channels in 16 lanes. */
     static void runInChunks (StereoSatFilter* const* filters, int count, int n) noexcept;
     /** [audio thread] Writes n outputs from lanes lane and lane + 1 of arrays of laneStride floats
         per sample, through any glide; advances the output cursors. */
@@ -83,6 +86,9 @@ private:
     float coefficientFor (float cutoff, float previous) noexcept;
     float outputOf (const Channel& c) noexcept;
     float outputFrom (float lp, float bp, float hp) noexcept;
+
+    struct Scratch;
+    std::unique_ptr<Scratch> scratch;
 
     const float* in[4] {};
     int stride[4] {};

@@ -96,10 +96,27 @@ TEST (BalanceModuleMonoTest, MonoPassesTheLeftInputAndSilencesTheRight)
     }
 }
 
-TEST (BalanceModuleLongBlockTest, EverySampleIsTheLawToTheBit)
+/** Runs a test with each kind of lanes this processor has, then restores the usual kind. */
+class BalanceModuleLongBlockTest : public ::testing::TestWithParam<BalanceModule::Lanes>
+{
+protected:
+    void SetUp() override
+    {
+        if (! BalanceModule::useLanes (GetParam()))
+            GTEST_SKIP() << "this processor lacks the instructions";
+    }
+    void TearDown() override { BalanceModule::useLanes (usual); }
+
+    const BalanceModule::Lanes usual = BalanceModule::getLanes();
+};
+
+INSTANTIATE_TEST_SUITE_P (EveryKind, BalanceModuleLongBlockTest,
+                          ::testing::Values (BalanceModule::Lanes::sse2, BalanceModule::Lanes::avx512));
+
+TEST_P (BalanceModuleLongBlockTest, EverySampleIsTheLawToTheBit)
 {
     // Blocks of many lengths over long random signals, so that every sample position meets both
-    // the four-sample path and the tail after it, with a constant and a changing balance, and mono.
+    // the vector path and the tail after it, with a constant and a changing balance, and mono.
     unsigned seed = 3;
     const auto noise = [&seed] {
         seed = seed * 1664525u + 1013904223u;
@@ -133,7 +150,7 @@ TEST (BalanceModuleLongBlockTest, EverySampleIsTheLawToTheBit)
         if (mono)
             harness.send (EngineEvent (productMessage::monoHost).toOutputChain (4).withInt (1));
 
-        const int blocks[] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 13, 64, 128, 200 };
+        const int blocks[] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 13, 15, 16, 17, 31, 33, 64, 128, 200 };
         int done = 0;
         for (size_t k = 0; done < total; ++k)
         {

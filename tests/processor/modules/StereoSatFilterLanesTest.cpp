@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 
 using namespace testing_modules;
@@ -25,7 +26,7 @@ constexpr size_t length = 2560;
     meters in the output chain keep the filters active. */
 struct FilterVoices
 {
-    FilterVoices (int numVoices, bool batching, PitchFunction pitch) : voices (numVoices)
+    FilterVoices (int numVoices, bool batching, PitchFunction pitch, float gain = 1.0f) : voices (numVoices)
     {
         engine.setPitchFunction (pitch);
         engine.setVoiceManager (&voices);
@@ -45,7 +46,7 @@ struct FilterVoices
             // Quiet, loud and very loud noise (the last drives the solve outside the root's
             // table; the first leaves the integrators' offsets audible), cutoffs swept or held,
             // resonances from none to the top, every filter type.
-            const float loudness = v == 3 ? 1.0e8f : (v == 1 ? 1.0e-6f : 2.0f + static_cast<float> (v));
+            const float loudness = gain * (v == 3 ? 1.0e8f : (v == 1 ? 1.0e-6f : 2.0f + static_cast<float> (v)));
             std::vector<float> left (length), right (length), cutoff (length), resonance (length);
             for (size_t i = 0; i < left.size(); ++i)
             {
@@ -172,4 +173,23 @@ TEST_P (StereoSatFilterLanesTest, FiltersRunTogetherGiveWhatEachGivesAlone)
                     }
                 }
             }
+}
+
+TEST_P (StereoSatFilterLanesTest, FiltersRunTogetherMatchFarOutsideTheWorkingRange)
+{
+    // Signals so loud that the solve's terms overflow, and so quiet that its products leave the
+    // normal range: the lanes must still give each filter's own bits, whatever they are.
+    const std::vector<int> sizes { 128, 64, 1, 200, 127, 33, 256, 128 };
+    for (float gain : { 1.0e10f, 1.0e13f, 1.0e20f, 1.0e-20f, 1.0e-30f, 1.0e-37f, std::numeric_limits<float>::infinity() })
+    {
+        SCOPED_TRACE (gain);
+        FilterVoices alone (5, false, &pitchToFrequency, gain), together (5, true, &pitchToFrequency, gain);
+        const auto expected = alone.render (sizes);
+        const auto result = together.render (sizes);
+        ASSERT_EQ (result.size(), expected.size());
+        for (size_t c = 0; c < expected.size(); ++c)
+            for (size_t i = 0; i < expected[c].size(); ++i)
+                ASSERT_EQ (std::memcmp (&result[c][i], &expected[c][i], sizeof (float)), 0)
+                    << c << ", " << i << ": " << result[c][i] << " against " << expected[c][i];
+    }
 }
