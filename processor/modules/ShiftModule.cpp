@@ -261,11 +261,13 @@ void ShiftModule::flushFeedback (int first) noexcept
         w -= lineLength;
     for (int j = first; j < pending.count; ++j)
     {
-        buffers[0][w] = left.run (pending.valuesLeft[j]);
-        buffers[1][w] = right.run (pending.valuesRight[j]);
+        buffers[0][w] = left.runPremixed (pending.valuesLeft[j]);
+        buffers[1][w] = right.runPremixed (pending.valuesRight[j]);
         if (++w >= lineLength)
             w -= lineLength;
     }
+    left.x1 = pending.lastLeft;
+    right.x1 = pending.lastRight;
     *pending.left = left;
     *pending.right = right;
     pending.left = pending.right = nullptr;
@@ -1093,45 +1095,50 @@ readFour (const ShiftModule::Line& line, const float* left, const float* right, 
     readLanes (line, left, right, reads, outLeft, outRight);
 }
 
-// A grain's fade over a run: its envelope oscillator, stepped four samples at a time beside the
-// reads, whose work hides the oscillator's chain of dependent steps.
-struct Fade
+// The envelope gains of four samples from the cosines of a fading grain's oscillator, as
+// Grain::advance() forms them; a holding grain's gains are 1.
+# if defined(__GNUC__)
+__attribute__ ((always_inline))
+# endif
+inline __m128
+fadeGains (bool fading, const float* cosines) noexcept
 {
-    bool fading;
-    float oscSin, oscCos, oscStep;
+    if (! fading)
+        return _mm_set1_ps (1.0f);
+    const __m128 half = _mm_set1_ps (0.5f);
+    return _mm_sub_ps (half, _mm_mul_ps (half, _mm_load_ps (cosines)));
+}
 
-    // The gains of the next count (at most four) samples, as Grain::advance() gives them.
-    __m128 next (int count) noexcept
+// What a previous mode-1 run left for the grain line, taken up beside a run's reads: the
+// feedback filters' input terms are summed already (OnePole::premix()), so the steps left here
+// are the filters' chains of dependent steps, which the reads' work hides.
+struct ReadsFeed
+{
+    float b1Left, y1Left, b1Right, y1Right;
+    const float* premixedLeft;
+    const float* premixedRight;
+    float* lineLeft;
+    float* lineRight;
+    int start, wrap, count;
+    int perGroup; // samples taken up beside each group of four reads
+
+# if defined(__GNUC__)
+    __attribute__ ((always_inline))
+# endif
+    void
+    take (int from, int to) noexcept
     {
-        if (! fading)
-            return _mm_set1_ps (1.0f);
-        if (count >= 4)
+        to = std::min (to, count);
+        for (int j = from; j < to; ++j)
         {
-            // Straight through, with the gains formed in the lanes from the four cosines.
-            float sine = oscSin, cosine = oscCos;
-            const float step = oscStep;
-            const auto advance = [&sine, &cosine, step] {
-                sine -= step * cosine;
-                cosine += step * sine;
-                return cosine;
-            };
-            const float c0 = advance();
-            const float c1 = advance();
-            const float c2 = advance();
-            advance();
-            oscSin = sine;
-            oscCos = cosine;
-            const __m128 half = _mm_set1_ps (0.5f);
-            return _mm_sub_ps (half, _mm_mul_ps (half, _mm_setr_ps (c0, c1, c2, cosine)));
+            const int slot = j < wrap ? start + j : j - wrap;
+            const float left = premixedLeft[j] + b1Left * y1Left;
+            const float right = premixedRight[j] + b1Right * y1Right;
+            lineLeft[slot] = left;
+            lineRight[slot] = right;
+            y1Left = left + 1.0e-8f;
+            y1Right = right + 1.0e-8f;
         }
-        float h[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
-        for (int j = 0; j < count; ++j)
-        {
-            oscSin -= oscStep * oscCos;
-            oscCos += oscStep * oscSin;
-            h[j] = 0.5f - 0.5f * oscCos;
-        }
-        return _mm_setr_ps (h[0], h[1], h[2], h[3]);
     }
 };
 
@@ -1149,13 +1156,14 @@ struct RunReads
     const float* posA;
     const float* posB;
     const float* posE;
-    int count;
-    Fade* fadeA;
-    Fade* fadeB;
+    bool fadingA, fadingB;
+    const float* cosA;
+    const float* cosB;
     float* mixL;
     float* mixR;
     float* echoL;
     float* echoR;
+    ReadsFeed* feed; // null when nothing is taken up beside the reads
 };
 
 // The reads of a run, four samples at a time. An idle grain adds exactly 0, as on the one-sample
@@ -1163,23 +1171,25 @@ struct RunReads
 template <bool Apart>
 void readRun (const RunReads& run) noexcept
 {
-    // The fades are locals here, so that their chains stay in registers.
-    Fade fadeA = *run.fadeA, fadeB = *run.fadeB;
-    for (int j = 0; j < run.padded; j += 4)
+    ReadsFeed feed {};
+    if (run.feed != nullptr)
+        feed = *run.feed;
+    for (int j = 0, k = 0; j < run.padded; j += 4, k += feed.perGroup)
     {
+        feed.take (k, k + feed.perGroup);
         __m128 aL = _mm_setzero_ps(), aR = _mm_setzero_ps(), bL = _mm_setzero_ps(), bR = _mm_setzero_ps();
         __m128 eL = _mm_set1_ps (1.0e-8f), eR = eL;
         if (run.activeA)
         {
             readFour (*run.grainLine, run.grainLeft, run.grainRight, run.posA + j, aL, aR);
-            const __m128 h = fadeA.next (std::min (4, run.count - j));
+            const __m128 h = fadeGains (run.fadingA, run.cosA + j);
             aL = _mm_mul_ps (aL, h);
             aR = _mm_mul_ps (aR, h);
         }
         if (run.activeB)
         {
             readFour (*run.grainLine, run.grainLeft, run.grainRight, run.posB + j, bL, bR);
-            const __m128 h = fadeB.next (std::min (4, run.count - j));
+            const __m128 h = fadeGains (run.fadingB, run.cosB + j);
             bL = _mm_mul_ps (bL, h);
             bR = _mm_mul_ps (bR, h);
         }
@@ -1198,8 +1208,8 @@ void readRun (const RunReads& run) noexcept
             _mm_store_ps (run.mixR + j, _mm_add_ps (_mm_add_ps (eR, aR), bR));
         }
     }
-    *run.fadeA = fadeA;
-    *run.fadeB = fadeB;
+    if (run.feed != nullptr)
+        *run.feed = feed;
 }
 
 # if defined(__GNUC__) && defined(__x86_64__)
@@ -1260,19 +1270,22 @@ readFourWide (const ShiftModule::Line& line, const float* left, const float* rig
 template <bool Apart>
 __attribute__ ((target ("avx2"))) void readRunWide (const RunReads& run) noexcept
 {
-    Fade fadeA = *run.fadeA, fadeB = *run.fadeB;
-    for (int j = 0; j < run.padded; j += 4)
+    ReadsFeed feed {};
+    if (run.feed != nullptr)
+        feed = *run.feed;
+    for (int j = 0, k = 0; j < run.padded; j += 4, k += feed.perGroup)
     {
+        feed.take (k, k + feed.perGroup);
         __m256 a = _mm256_setzero_ps(), b = _mm256_setzero_ps(), e = _mm256_set1_ps (1.0e-8f);
         if (run.activeA)
         {
-            const __m128 h = fadeA.next (std::min (4, run.count - j));
+            const __m128 h = fadeGains (run.fadingA, run.cosA + j);
             a = _mm256_mul_ps (readFourWide (*run.grainLine, run.grainLeft, run.grainRight, run.posA + j),
                                _mm256_insertf128_ps (_mm256_castps128_ps256 (h), h, 1));
         }
         if (run.activeB)
         {
-            const __m128 h = fadeB.next (std::min (4, run.count - j));
+            const __m128 h = fadeGains (run.fadingB, run.cosB + j);
             b = _mm256_mul_ps (readFourWide (*run.grainLine, run.grainLeft, run.grainRight, run.posB + j),
                                _mm256_insertf128_ps (_mm256_castps128_ps256 (h), h, 1));
         }
@@ -1290,8 +1303,8 @@ __attribute__ ((target ("avx2"))) void readRunWide (const RunReads& run) noexcep
         _mm_store_ps (run.mixL + j, _mm256_castps256_ps128 (mix));
         _mm_store_ps (run.mixR + j, _mm256_extractf128_ps (mix, 1));
     }
-    *run.fadeA = fadeA;
-    *run.fadeB = fadeB;
+    if (run.feed != nullptr)
+        *run.feed = feed;
 }
 # endif
 } // namespace
@@ -1395,29 +1408,37 @@ int ShiftModule::processRun (int first, int n) noexcept
     // The grains' course over the run: where each reads and at what gain. The grains themselves
     // are not copied: copies of their many fields, stored one by one, are slow to load whole.
     const auto lineEnd = static_cast<float> (length);
-    alignas (16) float posA[runSamples + 3], posB[runSamples + 3];
+    alignas (16) float posA[runSamples + 3], posB[runSamples + 3], cosA[runSamples + 3], cosB[runSamples + 3];
     // Both grains step in the one loop, so that the chains of dependent steps (positions, times,
     // fade oscillators) of the two overlap.
     struct Course
     {
-        bool modulated;
+        bool modulated, fading;
         float x, step, elapsed, ms;
+        float oscSin, oscCos, oscStep;
         int countdown;
         float* pos;
+        float* cosines;
         const float* ratios;
         int nextRatio = 0;
 
         // The modulated ratios that the run takes up, every 32 samples from the first sample the
         // countdown reaches, go to ratios first: the positions' chain of dependent steps then
         // never waits for the power of two.
-        Course (const Grain& g, float* p, float* ratioStore, const float* modulation, int stride, int count) noexcept
+        Course (const Grain& g, float* p, float* c, float* ratioStore, const float* modulation, int stride,
+                int count) noexcept
             : modulated (! (std::fabs (g.modDepthCents) <= noDepth)),
+              fading (g.state != Grain::holding),
               x (g.position),
               step (modulated ? g.modRatio : g.currentRatio),
               elapsed (g.elapsedMs),
               ms (g.msPerSample),
+              oscSin (g.oscSin),
+              oscCos (g.oscCos),
+              oscStep (g.oscStep),
               countdown (g.modCountdown),
               pos (p),
+              cosines (c),
               ratios (ratioStore)
         {
             if (modulated)
@@ -1444,12 +1465,23 @@ int ShiftModule::processRun (int first, int n) noexcept
             if (x >= lineEnd)
                 x -= lineEnd;
             elapsed += ms;
+            if (fading)
+            {
+                oscSin -= oscStep * oscCos;
+                oscCos += oscStep * oscSin;
+                cosines[j] = oscCos;
+            }
         }
 
         void store (Grain& g) const noexcept
         {
             g.position = x;
             g.elapsedMs = elapsed;
+            if (fading)
+            {
+                g.oscSin = oscSin;
+                g.oscCos = oscCos;
+            }
             if (modulated)
             {
                 g.modRatio = step;
@@ -1458,11 +1490,21 @@ int ShiftModule::processRun (int first, int n) noexcept
         }
     };
     // Each course is a local of its own loop, so that its state stays in registers. What a
-    // previous run left pending goes into the grain line in the same loops: the run's reads,
-    // which may reach it, come after them.
+    // previous run left pending (it ends at w0) goes into the grain line beside the reads when
+    // none of them reaches it, which is the rule; else in the same loops as the courses, ahead
+    // of the reads.
+    bool feedBesideReads = pending.left != nullptr;
+    for (const Grain* g : { &grainA, &grainB })
+        if (feedBesideReads && g->isActive())
+        {
+            int offset = static_cast<int> (g->position) - 1 - w0;
+            if (offset < 0)
+                offset += length;
+            feedBesideReads = offset + 2 * r + 8 + pending.count <= length;
+        }
     float ratiosA[runSamples / 32 + 2], ratiosB[runSamples / 32 + 2];
     OnePole feedLeft {}, feedRight {};
-    const int feedCount = pending.left != nullptr ? std::min (pending.count, r) : 0;
+    const int feedCount = pending.left != nullptr && ! feedBesideReads ? std::min (pending.count, r) : 0;
     if (feedCount > 0)
     {
         feedLeft = *pending.left;
@@ -1477,12 +1519,13 @@ int ShiftModule::processRun (int first, int n) noexcept
     const auto feed = [&feedLeft, &feedRight, grainLeft, grainRight, fedLeft, fedRight, feedStart,
                        feedWrap] (int j) noexcept {
         const int slot = j < feedWrap ? feedStart + j : j - feedWrap;
-        grainLeft[slot] = feedLeft.run (fedLeft[j]);
-        grainRight[slot] = feedRight.run (fedRight[j]);
+        grainLeft[slot] = feedLeft.runPremixed (fedLeft[j]);
+        grainRight[slot] = feedRight.runPremixed (fedRight[j]);
     };
     if (activeA && activeB)
     {
-        Course courseA (grainA, posA, ratiosA, modulation, s5, r), courseB (grainB, posB, ratiosB, modulation, s5, r);
+        Course courseA (grainA, posA, cosA, ratiosA, modulation, s5, r),
+            courseB (grainB, posB, cosB, ratiosB, modulation, s5, r);
         int j = 0;
         for (; j < feedCount; ++j)
         {
@@ -1501,7 +1544,7 @@ int ShiftModule::processRun (int first, int n) noexcept
     else if (activeA || activeB)
     {
         Grain& g = activeA ? grainA : grainB;
-        Course course (g, activeA ? posA : posB, ratiosA, modulation, s5, r);
+        Course course (g, activeA ? posA : posB, activeA ? cosA : cosB, ratiosA, modulation, s5, r);
         int j = 0;
         for (; j < feedCount; ++j)
         {
@@ -1525,26 +1568,57 @@ int ShiftModule::processRun (int first, int n) noexcept
     }
     const int padded = (r + 3) & ~3;
     for (int j = r; j < padded; ++j)
-        posA[j] = posB[j] = posE[j] = 1.0f;
+        posA[j] = posB[j] = posE[j] = cosA[j] = cosB[j] = 1.0f;
+
+    ReadsFeed besideReads {};
+    if (feedBesideReads)
+    {
+        const int groups = padded / 4;
+        besideReads = ReadsFeed { pending.left->b1,   pending.left->y1,
+                                  pending.right->b1,  pending.right->y1,
+                                  pending.valuesLeft, pending.valuesRight,
+                                  buffers[0],         buffers[1],
+                                  pending.w0,         std::min (pending.count, length - pending.w0),
+                                  pending.count,      (pending.count + groups - 1) / groups };
+    }
 
     alignas (16) float mixL[runSamples + 3], mixR[runSamples + 3], echoL4[runSamples + 3], echoR4[runSamples + 3];
-    Fade fadeA { activeA && grainA.state != Grain::holding, grainA.oscSin, grainA.oscCos, grainA.oscStep };
-    Fade fadeB { activeB && grainB.state != Grain::holding, grainB.oscSin, grainB.oscCos, grainB.oscStep };
-    const RunReads reads { &grainLine, &echoLine, buffers[0], buffers[1], buffers[2], buffers[3], activeA,
-                           activeB,    readEcho,  padded,     posA,       posB,       posE,       r,
-                           &fadeA,     &fadeB,    mixL,       mixR,       echoL4,     echoR4 };
+    const RunReads reads { &grainLine,
+                           &echoLine,
+                           buffers[0],
+                           buffers[1],
+                           buffers[2],
+                           buffers[3],
+                           activeA,
+                           activeB,
+                           readEcho,
+                           padded,
+                           posA,
+                           posB,
+                           posE,
+                           activeA && grainA.state != Grain::holding,
+                           activeB && grainB.state != Grain::holding,
+                           cosA,
+                           cosB,
+                           mixL,
+                           mixR,
+                           echoL4,
+                           echoR4,
+                           feedBesideReads ? &besideReads : nullptr };
 # if defined(SHIFT_MODULE_WIDE_READS)
     if (wideReads)
         readRunWide<Mode == 2> (reads);
     else
 # endif
         readRun<Mode == 2> (reads);
-    for (auto [fade, grain] : { std::pair { &fadeA, &grainA }, std::pair { &fadeB, &grainB } })
-        if (fade->fading)
-        {
-            grain->oscSin = fade->oscSin;
-            grain->oscCos = fade->oscCos;
-        }
+    if (feedBesideReads)
+    {
+        pending.left->y1 = besideReads.y1Left;
+        pending.right->y1 = besideReads.y1Right;
+        pending.left->x1 = pending.lastLeft;
+        pending.right->x1 = pending.lastRight;
+        pending.left = pending.right = nullptr;
+    }
 
     // What the lines take and the output. Nothing here recurs but the filters of mode 1 and the
     // count of silent echo writes, so the inputs are gathered into arrays first and the loops
@@ -1580,8 +1654,7 @@ int ShiftModule::processRun (int first, int n) noexcept
         // A run whose shift keeps one side of the dead band runs one filter pair (or none).
         // What the grain line takes; a run through one filter pair leaves it pending (nothing is
         // pending here any more).
-        float* const vL = pending.valuesLeft;
-        float* const vR = pending.valuesRight;
+        alignas (16) float vL[runSamples], vR[runSamples];
         for (int j = 0; j < r; ++j)
         {
             vL[j] = inL[j] + gains[j] * mixL[j];
@@ -1601,11 +1674,26 @@ int ShiftModule::processRun (int first, int n) noexcept
                 ups += shift[j * s3] >= 1.0f ? 1 : 0;
                 downs += shift[j * s3] <= -1.0f ? 1 : 0;
             }
-        const auto filterInto = [this, w0, r] (OnePole& left, OnePole& right) noexcept {
+        const auto filterInto = [this, w0, r, &vL, &vR] (OnePole& left, OnePole& right) noexcept {
             pending.left = &left;
             pending.right = &right;
             pending.w0 = w0;
             pending.count = r;
+            // The filters hold their state as the last input left it: what was pending before
+            // is all in the line.
+            // From copies of the filters, which the stores could otherwise overwrite.
+            const OnePole l = left, rr = right;
+            float* const uL = pending.valuesLeft;
+            float* const uR = pending.valuesRight;
+            uL[0] = l.premix (vL[0], l.x1);
+            uR[0] = rr.premix (vR[0], rr.x1);
+            for (int j = 1; j < r; ++j)
+            {
+                uL[j] = l.premix (vL[j], vL[j - 1]);
+                uR[j] = rr.premix (vR[j], vR[j - 1]);
+            }
+            pending.lastLeft = vL[r - 1];
+            pending.lastRight = vR[r - 1];
         };
         if (ups == r)
             filterInto (upLeft, upRight);

@@ -126,6 +126,17 @@ private:
             y1 = y + 1.0e-8f;
             return y;
         }
+
+        /** The terms of run (v) that do not recur, with previous in x1's place. */
+        float premix (float v, float previous) const noexcept { return a0 * v + a1 * previous; }
+
+        /** run() from its premixed terms, to the bit; x1 is left for the caller to set. */
+        float runPremixed (float u) noexcept
+        {
+            const float y = u + b1 * y1;
+            y1 = y + 1.0e-8f;
+            return y;
+        }
     };
 
     /** One sample after another from input sample first on: filling lines, short blocks and
@@ -151,8 +162,11 @@ private:
         OnePole* left = nullptr; // null while nothing is pending
         OnePole* right = nullptr;
         int w0 = 0, count = 0;
+        // The filters' inputs with their terms that do not recur summed (OnePole::premix()), and
+        // the last inputs, which the filters keep when all is taken up.
         alignas (16) float valuesLeft[runSamples];
         alignas (16) float valuesRight[runSamples];
+        float lastLeft = 0.0f, lastRight = 0.0f;
     };
     /** [audio thread] Puts samples from first on of what is pending into the grain line. */
     void flushFeedback (int first = 0) noexcept;
