@@ -125,16 +125,19 @@ ShiftModule::ShiftModule (Allocator allocator) noexcept : allocate (allocator !=
     wantsSampleRate = true;
     grainA.line = &grainLine;
     grainB.line = &grainLine;
-    setWideReads (true);
+    setReads (Reads::avx512);
 }
 
-void ShiftModule::setWideReads (bool on) noexcept
+void ShiftModule::setReads (Reads widest) noexcept
 {
+    readPath = Reads::sse2;
 #if defined(__GNUC__) && defined(__x86_64__) && defined(__SSE2__)
-    wideReads = on && __builtin_cpu_supports ("avx2");
+    if (widest != Reads::sse2 && __builtin_cpu_supports ("avx2"))
+        readPath = Reads::avx2;
+    if (widest == Reads::avx512 && __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512vl"))
+        readPath = Reads::avx512;
 #else
-    (void) on;
-    wideReads = false;
+    (void) widest;
 #endif
 }
 
@@ -1306,6 +1309,86 @@ __attribute__ ((target ("avx2"))) void readRunWide (const RunReads& run) noexcep
     if (run.feed != nullptr)
         *run.feed = feed;
 }
+
+// GCC 12 reports the deliberately undefined pass-through operand of some AVX-512 intrinsics.
+#  pragma GCC diagnostic push
+#  pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#  pragma GCC diagnostic ignored "-Wuninitialized"
+// readRunWide() with each channel's samples for four positions taken from one 16-sample window
+// by two-table permutes instead of four loads and a transpose; the same operations lane by lane.
+// Positions whose samples do not all lie in the window starting one before the first of them
+// are read as readRunWide() reads them.
+__attribute__ ((target ("avx512f,avx512vl"), always_inline)) inline __m256
+readFourWindow (const ShiftModule::Line& line, const float* left, const float* right, const float* pos) noexcept
+{
+    const __m128 x = _mm_load_ps (pos);
+    const __m128i i = _mm_cvttps_epi32 (x);
+    const int first = _mm_cvtsi128_si32 (i);
+    const __m128i offset = _mm_sub_epi32 (i, _mm_set1_epi32 (first));
+    // Each position's four samples, from window slot offset to offset + 3, must lie in the
+    // window's 16; a position behind the first (it wrapped) gives a huge unsigned offset.
+    if (first >= 1 && first <= line.getCapacity() - 15 && _mm_cmpgt_epu32_mask (offset, _mm_set1_epi32 (12)) == 0)
+    {
+        const __m512 windowLeft = _mm512_loadu_ps (left + first - 1);
+        const __m512 windowRight = _mm512_loadu_ps (right + first - 1);
+        // Left in the low four lanes (indices 0 to 15 pick from the left window), right in the
+        // next four (16 to 31 from the right one).
+        const __m512i tap0 = _mm512_zextsi256_si512 (
+            _mm256_inserti128_si256 (_mm256_castsi128_si256 (offset), _mm_add_epi32 (offset, _mm_set1_epi32 (16)), 1));
+        const __m256 ym1 = _mm512_castps512_ps256 (_mm512_permutex2var_ps (windowLeft, tap0, windowRight));
+        const __m256 y0 = _mm512_castps512_ps256 (
+            _mm512_permutex2var_ps (windowLeft, _mm512_add_epi32 (tap0, _mm512_set1_epi32 (1)), windowRight));
+        const __m256 y1 = _mm512_castps512_ps256 (
+            _mm512_permutex2var_ps (windowLeft, _mm512_add_epi32 (tap0, _mm512_set1_epi32 (2)), windowRight));
+        const __m256 y2 = _mm512_castps512_ps256 (
+            _mm512_permutex2var_ps (windowLeft, _mm512_add_epi32 (tap0, _mm512_set1_epi32 (3)), windowRight));
+        const __m128 t = _mm_sub_ps (x, _mm_cvtepi32_ps (i));
+        const __m256 tt = _mm256_insertf128_ps (_mm256_castps128_ps256 (t), t, 1);
+        return _mm256_add_ps (hermiteWide (tt, ym1, y0, y1, y2), _mm256_set1_ps (1.0e-8f));
+    }
+    return readFourWide (line, left, right, pos);
+}
+
+template <bool Apart>
+__attribute__ ((target ("avx512f,avx512vl"))) void readRunWindows (const RunReads& run) noexcept
+{
+    ReadsFeed feed {};
+    if (run.feed != nullptr)
+        feed = *run.feed;
+    for (int j = 0, k = 0; j < run.padded; j += 4, k += feed.perGroup)
+    {
+        feed.take (k, k + feed.perGroup);
+        __m256 a = _mm256_setzero_ps(), b = _mm256_setzero_ps(), e = _mm256_set1_ps (1.0e-8f);
+        if (run.activeA)
+        {
+            const __m128 h = fadeGains (run.fadingA, run.cosA + j);
+            a = _mm256_mul_ps (readFourWindow (*run.grainLine, run.grainLeft, run.grainRight, run.posA + j),
+                               _mm256_insertf128_ps (_mm256_castps128_ps256 (h), h, 1));
+        }
+        if (run.activeB)
+        {
+            const __m128 h = fadeGains (run.fadingB, run.cosB + j);
+            b = _mm256_mul_ps (readFourWindow (*run.grainLine, run.grainLeft, run.grainRight, run.posB + j),
+                               _mm256_insertf128_ps (_mm256_castps128_ps256 (h), h, 1));
+        }
+        if (run.readEcho)
+            e = readFourWindow (*run.echoLine, run.echoLeft, run.echoRight, run.posE + j);
+        __m256 mix;
+        if constexpr (Apart)
+        {
+            mix = _mm256_add_ps (a, b);
+            _mm_store_ps (run.echoL + j, _mm256_castps256_ps128 (e));
+            _mm_store_ps (run.echoR + j, _mm256_extractf128_ps (e, 1));
+        }
+        else
+            mix = _mm256_add_ps (_mm256_add_ps (e, a), b);
+        _mm_store_ps (run.mixL + j, _mm256_castps256_ps128 (mix));
+        _mm_store_ps (run.mixR + j, _mm256_extractf128_ps (mix, 1));
+    }
+    if (run.feed != nullptr)
+        *run.feed = feed;
+}
+#  pragma GCC diagnostic pop
 # endif
 } // namespace
 
@@ -1606,7 +1689,9 @@ int ShiftModule::processRun (int first, int n) noexcept
                            echoR4,
                            feedBesideReads ? &besideReads : nullptr };
 # if defined(SHIFT_MODULE_WIDE_READS)
-    if (wideReads)
+    if (readPath == Reads::avx512)
+        readRunWindows<Mode == 2> (reads);
+    else if (readPath == Reads::avx2)
         readRunWide<Mode == 2> (reads);
     else
 # endif

@@ -100,12 +100,21 @@ public:
         gives 0. */
     float wrapIntoLine (float q) const noexcept;
 
-    /** Whether blocks on filled lines read them through AVX2 (the default where the processor
-        has it; ignored where it does not) or through SSE2 only. Both give the same output to
-        the bit; tests compare them. */
-    void setWideReads (bool on) noexcept;
-    /** True while the lines are read through AVX2. */
-    bool usesWideReads() const noexcept { return wideReads; }
+    /** The instructions through which blocks on filled lines read them. */
+    enum class Reads
+    {
+        sse2,
+        avx2,
+        avx512 // AVX-512F and VL
+    };
+    /** Reads through the widest instructions up to widest that the processor has (by default
+        the widest of all). All give the same output to the bit; tests compare them. */
+    void setReads (Reads widest) noexcept;
+    Reads getReads() const noexcept { return readPath; }
+    /** setReads() with the widest of all, or with SSE2 only. */
+    void setWideReads (bool on) noexcept { setReads (on ? Reads::avx512 : Reads::sse2); }
+    /** True while the lines are read through more than SSE2. */
+    bool usesWideReads() const noexcept { return readPath != Reads::sse2; }
 
     int getLineLength() const noexcept { return lineLength; }
     int getMode() const noexcept { return mode; }
@@ -182,7 +191,7 @@ private:
     float* outRight = nullptr;
 
     bool resetDone = false;
-    bool wideReads = false;
+    Reads readPath = Reads::sse2;
     float maxDelayMs = 2000.0f;
     int lineLength = 0;
     float* buffers[4] {}; // grain left, grain right, echo left, echo right
