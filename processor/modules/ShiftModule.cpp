@@ -1084,17 +1084,16 @@ void ShiftModule::processGroups (int first, int n) noexcept
 }
 namespace
 {
-// Both channels of a filled line at pos[0..4), plus the tiny offset.
+// Both channels of a filled line at the four positions x, plus the tiny offset.
 # if defined(__GNUC__)
 __attribute__ ((always_inline))
 # endif
 inline void
-readFour (const ShiftModule::Line& line, const float* left, const float* right, const float* pos, __m128& outLeft,
+readFour (const ShiftModule::Line& line, const float* left, const float* right, __m128 x, __m128& outLeft,
           __m128& outRight) noexcept
 {
     LaneReads reads;
-    for (int j = 0; j < 4; ++j)
-        reads.set (j, pos[j]);
+    _mm_storeu_ps (reads.position, x);
     readLanes (line, left, right, reads, outLeft, outRight);
 }
 
@@ -1104,13 +1103,178 @@ readFour (const ShiftModule::Line& line, const float* left, const float* right, 
 __attribute__ ((always_inline))
 # endif
 inline __m128
-fadeGains (bool fading, const float* cosines) noexcept
+fadeGains (bool fading, __m128 cosines) noexcept
 {
     if (! fading)
         return _mm_set1_ps (1.0f);
     const __m128 half = _mm_set1_ps (0.5f);
-    return _mm_sub_ps (half, _mm_mul_ps (half, _mm_load_ps (cosines)));
+    return _mm_sub_ps (half, _mm_mul_ps (half, cosines));
 }
+
+// A grain's course over a run: where it reads and at what gain.
+struct GrainCourse
+{
+    using Grain = ShiftModule::Grain;
+
+    bool modulated = false, fading = false;
+    float x = 0.0f, step = 0.0f, elapsed = 0.0f, ms = 0.0f;
+    float oscSin = 0.0f, oscCos = 0.0f, oscStep = 0.0f;
+    int countdown = 0;
+    float* pos = nullptr;
+    float* cosines = nullptr;
+    const float* ratios = nullptr;
+    int nextRatio = 0;
+
+    GrainCourse() = default;
+    // The modulated ratios that the run takes up, every 32 samples from the first sample the
+    // countdown reaches, go to ratios first: the positions' chain of dependent steps then
+    // never waits for the power of two.
+    GrainCourse (const Grain& g, float* p, float* c, float* ratioStore, const float* modulation, int stride,
+            int count) noexcept
+        : modulated (! (std::fabs (g.modDepthCents) <= noDepth)),
+          fading (g.state != Grain::holding),
+          x (g.position),
+          step (modulated ? g.modRatio : g.currentRatio),
+          elapsed (g.elapsedMs),
+          ms (g.msPerSample),
+          oscSin (g.oscSin),
+          oscCos (g.oscCos),
+          oscStep (g.oscStep),
+          countdown (g.modCountdown),
+          pos (p),
+          cosines (c),
+          ratios (ratioStore)
+    {
+        if (modulated)
+        {
+            int k = 0;
+            for (int j = countdown > 1 ? countdown - 1 : 0; j < count; j += 32)
+                ratioStore[k++] = ratioOf (g.modDepthCents * modulation[j * stride] + g.shiftCents);
+        }
+    }
+
+# if defined(__GNUC__)
+    __attribute__ ((always_inline))
+# endif
+    void
+    run (int j, float lineEnd) noexcept
+    {
+        float cosine = 1.0f;
+        pos[j] = next (lineEnd, cosine);
+        if (fading)
+            cosines[j] = cosine;
+    }
+
+    // One sample: returns where it reads and sets cosine to its fade oscillator's cosine (a
+    // holding grain leaves it).
+# if defined(__GNUC__)
+    __attribute__ ((always_inline))
+# endif
+    float
+    next (float lineEnd, float& cosine) noexcept
+    {
+        const float read = x;
+        if (modulated && --countdown <= 0)
+        {
+            countdown = 32;
+            step = ratios[nextRatio++];
+        }
+        x += step;
+        if (x >= lineEnd)
+            x -= lineEnd;
+        elapsed += ms;
+        if (fading)
+        {
+            oscSin -= oscStep * oscCos;
+            oscCos += oscStep * oscSin;
+            cosine = oscCos;
+        }
+        return read;
+    }
+
+    void store (Grain& g) const noexcept
+    {
+        g.position = x;
+        g.elapsedMs = elapsed;
+        if (fading)
+        {
+            g.oscSin = oscSin;
+            g.oscCos = oscCos;
+        }
+        if (modulated)
+        {
+            g.modRatio = step;
+            g.modCountdown = countdown;
+        }
+    }
+};
+
+// The courses of a run's sounding grains (none, one or both), stepped four samples at a time
+// beside the reads, so that their chains of dependent steps (positions, times, fade
+// oscillators) overlap with each other, with the feedback filters' and with the reads' work.
+// Where the grains of a group of four samples read and their fade oscillators' cosines; an idle
+// grain reads a harmless position.
+struct CourseGroup
+{
+    __m128 posA, cosA, posB, cosB;
+};
+
+template <int Courses>
+struct CourseSteps
+{
+    GrainCourse first, second;
+    float lineEnd = 0.0f;
+    int count = 0;
+    bool firstIsB = false; // with one course: whether it is grain B's
+
+    // The group from sample j on, in registers: positions stored one by one and loaded whole
+    // would wait for the stores.
+# if defined(__GNUC__)
+    __attribute__ ((always_inline))
+# endif
+    void
+    step (int j, CourseGroup& group) noexcept
+    {
+        float p0[4] = { 1.0f, 1.0f, 1.0f, 1.0f }, c0[4] = { 1.0f, 1.0f, 1.0f, 1.0f };
+        float p1[4] = { 1.0f, 1.0f, 1.0f, 1.0f }, c1[4] = { 1.0f, 1.0f, 1.0f, 1.0f };
+        if (j + 4 <= count)
+        {
+            for (int k = 0; k < 4; ++k)
+            {
+                if constexpr (Courses >= 1)
+                    p0[k] = first.next (lineEnd, c0[k]);
+                if constexpr (Courses >= 2)
+                    p1[k] = second.next (lineEnd, c1[k]);
+            }
+        }
+        else
+        {
+            for (int k = 0; k < count - j; ++k)
+            {
+                if constexpr (Courses >= 1)
+                    p0[k] = first.next (lineEnd, c0[k]);
+                if constexpr (Courses >= 2)
+                    p1[k] = second.next (lineEnd, c1[k]);
+            }
+        }
+        const __m128 pos0 = _mm_setr_ps (p0[0], p0[1], p0[2], p0[3]), cos0 = _mm_setr_ps (c0[0], c0[1], c0[2], c0[3]);
+        const __m128 pos1 = _mm_setr_ps (p1[0], p1[1], p1[2], p1[3]), cos1 = _mm_setr_ps (c1[0], c1[1], c1[2], c1[3]);
+        if (Courses == 1 && firstIsB)
+        {
+            group.posA = pos1;
+            group.cosA = cos1;
+            group.posB = pos0;
+            group.cosB = cos0;
+        }
+        else
+        {
+            group.posA = pos0;
+            group.cosA = cos0;
+            group.posB = pos1;
+            group.cosB = cos1;
+        }
+    }
+};
 
 // What a previous mode-1 run left for the grain line, taken up beside a run's reads: the
 // feedback filters' input terms are summed already (OnePole::premix()), so the steps left here
@@ -1169,35 +1333,39 @@ struct RunReads
     ReadsFeed* feed; // null when nothing is taken up beside the reads
 };
 
-// The reads of a run, four samples at a time. An idle grain adds exactly 0, as on the one-sample
+// The reads of a run, four samples at a time, each group after its grains' course. An idle grain adds exactly 0, as on the one-sample
 // path. Mode 2 keeps the grains' sum and the echo apart; the other modes sum all three.
-template <bool Apart>
-void readRun (const RunReads& run) noexcept
+template <bool Apart, typename Steps>
+void readRun (const RunReads& run, Steps& courses) noexcept
 {
     ReadsFeed feed {};
     if (run.feed != nullptr)
         feed = *run.feed;
+    // A local copy, whose state stays in registers.
+    Steps steps = courses;
     for (int j = 0, k = 0; j < run.padded; j += 4, k += feed.perGroup)
     {
+        CourseGroup group;
+        steps.step (j, group);
         feed.take (k, k + feed.perGroup);
         __m128 aL = _mm_setzero_ps(), aR = _mm_setzero_ps(), bL = _mm_setzero_ps(), bR = _mm_setzero_ps();
         __m128 eL = _mm_set1_ps (1.0e-8f), eR = eL;
         if (run.activeA)
         {
-            readFour (*run.grainLine, run.grainLeft, run.grainRight, run.posA + j, aL, aR);
-            const __m128 h = fadeGains (run.fadingA, run.cosA + j);
+            readFour (*run.grainLine, run.grainLeft, run.grainRight, group.posA, aL, aR);
+            const __m128 h = fadeGains (run.fadingA, group.cosA);
             aL = _mm_mul_ps (aL, h);
             aR = _mm_mul_ps (aR, h);
         }
         if (run.activeB)
         {
-            readFour (*run.grainLine, run.grainLeft, run.grainRight, run.posB + j, bL, bR);
-            const __m128 h = fadeGains (run.fadingB, run.cosB + j);
+            readFour (*run.grainLine, run.grainLeft, run.grainRight, group.posB, bL, bR);
+            const __m128 h = fadeGains (run.fadingB, group.cosB);
             bL = _mm_mul_ps (bL, h);
             bR = _mm_mul_ps (bR, h);
         }
         if (run.readEcho)
-            readFour (*run.echoLine, run.echoLeft, run.echoRight, run.posE + j, eL, eR);
+            readFour (*run.echoLine, run.echoLeft, run.echoRight, _mm_load_ps (run.posE + j), eL, eR);
         if constexpr (Apart)
         {
             _mm_store_ps (run.mixL + j, _mm_add_ps (aL, bL));
@@ -1213,6 +1381,7 @@ void readRun (const RunReads& run) noexcept
     }
     if (run.feed != nullptr)
         *run.feed = feed;
+    courses = steps;
 }
 
 # if defined(__GNUC__) && defined(__x86_64__)
@@ -1240,11 +1409,9 @@ __attribute__ ((target ("avx2"), always_inline)) inline __m256 pairWide (const f
 }
 
 __attribute__ ((target ("avx2"), always_inline)) inline __m256
-readFourWide (const ShiftModule::Line& line, const float* left, const float* right, const float* pos) noexcept
+readFourWide (const ShiftModule::Line& line, const float* left, const float* right, __m128 x) noexcept
 {
     const __m256 tiny = _mm256_set1_ps (1.0e-8f);
-    // The positions of a run were worked out well before its reads, so one wide load takes them.
-    const __m128 x = _mm_load_ps (pos);
     const __m128i i = _mm_cvttps_epi32 (x);
     const __m128i edge = _mm_or_si128 (_mm_cmplt_epi32 (i, _mm_set1_epi32 (1)),
                                        _mm_cmpgt_epi32 (i, _mm_set1_epi32 (line.getCapacity() - 3)));
@@ -1264,36 +1431,41 @@ readFourWide (const ShiftModule::Line& line, const float* left, const float* rig
         const __m256 tt = _mm256_insertf128_ps (_mm256_castps128_ps256 (t), t, 1);
         return _mm256_add_ps (hermiteWide (tt, ym1, y0, y1, y2), tiny);
     }
-    float l[4], r[4];
+    float pos[4], l[4], r[4];
+    _mm_storeu_ps (pos, x);
     for (int lane = 0; lane < 4; ++lane)
         line.readStereoWrappedFilled (pos[lane], l[lane], r[lane]);
     return _mm256_add_ps (_mm256_setr_ps (l[0], l[1], l[2], l[3], r[0], r[1], r[2], r[3]), tiny);
 }
 
-template <bool Apart>
-__attribute__ ((target ("avx2"))) void readRunWide (const RunReads& run) noexcept
+template <bool Apart, typename Steps>
+__attribute__ ((target ("avx2"))) void readRunWide (const RunReads& run, Steps& courses) noexcept
 {
     ReadsFeed feed {};
     if (run.feed != nullptr)
         feed = *run.feed;
+    // A local copy, whose state stays in registers.
+    Steps steps = courses;
     for (int j = 0, k = 0; j < run.padded; j += 4, k += feed.perGroup)
     {
+        CourseGroup group;
+        steps.step (j, group);
         feed.take (k, k + feed.perGroup);
         __m256 a = _mm256_setzero_ps(), b = _mm256_setzero_ps(), e = _mm256_set1_ps (1.0e-8f);
         if (run.activeA)
         {
-            const __m128 h = fadeGains (run.fadingA, run.cosA + j);
-            a = _mm256_mul_ps (readFourWide (*run.grainLine, run.grainLeft, run.grainRight, run.posA + j),
+            const __m128 h = fadeGains (run.fadingA, group.cosA);
+            a = _mm256_mul_ps (readFourWide (*run.grainLine, run.grainLeft, run.grainRight, group.posA),
                                _mm256_insertf128_ps (_mm256_castps128_ps256 (h), h, 1));
         }
         if (run.activeB)
         {
-            const __m128 h = fadeGains (run.fadingB, run.cosB + j);
-            b = _mm256_mul_ps (readFourWide (*run.grainLine, run.grainLeft, run.grainRight, run.posB + j),
+            const __m128 h = fadeGains (run.fadingB, group.cosB);
+            b = _mm256_mul_ps (readFourWide (*run.grainLine, run.grainLeft, run.grainRight, group.posB),
                                _mm256_insertf128_ps (_mm256_castps128_ps256 (h), h, 1));
         }
         if (run.readEcho)
-            e = readFourWide (*run.echoLine, run.echoLeft, run.echoRight, run.posE + j);
+            e = readFourWide (*run.echoLine, run.echoLeft, run.echoRight, _mm_load_ps (run.posE + j));
         __m256 mix;
         if constexpr (Apart)
         {
@@ -1308,6 +1480,7 @@ __attribute__ ((target ("avx2"))) void readRunWide (const RunReads& run) noexcep
     }
     if (run.feed != nullptr)
         *run.feed = feed;
+    courses = steps;
 }
 
 // GCC 12 reports the deliberately undefined pass-through operand of some AVX-512 intrinsics.
@@ -1319,9 +1492,8 @@ __attribute__ ((target ("avx2"))) void readRunWide (const RunReads& run) noexcep
 // Positions whose samples do not all lie in the window starting one before the first of them
 // are read as readRunWide() reads them.
 __attribute__ ((target ("avx512f,avx512vl"), always_inline)) inline __m256
-readFourWindow (const ShiftModule::Line& line, const float* left, const float* right, const float* pos) noexcept
+readFourWindow (const ShiftModule::Line& line, const float* left, const float* right, __m128 x) noexcept
 {
-    const __m128 x = _mm_load_ps (pos);
     const __m128i i = _mm_cvttps_epi32 (x);
     const int first = _mm_cvtsi128_si32 (i);
     const __m128i offset = _mm_sub_epi32 (i, _mm_set1_epi32 (first));
@@ -1346,33 +1518,37 @@ readFourWindow (const ShiftModule::Line& line, const float* left, const float* r
         const __m256 tt = _mm256_insertf128_ps (_mm256_castps128_ps256 (t), t, 1);
         return _mm256_add_ps (hermiteWide (tt, ym1, y0, y1, y2), _mm256_set1_ps (1.0e-8f));
     }
-    return readFourWide (line, left, right, pos);
+    return readFourWide (line, left, right, x);
 }
 
-template <bool Apart>
-__attribute__ ((target ("avx512f,avx512vl"))) void readRunWindows (const RunReads& run) noexcept
+template <bool Apart, typename Steps>
+__attribute__ ((target ("avx512f,avx512vl"))) void readRunWindows (const RunReads& run, Steps& courses) noexcept
 {
     ReadsFeed feed {};
     if (run.feed != nullptr)
         feed = *run.feed;
+    // A local copy, whose state stays in registers.
+    Steps steps = courses;
     for (int j = 0, k = 0; j < run.padded; j += 4, k += feed.perGroup)
     {
+        CourseGroup group;
+        steps.step (j, group);
         feed.take (k, k + feed.perGroup);
         __m256 a = _mm256_setzero_ps(), b = _mm256_setzero_ps(), e = _mm256_set1_ps (1.0e-8f);
         if (run.activeA)
         {
-            const __m128 h = fadeGains (run.fadingA, run.cosA + j);
-            a = _mm256_mul_ps (readFourWindow (*run.grainLine, run.grainLeft, run.grainRight, run.posA + j),
+            const __m128 h = fadeGains (run.fadingA, group.cosA);
+            a = _mm256_mul_ps (readFourWindow (*run.grainLine, run.grainLeft, run.grainRight, group.posA),
                                _mm256_insertf128_ps (_mm256_castps128_ps256 (h), h, 1));
         }
         if (run.activeB)
         {
-            const __m128 h = fadeGains (run.fadingB, run.cosB + j);
-            b = _mm256_mul_ps (readFourWindow (*run.grainLine, run.grainLeft, run.grainRight, run.posB + j),
+            const __m128 h = fadeGains (run.fadingB, group.cosB);
+            b = _mm256_mul_ps (readFourWindow (*run.grainLine, run.grainLeft, run.grainRight, group.posB),
                                _mm256_insertf128_ps (_mm256_castps128_ps256 (h), h, 1));
         }
         if (run.readEcho)
-            e = readFourWindow (*run.echoLine, run.echoLeft, run.echoRight, run.posE + j);
+            e = readFourWindow (*run.echoLine, run.echoLeft, run.echoRight, _mm_load_ps (run.posE + j));
         __m256 mix;
         if constexpr (Apart)
         {
@@ -1387,6 +1563,7 @@ __attribute__ ((target ("avx512f,avx512vl"))) void readRunWindows (const RunRead
     }
     if (run.feed != nullptr)
         *run.feed = feed;
+    courses = steps;
 }
 #  pragma GCC diagnostic pop
 # endif
@@ -1494,88 +1671,8 @@ int ShiftModule::processRun (int first, int n) noexcept
     alignas (16) float posA[runSamples + 3], posB[runSamples + 3], cosA[runSamples + 3], cosB[runSamples + 3];
     // Both grains step in the one loop, so that the chains of dependent steps (positions, times,
     // fade oscillators) of the two overlap.
-    struct Course
-    {
-        bool modulated, fading;
-        float x, step, elapsed, ms;
-        float oscSin, oscCos, oscStep;
-        int countdown;
-        float* pos;
-        float* cosines;
-        const float* ratios;
-        int nextRatio = 0;
-
-        // The modulated ratios that the run takes up, every 32 samples from the first sample the
-        // countdown reaches, go to ratios first: the positions' chain of dependent steps then
-        // never waits for the power of two.
-        Course (const Grain& g, float* p, float* c, float* ratioStore, const float* modulation, int stride,
-                int count) noexcept
-            : modulated (! (std::fabs (g.modDepthCents) <= noDepth)),
-              fading (g.state != Grain::holding),
-              x (g.position),
-              step (modulated ? g.modRatio : g.currentRatio),
-              elapsed (g.elapsedMs),
-              ms (g.msPerSample),
-              oscSin (g.oscSin),
-              oscCos (g.oscCos),
-              oscStep (g.oscStep),
-              countdown (g.modCountdown),
-              pos (p),
-              cosines (c),
-              ratios (ratioStore)
-        {
-            if (modulated)
-            {
-                int k = 0;
-                for (int j = countdown > 1 ? countdown - 1 : 0; j < count; j += 32)
-                    ratioStore[k++] = ratioOf (g.modDepthCents * modulation[j * stride] + g.shiftCents);
-            }
-        }
-
-# if defined(__GNUC__)
-        __attribute__ ((always_inline))
-# endif
-        void
-        run (int j, float lineEnd) noexcept
-        {
-            pos[j] = x;
-            if (modulated && --countdown <= 0)
-            {
-                countdown = 32;
-                step = ratios[nextRatio++];
-            }
-            x += step;
-            if (x >= lineEnd)
-                x -= lineEnd;
-            elapsed += ms;
-            if (fading)
-            {
-                oscSin -= oscStep * oscCos;
-                oscCos += oscStep * oscSin;
-                cosines[j] = oscCos;
-            }
-        }
-
-        void store (Grain& g) const noexcept
-        {
-            g.position = x;
-            g.elapsedMs = elapsed;
-            if (fading)
-            {
-                g.oscSin = oscSin;
-                g.oscCos = oscCos;
-            }
-            if (modulated)
-            {
-                g.modRatio = step;
-                g.modCountdown = countdown;
-            }
-        }
-    };
-    // Each course is a local of its own loop, so that its state stays in registers. What a
-    // previous run left pending (it ends at w0) goes into the grain line beside the reads when
-    // none of them reaches it, which is the rule; else in the same loops as the courses, ahead
-    // of the reads.
+    // What a previous run left pending (it ends at w0) goes into the grain line beside the
+    // reads when none of them reaches it, which is the rule; else ahead of them.
     bool feedBesideReads = pending.left != nullptr;
     for (const Grain* g : { &grainA, &grainB })
         if (feedBesideReads && g->isActive())
@@ -1585,70 +1682,9 @@ int ShiftModule::processRun (int first, int n) noexcept
                 offset += length;
             feedBesideReads = offset + 2 * r + 8 + pending.count <= length;
         }
+    if (! feedBesideReads)
+        flushFeedback();
     float ratiosA[runSamples / 32 + 2], ratiosB[runSamples / 32 + 2];
-    OnePole feedLeft {}, feedRight {};
-    const int feedCount = pending.left != nullptr && ! feedBesideReads ? std::min (pending.count, r) : 0;
-    if (feedCount > 0)
-    {
-        feedLeft = *pending.left;
-        feedRight = *pending.right;
-    }
-    float* const grainLeft = buffers[0];
-    float* const grainRight = buffers[1];
-    const float* const fedLeft = pending.valuesLeft;
-    const float* const fedRight = pending.valuesRight;
-    const int feedStart = pending.w0;
-    const int feedWrap = std::min (feedCount, length - feedStart);
-    const auto feed = [&feedLeft, &feedRight, grainLeft, grainRight, fedLeft, fedRight, feedStart,
-                       feedWrap] (int j) noexcept {
-        const int slot = j < feedWrap ? feedStart + j : j - feedWrap;
-        grainLeft[slot] = feedLeft.runPremixed (fedLeft[j]);
-        grainRight[slot] = feedRight.runPremixed (fedRight[j]);
-    };
-    if (activeA && activeB)
-    {
-        Course courseA (grainA, posA, cosA, ratiosA, modulation, s5, r),
-            courseB (grainB, posB, cosB, ratiosB, modulation, s5, r);
-        int j = 0;
-        for (; j < feedCount; ++j)
-        {
-            feed (j);
-            courseA.run (j, lineEnd);
-            courseB.run (j, lineEnd);
-        }
-        for (; j < r; ++j)
-        {
-            courseA.run (j, lineEnd);
-            courseB.run (j, lineEnd);
-        }
-        courseA.store (grainA);
-        courseB.store (grainB);
-    }
-    else if (activeA || activeB)
-    {
-        Grain& g = activeA ? grainA : grainB;
-        Course course (g, activeA ? posA : posB, activeA ? cosA : cosB, ratiosA, modulation, s5, r);
-        int j = 0;
-        for (; j < feedCount; ++j)
-        {
-            feed (j);
-            course.run (j, lineEnd);
-        }
-        for (; j < r; ++j)
-            course.run (j, lineEnd);
-        course.store (g);
-    }
-    else
-    {
-        for (int j = 0; j < feedCount; ++j)
-            feed (j);
-    }
-    if (feedCount > 0)
-    {
-        *pending.left = feedLeft;
-        *pending.right = feedRight;
-        flushFeedback (feedCount);
-    }
     const int padded = (r + 3) & ~3;
     for (int j = r; j < padded; ++j)
         posA[j] = posB[j] = posE[j] = cosA[j] = cosB[j] = 1.0f;
@@ -1688,14 +1724,38 @@ int ShiftModule::processRun (int first, int n) noexcept
                            echoL4,
                            echoR4,
                            feedBesideReads ? &besideReads : nullptr };
+    const auto readWith = [this, &reads] (auto& steps) noexcept {
 # if defined(SHIFT_MODULE_WIDE_READS)
-    if (readPath == Reads::avx512)
-        readRunWindows<Mode == 2> (reads);
-    else if (readPath == Reads::avx2)
-        readRunWide<Mode == 2> (reads);
-    else
+        if (readPath == Reads::avx512)
+            readRunWindows<Mode == 2> (reads, steps);
+        else if (readPath == Reads::avx2)
+            readRunWide<Mode == 2> (reads, steps);
+        else
 # endif
-        readRun<Mode == 2> (reads);
+            readRun<Mode == 2> (reads, steps);
+    };
+    if (activeA && activeB)
+    {
+        CourseSteps<2> steps { GrainCourse (grainA, posA, cosA, ratiosA, modulation, s5, r),
+                               GrainCourse (grainB, posB, cosB, ratiosB, modulation, s5, r), lineEnd, r };
+        readWith (steps);
+        steps.first.store (grainA);
+        steps.second.store (grainB);
+    }
+    else if (activeA || activeB)
+    {
+        Grain& g = activeA ? grainA : grainB;
+        CourseSteps<1> steps { GrainCourse (g, activeA ? posA : posB, activeA ? cosA : cosB, ratiosA, modulation, s5,
+                                            r),
+                               GrainCourse(), lineEnd, r, activeB };
+        readWith (steps);
+        steps.first.store (g);
+    }
+    else
+    {
+        CourseSteps<0> steps { GrainCourse(), GrainCourse(), lineEnd, r };
+        readWith (steps);
+    }
     if (feedBesideReads)
     {
         pending.left->y1 = besideReads.y1Left;
