@@ -1111,167 +1111,169 @@ fadeGains (bool fading, __m128 cosines) noexcept
     return _mm_sub_ps (half, _mm_mul_ps (half, cosines));
 }
 
-// A grain's course over a run: where it reads and at what gain.
-struct GrainCourse
-{
-    using Grain = ShiftModule::Grain;
-
-    bool modulated = false, fading = false;
-    float x = 0.0f, step = 0.0f, elapsed = 0.0f, ms = 0.0f;
-    float oscSin = 0.0f, oscCos = 0.0f, oscStep = 0.0f;
-    int countdown = 0;
-    float* pos = nullptr;
-    float* cosines = nullptr;
-    const float* ratios = nullptr;
-    int nextRatio = 0;
-
-    GrainCourse() = default;
-    // The modulated ratios that the run takes up, every 32 samples from the first sample the
-    // countdown reaches, go to ratios first: the positions' chain of dependent steps then
-    // never waits for the power of two.
-    GrainCourse (const Grain& g, float* p, float* c, float* ratioStore, const float* modulation, int stride,
-            int count) noexcept
-        : modulated (! (std::fabs (g.modDepthCents) <= noDepth)),
-          fading (g.state != Grain::holding),
-          x (g.position),
-          step (modulated ? g.modRatio : g.currentRatio),
-          elapsed (g.elapsedMs),
-          ms (g.msPerSample),
-          oscSin (g.oscSin),
-          oscCos (g.oscCos),
-          oscStep (g.oscStep),
-          countdown (g.modCountdown),
-          pos (p),
-          cosines (c),
-          ratios (ratioStore)
-    {
-        if (modulated)
-        {
-            int k = 0;
-            for (int j = countdown > 1 ? countdown - 1 : 0; j < count; j += 32)
-                ratioStore[k++] = ratioOf (g.modDepthCents * modulation[j * stride] + g.shiftCents);
-        }
-    }
-
-# if defined(__GNUC__)
-    __attribute__ ((always_inline))
-# endif
-    void
-    run (int j, float lineEnd) noexcept
-    {
-        float cosine = 1.0f;
-        pos[j] = next (lineEnd, cosine);
-        if (fading)
-            cosines[j] = cosine;
-    }
-
-    // One sample: returns where it reads and sets cosine to its fade oscillator's cosine (a
-    // holding grain leaves it).
-# if defined(__GNUC__)
-    __attribute__ ((always_inline))
-# endif
-    float
-    next (float lineEnd, float& cosine) noexcept
-    {
-        const float read = x;
-        if (modulated && --countdown <= 0)
-        {
-            countdown = 32;
-            step = ratios[nextRatio++];
-        }
-        x += step;
-        if (x >= lineEnd)
-            x -= lineEnd;
-        elapsed += ms;
-        if (fading)
-        {
-            oscSin -= oscStep * oscCos;
-            oscCos += oscStep * oscSin;
-            cosine = oscCos;
-        }
-        return read;
-    }
-
-    void store (Grain& g) const noexcept
-    {
-        g.position = x;
-        g.elapsedMs = elapsed;
-        if (fading)
-        {
-            g.oscSin = oscSin;
-            g.oscCos = oscCos;
-        }
-        if (modulated)
-        {
-            g.modRatio = step;
-            g.modCountdown = countdown;
-        }
-    }
-};
-
-// The courses of a run's sounding grains (none, one or both), stepped four samples at a time
-// beside the reads, so that their chains of dependent steps (positions, times, fade
-// oscillators) overlap with each other, with the feedback filters' and with the reads' work.
-// Where the grains of a group of four samples read and their fade oscillators' cosines; an idle
-// grain reads a harmless position.
+// Where the grains of a group of four samples read and their fade oscillators' cosines.
 struct CourseGroup
 {
     __m128 posA, cosA, posB, cosB;
 };
 
-template <int Courses>
-struct CourseSteps
+// Both grains' course over a run, side by side in the lanes of SSE vectors: where each reads
+// and at what gain, every lane's steps those of Grain::advance(). An idle grain's lanes read
+// a harmless position and are not stored. Stepped four samples at a time beside the reads, so
+// that the chains of dependent steps (positions, times, fade oscillators) overlap with each
+// other, with the feedback filters' and with the reads' work.
+struct PairCourse
 {
-    GrainCourse first, second;
-    float lineEnd = 0.0f;
-    int count = 0;
-    bool firstIsB = false; // with one course: whether it is grain B's
+    using Grain = ShiftModule::Grain;
 
-    // The group from sample j on, in registers: positions stored one by one and loaded whole
-    // would wait for the stores.
+    __m128 state;                    // position A, position B, time A, time B
+    __m128 step;                     // ratio A, ratio B, ms per sample A, B
+    __m128 wrapAt;                   // the line's length for the positions; never for the times
+    __m128 sines, cosines, oscSteps; // A and B in lanes 0 and 1
+    float ratioA, ratioB, msA, msB;
+    int countdownA, countdownB; // samples until a modulated grain takes its next ratio
+    bool modulatedA, modulatedB;
+    const float* ratiosA;
+    const float* ratiosB;
+    int count;
+
+    // The modulated ratios that the run takes up, every 32 samples from the first sample the
+    // countdown reaches, go to ratios first: the positions' chain of dependent steps then
+    // never waits for the power of two.
+    static bool modulated (const Grain* g) noexcept
+    {
+        return g != nullptr && ! (std::fabs (g->modDepthCents) <= noDepth);
+    }
+    static void takeRatios (const Grain* g, float* store, const float* modulation, int stride, int n) noexcept
+    {
+        if (! modulated (g))
+            return;
+        int k = 0;
+        for (int j = g->modCountdown > 1 ? g->modCountdown - 1 : 0; j < n; j += 32)
+            store[k++] = ratioOf (g->modDepthCents * modulation[j * stride] + g->shiftCents);
+    }
+
+    PairCourse (const Grain* a, const Grain* b, float lineEnd, float* storeA, float* storeB, const float* modulation,
+                int stride, int n) noexcept
+        : modulatedA (modulated (a)), modulatedB (modulated (b)), ratiosA (storeA), ratiosB (storeB), count (n)
+    {
+        takeRatios (a, storeA, modulation, stride, n);
+        takeRatios (b, storeB, modulation, stride, n);
+        const auto ratio = [] (const Grain* g) noexcept {
+            return g == nullptr ? 0.0f : (modulated (g) ? g->modRatio : g->currentRatio);
+        };
+        ratioA = ratio (a);
+        ratioB = ratio (b);
+        msA = a != nullptr ? a->msPerSample : 0.0f;
+        msB = b != nullptr ? b->msPerSample : 0.0f;
+        step = _mm_setr_ps (ratioA, ratioB, msA, msB);
+        state = _mm_setr_ps (a != nullptr ? a->position : 1.0f, b != nullptr ? b->position : 1.0f,
+                             a != nullptr ? a->elapsedMs : 0.0f, b != nullptr ? b->elapsedMs : 0.0f);
+        const float never = std::numeric_limits<float>::infinity();
+        wrapAt = _mm_setr_ps (lineEnd, lineEnd, never, never);
+        sines = _mm_setr_ps (a != nullptr ? a->oscSin : 0.0f, b != nullptr ? b->oscSin : 0.0f, 0.0f, 0.0f);
+        cosines = _mm_setr_ps (a != nullptr ? a->oscCos : 1.0f, b != nullptr ? b->oscCos : 1.0f, 1.0f, 1.0f);
+        oscSteps = _mm_setr_ps (a != nullptr ? a->oscStep : 0.0f, b != nullptr ? b->oscStep : 0.0f, 0.0f, 0.0f);
+        countdownA = modulatedA ? a->modCountdown : std::numeric_limits<int>::max();
+        countdownB = modulatedB ? b->modCountdown : std::numeric_limits<int>::max();
+    }
+
+    // One sample: where it reads (in the state's lanes) and the cosines after the step.
 # if defined(__GNUC__)
     __attribute__ ((always_inline))
 # endif
     void
-    step (int j, CourseGroup& group) noexcept
+    one (__m128& read, __m128& cosine) noexcept
     {
-        float p0[4] = { 1.0f, 1.0f, 1.0f, 1.0f }, c0[4] = { 1.0f, 1.0f, 1.0f, 1.0f };
-        float p1[4] = { 1.0f, 1.0f, 1.0f, 1.0f }, c1[4] = { 1.0f, 1.0f, 1.0f, 1.0f };
-        if (j + 4 <= count)
+        read = state;
+        state = _mm_add_ps (state, step);
+        const __m128 wraps = _mm_cmpge_ps (state, wrapAt);
+        if (_mm_movemask_ps (wraps) != 0)
+            state = _mm_sub_ps (state, _mm_and_ps (wraps, wrapAt));
+        sines = _mm_sub_ps (sines, _mm_mul_ps (oscSteps, cosines));
+        cosines = _mm_add_ps (cosines, _mm_mul_ps (oscSteps, sines));
+        cosine = cosines;
+    }
+
+    // one() after the countdowns' step, as Grain::advance() takes its ratios.
+# if defined(__GNUC__)
+    __attribute__ ((always_inline))
+# endif
+    void
+    counted (__m128& read, __m128& cosine) noexcept
+    {
+        bool changed = false;
+        if (modulatedA && --countdownA <= 0)
         {
+            countdownA = 32;
+            ratioA = *ratiosA++;
+            changed = true;
+        }
+        if (modulatedB && --countdownB <= 0)
+        {
+            countdownB = 32;
+            ratioB = *ratiosB++;
+            changed = true;
+        }
+        if (changed)
+            step = _mm_setr_ps (ratioA, ratioB, msA, msB);
+        one (read, cosine);
+    }
+
+# if defined(__GNUC__)
+    __attribute__ ((always_inline))
+# endif
+    void
+    step4 (int j, CourseGroup& group) noexcept
+    {
+        __m128 p0, p1, p2, p3, c0, c1, c2, c3;
+        if (j + 4 <= count && countdownA > 4 && countdownB > 4)
+        {
+            // No countdown reaches its next ratio here.
+            countdownA -= modulatedA ? 4 : 0;
+            countdownB -= modulatedB ? 4 : 0;
+            one (p0, c0);
+            one (p1, c1);
+            one (p2, c2);
+            one (p3, c3);
+        }
+        else
+        {
+            __m128 p[4], c[4];
             for (int k = 0; k < 4; ++k)
             {
-                if constexpr (Courses >= 1)
-                    p0[k] = first.next (lineEnd, c0[k]);
-                if constexpr (Courses >= 2)
-                    p1[k] = second.next (lineEnd, c1[k]);
+                p[k] = c[k] = _mm_set1_ps (1.0f);
+                if (j + k < count)
+                    counted (p[k], c[k]);
             }
+            p0 = p[0], p1 = p[1], p2 = p[2], p3 = p[3];
+            c0 = c[0], c1 = c[1], c2 = c[2], c3 = c[3];
         }
-        else
+        const __m128 p01 = _mm_unpacklo_ps (p0, p1), p23 = _mm_unpacklo_ps (p2, p3);
+        const __m128 c01 = _mm_unpacklo_ps (c0, c1), c23 = _mm_unpacklo_ps (c2, c3);
+        group.posA = _mm_movelh_ps (p01, p23);
+        group.posB = _mm_movehl_ps (p23, p01);
+        group.cosA = _mm_movelh_ps (c01, c23);
+        group.cosB = _mm_movehl_ps (c23, c01);
+    }
+
+    void store (Grain* g, int lane, bool fading) const noexcept
+    {
+        alignas (16) float s[4], sine[4], cosine[4];
+        _mm_store_ps (s, state);
+        _mm_store_ps (sine, sines);
+        _mm_store_ps (cosine, cosines);
+        g->position = s[lane];
+        g->elapsedMs = s[lane + 2];
+        if (fading)
         {
-            for (int k = 0; k < count - j; ++k)
-            {
-                if constexpr (Courses >= 1)
-                    p0[k] = first.next (lineEnd, c0[k]);
-                if constexpr (Courses >= 2)
-                    p1[k] = second.next (lineEnd, c1[k]);
-            }
+            g->oscSin = sine[lane];
+            g->oscCos = cosine[lane];
         }
-        const __m128 pos0 = _mm_setr_ps (p0[0], p0[1], p0[2], p0[3]), cos0 = _mm_setr_ps (c0[0], c0[1], c0[2], c0[3]);
-        const __m128 pos1 = _mm_setr_ps (p1[0], p1[1], p1[2], p1[3]), cos1 = _mm_setr_ps (c1[0], c1[1], c1[2], c1[3]);
-        if (Courses == 1 && firstIsB)
+        if (lane == 0 ? modulatedA : modulatedB)
         {
-            group.posA = pos1;
-            group.cosA = cos1;
-            group.posB = pos0;
-            group.cosB = cos0;
-        }
-        else
-        {
-            group.posA = pos0;
-            group.cosA = cos0;
-            group.posB = pos1;
-            group.cosB = cos1;
+            g->modRatio = lane == 0 ? ratioA : ratioB;
+            g->modCountdown = lane == 0 ? countdownA : countdownB;
         }
     }
 };
@@ -1320,12 +1322,8 @@ struct RunReads
     const float* echoRight;
     bool activeA, activeB, readEcho;
     int padded;
-    const float* posA;
-    const float* posB;
     const float* posE;
     bool fadingA, fadingB;
-    const float* cosA;
-    const float* cosB;
     float* mixL;
     float* mixR;
     float* echoL;
@@ -1333,8 +1331,8 @@ struct RunReads
     ReadsFeed* feed; // null when nothing is taken up beside the reads
 };
 
-// The reads of a run, four samples at a time, each group after its grains' course. An idle grain adds exactly 0, as on the one-sample
-// path. Mode 2 keeps the grains' sum and the echo apart; the other modes sum all three.
+// The reads of a run, four samples at a time, each group after its grains' course. An idle grain adds exactly 0, as on
+// the one-sample path. Mode 2 keeps the grains' sum and the echo apart; the other modes sum all three.
 template <bool Apart, typename Steps>
 void readRun (const RunReads& run, Steps& courses) noexcept
 {
@@ -1346,7 +1344,7 @@ void readRun (const RunReads& run, Steps& courses) noexcept
     for (int j = 0, k = 0; j < run.padded; j += 4, k += feed.perGroup)
     {
         CourseGroup group;
-        steps.step (j, group);
+        steps.step4 (j, group);
         feed.take (k, k + feed.perGroup);
         __m128 aL = _mm_setzero_ps(), aR = _mm_setzero_ps(), bL = _mm_setzero_ps(), bR = _mm_setzero_ps();
         __m128 eL = _mm_set1_ps (1.0e-8f), eR = eL;
@@ -1449,7 +1447,7 @@ __attribute__ ((target ("avx2"))) void readRunWide (const RunReads& run, Steps& 
     for (int j = 0, k = 0; j < run.padded; j += 4, k += feed.perGroup)
     {
         CourseGroup group;
-        steps.step (j, group);
+        steps.step4 (j, group);
         feed.take (k, k + feed.perGroup);
         __m256 a = _mm256_setzero_ps(), b = _mm256_setzero_ps(), e = _mm256_set1_ps (1.0e-8f);
         if (run.activeA)
@@ -1532,7 +1530,7 @@ __attribute__ ((target ("avx512f,avx512vl"))) void readRunWindows (const RunRead
     for (int j = 0, k = 0; j < run.padded; j += 4, k += feed.perGroup)
     {
         CourseGroup group;
-        steps.step (j, group);
+        steps.step4 (j, group);
         feed.take (k, k + feed.perGroup);
         __m256 a = _mm256_setzero_ps(), b = _mm256_setzero_ps(), e = _mm256_set1_ps (1.0e-8f);
         if (run.activeA)
@@ -1665,12 +1663,7 @@ int ShiftModule::processRun (int first, int n) noexcept
             return 0;
     }
 
-    // The grains' course over the run: where each reads and at what gain. The grains themselves
-    // are not copied: copies of their many fields, stored one by one, are slow to load whole.
     const auto lineEnd = static_cast<float> (length);
-    alignas (16) float posA[runSamples + 3], posB[runSamples + 3], cosA[runSamples + 3], cosB[runSamples + 3];
-    // Both grains step in the one loop, so that the chains of dependent steps (positions, times,
-    // fade oscillators) of the two overlap.
     // What a previous run left pending (it ends at w0) goes into the grain line beside the
     // reads when none of them reaches it, which is the rule; else ahead of them.
     bool feedBesideReads = pending.left != nullptr;
@@ -1687,7 +1680,7 @@ int ShiftModule::processRun (int first, int n) noexcept
     float ratiosA[runSamples / 32 + 2], ratiosB[runSamples / 32 + 2];
     const int padded = (r + 3) & ~3;
     for (int j = r; j < padded; ++j)
-        posA[j] = posB[j] = posE[j] = cosA[j] = cosB[j] = 1.0f;
+        posE[j] = 1.0f;
 
     ReadsFeed besideReads {};
     if (feedBesideReads)
@@ -1712,50 +1705,28 @@ int ShiftModule::processRun (int first, int n) noexcept
                            activeB,
                            readEcho,
                            padded,
-                           posA,
-                           posB,
                            posE,
                            activeA && grainA.state != Grain::holding,
                            activeB && grainB.state != Grain::holding,
-                           cosA,
-                           cosB,
                            mixL,
                            mixR,
                            echoL4,
                            echoR4,
                            feedBesideReads ? &besideReads : nullptr };
-    const auto readWith = [this, &reads] (auto& steps) noexcept {
+    PairCourse steps (activeA ? &grainA : nullptr, activeB ? &grainB : nullptr, lineEnd, ratiosA, ratiosB, modulation,
+                      s5, r);
 # if defined(SHIFT_MODULE_WIDE_READS)
-        if (readPath == Reads::avx512)
-            readRunWindows<Mode == 2> (reads, steps);
-        else if (readPath == Reads::avx2)
-            readRunWide<Mode == 2> (reads, steps);
-        else
-# endif
-            readRun<Mode == 2> (reads, steps);
-    };
-    if (activeA && activeB)
-    {
-        CourseSteps<2> steps { GrainCourse (grainA, posA, cosA, ratiosA, modulation, s5, r),
-                               GrainCourse (grainB, posB, cosB, ratiosB, modulation, s5, r), lineEnd, r };
-        readWith (steps);
-        steps.first.store (grainA);
-        steps.second.store (grainB);
-    }
-    else if (activeA || activeB)
-    {
-        Grain& g = activeA ? grainA : grainB;
-        CourseSteps<1> steps { GrainCourse (g, activeA ? posA : posB, activeA ? cosA : cosB, ratiosA, modulation, s5,
-                                            r),
-                               GrainCourse(), lineEnd, r, activeB };
-        readWith (steps);
-        steps.first.store (g);
-    }
+    if (readPath == Reads::avx512)
+        readRunWindows<Mode == 2> (reads, steps);
+    else if (readPath == Reads::avx2)
+        readRunWide<Mode == 2> (reads, steps);
     else
-    {
-        CourseSteps<0> steps { GrainCourse(), GrainCourse(), lineEnd, r };
-        readWith (steps);
-    }
+# endif
+        readRun<Mode == 2> (reads, steps);
+    if (activeA)
+        steps.store (&grainA, 0, grainA.state != Grain::holding);
+    if (activeB)
+        steps.store (&grainB, 1, grainB.state != Grain::holding);
     if (feedBesideReads)
     {
         pending.left->y1 = besideReads.y1Left;
