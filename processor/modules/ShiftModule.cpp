@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -1418,6 +1419,14 @@ readFourWide (const ShiftModule::Line& line, const float* left, const float* rig
         alignas (16) int index[4];
         _mm_store_si128 (reinterpret_cast<__m128i*> (index), i);
         const __m128 t = _mm_sub_ps (x, _mm_cvtepi32_ps (i));
+        // The reads move on through the tables by up to two samples a sample, and the lines are
+        // far larger than the caches: what the reads reach a run or so later is fetched now. A
+        // prefetch never faults, so past the tables' ends it does no harm.
+        constexpr std::uintptr_t ahead = 1024;
+        _mm_prefetch (reinterpret_cast<const char*> (reinterpret_cast<std::uintptr_t> (left + index[0]) + ahead),
+                      _MM_HINT_T0);
+        _mm_prefetch (reinterpret_cast<const char*> (reinterpret_cast<std::uintptr_t> (right + index[0]) + ahead),
+                      _MM_HINT_T0);
         const __m256 r0 = pairWide (left, right, index[0]), r1 = pairWide (left, right, index[1]);
         const __m256 r2 = pairWide (left, right, index[2]), r3 = pairWide (left, right, index[3]);
         const __m256 t0 = _mm256_unpacklo_ps (r0, r1), t1 = _mm256_unpackhi_ps (r0, r1);
@@ -1501,6 +1510,11 @@ readFourWindow (const ShiftModule::Line& line, const float* left, const float* r
     {
         const __m512 windowLeft = _mm512_loadu_ps (left + first - 1);
         const __m512 windowRight = _mm512_loadu_ps (right + first - 1);
+        constexpr std::uintptr_t ahead = 1024;
+        _mm_prefetch (reinterpret_cast<const char*> (reinterpret_cast<std::uintptr_t> (left + first) + ahead),
+                      _MM_HINT_T0);
+        _mm_prefetch (reinterpret_cast<const char*> (reinterpret_cast<std::uintptr_t> (right + first) + ahead),
+                      _MM_HINT_T0);
         // Left in the low four lanes (indices 0 to 15 pick from the left window), right in the
         // next four (16 to 31 from the right one).
         const __m512i tap0 = _mm512_zextsi256_si512 (
