@@ -1332,8 +1332,9 @@ struct RunReads
     ReadsFeed* feed; // null when nothing is taken up beside the reads
 };
 
-// The reads of a run, four samples at a time, each group after its grains' course. An idle grain adds exactly 0, as on
-// the one-sample path. Mode 2 keeps the grains' sum and the echo apart; the other modes sum all three.
+// The reads of a run, four samples at a time, each group after its grains' course. An idle grain
+// adds exactly 0, as on the one-sample path. Mode 2 keeps the grains' sum and the echo apart; the
+// other modes sum all three.
 template <bool Apart, typename Steps>
 void readRun (const RunReads& run, Steps& courses) noexcept
 {
@@ -1679,7 +1680,8 @@ int ShiftModule::processRun (int first, int n) noexcept
 
     const auto lineEnd = static_cast<float> (length);
     // What a previous run left pending (it ends at w0) goes into the grain line beside the
-    // reads when none of them reaches it, which is the rule; else ahead of them.
+    // reads when none of them reaches it, which is the rule; else ahead of them. As for the
+    // run's own writes, a read moves on by at most 2 a sample.
     bool feedBesideReads = pending.left != nullptr;
     for (const Grain* g : { &grainA, &grainB })
         if (feedBesideReads && g->isActive())

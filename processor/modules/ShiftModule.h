@@ -164,8 +164,8 @@ private:
     static constexpr int runSamples = 128;
 
     /** A mode-1 run's feedback through one filter pair, not yet in the grain line: the next run
-        takes it up beside the course of its grains, ahead of its reads, so that the filters'
-        chain of dependent steps overlaps with the courses' chains. */
+        takes it up beside its reads and the course of its grains (ahead of them when a read
+        could reach it), so that the filters' chain of dependent steps overlaps with their work. */
     struct PendingFeedback
     {
         OnePole* left = nullptr; // null while nothing is pending
