@@ -1657,9 +1657,45 @@ int ShiftModule::processRun (int first, int n) noexcept
                 offset += length;
             return static_cast<unsigned> (offset - j) > static_cast<unsigned> (length - 4 - j);
         };
-        int w = w0;
         const auto lineEnd = static_cast<float> (length);
-        for (int j = 0; j < r; ++j)
+        int j = 0;
+        // Four at a time while every lane lands in the line as it is, each lane the steps of the
+        // loop below; a group with any other lane is left to that loop.
+        if (length >= 2 * runSamples)
+        {
+            const __m128 kV = _mm_set1_ps (k), endV = _mm_set1_ps (lineEnd), zero = _mm_setzero_ps();
+            const __m128 longest = _mm_set1_ps (longestDelayMs);
+            const __m128i lengthV = _mm_set1_epi32 (length), flip = _mm_set1_epi32 (std::numeric_limits<int>::min());
+            const __m128i lanes = _mm_setr_epi32 (0, 1, 2, 3);
+            for (; j + 4 <= r; j += 4)
+            {
+                const __m128 x =
+                    _mm_setr_ps (delay[j * s2], delay[(j + 1) * s2], delay[(j + 2) * s2], delay[(j + 3) * s2]);
+                const __m128 below = _mm_cmplt_ps (x, longest);
+                const __m128 depth = _mm_and_ps (_mm_cmpge_ps (x, zero),
+                                                 _mm_or_ps (_mm_and_ps (below, x), _mm_andnot_ps (below, longest)));
+                __m128i wj = _mm_add_epi32 (_mm_set1_epi32 (w0 + j), lanes);
+                wj = _mm_sub_epi32 (wj, _mm_and_si128 (_mm_cmpgt_epi32 (wj, _mm_set1_epi32 (length - 1)), lengthV));
+                const __m128 q = _mm_sub_ps (_mm_cvtepi32_ps (wj), _mm_mul_ps (kV, depth));
+                if (_mm_movemask_ps (_mm_and_ps (_mm_cmpge_ps (q, zero), _mm_cmplt_ps (q, endV))) != 15)
+                    break;
+                // reachesWritten() lane by lane, its unsigned comparison made signed.
+                __m128i offset = _mm_sub_epi32 (_mm_cvttps_epi32 (q), _mm_set1_epi32 (w0 + 1));
+                offset = _mm_add_epi32 (offset, _mm_and_si128 (_mm_cmplt_epi32 (offset, _mm_setzero_si128()), lengthV));
+                const __m128i jj = _mm_add_epi32 (_mm_set1_epi32 (j), lanes);
+                const __m128i reaches =
+                    _mm_cmpgt_epi32 (_mm_xor_si128 (_mm_sub_epi32 (offset, jj), flip),
+                                     _mm_xor_si128 (_mm_sub_epi32 (_mm_set1_epi32 (length - 4), jj), flip));
+                int reaching = _mm_movemask_ps (_mm_castsi128_ps (reaches));
+                if (j == 0)
+                    reaching &= ~1;
+                if (reaching != 0)
+                    break;
+                _mm_store_ps (posE + j, q);
+            }
+        }
+        int w = w0 + j < length ? w0 + j : w0 + j - length;
+        for (; j < r; ++j)
         {
             // wrapIntoLine() with its two common cases inlined.
             float q = static_cast<float> (w) - k * depthAt (j);
