@@ -1134,32 +1134,28 @@ struct PairCourse
     float ratioA, ratioB, msA, msB;
     int countdownA, countdownB; // samples until a modulated grain takes its next ratio
     bool modulatedA, modulatedB;
-    const float* ratiosA;
-    const float* ratiosB;
+    float depthA, depthB, shiftA, shiftB;
+    const float* modulation;
+    int stride;
     int count;
 
-    // The modulated ratios that the run takes up, every 32 samples from the first sample the
-    // countdown reaches, go to ratios first: the positions' chain of dependent steps then
-    // never waits for the power of two.
     static bool modulated (const Grain* g) noexcept
     {
         return g != nullptr && ! (std::fabs (g->modDepthCents) <= noDepth);
     }
-    static void takeRatios (const Grain* g, float* store, const float* modulation, int stride, int n) noexcept
-    {
-        if (! modulated (g))
-            return;
-        int k = 0;
-        for (int j = g->modCountdown > 1 ? g->modCountdown - 1 : 0; j < n; j += 32)
-            store[k++] = ratioOf (g->modDepthCents * modulation[j * stride] + g->shiftCents);
-    }
 
-    PairCourse (const Grain* a, const Grain* b, float lineEnd, float* storeA, float* storeB, const float* modulation,
-                int stride, int n) noexcept
-        : modulatedA (modulated (a)), modulatedB (modulated (b)), ratiosA (storeA), ratiosB (storeB), count (n)
+    PairCourse (const Grain* a, const Grain* b, float lineEnd, const float* modulationFrom, int modulationStride,
+                int n) noexcept
+        : modulatedA (modulated (a)),
+          modulatedB (modulated (b)),
+          depthA (modulatedA ? a->modDepthCents : 0.0f),
+          depthB (modulatedB ? b->modDepthCents : 0.0f),
+          shiftA (modulatedA ? a->shiftCents : 0.0f),
+          shiftB (modulatedB ? b->shiftCents : 0.0f),
+          modulation (modulationFrom),
+          stride (modulationStride),
+          count (n)
     {
-        takeRatios (a, storeA, modulation, stride, n);
-        takeRatios (b, storeB, modulation, stride, n);
         const auto ratio = [] (const Grain* g) noexcept {
             return g == nullptr ? 0.0f : (modulated (g) ? g->modRatio : g->currentRatio);
         };
@@ -1196,24 +1192,26 @@ struct PairCourse
         cosine = cosines;
     }
 
-    // one() after the countdowns' step, as Grain::advance() takes its ratios.
+    // one() after the countdowns' step, as Grain::advance() takes its ratios (at sample of the
+    // run). The power of two is worked out where it is taken: the fade oscillators' and the
+    // filters' chains, not the positions', are the loop's longest.
 # if defined(__GNUC__)
     __attribute__ ((always_inline))
 # endif
     void
-    counted (__m128& read, __m128& cosine) noexcept
+    counted (int sample, __m128& read, __m128& cosine) noexcept
     {
         bool changed = false;
         if (modulatedA && --countdownA <= 0)
         {
             countdownA = 32;
-            ratioA = *ratiosA++;
+            ratioA = ratioOf (depthA * modulation[sample * stride] + shiftA);
             changed = true;
         }
         if (modulatedB && --countdownB <= 0)
         {
             countdownB = 32;
-            ratioB = *ratiosB++;
+            ratioB = ratioOf (depthB * modulation[sample * stride] + shiftB);
             changed = true;
         }
         if (changed)
@@ -1245,7 +1243,7 @@ struct PairCourse
             {
                 p[k] = c[k] = _mm_set1_ps (1.0f);
                 if (j + k < count)
-                    counted (p[k], c[k]);
+                    counted (j + k, p[k], c[k]);
             }
             p0 = p[0], p1 = p[1], p2 = p[2], p3 = p[3];
             c0 = c[0], c1 = c[1], c2 = c[2], c3 = c[3];
@@ -1729,7 +1727,6 @@ int ShiftModule::processRun (int first, int n) noexcept
         }
     if (! feedBesideReads)
         flushFeedback();
-    float ratiosA[runSamples / 32 + 2], ratiosB[runSamples / 32 + 2];
     const int padded = (r + 3) & ~3;
     for (int j = r; j < padded; ++j)
         posE[j] = 1.0f;
@@ -1765,8 +1762,7 @@ int ShiftModule::processRun (int first, int n) noexcept
                            echoL4,
                            echoR4,
                            feedBesideReads ? &besideReads : nullptr };
-    PairCourse steps (activeA ? &grainA : nullptr, activeB ? &grainB : nullptr, lineEnd, ratiosA, ratiosB, modulation,
-                      s5, r);
+    PairCourse steps (activeA ? &grainA : nullptr, activeB ? &grainB : nullptr, lineEnd, modulation, s5, r);
 # if defined(SHIFT_MODULE_WIDE_READS)
     if (readPath == Reads::avx512)
         readRunWindows<Mode == 2> (reads, steps);
