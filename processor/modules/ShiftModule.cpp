@@ -1942,6 +1942,21 @@ int ShiftModule::processRun (int first, int n) noexcept
         write (toEchoR, echoRight);
     }
     const int w = w0 + r < length ? w0 + r : w0 + r - length;
+    // The slots the next run writes were last written a whole line length ago, long out of the
+    // caches: they are fetched for writing now, a cache line at a time.
+# if defined(__GNUC__)
+    for (int j = 0; length >= 2 * runSamples && j < runSamples; j += 16)
+    {
+        const int slot = w + j < length ? w + j : w + j - length;
+        __builtin_prefetch (lineLeft + slot, 1, 3);
+        __builtin_prefetch (lineRight + slot, 1, 3);
+        if (Mode != 1)
+        {
+            __builtin_prefetch (echoLeft + slot, 1, 3);
+            __builtin_prefetch (echoRight + slot, 1, 3);
+        }
+    }
+# endif
 
     grainLine.setWriteIndexFilled (w);
     echoLine.setWriteIndexFilled (w);
