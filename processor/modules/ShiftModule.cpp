@@ -1421,7 +1421,7 @@ readFourWide (const ShiftModule::Line& line, const float* left, const float* rig
         // The reads move on through the tables by up to two samples a sample, and the lines are
         // far larger than the caches: what the reads reach a run or so later is fetched now. A
         // prefetch never faults, so past the tables' ends it does no harm.
-        constexpr std::uintptr_t ahead = 1024;
+        constexpr std::uintptr_t ahead = 2048;
         _mm_prefetch (reinterpret_cast<const char*> (reinterpret_cast<std::uintptr_t> (left + index[0]) + ahead),
                       _MM_HINT_T0);
         _mm_prefetch (reinterpret_cast<const char*> (reinterpret_cast<std::uintptr_t> (right + index[0]) + ahead),
@@ -1509,7 +1509,7 @@ readFourWindow (const ShiftModule::Line& line, const float* left, const float* r
     {
         const __m512 windowLeft = _mm512_loadu_ps (left + first - 1);
         const __m512 windowRight = _mm512_loadu_ps (right + first - 1);
-        constexpr std::uintptr_t ahead = 1024;
+        constexpr std::uintptr_t ahead = 2048;
         _mm_prefetch (reinterpret_cast<const char*> (reinterpret_cast<std::uintptr_t> (left + first) + ahead),
                       _MM_HINT_T0);
         _mm_prefetch (reinterpret_cast<const char*> (reinterpret_cast<std::uintptr_t> (right + first) + ahead),
