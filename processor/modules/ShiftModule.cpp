@@ -1419,7 +1419,7 @@ readFourWide (const ShiftModule::Line& line, const float* left, const float* rig
         _mm_store_si128 (reinterpret_cast<__m128i*> (index), i);
         const __m128 t = _mm_sub_ps (x, _mm_cvtepi32_ps (i));
         // The reads move on through the tables by up to two samples a sample, and the lines are
-        // far larger than the caches: what the reads reach a run or so later is fetched now. A
+        // far larger than the caches: what the reads reach a few runs later is fetched now. A
         // prefetch never faults, so past the tables' ends it does no harm.
         constexpr std::uintptr_t ahead = 2048;
         _mm_prefetch (reinterpret_cast<const char*> (reinterpret_cast<std::uintptr_t> (left + index[0]) + ahead),
