@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -125,16 +126,19 @@ ShiftModule::ShiftModule (Allocator allocator) noexcept : allocate (allocator !=
     wantsSampleRate = true;
     grainA.line = &grainLine;
     grainB.line = &grainLine;
-    setWideReads (true);
+    setReads (Reads::avx512);
 }
 
-void ShiftModule::setWideReads (bool on) noexcept
+void ShiftModule::setReads (Reads widest) noexcept
 {
+    readPath = Reads::sse2;
 #if defined(__GNUC__) && defined(__x86_64__) && defined(__SSE2__)
-    wideReads = on && __builtin_cpu_supports ("avx2");
+    if (widest != Reads::sse2 && __builtin_cpu_supports ("avx2"))
+        readPath = Reads::avx2;
+    if (widest == Reads::avx512 && __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512vl"))
+        readPath = Reads::avx512;
 #else
-    (void) on;
-    wideReads = false;
+    (void) widest;
 #endif
 }
 
@@ -261,11 +265,13 @@ void ShiftModule::flushFeedback (int first) noexcept
         w -= lineLength;
     for (int j = first; j < pending.count; ++j)
     {
-        buffers[0][w] = left.run (pending.valuesLeft[j]);
-        buffers[1][w] = right.run (pending.valuesRight[j]);
+        buffers[0][w] = left.runPremixed (pending.valuesLeft[j]);
+        buffers[1][w] = right.runPremixed (pending.valuesRight[j]);
         if (++w >= lineLength)
             w -= lineLength;
     }
+    left.x1 = pending.lastLeft;
+    right.x1 = pending.lastRight;
     *pending.left = left;
     *pending.right = right;
     pending.left = pending.right = nullptr;
@@ -1079,59 +1085,228 @@ void ShiftModule::processGroups (int first, int n) noexcept
 }
 namespace
 {
-// Both channels of a filled line at pos[0..4), plus the tiny offset.
+// Both channels of a filled line at the four positions x, plus the tiny offset.
 # if defined(__GNUC__)
 __attribute__ ((always_inline))
 # endif
 inline void
-readFour (const ShiftModule::Line& line, const float* left, const float* right, const float* pos, __m128& outLeft,
+readFour (const ShiftModule::Line& line, const float* left, const float* right, __m128 x, __m128& outLeft,
           __m128& outRight) noexcept
 {
     LaneReads reads;
-    for (int j = 0; j < 4; ++j)
-        reads.set (j, pos[j]);
+    _mm_storeu_ps (reads.position, x);
     readLanes (line, left, right, reads, outLeft, outRight);
 }
 
-// A grain's fade over a run: its envelope oscillator, stepped four samples at a time beside the
-// reads, whose work hides the oscillator's chain of dependent steps.
-struct Fade
+// The envelope gains of four samples from the cosines of a fading grain's oscillator, as
+// Grain::advance() forms them; a holding grain's gains are 1.
+# if defined(__GNUC__)
+__attribute__ ((always_inline))
+# endif
+inline __m128
+fadeGains (bool fading, __m128 cosines) noexcept
 {
-    bool fading;
-    float oscSin, oscCos, oscStep;
+    if (! fading)
+        return _mm_set1_ps (1.0f);
+    const __m128 half = _mm_set1_ps (0.5f);
+    return _mm_sub_ps (half, _mm_mul_ps (half, cosines));
+}
 
-    // The gains of the next count (at most four) samples, as Grain::advance() gives them.
-    __m128 next (int count) noexcept
+// Where the grains of a group of four samples read and their fade oscillators' cosines.
+struct CourseGroup
+{
+    __m128 posA, cosA, posB, cosB;
+};
+
+// Both grains' course over a run, side by side in the lanes of SSE vectors: where each reads
+// and at what gain, every lane's steps those of Grain::advance(). An idle grain's lanes read
+// a harmless position and are not stored. Stepped four samples at a time beside the reads, so
+// that the chains of dependent steps (positions, times, fade oscillators) overlap with each
+// other, with the feedback filters' and with the reads' work.
+struct PairCourse
+{
+    using Grain = ShiftModule::Grain;
+
+    __m128 state;                    // position A, position B, time A, time B
+    __m128 step;                     // ratio A, ratio B, ms per sample A, B
+    __m128 wrapAt;                   // the line's length for the positions; never for the times
+    __m128 sines, cosines, oscSteps; // A and B in lanes 0 and 1
+    float ratioA, ratioB, msA, msB;
+    int countdownA, countdownB; // samples until a modulated grain takes its next ratio
+    bool modulatedA, modulatedB;
+    float depthA, depthB, shiftA, shiftB;
+    const float* modulation;
+    int stride;
+    int count;
+
+    static bool modulated (const Grain* g) noexcept
     {
-        if (! fading)
-            return _mm_set1_ps (1.0f);
-        if (count >= 4)
+        return g != nullptr && ! (std::fabs (g->modDepthCents) <= noDepth);
+    }
+
+    PairCourse (const Grain* a, const Grain* b, float lineEnd, const float* modulationFrom, int modulationStride,
+                int n) noexcept
+        : modulatedA (modulated (a)),
+          modulatedB (modulated (b)),
+          depthA (modulatedA ? a->modDepthCents : 0.0f),
+          depthB (modulatedB ? b->modDepthCents : 0.0f),
+          shiftA (modulatedA ? a->shiftCents : 0.0f),
+          shiftB (modulatedB ? b->shiftCents : 0.0f),
+          modulation (modulationFrom),
+          stride (modulationStride),
+          count (n)
+    {
+        const auto ratio = [] (const Grain* g) noexcept {
+            return g == nullptr ? 0.0f : (modulated (g) ? g->modRatio : g->currentRatio);
+        };
+        ratioA = ratio (a);
+        ratioB = ratio (b);
+        msA = a != nullptr ? a->msPerSample : 0.0f;
+        msB = b != nullptr ? b->msPerSample : 0.0f;
+        step = _mm_setr_ps (ratioA, ratioB, msA, msB);
+        state = _mm_setr_ps (a != nullptr ? a->position : 1.0f, b != nullptr ? b->position : 1.0f,
+                             a != nullptr ? a->elapsedMs : 0.0f, b != nullptr ? b->elapsedMs : 0.0f);
+        const float never = std::numeric_limits<float>::infinity();
+        wrapAt = _mm_setr_ps (lineEnd, lineEnd, never, never);
+        sines = _mm_setr_ps (a != nullptr ? a->oscSin : 0.0f, b != nullptr ? b->oscSin : 0.0f, 0.0f, 0.0f);
+        cosines = _mm_setr_ps (a != nullptr ? a->oscCos : 1.0f, b != nullptr ? b->oscCos : 1.0f, 1.0f, 1.0f);
+        oscSteps = _mm_setr_ps (a != nullptr ? a->oscStep : 0.0f, b != nullptr ? b->oscStep : 0.0f, 0.0f, 0.0f);
+        countdownA = modulatedA ? a->modCountdown : std::numeric_limits<int>::max();
+        countdownB = modulatedB ? b->modCountdown : std::numeric_limits<int>::max();
+    }
+
+    // One sample: where it reads (in the state's lanes) and the cosines after the step.
+# if defined(__GNUC__)
+    __attribute__ ((always_inline))
+# endif
+    void
+    one (__m128& read, __m128& cosine) noexcept
+    {
+        read = state;
+        state = _mm_add_ps (state, step);
+        const __m128 wraps = _mm_cmpge_ps (state, wrapAt);
+        if (_mm_movemask_ps (wraps) != 0)
+            state = _mm_sub_ps (state, _mm_and_ps (wraps, wrapAt));
+        sines = _mm_sub_ps (sines, _mm_mul_ps (oscSteps, cosines));
+        cosines = _mm_add_ps (cosines, _mm_mul_ps (oscSteps, sines));
+        cosine = cosines;
+    }
+
+    // one() after the countdowns' step, as Grain::advance() takes its ratios (at sample of the
+    // run). The power of two is worked out where it is taken: the fade oscillators' and the
+    // filters' chains, not the positions', are the loop's longest.
+# if defined(__GNUC__)
+    __attribute__ ((always_inline))
+# endif
+    void
+    counted (int sample, __m128& read, __m128& cosine) noexcept
+    {
+        bool changed = false;
+        if (modulatedA && --countdownA <= 0)
         {
-            // Straight through, with the gains formed in the lanes from the four cosines.
-            float sine = oscSin, cosine = oscCos;
-            const float step = oscStep;
-            const auto advance = [&sine, &cosine, step] {
-                sine -= step * cosine;
-                cosine += step * sine;
-                return cosine;
-            };
-            const float c0 = advance();
-            const float c1 = advance();
-            const float c2 = advance();
-            advance();
-            oscSin = sine;
-            oscCos = cosine;
-            const __m128 half = _mm_set1_ps (0.5f);
-            return _mm_sub_ps (half, _mm_mul_ps (half, _mm_setr_ps (c0, c1, c2, cosine)));
+            countdownA = 32;
+            ratioA = ratioOf (depthA * modulation[sample * stride] + shiftA);
+            changed = true;
         }
-        float h[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
-        for (int j = 0; j < count; ++j)
+        if (modulatedB && --countdownB <= 0)
         {
-            oscSin -= oscStep * oscCos;
-            oscCos += oscStep * oscSin;
-            h[j] = 0.5f - 0.5f * oscCos;
+            countdownB = 32;
+            ratioB = ratioOf (depthB * modulation[sample * stride] + shiftB);
+            changed = true;
         }
-        return _mm_setr_ps (h[0], h[1], h[2], h[3]);
+        if (changed)
+            step = _mm_setr_ps (ratioA, ratioB, msA, msB);
+        one (read, cosine);
+    }
+
+# if defined(__GNUC__)
+    __attribute__ ((always_inline))
+# endif
+    void
+    step4 (int j, CourseGroup& group) noexcept
+    {
+        __m128 p0, p1, p2, p3, c0, c1, c2, c3;
+        if (j + 4 <= count && countdownA > 4 && countdownB > 4)
+        {
+            // No countdown reaches its next ratio here.
+            countdownA -= modulatedA ? 4 : 0;
+            countdownB -= modulatedB ? 4 : 0;
+            one (p0, c0);
+            one (p1, c1);
+            one (p2, c2);
+            one (p3, c3);
+        }
+        else
+        {
+            __m128 p[4], c[4];
+            for (int k = 0; k < 4; ++k)
+            {
+                p[k] = c[k] = _mm_set1_ps (1.0f);
+                if (j + k < count)
+                    counted (j + k, p[k], c[k]);
+            }
+            p0 = p[0], p1 = p[1], p2 = p[2], p3 = p[3];
+            c0 = c[0], c1 = c[1], c2 = c[2], c3 = c[3];
+        }
+        const __m128 p01 = _mm_unpacklo_ps (p0, p1), p23 = _mm_unpacklo_ps (p2, p3);
+        const __m128 c01 = _mm_unpacklo_ps (c0, c1), c23 = _mm_unpacklo_ps (c2, c3);
+        group.posA = _mm_movelh_ps (p01, p23);
+        group.posB = _mm_movehl_ps (p23, p01);
+        group.cosA = _mm_movelh_ps (c01, c23);
+        group.cosB = _mm_movehl_ps (c23, c01);
+    }
+
+    void store (Grain* g, int lane, bool fading) const noexcept
+    {
+        alignas (16) float s[4], sine[4], cosine[4];
+        _mm_store_ps (s, state);
+        _mm_store_ps (sine, sines);
+        _mm_store_ps (cosine, cosines);
+        g->position = s[lane];
+        g->elapsedMs = s[lane + 2];
+        if (fading)
+        {
+            g->oscSin = sine[lane];
+            g->oscCos = cosine[lane];
+        }
+        if (lane == 0 ? modulatedA : modulatedB)
+        {
+            g->modRatio = lane == 0 ? ratioA : ratioB;
+            g->modCountdown = lane == 0 ? countdownA : countdownB;
+        }
+    }
+};
+
+// What a previous mode-1 run left for the grain line, taken up beside a run's reads: the
+// feedback filters' input terms are summed already (OnePole::premix()), so the steps left here
+// are the filters' chains of dependent steps, which the reads' work hides.
+struct ReadsFeed
+{
+    float b1Left, y1Left, b1Right, y1Right;
+    const float* premixedLeft;
+    const float* premixedRight;
+    float* lineLeft;
+    float* lineRight;
+    int start, wrap, count;
+    int perGroup; // samples taken up beside each group of four reads
+
+# if defined(__GNUC__)
+    __attribute__ ((always_inline))
+# endif
+    void
+    take (int from, int to) noexcept
+    {
+        to = std::min (to, count);
+        for (int j = from; j < to; ++j)
+        {
+            const int slot = j < wrap ? start + j : j - wrap;
+            const float left = premixedLeft[j] + b1Left * y1Left;
+            const float right = premixedRight[j] + b1Right * y1Right;
+            lineLeft[slot] = left;
+            lineRight[slot] = right;
+            y1Left = left + 1.0e-8f;
+            y1Right = right + 1.0e-8f;
+        }
     }
 };
 
@@ -1146,45 +1321,49 @@ struct RunReads
     const float* echoRight;
     bool activeA, activeB, readEcho;
     int padded;
-    const float* posA;
-    const float* posB;
     const float* posE;
-    int count;
-    Fade* fadeA;
-    Fade* fadeB;
+    bool fadingA, fadingB;
     float* mixL;
     float* mixR;
     float* echoL;
     float* echoR;
+    ReadsFeed* feed; // null when nothing is taken up beside the reads
 };
 
-// The reads of a run, four samples at a time. An idle grain adds exactly 0, as on the one-sample
-// path. Mode 2 keeps the grains' sum and the echo apart; the other modes sum all three.
-template <bool Apart>
-void readRun (const RunReads& run) noexcept
+// The reads of a run, four samples at a time, each group after its grains' course. An idle grain
+// adds exactly 0, as on the one-sample path. Mode 2 keeps the grains' sum and the echo apart; the
+// other modes sum all three.
+template <bool Apart, typename Steps>
+void readRun (const RunReads& run, Steps& courses) noexcept
 {
-    // The fades are locals here, so that their chains stay in registers.
-    Fade fadeA = *run.fadeA, fadeB = *run.fadeB;
-    for (int j = 0; j < run.padded; j += 4)
+    ReadsFeed feed {};
+    if (run.feed != nullptr)
+        feed = *run.feed;
+    // A local copy, whose state stays in registers.
+    Steps steps = courses;
+    for (int j = 0, k = 0; j < run.padded; j += 4, k += feed.perGroup)
     {
+        CourseGroup group;
+        steps.step4 (j, group);
+        feed.take (k, k + feed.perGroup);
         __m128 aL = _mm_setzero_ps(), aR = _mm_setzero_ps(), bL = _mm_setzero_ps(), bR = _mm_setzero_ps();
         __m128 eL = _mm_set1_ps (1.0e-8f), eR = eL;
         if (run.activeA)
         {
-            readFour (*run.grainLine, run.grainLeft, run.grainRight, run.posA + j, aL, aR);
-            const __m128 h = fadeA.next (std::min (4, run.count - j));
+            readFour (*run.grainLine, run.grainLeft, run.grainRight, group.posA, aL, aR);
+            const __m128 h = fadeGains (run.fadingA, group.cosA);
             aL = _mm_mul_ps (aL, h);
             aR = _mm_mul_ps (aR, h);
         }
         if (run.activeB)
         {
-            readFour (*run.grainLine, run.grainLeft, run.grainRight, run.posB + j, bL, bR);
-            const __m128 h = fadeB.next (std::min (4, run.count - j));
+            readFour (*run.grainLine, run.grainLeft, run.grainRight, group.posB, bL, bR);
+            const __m128 h = fadeGains (run.fadingB, group.cosB);
             bL = _mm_mul_ps (bL, h);
             bR = _mm_mul_ps (bR, h);
         }
         if (run.readEcho)
-            readFour (*run.echoLine, run.echoLeft, run.echoRight, run.posE + j, eL, eR);
+            readFour (*run.echoLine, run.echoLeft, run.echoRight, _mm_load_ps (run.posE + j), eL, eR);
         if constexpr (Apart)
         {
             _mm_store_ps (run.mixL + j, _mm_add_ps (aL, bL));
@@ -1198,8 +1377,9 @@ void readRun (const RunReads& run) noexcept
             _mm_store_ps (run.mixR + j, _mm_add_ps (_mm_add_ps (eR, aR), bR));
         }
     }
-    *run.fadeA = fadeA;
-    *run.fadeB = fadeB;
+    if (run.feed != nullptr)
+        *run.feed = feed;
+    courses = steps;
 }
 
 # if defined(__GNUC__) && defined(__x86_64__)
@@ -1227,11 +1407,9 @@ __attribute__ ((target ("avx2"), always_inline)) inline __m256 pairWide (const f
 }
 
 __attribute__ ((target ("avx2"), always_inline)) inline __m256
-readFourWide (const ShiftModule::Line& line, const float* left, const float* right, const float* pos) noexcept
+readFourWide (const ShiftModule::Line& line, const float* left, const float* right, __m128 x) noexcept
 {
     const __m256 tiny = _mm256_set1_ps (1.0e-8f);
-    // The positions of a run were worked out well before its reads, so one wide load takes them.
-    const __m128 x = _mm_load_ps (pos);
     const __m128i i = _mm_cvttps_epi32 (x);
     const __m128i edge = _mm_or_si128 (_mm_cmplt_epi32 (i, _mm_set1_epi32 (1)),
                                        _mm_cmpgt_epi32 (i, _mm_set1_epi32 (line.getCapacity() - 3)));
@@ -1240,6 +1418,14 @@ readFourWide (const ShiftModule::Line& line, const float* left, const float* rig
         alignas (16) int index[4];
         _mm_store_si128 (reinterpret_cast<__m128i*> (index), i);
         const __m128 t = _mm_sub_ps (x, _mm_cvtepi32_ps (i));
+        // The reads move on through the tables by up to two samples a sample, and the lines are
+        // far larger than the caches: what the reads reach a few runs later is fetched now. A
+        // prefetch never faults, so past the tables' ends it does no harm.
+        constexpr std::uintptr_t ahead = 2048;
+        _mm_prefetch (reinterpret_cast<const char*> (reinterpret_cast<std::uintptr_t> (left + index[0]) + ahead),
+                      _MM_HINT_T0);
+        _mm_prefetch (reinterpret_cast<const char*> (reinterpret_cast<std::uintptr_t> (right + index[0]) + ahead),
+                      _MM_HINT_T0);
         const __m256 r0 = pairWide (left, right, index[0]), r1 = pairWide (left, right, index[1]);
         const __m256 r2 = pairWide (left, right, index[2]), r3 = pairWide (left, right, index[3]);
         const __m256 t0 = _mm256_unpacklo_ps (r0, r1), t1 = _mm256_unpackhi_ps (r0, r1);
@@ -1251,33 +1437,41 @@ readFourWide (const ShiftModule::Line& line, const float* left, const float* rig
         const __m256 tt = _mm256_insertf128_ps (_mm256_castps128_ps256 (t), t, 1);
         return _mm256_add_ps (hermiteWide (tt, ym1, y0, y1, y2), tiny);
     }
-    float l[4], r[4];
+    float pos[4], l[4], r[4];
+    _mm_storeu_ps (pos, x);
     for (int lane = 0; lane < 4; ++lane)
         line.readStereoWrappedFilled (pos[lane], l[lane], r[lane]);
     return _mm256_add_ps (_mm256_setr_ps (l[0], l[1], l[2], l[3], r[0], r[1], r[2], r[3]), tiny);
 }
 
-template <bool Apart>
-__attribute__ ((target ("avx2"))) void readRunWide (const RunReads& run) noexcept
+template <bool Apart, typename Steps>
+__attribute__ ((target ("avx2"))) void readRunWide (const RunReads& run, Steps& courses) noexcept
 {
-    Fade fadeA = *run.fadeA, fadeB = *run.fadeB;
-    for (int j = 0; j < run.padded; j += 4)
+    ReadsFeed feed {};
+    if (run.feed != nullptr)
+        feed = *run.feed;
+    // A local copy, whose state stays in registers.
+    Steps steps = courses;
+    for (int j = 0, k = 0; j < run.padded; j += 4, k += feed.perGroup)
     {
+        CourseGroup group;
+        steps.step4 (j, group);
+        feed.take (k, k + feed.perGroup);
         __m256 a = _mm256_setzero_ps(), b = _mm256_setzero_ps(), e = _mm256_set1_ps (1.0e-8f);
         if (run.activeA)
         {
-            const __m128 h = fadeA.next (std::min (4, run.count - j));
-            a = _mm256_mul_ps (readFourWide (*run.grainLine, run.grainLeft, run.grainRight, run.posA + j),
+            const __m128 h = fadeGains (run.fadingA, group.cosA);
+            a = _mm256_mul_ps (readFourWide (*run.grainLine, run.grainLeft, run.grainRight, group.posA),
                                _mm256_insertf128_ps (_mm256_castps128_ps256 (h), h, 1));
         }
         if (run.activeB)
         {
-            const __m128 h = fadeB.next (std::min (4, run.count - j));
-            b = _mm256_mul_ps (readFourWide (*run.grainLine, run.grainLeft, run.grainRight, run.posB + j),
+            const __m128 h = fadeGains (run.fadingB, group.cosB);
+            b = _mm256_mul_ps (readFourWide (*run.grainLine, run.grainLeft, run.grainRight, group.posB),
                                _mm256_insertf128_ps (_mm256_castps128_ps256 (h), h, 1));
         }
         if (run.readEcho)
-            e = readFourWide (*run.echoLine, run.echoLeft, run.echoRight, run.posE + j);
+            e = readFourWide (*run.echoLine, run.echoLeft, run.echoRight, _mm_load_ps (run.posE + j));
         __m256 mix;
         if constexpr (Apart)
         {
@@ -1290,9 +1484,99 @@ __attribute__ ((target ("avx2"))) void readRunWide (const RunReads& run) noexcep
         _mm_store_ps (run.mixL + j, _mm256_castps256_ps128 (mix));
         _mm_store_ps (run.mixR + j, _mm256_extractf128_ps (mix, 1));
     }
-    *run.fadeA = fadeA;
-    *run.fadeB = fadeB;
+    if (run.feed != nullptr)
+        *run.feed = feed;
+    courses = steps;
 }
+
+// GCC 12 reports the deliberately undefined pass-through operand of some AVX-512 intrinsics.
+#  pragma GCC diagnostic push
+#  pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#  pragma GCC diagnostic ignored "-Wuninitialized"
+// readRunWide() with each channel's samples for four positions taken from one 16-sample window
+// by two-table permutes instead of four loads and a transpose; the same operations lane by lane.
+// Positions whose samples do not all lie in the window starting one before the first of them
+// are read as readRunWide() reads them.
+__attribute__ ((target ("avx512f,avx512vl"), always_inline)) inline __m256
+readFourWindow (const ShiftModule::Line& line, const float* left, const float* right, __m128 x) noexcept
+{
+    const __m128i i = _mm_cvttps_epi32 (x);
+    const int first = _mm_cvtsi128_si32 (i);
+    const __m128i offset = _mm_sub_epi32 (i, _mm_set1_epi32 (first));
+    // Each position's four samples, from window slot offset to offset + 3, must lie in the
+    // window's 16; a position behind the first (it wrapped) gives a huge unsigned offset.
+    if (first >= 1 && first <= line.getCapacity() - 15 && _mm_cmpgt_epu32_mask (offset, _mm_set1_epi32 (12)) == 0)
+    {
+        const __m512 windowLeft = _mm512_loadu_ps (left + first - 1);
+        const __m512 windowRight = _mm512_loadu_ps (right + first - 1);
+        constexpr std::uintptr_t ahead = 2048;
+        _mm_prefetch (reinterpret_cast<const char*> (reinterpret_cast<std::uintptr_t> (left + first) + ahead),
+                      _MM_HINT_T0);
+        _mm_prefetch (reinterpret_cast<const char*> (reinterpret_cast<std::uintptr_t> (right + first) + ahead),
+                      _MM_HINT_T0);
+        // Left in the low four lanes (indices 0 to 15 pick from the left window), right in the
+        // next four (16 to 31 from the right one).
+        const __m512i tap0 = _mm512_zextsi256_si512 (
+            _mm256_inserti128_si256 (_mm256_castsi128_si256 (offset), _mm_add_epi32 (offset, _mm_set1_epi32 (16)), 1));
+        const __m256 ym1 = _mm512_castps512_ps256 (_mm512_permutex2var_ps (windowLeft, tap0, windowRight));
+        const __m256 y0 = _mm512_castps512_ps256 (
+            _mm512_permutex2var_ps (windowLeft, _mm512_add_epi32 (tap0, _mm512_set1_epi32 (1)), windowRight));
+        const __m256 y1 = _mm512_castps512_ps256 (
+            _mm512_permutex2var_ps (windowLeft, _mm512_add_epi32 (tap0, _mm512_set1_epi32 (2)), windowRight));
+        const __m256 y2 = _mm512_castps512_ps256 (
+            _mm512_permutex2var_ps (windowLeft, _mm512_add_epi32 (tap0, _mm512_set1_epi32 (3)), windowRight));
+        const __m128 t = _mm_sub_ps (x, _mm_cvtepi32_ps (i));
+        const __m256 tt = _mm256_insertf128_ps (_mm256_castps128_ps256 (t), t, 1);
+        return _mm256_add_ps (hermiteWide (tt, ym1, y0, y1, y2), _mm256_set1_ps (1.0e-8f));
+    }
+    return readFourWide (line, left, right, x);
+}
+
+template <bool Apart, typename Steps>
+__attribute__ ((target ("avx512f,avx512vl"))) void readRunWindows (const RunReads& run, Steps& courses) noexcept
+{
+    ReadsFeed feed {};
+    if (run.feed != nullptr)
+        feed = *run.feed;
+    // A local copy, whose state stays in registers.
+    Steps steps = courses;
+    for (int j = 0, k = 0; j < run.padded; j += 4, k += feed.perGroup)
+    {
+        CourseGroup group;
+        steps.step4 (j, group);
+        feed.take (k, k + feed.perGroup);
+        __m256 a = _mm256_setzero_ps(), b = _mm256_setzero_ps(), e = _mm256_set1_ps (1.0e-8f);
+        if (run.activeA)
+        {
+            const __m128 h = fadeGains (run.fadingA, group.cosA);
+            a = _mm256_mul_ps (readFourWindow (*run.grainLine, run.grainLeft, run.grainRight, group.posA),
+                               _mm256_insertf128_ps (_mm256_castps128_ps256 (h), h, 1));
+        }
+        if (run.activeB)
+        {
+            const __m128 h = fadeGains (run.fadingB, group.cosB);
+            b = _mm256_mul_ps (readFourWindow (*run.grainLine, run.grainLeft, run.grainRight, group.posB),
+                               _mm256_insertf128_ps (_mm256_castps128_ps256 (h), h, 1));
+        }
+        if (run.readEcho)
+            e = readFourWindow (*run.echoLine, run.echoLeft, run.echoRight, _mm_load_ps (run.posE + j));
+        __m256 mix;
+        if constexpr (Apart)
+        {
+            mix = _mm256_add_ps (a, b);
+            _mm_store_ps (run.echoL + j, _mm256_castps256_ps128 (e));
+            _mm_store_ps (run.echoR + j, _mm256_extractf128_ps (e, 1));
+        }
+        else
+            mix = _mm256_add_ps (_mm256_add_ps (e, a), b);
+        _mm_store_ps (run.mixL + j, _mm256_castps256_ps128 (mix));
+        _mm_store_ps (run.mixR + j, _mm256_extractf128_ps (mix, 1));
+    }
+    if (run.feed != nullptr)
+        *run.feed = feed;
+    courses = steps;
+}
+#  pragma GCC diagnostic pop
 # endif
 } // namespace
 
@@ -1371,9 +1655,45 @@ int ShiftModule::processRun (int first, int n) noexcept
                 offset += length;
             return static_cast<unsigned> (offset - j) > static_cast<unsigned> (length - 4 - j);
         };
-        int w = w0;
         const auto lineEnd = static_cast<float> (length);
-        for (int j = 0; j < r; ++j)
+        int j = 0;
+        // Four at a time while every lane lands in the line as it is, each lane the steps of the
+        // loop below; a group with any other lane is left to that loop.
+        if (length >= 2 * runSamples)
+        {
+            const __m128 kV = _mm_set1_ps (k), endV = _mm_set1_ps (lineEnd), zero = _mm_setzero_ps();
+            const __m128 longest = _mm_set1_ps (longestDelayMs);
+            const __m128i lengthV = _mm_set1_epi32 (length), flip = _mm_set1_epi32 (std::numeric_limits<int>::min());
+            const __m128i lanes = _mm_setr_epi32 (0, 1, 2, 3);
+            for (; j + 4 <= r; j += 4)
+            {
+                const __m128 x =
+                    _mm_setr_ps (delay[j * s2], delay[(j + 1) * s2], delay[(j + 2) * s2], delay[(j + 3) * s2]);
+                const __m128 below = _mm_cmplt_ps (x, longest);
+                const __m128 depth = _mm_and_ps (_mm_cmpge_ps (x, zero),
+                                                 _mm_or_ps (_mm_and_ps (below, x), _mm_andnot_ps (below, longest)));
+                __m128i wj = _mm_add_epi32 (_mm_set1_epi32 (w0 + j), lanes);
+                wj = _mm_sub_epi32 (wj, _mm_and_si128 (_mm_cmpgt_epi32 (wj, _mm_set1_epi32 (length - 1)), lengthV));
+                const __m128 q = _mm_sub_ps (_mm_cvtepi32_ps (wj), _mm_mul_ps (kV, depth));
+                if (_mm_movemask_ps (_mm_and_ps (_mm_cmpge_ps (q, zero), _mm_cmplt_ps (q, endV))) != 15)
+                    break;
+                // reachesWritten() lane by lane, its unsigned comparison made signed.
+                __m128i offset = _mm_sub_epi32 (_mm_cvttps_epi32 (q), _mm_set1_epi32 (w0 + 1));
+                offset = _mm_add_epi32 (offset, _mm_and_si128 (_mm_cmplt_epi32 (offset, _mm_setzero_si128()), lengthV));
+                const __m128i jj = _mm_add_epi32 (_mm_set1_epi32 (j), lanes);
+                const __m128i reaches =
+                    _mm_cmpgt_epi32 (_mm_xor_si128 (_mm_sub_epi32 (offset, jj), flip),
+                                     _mm_xor_si128 (_mm_sub_epi32 (_mm_set1_epi32 (length - 4), jj), flip));
+                int reaching = _mm_movemask_ps (_mm_castsi128_ps (reaches));
+                if (j == 0)
+                    reaching &= ~1;
+                if (reaching != 0)
+                    break;
+                _mm_store_ps (posE + j, q);
+            }
+        }
+        int w = w0 + j < length ? w0 + j : w0 + j - length;
+        for (; j < r; ++j)
         {
             // wrapIntoLine() with its two common cases inlined.
             float q = static_cast<float> (w) - k * depthAt (j);
@@ -1392,159 +1712,77 @@ int ShiftModule::processRun (int first, int n) noexcept
             return 0;
     }
 
-    // The grains' course over the run: where each reads and at what gain. The grains themselves
-    // are not copied: copies of their many fields, stored one by one, are slow to load whole.
     const auto lineEnd = static_cast<float> (length);
-    alignas (16) float posA[runSamples + 3], posB[runSamples + 3];
-    // Both grains step in the one loop, so that the chains of dependent steps (positions, times,
-    // fade oscillators) of the two overlap.
-    struct Course
-    {
-        bool modulated;
-        float x, step, elapsed, ms;
-        int countdown;
-        float* pos;
-        const float* ratios;
-        int nextRatio = 0;
-
-        // The modulated ratios that the run takes up, every 32 samples from the first sample the
-        // countdown reaches, go to ratios first: the positions' chain of dependent steps then
-        // never waits for the power of two.
-        Course (const Grain& g, float* p, float* ratioStore, const float* modulation, int stride, int count) noexcept
-            : modulated (! (std::fabs (g.modDepthCents) <= noDepth)),
-              x (g.position),
-              step (modulated ? g.modRatio : g.currentRatio),
-              elapsed (g.elapsedMs),
-              ms (g.msPerSample),
-              countdown (g.modCountdown),
-              pos (p),
-              ratios (ratioStore)
+    // What a previous run left pending (it ends at w0) goes into the grain line beside the
+    // reads when none of them reaches it, which is the rule; else ahead of them. As for the
+    // run's own writes, a read moves on by at most 2 a sample.
+    bool feedBesideReads = pending.left != nullptr;
+    for (const Grain* g : { &grainA, &grainB })
+        if (feedBesideReads && g->isActive())
         {
-            if (modulated)
-            {
-                int k = 0;
-                for (int j = countdown > 1 ? countdown - 1 : 0; j < count; j += 32)
-                    ratioStore[k++] = ratioOf (g.modDepthCents * modulation[j * stride] + g.shiftCents);
-            }
+            int offset = static_cast<int> (g->position) - 1 - w0;
+            if (offset < 0)
+                offset += length;
+            feedBesideReads = offset + 2 * r + 8 + pending.count <= length;
         }
-
-# if defined(__GNUC__)
-        __attribute__ ((always_inline))
-# endif
-        void
-        run (int j, float lineEnd) noexcept
-        {
-            pos[j] = x;
-            if (modulated && --countdown <= 0)
-            {
-                countdown = 32;
-                step = ratios[nextRatio++];
-            }
-            x += step;
-            if (x >= lineEnd)
-                x -= lineEnd;
-            elapsed += ms;
-        }
-
-        void store (Grain& g) const noexcept
-        {
-            g.position = x;
-            g.elapsedMs = elapsed;
-            if (modulated)
-            {
-                g.modRatio = step;
-                g.modCountdown = countdown;
-            }
-        }
-    };
-    // Each course is a local of its own loop, so that its state stays in registers. What a
-    // previous run left pending goes into the grain line in the same loops: the run's reads,
-    // which may reach it, come after them.
-    float ratiosA[runSamples / 32 + 2], ratiosB[runSamples / 32 + 2];
-    OnePole feedLeft {}, feedRight {};
-    const int feedCount = pending.left != nullptr ? std::min (pending.count, r) : 0;
-    if (feedCount > 0)
-    {
-        feedLeft = *pending.left;
-        feedRight = *pending.right;
-    }
-    float* const grainLeft = buffers[0];
-    float* const grainRight = buffers[1];
-    const float* const fedLeft = pending.valuesLeft;
-    const float* const fedRight = pending.valuesRight;
-    const int feedStart = pending.w0;
-    const int feedWrap = std::min (feedCount, length - feedStart);
-    const auto feed = [&feedLeft, &feedRight, grainLeft, grainRight, fedLeft, fedRight, feedStart,
-                       feedWrap] (int j) noexcept {
-        const int slot = j < feedWrap ? feedStart + j : j - feedWrap;
-        grainLeft[slot] = feedLeft.run (fedLeft[j]);
-        grainRight[slot] = feedRight.run (fedRight[j]);
-    };
-    if (activeA && activeB)
-    {
-        Course courseA (grainA, posA, ratiosA, modulation, s5, r), courseB (grainB, posB, ratiosB, modulation, s5, r);
-        int j = 0;
-        for (; j < feedCount; ++j)
-        {
-            feed (j);
-            courseA.run (j, lineEnd);
-            courseB.run (j, lineEnd);
-        }
-        for (; j < r; ++j)
-        {
-            courseA.run (j, lineEnd);
-            courseB.run (j, lineEnd);
-        }
-        courseA.store (grainA);
-        courseB.store (grainB);
-    }
-    else if (activeA || activeB)
-    {
-        Grain& g = activeA ? grainA : grainB;
-        Course course (g, activeA ? posA : posB, ratiosA, modulation, s5, r);
-        int j = 0;
-        for (; j < feedCount; ++j)
-        {
-            feed (j);
-            course.run (j, lineEnd);
-        }
-        for (; j < r; ++j)
-            course.run (j, lineEnd);
-        course.store (g);
-    }
-    else
-    {
-        for (int j = 0; j < feedCount; ++j)
-            feed (j);
-    }
-    if (feedCount > 0)
-    {
-        *pending.left = feedLeft;
-        *pending.right = feedRight;
-        flushFeedback (feedCount);
-    }
+    if (! feedBesideReads)
+        flushFeedback();
     const int padded = (r + 3) & ~3;
     for (int j = r; j < padded; ++j)
-        posA[j] = posB[j] = posE[j] = 1.0f;
+        posE[j] = 1.0f;
+
+    ReadsFeed besideReads {};
+    if (feedBesideReads)
+    {
+        const int groups = padded / 4;
+        besideReads = ReadsFeed { pending.left->b1,   pending.left->y1,
+                                  pending.right->b1,  pending.right->y1,
+                                  pending.valuesLeft, pending.valuesRight,
+                                  buffers[0],         buffers[1],
+                                  pending.w0,         std::min (pending.count, length - pending.w0),
+                                  pending.count,      (pending.count + groups - 1) / groups };
+    }
 
     alignas (16) float mixL[runSamples + 3], mixR[runSamples + 3], echoL4[runSamples + 3], echoR4[runSamples + 3];
-    Fade fadeA { activeA && grainA.state != Grain::holding, grainA.oscSin, grainA.oscCos, grainA.oscStep };
-    Fade fadeB { activeB && grainB.state != Grain::holding, grainB.oscSin, grainB.oscCos, grainB.oscStep };
-    const RunReads reads { &grainLine, &echoLine, buffers[0], buffers[1], buffers[2], buffers[3], activeA,
-                           activeB,    readEcho,  padded,     posA,       posB,       posE,       r,
-                           &fadeA,     &fadeB,    mixL,       mixR,       echoL4,     echoR4 };
+    const RunReads reads { &grainLine,
+                           &echoLine,
+                           buffers[0],
+                           buffers[1],
+                           buffers[2],
+                           buffers[3],
+                           activeA,
+                           activeB,
+                           readEcho,
+                           padded,
+                           posE,
+                           activeA && grainA.state != Grain::holding,
+                           activeB && grainB.state != Grain::holding,
+                           mixL,
+                           mixR,
+                           echoL4,
+                           echoR4,
+                           feedBesideReads ? &besideReads : nullptr };
+    PairCourse steps (activeA ? &grainA : nullptr, activeB ? &grainB : nullptr, lineEnd, modulation, s5, r);
 # if defined(SHIFT_MODULE_WIDE_READS)
-    if (wideReads)
-        readRunWide<Mode == 2> (reads);
+    if (readPath == Reads::avx512)
+        readRunWindows<Mode == 2> (reads, steps);
+    else if (readPath == Reads::avx2)
+        readRunWide<Mode == 2> (reads, steps);
     else
 # endif
-        readRun<Mode == 2> (reads);
-    for (auto [fade, grain] : { std::pair { &fadeA, &grainA }, std::pair { &fadeB, &grainB } })
-        if (fade->fading)
-        {
-            grain->oscSin = fade->oscSin;
-            grain->oscCos = fade->oscCos;
-        }
+        readRun<Mode == 2> (reads, steps);
+    if (activeA)
+        steps.store (&grainA, 0, grainA.state != Grain::holding);
+    if (activeB)
+        steps.store (&grainB, 1, grainB.state != Grain::holding);
+    if (feedBesideReads)
+    {
+        pending.left->y1 = besideReads.y1Left;
+        pending.right->y1 = besideReads.y1Right;
+        pending.left->x1 = pending.lastLeft;
+        pending.right->x1 = pending.lastRight;
+        pending.left = pending.right = nullptr;
+    }
 
     // What the lines take and the output. Nothing here recurs but the filters of mode 1 and the
     // count of silent echo writes, so the inputs are gathered into arrays first and the loops
@@ -1580,8 +1818,7 @@ int ShiftModule::processRun (int first, int n) noexcept
         // A run whose shift keeps one side of the dead band runs one filter pair (or none).
         // What the grain line takes; a run through one filter pair leaves it pending (nothing is
         // pending here any more).
-        float* const vL = pending.valuesLeft;
-        float* const vR = pending.valuesRight;
+        alignas (16) float vL[runSamples], vR[runSamples];
         for (int j = 0; j < r; ++j)
         {
             vL[j] = inL[j] + gains[j] * mixL[j];
@@ -1601,11 +1838,26 @@ int ShiftModule::processRun (int first, int n) noexcept
                 ups += shift[j * s3] >= 1.0f ? 1 : 0;
                 downs += shift[j * s3] <= -1.0f ? 1 : 0;
             }
-        const auto filterInto = [this, w0, r] (OnePole& left, OnePole& right) noexcept {
+        const auto filterInto = [this, w0, r, &vL, &vR] (OnePole& left, OnePole& right) noexcept {
             pending.left = &left;
             pending.right = &right;
             pending.w0 = w0;
             pending.count = r;
+            // The filters hold their state as the last input left it: what was pending before
+            // is all in the line.
+            // From copies of the filters, which the stores could otherwise overwrite.
+            const OnePole l = left, rr = right;
+            float* const uL = pending.valuesLeft;
+            float* const uR = pending.valuesRight;
+            uL[0] = l.premix (vL[0], l.x1);
+            uR[0] = rr.premix (vR[0], rr.x1);
+            for (int j = 1; j < r; ++j)
+            {
+                uL[j] = l.premix (vL[j], vL[j - 1]);
+                uR[j] = rr.premix (vR[j], vR[j - 1]);
+            }
+            pending.lastLeft = vL[r - 1];
+            pending.lastRight = vR[r - 1];
         };
         if (ups == r)
             filterInto (upLeft, upRight);
@@ -1690,6 +1942,21 @@ int ShiftModule::processRun (int first, int n) noexcept
         write (toEchoR, echoRight);
     }
     const int w = w0 + r < length ? w0 + r : w0 + r - length;
+    // The slots the next run writes were last written a whole line length ago, long out of the
+    // caches: they are fetched for writing now, a cache line at a time.
+# if defined(__GNUC__)
+    for (int j = 0; length >= 2 * runSamples && j < runSamples; j += 16)
+    {
+        const int slot = w + j < length ? w + j : w + j - length;
+        __builtin_prefetch (lineLeft + slot, 1, 3);
+        __builtin_prefetch (lineRight + slot, 1, 3);
+        if (Mode != 1)
+        {
+            __builtin_prefetch (echoLeft + slot, 1, 3);
+            __builtin_prefetch (echoRight + slot, 1, 3);
+        }
+    }
+# endif
 
     grainLine.setWriteIndexFilled (w);
     echoLine.setWriteIndexFilled (w);

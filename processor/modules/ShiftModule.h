@@ -100,12 +100,21 @@ public:
         gives 0. */
     float wrapIntoLine (float q) const noexcept;
 
-    /** Whether blocks on filled lines read them through AVX2 (the default where the processor
-        has it; ignored where it does not) or through SSE2 only. Both give the same output to
-        the bit; tests compare them. */
-    void setWideReads (bool on) noexcept;
-    /** True while the lines are read through AVX2. */
-    bool usesWideReads() const noexcept { return wideReads; }
+    /** The instructions through which blocks on filled lines read them. */
+    enum class Reads
+    {
+        sse2,
+        avx2,
+        avx512 // AVX-512F and VL
+    };
+    /** Reads through the widest instructions up to widest that the processor has (by default
+        the widest of all). All give the same output to the bit; tests compare them. */
+    void setReads (Reads widest) noexcept;
+    Reads getReads() const noexcept { return readPath; }
+    /** setReads() with the widest of all, or with SSE2 only. */
+    void setWideReads (bool on) noexcept { setReads (on ? Reads::avx512 : Reads::sse2); }
+    /** True while the lines are read through more than SSE2. */
+    bool usesWideReads() const noexcept { return readPath != Reads::sse2; }
 
     int getLineLength() const noexcept { return lineLength; }
     int getMode() const noexcept { return mode; }
@@ -123,6 +132,17 @@ private:
         {
             const float y = a0 * v + a1 * x1 + b1 * y1;
             x1 = v;
+            y1 = y + 1.0e-8f;
+            return y;
+        }
+
+        /** The terms of run (v) that do not recur, with previous in x1's place. */
+        float premix (float v, float previous) const noexcept { return a0 * v + a1 * previous; }
+
+        /** run() from its premixed terms, to the bit; x1 is left for the caller to set. */
+        float runPremixed (float u) noexcept
+        {
+            const float y = u + b1 * y1;
             y1 = y + 1.0e-8f;
             return y;
         }
@@ -144,15 +164,18 @@ private:
     static constexpr int runSamples = 128;
 
     /** A mode-1 run's feedback through one filter pair, not yet in the grain line: the next run
-        takes it up beside the course of its grains, ahead of its reads, so that the filters'
-        chain of dependent steps overlaps with the courses' chains. */
+        takes it up beside its reads and the course of its grains (ahead of them when a read
+        could reach it), so that the filters' chain of dependent steps overlaps with their work. */
     struct PendingFeedback
     {
         OnePole* left = nullptr; // null while nothing is pending
         OnePole* right = nullptr;
         int w0 = 0, count = 0;
+        // The filters' inputs with their terms that do not recur summed (OnePole::premix()), and
+        // the last inputs, which the filters keep when all is taken up.
         alignas (16) float valuesLeft[runSamples];
         alignas (16) float valuesRight[runSamples];
+        float lastLeft = 0.0f, lastRight = 0.0f;
     };
     /** [audio thread] Puts samples from first on of what is pending into the grain line. */
     void flushFeedback (int first = 0) noexcept;
@@ -168,7 +191,7 @@ private:
     float* outRight = nullptr;
 
     bool resetDone = false;
-    bool wideReads = false;
+    Reads readPath = Reads::sse2;
     float maxDelayMs = 2000.0f;
     int lineLength = 0;
     float* buffers[4] {}; // grain left, grain right, echo left, echo right

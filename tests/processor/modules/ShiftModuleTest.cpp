@@ -832,6 +832,15 @@ struct BlockCase
 class ShiftModuleBlockTest : public ::testing::TestWithParam<BlockCase>
 {};
 
+// Block sizes with the reads they are tried with. The wider reads are tried where the processor
+// has them; elsewhere setReads() falls back to the widest it has, and the run repeats a narrower
+// one.
+const std::pair<int, ShiftModule::Reads> blockPaths[] = {
+    { 128, ShiftModule::Reads::sse2 }, { 37, ShiftModule::Reads::sse2 },    { 128, ShiftModule::Reads::avx2 },
+    { 37, ShiftModule::Reads::avx2 },  { 128, ShiftModule::Reads::avx512 }, { 37, ShiftModule::Reads::avx512 },
+    { 4, ShiftModule::Reads::avx512 },
+};
+
 TEST_P (ShiftModuleBlockTest, OutputDoesNotDependOnTheBlockSize)
 {
     const auto c = GetParam();
@@ -844,9 +853,9 @@ TEST_P (ShiftModuleBlockTest, OutputDoesNotDependOnTheBlockSize)
     for (size_t i = 0; i < modulation.size(); ++i)
         modulation[i] = std::sin (0.0007f * static_cast<float> (i));
 
-    const auto renderWith = [&] (int block, bool wide) {
+    const auto renderWith = [&] (int block, ShiftModule::Reads reads) {
         ShiftRig rig (noise, c.delayMs, c.shiftCents, c.feedback, c.mode, modulation);
-        rig.shift->setWideReads (wide);
+        rig.shift->setReads (reads);
         // Set on the module itself, before the lines exist, so the first grain already has them.
         const auto apply = [&rig] (int32_t type, float value, int32_t intValue) {
             rig.shift->handleEvent (EngineEvent (type).withFloat (value).withInt (intValue));
@@ -864,19 +873,39 @@ TEST_P (ShiftModuleBlockTest, OutputDoesNotDependOnTheBlockSize)
         return rig.render (n, block);
     };
 
-    const auto single = renderWith (1, false);
+    const auto single = renderWith (1, ShiftModule::Reads::sse2);
     // The wide reads are tried where the processor has them; elsewhere both runs are narrow.
-    for (const auto& [block, wide] :
-         { std::pair { 128, false }, std::pair { 37, false }, std::pair { 128, true }, std::pair { 37, true } })
+    for (const auto& [block, reads] : blockPaths)
     {
-        const auto blocked = renderWith (block, wide);
+        const auto blocked = renderWith (block, reads);
         for (size_t ch = 0; ch < 2; ++ch)
         {
             ASSERT_EQ (blocked[ch].size(), single[ch].size());
             EXPECT_EQ (firstDifference (blocked[ch], single[ch]), single[ch].size())
-                << "block " << block << (wide ? " (wide reads)" : "") << ", channel " << ch;
+                << "block " << block << ", reads " << static_cast<int> (reads) << ", channel " << ch;
         }
     }
+}
+
+// Each path is taken where the processor has it, and only there.
+TEST (ShiftModuleBlockTest, ReadsTakeTheWidestPathTheProcessorHas)
+{
+    using Reads = ShiftModule::Reads;
+    ShiftModule shift;
+    bool avx2 = false, avx512 = false;
+#if defined(__GNUC__) && defined(__x86_64__)
+    avx2 = __builtin_cpu_supports ("avx2");
+    avx512 = avx2 && __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512vl");
+#endif
+    EXPECT_EQ (shift.getReads(), avx512 ? Reads::avx512 : (avx2 ? Reads::avx2 : Reads::sse2));
+    shift.setReads (Reads::sse2);
+    EXPECT_EQ (shift.getReads(), Reads::sse2);
+    EXPECT_FALSE (shift.usesWideReads());
+    shift.setReads (Reads::avx2);
+    EXPECT_EQ (shift.getReads(), avx2 ? Reads::avx2 : Reads::sse2);
+    shift.setWideReads (true);
+    EXPECT_EQ (shift.getReads(), avx512 ? Reads::avx512 : (avx2 ? Reads::avx2 : Reads::sse2));
+    EXPECT_EQ (shift.usesWideReads(), avx2);
 }
 
 INSTANTIATE_TEST_SUITE_P (
@@ -910,9 +939,9 @@ TEST (ShiftModuleBlockTest, ModeChangesAfterSilentEchoesDoNotDependOnTheBlockSiz
     for (size_t i = 2 * lineFill + 2000; i < feedback.size(); ++i)
         feedback[i] = 0.7f;
 
-    const auto renderWith = [&] (int block, bool wide) {
+    const auto renderWith = [&] (int block, ShiftModule::Reads reads) {
         ShiftRig rig (noise, 120.0f, -500.0f, feedback, 0);
-        rig.shift->setWideReads (wide);
+        rig.shift->setReads (reads);
         // Set on the module itself, before the lines exist, so the first grain already has it.
         rig.shift->handleEvent (EngineEvent (productMessage::grainRange).withFloat (0.0f));
         rig.shift->applySetting ({ settingMaxDelayMs, 300 });
@@ -929,16 +958,15 @@ TEST (ShiftModuleBlockTest, ModeChangesAfterSilentEchoesDoNotDependOnTheBlockSiz
         return out;
     };
 
-    const auto single = renderWith (1, false);
-    for (const auto& [block, wide] :
-         { std::pair { 128, false }, std::pair { 37, false }, std::pair { 128, true }, std::pair { 37, true } })
+    const auto single = renderWith (1, ShiftModule::Reads::sse2);
+    for (const auto& [block, reads] : blockPaths)
     {
-        const auto blocked = renderWith (block, wide);
+        const auto blocked = renderWith (block, reads);
         for (size_t ch = 0; ch < 2; ++ch)
         {
             ASSERT_EQ (blocked[ch].size(), single[ch].size());
             EXPECT_EQ (firstDifference (blocked[ch], single[ch]), single[ch].size())
-                << "block " << block << (wide ? " (wide reads)" : "") << ", channel " << ch;
+                << "block " << block << ", reads " << static_cast<int> (reads) << ", channel " << ch;
         }
     }
     // The last phase's echoes sound.
@@ -960,9 +988,9 @@ TEST (ShiftModuleBlockTest, RateChangesAndResetsDoNotDependOnTheBlockSize)
 
     for (const float cents : { -700.0f, 500.0f })
     {
-        const auto renderWith = [&] (int block, bool wide) {
+        const auto renderWith = [&] (int block, ShiftModule::Reads reads) {
             ShiftRig rig (noise, 150.0f, cents, 0.8f, 1);
-            rig.shift->setWideReads (wide);
+            rig.shift->setReads (reads);
             rig.shift->handleEvent (EngineEvent (productMessage::grainRange).withFloat (0.0f));
             rig.shift->applySetting ({ settingMaxDelayMs, 300 });
             rig.shift->setSampleRate (static_cast<float> (rate));
@@ -983,16 +1011,16 @@ TEST (ShiftModuleBlockTest, RateChangesAndResetsDoNotDependOnTheBlockSize)
             return out;
         };
 
-        const auto single = renderWith (1, false);
-        for (const auto& [block, wide] :
-             { std::pair { 128, false }, std::pair { 37, false }, std::pair { 128, true }, std::pair { 37, true } })
+        const auto single = renderWith (1, ShiftModule::Reads::sse2);
+        for (const auto& [block, reads] : blockPaths)
         {
-            const auto blocked = renderWith (block, wide);
+            const auto blocked = renderWith (block, reads);
             for (size_t ch = 0; ch < 2; ++ch)
             {
                 ASSERT_EQ (blocked[ch].size(), single[ch].size());
                 EXPECT_EQ (firstDifference (blocked[ch], single[ch]), single[ch].size())
-                    << cents << " cents, block " << block << (wide ? " (wide reads)" : "") << ", channel " << ch;
+                    << cents << " cents, block " << block << ", reads " << static_cast<int> (reads) << ", channel "
+                    << ch;
             }
         }
     }
