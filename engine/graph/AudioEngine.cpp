@@ -376,6 +376,27 @@ void AudioEngine::voiceFinished (int voice) noexcept
 }
 
 //==============================================================================
+void* AudioEngine::allocatePortStorage (size_t bytes, size_t alignment)
+{
+    constexpr size_t chunkSize = 64 * 1024;
+    size_t start = (portStorageUsed + alignment - 1) / alignment * alignment;
+    if (portStorage.empty() || start + bytes > chunkSize)
+    {
+        if (bytes > chunkSize)
+        {
+            // Too big for a chunk: a chunk of its own, before the one in use.
+            auto block = std::make_unique<char[]> (bytes);
+            void* result = block.get();
+            portStorage.insert (portStorage.end() - (portStorage.empty() ? 0 : 1), std::move (block));
+            return result;
+        }
+        portStorage.push_back (std::make_unique<char[]> (chunkSize));
+        start = 0;
+    }
+    portStorageUsed = start + bytes;
+    return portStorage.back().get() + start;
+}
+
 float* AudioEngine::acquireOutputBuffer (int moduleIndex, int port, int chainId)
 {
     if (! isUnshared (moduleIndex, port) && ! (voiceBatching && chainId >= 0))

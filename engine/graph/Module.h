@@ -100,7 +100,9 @@ public:
     const OutputPort& operator[] (int i) const noexcept { return ports[static_cast<size_t> (i)]; }
 
 private:
-    std::unique_ptr<OutputPort[]> ports;
+    // In the engine's port storage, next to the tables of the modules made before and after.
+    OutputPort* ports = nullptr;
+    std::unique_ptr<OutputPort[]> ownPorts; // without an engine
     int count = 0;
     int moduleIndex = 0;
     AudioEngine* engine = nullptr;
@@ -199,8 +201,9 @@ private:
     void chooseReadModes (bool onCycle, int orderRank, int chainId) noexcept;
     void resolveWithModes (bool onCycle, int orderRank, int chainId) noexcept;
 
-    // What resolve() reads comes first, packed together.
-    std::unique_ptr<InputPort[]> ports;
+    // What resolve() reads comes first, packed together. The table lies in the engine's port
+    // storage, next to the tables of the modules made before and after.
+    InputPort* ports = nullptr;
     const float* silence = nullptr;
     int count = 0;
 
@@ -210,6 +213,7 @@ public:
 private:
     bool anyFeedback = false;
     AudioEngine* engine = nullptr;
+    std::unique_ptr<InputPort[]> ownPorts; // without an engine
 };
 
 /**
