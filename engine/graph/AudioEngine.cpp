@@ -35,9 +35,9 @@ AudioEngine::~AudioEngine()
     outputChain.reset();
     inputChain.reset();
 
-    for (auto& record : pool)
-        freeAligned (record.buffer);
     pool.clear();
+    for (auto* slab : slabs)
+        freeAligned (slab);
     freeAligned (silentBuffer);
 }
 
@@ -411,7 +411,7 @@ float* AudioEngine::acquireOutputBuffer (int moduleIndex, int port, int chainId)
         }
     }
 
-    auto* buffer = static_cast<float*> (allocAligned (portBufferSize * sizeof (float)));
+    auto* buffer = takeSlabBuffer();
     if (buffer == nullptr)
         return nullptr;
     fillBuffer (buffer, 0.0f, portBufferSize);
@@ -427,11 +427,30 @@ void AudioEngine::releaseOutputBuffer (int, int, float* buffer) noexcept
             continue;
         if (--it->refCount <= 0)
         {
-            freeAligned (it->buffer);
+            freeBuffers.push_back (it->buffer);
             pool.erase (it);
         }
         return;
     }
+}
+
+float* AudioEngine::takeSlabBuffer()
+{
+    if (! freeBuffers.empty())
+    {
+        auto* buffer = freeBuffers.back();
+        freeBuffers.pop_back();
+        return buffer;
+    }
+    if (slabUsed == buffersPerSlab || slabs.empty())
+    {
+        auto* slab = static_cast<float*> (allocAligned (slabStride * buffersPerSlab * sizeof (float)));
+        if (slab == nullptr)
+            return nullptr;
+        slabs.push_back (slab);
+        slabUsed = 0;
+    }
+    return slabs.back() + slabStride * static_cast<size_t> (slabUsed++);
 }
 
 bool AudioEngine::isUnshared (int moduleIndex, int port) const noexcept

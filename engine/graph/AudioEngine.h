@@ -215,6 +215,7 @@ private:
     void forEachChain (void (Chain::*f)() noexcept) noexcept;
     bool isUnshared (int moduleIndex, int port) const noexcept;
     void* allocatePortStorage (size_t bytes, size_t alignment);
+    float* takeSlabBuffer();
     static void removeFrom (std::vector<ModuleRef>& list, const Module* m);
 
     VoiceManager* voiceManager = nullptr;
@@ -236,6 +237,13 @@ private:
     std::vector<ModuleRef> sampleRateList;
     std::vector<ModuleRef> alwaysActiveList;
     std::vector<PooledBuffer> pool;
+    // Output buffers come from slabs of many, one after another, so that the modules' own
+    // allocations are not spread out between them.
+    static constexpr size_t slabStride = 256 + 16; // portBufferSize and one line
+    static constexpr int buffersPerSlab = 60;
+    std::vector<float*> slabs;
+    std::vector<float*> freeBuffers;
+    int slabUsed = 0;
     std::vector<std::unique_ptr<char[]>> portStorage;
     size_t portStorageUsed = 0;
     std::vector<OutputKey> unsharedOutputs;
