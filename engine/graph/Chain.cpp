@@ -100,6 +100,7 @@ void Chain::handleEvent (const EngineEvent& event) noexcept
     if (module == nullptr)
         return;
 
+    module->steady = false;
     if (event.type == EngineEvent::clearOutputs)
         module->clearOutputs();
     else
@@ -396,8 +397,13 @@ void Chain::prepare() noexcept
         if (entry.ownChain != nullptr && ! entry.ownChain->active)
         {
             entry.configured = true;
+            entry.steady = false;
             continue;
         }
+        // A steady module keeps its output flags and samples from the last sub-block.
+        entry.steady = m.steady;
+        if (m.steady)
+            continue;
         m.outputs.beginBlock();
         if (! m.inputs.resolveIfBound())
             resolveWithModes (m);
@@ -423,6 +429,7 @@ void Chain::prepareTwoPass() noexcept
     for (int i = 0; i < orderCount; ++i)
     {
         auto& entry = order[static_cast<size_t> (i)];
+        entry.steady = false;
         entry.configured = entry.module->bindAndConfigure();
     }
 }
@@ -442,6 +449,11 @@ int Chain::runRange (int from, int n, bool stopAtBatch, bool stopAtReaders) noex
             prefetchModule (order[static_cast<size_t> (i + 1)].module);
         if (stopAtReaders && entry.readsDeferrable)
             return i;
+        if (entry.steady)
+        {
+            ++i;
+            continue;
+        }
         if (! entry.onCycle || ! entry.configured)
         {
             if (entry.configured)
@@ -450,7 +462,8 @@ int Chain::runRange (int from, int n, bool stopAtBatch, bool stopAtReaders) noex
                 {
                     std::array<Module*, maxRunTogether> group;
                     int count = 0;
-                    while (i + count < entry.runEnd && order[static_cast<size_t> (i + count)].configured)
+                    while (i + count < entry.runEnd && order[static_cast<size_t> (i + count)].configured &&
+                           ! order[static_cast<size_t> (i + count)].steady)
                     {
                         group[static_cast<size_t> (count)] = order[static_cast<size_t> (i + count)].module;
                         ++count;
@@ -488,7 +501,11 @@ int Chain::runSegment (int from, int n, bool stopAtReaders) noexcept
             prefetchModule (order[static_cast<size_t> (i + 2)].module);
         if (stopAtReaders && entry.readsDeferrable)
             return i;
-        if (! entry.configured)
+        if (entry.steady)
+        {
+            ++i;
+        }
+        else if (! entry.configured)
         {
             entry.module->skipOutputs (n);
             ++i;

@@ -101,6 +101,8 @@ private:
         // The module's cycle state as the order was made, so that running the order reads it
         // without touching the module.
         bool onCycle = false;
+        // The module was steady at the last preparation: it is skipped.
+        bool steady = false;
         // The chain the module belongs to (set once, when the module is made).
         const Chain* ownChain = nullptr;
     };

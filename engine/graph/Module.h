@@ -292,6 +292,7 @@ public:
     void clearOutputs() noexcept { outputs.clear(); }
     void setOnCycle (bool on) noexcept { onCycle = on; }
     bool isOnCycle() const noexcept { return onCycle; }
+    bool isSteady() const noexcept { return steady; }
     bool isOwningVoice() const noexcept { return ownsVoice; }
     bool isVoiceFinished() const noexcept { return voiceFinished; }
     bool isActive() const noexcept { return active; }
@@ -317,6 +318,11 @@ protected:
     // class's cache-line alignment it shares one line with the virtual table pointer.
     bool ownsVoice = false;
     bool onCycle = false;
+    // Set by a module whose every coming sub-block would repeat the last one exactly: the same
+    // output flags and, in buffers no other module writes, the same samples. The chain then
+    // neither configures nor processes it, until an event, a reset or a switch-off (which must
+    // clear it: the chain clears it before every event, the module in reset()).
+    bool steady = false;
     InputPorts inputs;
     OutputPorts outputs;
 
