@@ -391,7 +391,15 @@ void Chain::prepare() noexcept
         auto& entry = order[static_cast<size_t> (i)];
         auto& m = *entry.module;
         if (i + moduleLead < count)
-            prefetchModule (order[static_cast<size_t> (i + moduleLead)].module);
+        {
+            // A module steady at the last preparation most likely still is: only its first
+            // line, with the flag, is read then.
+            const auto& ahead = order[static_cast<size_t> (i + moduleLead)];
+            if (ahead.steady)
+                __builtin_prefetch (ahead.module);
+            else
+                prefetchModule (ahead.module);
+        }
         owner = owner || m.ownsVoice;
         // As Module::prepareBlock(): a configure() may switch the chain off (a finished voice).
         if (entry.ownChain != nullptr && ! entry.ownChain->active)
@@ -445,7 +453,7 @@ int Chain::runRange (int from, int n, bool stopAtBatch, bool stopAtReaders) noex
     while (i < orderCount)
     {
         auto& entry = order[static_cast<size_t> (i)];
-        if (i + 1 < orderCount)
+        if (i + 1 < orderCount && ! order[static_cast<size_t> (i + 1)].steady)
             prefetchModule (order[static_cast<size_t> (i + 1)].module);
         if (stopAtReaders && entry.readsDeferrable)
             return i;
@@ -497,7 +505,8 @@ int Chain::runSegment (int from, int n, bool stopAtReaders) noexcept
     while (i < orderCount)
     {
         const auto& entry = order[static_cast<size_t> (i)];
-        if (i + 2 < orderCount)
+        // A steady module is not touched this sub-block.
+        if (i + 2 < orderCount && ! order[static_cast<size_t> (i + 2)].steady)
             prefetchModule (order[static_cast<size_t> (i + 2)].module);
         if (stopAtReaders && entry.readsDeferrable)
             return i;
