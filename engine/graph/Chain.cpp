@@ -105,6 +105,8 @@ void Chain::handleEvent (const EngineEvent& event) noexcept
         module->clearOutputs();
     else
         module->handleEvent (event);
+    if (module->isOwningVoice())
+        ownerPossible = true;
 }
 
 bool Chain::canRelease() const noexcept
@@ -385,6 +387,11 @@ void Chain::prepare() noexcept
     const int count = orderCount;
     for (int i = 0; i < moduleLead && i < count; ++i)
         prefetchModule (order[static_cast<size_t> (i)].module);
+    // A voice finished by a configure() switches the chain off and resets its modules mid-way;
+    // the modules before were prepared, and are then processed, with their old state. A steady
+    // module skipped there would instead keep its reset state into the next run, so a chain that
+    // may own a voice skips none.
+    const bool skipSteady = ! ownerPossible;
     bool owner = false;
     for (int i = 0; i < count; ++i)
     {
@@ -409,8 +416,8 @@ void Chain::prepare() noexcept
             continue;
         }
         // A steady module keeps its output flags and samples from the last sub-block.
-        entry.steady = m.steady;
-        if (m.steady)
+        entry.steady = skipSteady && m.steady;
+        if (entry.steady)
             continue;
         m.outputs.beginBlock();
         if (! m.inputs.resolveIfBound())
@@ -418,6 +425,7 @@ void Chain::prepare() noexcept
         entry.configured = m.configure();
     }
     voiceOwner = owner;
+    ownerPossible = owner;
 }
 
 // Out of line, so that the common case never loads what only this one needs.
@@ -431,6 +439,7 @@ void Chain::prepareTwoPass() noexcept
     voiceOwner = false;
     for (int i = 0; i < orderCount; ++i)
         voiceOwner = voiceOwner || order[static_cast<size_t> (i)].module->ownsVoice;
+    ownerPossible = voiceOwner;
     for (int i = 0; i < orderCount; ++i)
         order[static_cast<size_t> (i)].module->resetOutputs();
 

@@ -141,6 +141,9 @@ private:
     bool orderDirty = false;
     bool readersDirty = false;
     bool voiceOwner = false;
+    // Cleared by a preparation that found no module owning a voice; set again by an event after
+    // which a module owns one (only events change that).
+    bool ownerPossible = true;
     std::vector<Module*> visitList;
     std::vector<Entry> modules;
     std::vector<Module*> upstream;

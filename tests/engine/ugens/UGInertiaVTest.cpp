@@ -225,3 +225,61 @@ TEST (UGInertiaV, AGlideHeldAtItsTargetIsSkippedAndGivesWhatRunningItGives)
     EXPECT_EQ (both ({}, 64, "voice 1 held"), std::vector<float> (64, 3.5f));
     EXPECT_TRUE (skipping.steady (1));
 }
+
+TEST (UGInertiaV, AGlideInAVoiceThatAFadeEndsRunsAsIfNeverSkipped)
+{
+    // Voice 0: a glide (2) through a fade-out (3) that owns the voice, to the host. The fade's
+    // end switches the voice off while it is prepared, after the glide: the glide was prepared
+    // and is processed with its state from before the reset, skipped or not.
+    struct Rig
+    {
+        explicit Rig (bool batching)
+        {
+            engine.setVoiceManager (&voices);
+            testing_modules::registerTestModules (engine);
+            engine.setVoiceBatching (batching);
+            engine.setSampleRate (48000.0f);
+            for (int v = 0; v < 2; ++v)
+            {
+                engine.addModule (1, v, 2); // the glide's type id
+                engine.addModule (4, v, 3); // the fade-out's
+                engine.connect (v, 2, 0, v, 3, 0);
+            }
+            engine.addModule (testing_modules::adderType, chain::output, 1);
+            engine.connect (0, 3, 0, chain::output, 1, 0);
+            engine.setNumOutputs (1);
+            engine.routeOutput (0, 1, 0);
+            engine.setOutputEnabled (0, true);
+            engine.start();
+        }
+        std::vector<float> render (std::vector<EngineEvent> events, int n)
+        {
+            std::vector<float> result (static_cast<size_t> (n));
+            float* outs[1] = { result.data() };
+            engine.process (nullptr, outs, n, events.data(), static_cast<int> (events.size()), false);
+            return result;
+        }
+        VoiceManager_Unmanaged voices { 2 };
+        AudioEngine engine;
+    };
+
+    Rig skipping (true), running (false);
+    const auto both = [&] (std::vector<EngineEvent> events, int n, const char* step) {
+        SCOPED_TRACE (step);
+        const auto expected = running.render (events, n);
+        EXPECT_EQ (skipping.render (events, n), expected);
+        return expected;
+    };
+    both ({ makeChainActiveEvent (true).toVoice (0, 0), makeValueEvent (0.5f).toVoice (0, 2),
+            makeOwnsVoiceEvent (true).toVoice (0, 3), makeReleaseTimeEvent (1.0f).toVoice (0, 3),
+            makeGateEvent (true).toVoice (0, 3) },
+          64, "on");
+    EXPECT_EQ (both ({}, 64, "held"), std::vector<float> (64, 0.5f));
+    both ({ makeGateEvent (false).toVoice (0, 3) }, 64, "fading");
+    both ({}, 64, "voice finished");
+    EXPECT_FALSE (skipping.engine.getChain (0)->isActive());
+    const auto out = both ({ makeChainActiveEvent (true).toVoice (0, 0), makeValueEvent (1.0f).toVoice (0, 2),
+                             makeGateEvent (true).toVoice (0, 3) },
+                           64, "on again");
+    EXPECT_GT (out[63], 0.5f);
+}
