@@ -35,9 +35,9 @@ AudioEngine::~AudioEngine()
     outputChain.reset();
     inputChain.reset();
 
-    for (auto& record : pool)
-        freeAligned (record.buffer);
     pool.clear();
+    for (auto* slab : slabs)
+        freeAligned (slab);
     freeAligned (silentBuffer);
 }
 
@@ -376,6 +376,27 @@ void AudioEngine::voiceFinished (int voice) noexcept
 }
 
 //==============================================================================
+void* AudioEngine::allocatePortStorage (size_t bytes, size_t alignment)
+{
+    constexpr size_t chunkSize = 64 * 1024;
+    size_t start = (portStorageUsed + alignment - 1) / alignment * alignment;
+    if (portStorage.empty() || start + bytes > chunkSize)
+    {
+        if (bytes > chunkSize)
+        {
+            // Too big for a chunk: a chunk of its own, before the one in use.
+            auto block = std::make_unique<char[]> (bytes);
+            void* result = block.get();
+            portStorage.insert (portStorage.end() - (portStorage.empty() ? 0 : 1), std::move (block));
+            return result;
+        }
+        portStorage.push_back (std::make_unique<char[]> (chunkSize));
+        start = 0;
+    }
+    portStorageUsed = start + bytes;
+    return portStorage.back().get() + start;
+}
+
 float* AudioEngine::acquireOutputBuffer (int moduleIndex, int port, int chainId)
 {
     if (! isUnshared (moduleIndex, port) && ! (voiceBatching && chainId >= 0))
@@ -390,7 +411,7 @@ float* AudioEngine::acquireOutputBuffer (int moduleIndex, int port, int chainId)
         }
     }
 
-    auto* buffer = static_cast<float*> (allocAligned (portBufferSize * sizeof (float)));
+    auto* buffer = takeSlabBuffer();
     if (buffer == nullptr)
         return nullptr;
     fillBuffer (buffer, 0.0f, portBufferSize);
@@ -406,11 +427,30 @@ void AudioEngine::releaseOutputBuffer (int, int, float* buffer) noexcept
             continue;
         if (--it->refCount <= 0)
         {
-            freeAligned (it->buffer);
+            freeBuffers.push_back (it->buffer);
             pool.erase (it);
         }
         return;
     }
+}
+
+float* AudioEngine::takeSlabBuffer()
+{
+    if (! freeBuffers.empty())
+    {
+        auto* buffer = freeBuffers.back();
+        freeBuffers.pop_back();
+        return buffer;
+    }
+    if (slabUsed == buffersPerSlab || slabs.empty())
+    {
+        auto* slab = static_cast<float*> (allocAligned (slabStride * buffersPerSlab * sizeof (float)));
+        if (slab == nullptr)
+            return nullptr;
+        slabs.push_back (slab);
+        slabUsed = 0;
+    }
+    return slabs.back() + slabStride * static_cast<size_t> (slabUsed++);
 }
 
 bool AudioEngine::isUnshared (int moduleIndex, int port) const noexcept

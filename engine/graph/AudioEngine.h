@@ -5,6 +5,7 @@
 #include "engine/graph/Pitch.h"
 
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,22 @@ public:
     void releaseOutputBuffer (int moduleIndex, int port, float* buffer) noexcept;
     size_t getNumPooledBuffers() const noexcept { return pool.size(); }
 
+    /** [graph building] A table of count default-made ports (null for none) in storage that the
+        engine keeps until it is deleted. The tables lie one after another in the order they were
+        made, so preparing a sub-block walks compact memory rather than one allocation per
+        module. Tables are never given back: the modules of a graph are made once. */
+    template <typename Port>
+    Port* makePortTable (int count)
+    {
+        if (count <= 0)
+            return nullptr;
+        auto* storage = allocatePortStorage (sizeof (Port) * static_cast<size_t> (count), alignof (Port));
+        auto* table = static_cast<Port*> (storage);
+        for (int i = 0; i < count; ++i)
+            new (table + i) Port();
+        return table;
+    }
+
     //==============================================================================
     /** [audio thread] Processes n samples: one input pointer per input route, one output pointer
         per output route, the block's events (appended to the pending ones), and whether to add
@@ -197,6 +214,8 @@ private:
     void rebaseCarriedEvents (int n) noexcept;
     void forEachChain (void (Chain::*f)() noexcept) noexcept;
     bool isUnshared (int moduleIndex, int port) const noexcept;
+    void* allocatePortStorage (size_t bytes, size_t alignment);
+    float* takeSlabBuffer();
     static void removeFrom (std::vector<ModuleRef>& list, const Module* m);
 
     VoiceManager* voiceManager = nullptr;
@@ -218,6 +237,15 @@ private:
     std::vector<ModuleRef> sampleRateList;
     std::vector<ModuleRef> alwaysActiveList;
     std::vector<PooledBuffer> pool;
+    // Output buffers come from slabs of many, one after another, so that the modules' own
+    // allocations are not spread out between them.
+    static constexpr size_t slabStride = 256 + 16; // portBufferSize and one line
+    static constexpr int buffersPerSlab = 60;
+    std::vector<float*> slabs;
+    std::vector<float*> freeBuffers;
+    int slabUsed = 0;
+    std::vector<std::unique_ptr<char[]>> portStorage;
+    size_t portStorageUsed = 0;
     std::vector<OutputKey> unsharedOutputs;
     bool voiceBatching = false;
     bool reactivationRequested = true;

@@ -100,10 +100,13 @@ void Chain::handleEvent (const EngineEvent& event) noexcept
     if (module == nullptr)
         return;
 
+    module->steady = false;
     if (event.type == EngineEvent::clearOutputs)
         module->clearOutputs();
     else
         module->handleEvent (event);
+    if (module->isOwningVoice())
+        ownerPossible = true;
 }
 
 bool Chain::canRelease() const noexcept
@@ -384,26 +387,45 @@ void Chain::prepare() noexcept
     const int count = orderCount;
     for (int i = 0; i < moduleLead && i < count; ++i)
         prefetchModule (order[static_cast<size_t> (i)].module);
+    // A voice finished by a configure() switches the chain off and resets its modules mid-way;
+    // the modules before were prepared, and are then processed, with their old state. A steady
+    // module skipped there would instead keep its reset state into the next run, so a chain that
+    // may own a voice skips none.
+    const bool skipSteady = ! ownerPossible;
     bool owner = false;
     for (int i = 0; i < count; ++i)
     {
         auto& entry = order[static_cast<size_t> (i)];
         auto& m = *entry.module;
         if (i + moduleLead < count)
-            prefetchModule (order[static_cast<size_t> (i + moduleLead)].module);
+        {
+            // A module steady at the last preparation most likely still is: only its first
+            // line, with the flag, is read then.
+            const auto& ahead = order[static_cast<size_t> (i + moduleLead)];
+            if (ahead.steady)
+                __builtin_prefetch (ahead.module);
+            else
+                prefetchModule (ahead.module);
+        }
         owner = owner || m.ownsVoice;
         // As Module::prepareBlock(): a configure() may switch the chain off (a finished voice).
         if (entry.ownChain != nullptr && ! entry.ownChain->active)
         {
             entry.configured = true;
+            entry.steady = false;
             continue;
         }
+        // A steady module keeps its output flags and samples from the last sub-block.
+        entry.steady = skipSteady && m.steady;
+        if (entry.steady)
+            continue;
         m.outputs.beginBlock();
         if (! m.inputs.resolveIfBound())
             resolveWithModes (m);
         entry.configured = m.configure();
     }
     voiceOwner = owner;
+    ownerPossible = owner;
 }
 
 // Out of line, so that the common case never loads what only this one needs.
@@ -417,12 +439,14 @@ void Chain::prepareTwoPass() noexcept
     voiceOwner = false;
     for (int i = 0; i < orderCount; ++i)
         voiceOwner = voiceOwner || order[static_cast<size_t> (i)].module->ownsVoice;
+    ownerPossible = voiceOwner;
     for (int i = 0; i < orderCount; ++i)
         order[static_cast<size_t> (i)].module->resetOutputs();
 
     for (int i = 0; i < orderCount; ++i)
     {
         auto& entry = order[static_cast<size_t> (i)];
+        entry.steady = false;
         entry.configured = entry.module->bindAndConfigure();
     }
 }
@@ -438,10 +462,15 @@ int Chain::runRange (int from, int n, bool stopAtBatch, bool stopAtReaders) noex
     while (i < orderCount)
     {
         auto& entry = order[static_cast<size_t> (i)];
-        if (i + 1 < orderCount)
+        if (i + 1 < orderCount && ! order[static_cast<size_t> (i + 1)].steady)
             prefetchModule (order[static_cast<size_t> (i + 1)].module);
         if (stopAtReaders && entry.readsDeferrable)
             return i;
+        if (entry.steady)
+        {
+            ++i;
+            continue;
+        }
         if (! entry.onCycle || ! entry.configured)
         {
             if (entry.configured)
@@ -450,7 +479,8 @@ int Chain::runRange (int from, int n, bool stopAtBatch, bool stopAtReaders) noex
                 {
                     std::array<Module*, maxRunTogether> group;
                     int count = 0;
-                    while (i + count < entry.runEnd && order[static_cast<size_t> (i + count)].configured)
+                    while (i + count < entry.runEnd && order[static_cast<size_t> (i + count)].configured &&
+                           ! order[static_cast<size_t> (i + count)].steady)
                     {
                         group[static_cast<size_t> (count)] = order[static_cast<size_t> (i + count)].module;
                         ++count;
@@ -484,11 +514,16 @@ int Chain::runSegment (int from, int n, bool stopAtReaders) noexcept
     while (i < orderCount)
     {
         const auto& entry = order[static_cast<size_t> (i)];
-        if (i + 2 < orderCount)
+        // A steady module is not touched this sub-block.
+        if (i + 2 < orderCount && ! order[static_cast<size_t> (i + 2)].steady)
             prefetchModule (order[static_cast<size_t> (i + 2)].module);
         if (stopAtReaders && entry.readsDeferrable)
             return i;
-        if (! entry.configured)
+        if (entry.steady)
+        {
+            ++i;
+        }
+        else if (! entry.configured)
         {
             entry.module->skipOutputs (n);
             ++i;

@@ -101,6 +101,8 @@ private:
         // The module's cycle state as the order was made, so that running the order reads it
         // without touching the module.
         bool onCycle = false;
+        // The module was steady at the last preparation: it is skipped.
+        bool steady = false;
         // The chain the module belongs to (set once, when the module is made).
         const Chain* ownChain = nullptr;
     };
@@ -139,6 +141,9 @@ private:
     bool orderDirty = false;
     bool readersDirty = false;
     bool voiceOwner = false;
+    // Cleared by a preparation that found no module owning a voice; set again by an event after
+    // which a module owns one (only events change that).
+    bool ownerPossible = true;
     std::vector<Module*> visitList;
     std::vector<Entry> modules;
     std::vector<Module*> upstream;

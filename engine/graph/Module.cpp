@@ -19,7 +19,12 @@ bool OutputPorts::init (int moduleIdx, int numPorts, AudioEngine* owner, int cha
     moduleIndex = moduleIdx;
     count = numPorts;
     engine = owner;
-    ports.reset (numPorts > 0 ? new OutputPort[static_cast<size_t> (numPorts)] : nullptr);
+    ports = owner != nullptr ? owner->makePortTable<OutputPort> (numPorts) : nullptr;
+    if (ports == nullptr && numPorts > 0)
+    {
+        ownPorts.reset (new OutputPort[static_cast<size_t> (numPorts)]);
+        ports = ownPorts.get();
+    }
 
     for (int i = 0; i < numPorts; ++i)
     {
@@ -57,7 +62,12 @@ bool InputPorts::init (AudioEngine* owner, int numPorts)
     engine = owner;
     silence = owner != nullptr ? owner->getSilentBuffer() : nullptr;
     count = numPorts;
-    ports.reset (numPorts > 0 ? new InputPort[static_cast<size_t> (numPorts)] : nullptr);
+    ports = owner != nullptr ? owner->makePortTable<InputPort> (numPorts) : nullptr;
+    if (ports == nullptr && numPorts > 0)
+    {
+        ownPorts.reset (new InputPort[static_cast<size_t> (numPorts)]);
+        ports = ownPorts.get();
+    }
     needsRebind = true;
     return true;
 }

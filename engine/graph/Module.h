@@ -100,7 +100,9 @@ public:
     const OutputPort& operator[] (int i) const noexcept { return ports[static_cast<size_t> (i)]; }
 
 private:
-    std::unique_ptr<OutputPort[]> ports;
+    // In the engine's port storage, next to the tables of the modules made before and after.
+    OutputPort* ports = nullptr;
+    std::unique_ptr<OutputPort[]> ownPorts; // without an engine
     int count = 0;
     int moduleIndex = 0;
     AudioEngine* engine = nullptr;
@@ -199,8 +201,9 @@ private:
     void chooseReadModes (bool onCycle, int orderRank, int chainId) noexcept;
     void resolveWithModes (bool onCycle, int orderRank, int chainId) noexcept;
 
-    // What resolve() reads comes first, packed together.
-    std::unique_ptr<InputPort[]> ports;
+    // What resolve() reads comes first, packed together. The table lies in the engine's port
+    // storage, next to the tables of the modules made before and after.
+    InputPort* ports = nullptr;
     const float* silence = nullptr;
     int count = 0;
 
@@ -210,6 +213,7 @@ public:
 private:
     bool anyFeedback = false;
     AudioEngine* engine = nullptr;
+    std::unique_ptr<InputPort[]> ownPorts; // without an engine
 };
 
 /**
@@ -288,6 +292,7 @@ public:
     void clearOutputs() noexcept { outputs.clear(); }
     void setOnCycle (bool on) noexcept { onCycle = on; }
     bool isOnCycle() const noexcept { return onCycle; }
+    bool isSteady() const noexcept { return steady; }
     bool isOwningVoice() const noexcept { return ownsVoice; }
     bool isVoiceFinished() const noexcept { return voiceFinished; }
     bool isActive() const noexcept { return active; }
@@ -313,6 +318,11 @@ protected:
     // class's cache-line alignment it shares one line with the virtual table pointer.
     bool ownsVoice = false;
     bool onCycle = false;
+    // Set by a module whose every coming sub-block would repeat the last one exactly: the same
+    // output flags and, in buffers no other module writes, the same samples. The chain then
+    // neither configures nor processes it, until an event, a reset or a switch-off (which must
+    // clear it: the chain clears it before every event, the module in reset()).
+    bool steady = false;
     InputPorts inputs;
     OutputPorts outputs;
 

@@ -7,6 +7,7 @@
 
 bool UGInertiaV::configure() noexcept
 {
+    ownBuffer = chainId >= 0 && engine != nullptr && engine->isVoiceBatching();
     outputConstant = outputZero = false;
     if (glide == atTarget || (restartPending && (jumpFirst || firstBlock)))
     {
@@ -50,14 +51,18 @@ void UGInertiaV::process (int n) noexcept
 
     // The output cursor is the member out: writing through it directly spares the loads of
     // the port table, which most sub-blocks would do for one sample.
+    // At the target, with no restart pending and no event to come (an event clears steady for the
+    // module), every coming sub-block would configure and write just this one.
     if (outputZero)
     {
         ++out;
+        steady = ownBuffer && glide == atTarget;
         return;
     }
     if (outputConstant)
     {
         *out++ = current;
+        steady = ownBuffer && glide == atTarget;
         return;
     }
 
@@ -90,6 +95,7 @@ void UGInertiaV::reAim() noexcept
 
 void UGInertiaV::handleEvent (const EngineEvent& event) noexcept
 {
+    steady = false;
     switch (event.type)
     {
         case EngineEvent::value:

@@ -5,7 +5,8 @@
 /**
     A value of its own that glides linearly towards each new target set by a value event, with
     separate rise and fall times. In time mode 0 every glide lasts its time whatever its distance.
-    At its target it costs one constant sample per sub-block, and nothing at a target of zero.
+    At its target it costs one constant sample per sub-block, and nothing at a target of zero;
+    in a buffer of its own it then settles, and costs nothing until the next event.
 */
 class UGInertiaV final : public Module
 {
@@ -21,7 +22,11 @@ public:
     void handleEvent (const EngineEvent& event) noexcept override;
     /** [audio thread] Jumps to the target at the next sample when jump-first is set; otherwise the
         glide carries on. */
-    void reset() noexcept override { restartPending = true; }
+    void reset() noexcept override
+    {
+        restartPending = true;
+        steady = false;
+    }
 
 private:
     enum Glide : int
@@ -47,4 +52,7 @@ private:
     bool firstBlock = true;
     bool outputConstant = false;
     bool outputZero = false;
+    // No other module writes the output buffer (a voice chain's under voice batching), so a
+    // constant sample written once stays.
+    bool ownBuffer = false;
 };

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 using namespace testing_modules;
@@ -630,6 +631,35 @@ TEST (AudioEngine, PooledBuffersAreFreedWithTheirModules)
     EXPECT_TRUE (engine.removeModule (chain::input, 4));
     EXPECT_EQ (engine.getNumPooledBuffers(), 0u);
     EXPECT_FALSE (engine.removeModule (chain::input, 4));
+}
+
+TEST (AudioEngine, OutputBuffersAreAlignedApartZeroedAndReused)
+{
+    AudioEngine engine;
+    engine.addUnsharedOutput (7, 0);
+    // More buffers than one slab holds: every buffer is cache-line aligned, starts zeroed and
+    // overlaps no other.
+    std::vector<float*> buffers;
+    for (int i = 0; i < 150; ++i)
+    {
+        auto* b = engine.acquireOutputBuffer (7, 0);
+        ASSERT_NE (b, nullptr);
+        EXPECT_EQ (reinterpret_cast<uintptr_t> (b) % 64, 0u);
+        EXPECT_TRUE (std::all_of (b, b + portBufferSize, [] (float v) { return v == 0.0f; }));
+        std::fill (b, b + portBufferSize, static_cast<float> (i + 1));
+        buffers.push_back (b);
+    }
+    for (size_t i = 0; i < buffers.size(); ++i)
+        EXPECT_TRUE (std::all_of (buffers[i], buffers[i] + portBufferSize, [i] (float v) {
+            return v == static_cast<float> (i + 1);
+        })) << i;
+
+    // A released buffer is handed out again, zeroed.
+    engine.releaseOutputBuffer (7, 0, buffers[3]);
+    EXPECT_EQ (engine.getNumPooledBuffers(), buffers.size() - 1);
+    auto* again = engine.acquireOutputBuffer (7, 0);
+    EXPECT_EQ (again, buffers[3]);
+    EXPECT_TRUE (std::all_of (again, again + portBufferSize, [] (float v) { return v == 0.0f; }));
 }
 
 TEST (AudioEngine, TakenIndexIsRefusedAndChangesNothing)

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 using namespace testing_modules;
 
@@ -197,4 +199,41 @@ TEST (ModuleFactory, KeepsTheFirstFunctionAndRefusesUnknownIds)
     ASSERT_NE (m, nullptr);
     EXPECT_NE (dynamic_cast<TestGain*> (m.get()), nullptr);
     EXPECT_EQ (factory.create (36), nullptr);
+}
+
+TEST (Module, PortTablesLieOneAfterAnotherAndStartDefault)
+{
+    AudioEngine engine;
+    // Tables of several sizes, including one larger than a whole storage chunk: each starts with
+    // default ports, and no table overlaps another.
+    const int sizes[] = { 1, 2, 6, 3000, 1, 2 };
+    std::vector<std::pair<const char*, const char*>> spans;
+    for (const int size : sizes)
+    {
+        auto* table = engine.makePortTable<InputPort> (size);
+        ASSERT_NE (table, nullptr);
+        for (int i = 0; i < size; ++i)
+        {
+            EXPECT_EQ (table[i].srcChain, chain::none);
+            EXPECT_EQ (table[i].cursor, nullptr);
+            EXPECT_EQ (table[i].mode, ReadMode::silence);
+            table[i].srcModule = size; // written through, to find overlaps below
+        }
+        spans.emplace_back (reinterpret_cast<const char*> (table), reinterpret_cast<const char*> (table + size));
+    }
+    for (size_t a = 0; a < spans.size(); ++a)
+        for (size_t b = a + 1; b < spans.size(); ++b)
+            EXPECT_TRUE (spans[a].second <= spans[b].first || spans[b].second <= spans[a].first) << a << " " << b;
+
+    // Small tables made one after another are neighbours, so preparing walks compact memory.
+    EXPECT_EQ (spans[1].first, spans[0].second);
+    EXPECT_EQ (spans[2].first, spans[1].second);
+    EXPECT_EQ (spans[5].first, spans[4].second);
+    EXPECT_EQ (engine.makePortTable<OutputPort> (0), nullptr);
+
+    // Ports made without an engine get a table of their own.
+    InputPorts detached;
+    ASSERT_TRUE (detached.init (nullptr, 2));
+    EXPECT_FALSE (detached.isConnected (0));
+    EXPECT_FALSE (detached.isConnected (1));
 }
