@@ -1004,7 +1004,10 @@ void ShiftModule::processGroups (int first, int n) noexcept
         _mm_store_ps (echoInL, eL);
         _mm_store_ps (echoInR, eR);
 
-        // What the lines take and the output, sample by sample.
+        // What the lines take and the output, sample by sample. Zeros written over an echo line
+        // of zeros change nothing a read can tell (see processRun()), and its slots are long out
+        // of the caches, so mode 1 skips them then.
+        const bool echoWrites = Mode != 1 || zeroRun < length;
         for (int j = 0; j < m; ++j)
         {
             const float g = *feedback;
@@ -1057,8 +1060,11 @@ void ShiftModule::processGroups (int first, int n) noexcept
                 zeroRun = echoL == 0.0f && echoR == 0.0f ? std::min (zeroRun + 1, length) : 0;
             lineLeft[w0 + j < length ? w0 + j : w0 + j - length] = grainL;
             lineRight[w0 + j < length ? w0 + j : w0 + j - length] = grainR;
-            echoLeft[w0 + j < length ? w0 + j : w0 + j - length] = echoL;
-            echoRight[w0 + j < length ? w0 + j : w0 + j - length] = echoR;
+            if (echoWrites)
+            {
+                echoLeft[w0 + j < length ? w0 + j : w0 + j - length] = echoL;
+                echoRight[w0 + j < length ? w0 + j : w0 + j - length] = echoR;
+            }
             *yl++ = outL;
             *yr++ = outR;
         }
