@@ -1663,11 +1663,12 @@ int ShiftModule::processRun (int first, int n) noexcept
         };
         const auto lineEnd = static_cast<float> (length);
         int j = 0;
-        // Four at a time while every lane lands in the line as it is, each lane the steps of the
-        // loop below; a group with any other lane is left to that loop.
+        // Four at a time while every lane lands in the line as it is or one line length on, each
+        // lane the steps of the loop below; a group with any other lane is left to that loop.
         if (length >= 2 * runSamples)
         {
             const __m128 kV = _mm_set1_ps (k), endV = _mm_set1_ps (lineEnd), zero = _mm_setzero_ps();
+            const __m128 negativeEndV = _mm_set1_ps (-lineEnd);
             const __m128 longest = _mm_set1_ps (longestDelayMs);
             const __m128i lengthV = _mm_set1_epi32 (length), flip = _mm_set1_epi32 (std::numeric_limits<int>::min());
             const __m128i lanes = _mm_setr_epi32 (0, 1, 2, 3);
@@ -1680,9 +1681,12 @@ int ShiftModule::processRun (int first, int n) noexcept
                                                  _mm_or_ps (_mm_and_ps (below, x), _mm_andnot_ps (below, longest)));
                 __m128i wj = _mm_add_epi32 (_mm_set1_epi32 (w0 + j), lanes);
                 wj = _mm_sub_epi32 (wj, _mm_and_si128 (_mm_cmpgt_epi32 (wj, _mm_set1_epi32 (length - 1)), lengthV));
-                const __m128 q = _mm_sub_ps (_mm_cvtepi32_ps (wj), _mm_mul_ps (kV, depth));
-                if (_mm_movemask_ps (_mm_and_ps (_mm_cmpge_ps (q, zero), _mm_cmplt_ps (q, endV))) != 15)
+                const __m128 back = _mm_sub_ps (_mm_cvtepi32_ps (wj), _mm_mul_ps (kV, depth));
+                const __m128 behind = _mm_and_ps (_mm_cmplt_ps (back, zero), _mm_cmpgt_ps (back, negativeEndV));
+                if (_mm_movemask_ps (
+                        _mm_or_ps (behind, _mm_and_ps (_mm_cmpge_ps (back, zero), _mm_cmplt_ps (back, endV)))) != 15)
                     break;
+                const __m128 q = _mm_or_ps (_mm_and_ps (behind, _mm_add_ps (back, endV)), _mm_andnot_ps (behind, back));
                 // reachesWritten() lane by lane, its unsigned comparison made signed.
                 __m128i offset = _mm_sub_epi32 (_mm_cvttps_epi32 (q), _mm_set1_epi32 (w0 + 1));
                 offset = _mm_add_epi32 (offset, _mm_and_si128 (_mm_cmplt_epi32 (offset, _mm_setzero_si128()), lengthV));
