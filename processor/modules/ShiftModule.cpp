@@ -1242,6 +1242,14 @@ struct PairCourse
             one (p2, c2);
             one (p3, c3);
         }
+        else if (j + 4 <= count)
+        {
+            // A countdown ends in the group: four steps in registers rather than the arrays below.
+            counted (j, p0, c0);
+            counted (j + 1, p1, c1);
+            counted (j + 2, p2, c2);
+            counted (j + 3, p3, c3);
+        }
         else
         {
             __m128 p[4], c[4];
