@@ -1128,7 +1128,10 @@ struct CourseGroup
 // and at what gain, every lane's steps those of Grain::advance(). An idle grain's lanes read
 // a harmless position and are not stored. Stepped four samples at a time beside the reads, so
 // that the chains of dependent steps (positions, times, fade oscillators) overlap with each
-// other, with the feedback filters' and with the reads' work.
+// other, with the feedback filters' and with the reads' work. While neither grain fades (Fades
+// false) the oscillators are left as they are: holding grains' gains are 1 whatever they hold,
+// and their chain would only lengthen the loop.
+template <bool Fades>
 struct PairCourse
 {
     using Grain = ShiftModule::Grain;
@@ -1193,8 +1196,11 @@ struct PairCourse
         const __m128 wraps = _mm_cmpge_ps (state, wrapAt);
         if (_mm_movemask_ps (wraps) != 0)
             state = _mm_sub_ps (state, _mm_and_ps (wraps, wrapAt));
-        sines = _mm_sub_ps (sines, _mm_mul_ps (oscSteps, cosines));
-        cosines = _mm_add_ps (cosines, _mm_mul_ps (oscSteps, sines));
+        if constexpr (Fades)
+        {
+            sines = _mm_sub_ps (sines, _mm_mul_ps (oscSteps, cosines));
+            cosines = _mm_add_ps (cosines, _mm_mul_ps (oscSteps, sines));
+        }
         cosine = cosines;
     }
 
@@ -1780,19 +1786,26 @@ int ShiftModule::processRun (int first, int n) noexcept
                            echoL4,
                            echoR4,
                            feedBesideReads ? &besideReads : nullptr };
-    PairCourse steps (activeA ? &grainA : nullptr, activeB ? &grainB : nullptr, lineEnd, modulation, s5, r);
+    const auto readWith = [&] (auto steps) noexcept {
 # if defined(SHIFT_MODULE_WIDE_READS)
-    if (readPath == Reads::avx512)
-        readRunWindows<Mode == 2> (reads, steps);
-    else if (readPath == Reads::avx2)
-        readRunWide<Mode == 2> (reads, steps);
-    else
+        if (readPath == Reads::avx512)
+            readRunWindows<Mode == 2> (reads, steps);
+        else if (readPath == Reads::avx2)
+            readRunWide<Mode == 2> (reads, steps);
+        else
 # endif
-        readRun<Mode == 2> (reads, steps);
-    if (activeA)
-        steps.store (&grainA, 0, grainA.state != Grain::holding);
-    if (activeB)
-        steps.store (&grainB, 1, grainB.state != Grain::holding);
+            readRun<Mode == 2> (reads, steps);
+        if (activeA)
+            steps.store (&grainA, 0, reads.fadingA);
+        if (activeB)
+            steps.store (&grainB, 1, reads.fadingB);
+    };
+    const Grain* const courseA = activeA ? &grainA : nullptr;
+    const Grain* const courseB = activeB ? &grainB : nullptr;
+    if (reads.fadingA || reads.fadingB)
+        readWith (PairCourse<true> (courseA, courseB, lineEnd, modulation, s5, r));
+    else
+        readWith (PairCourse<false> (courseA, courseB, lineEnd, modulation, s5, r));
     if (feedBesideReads)
     {
         pending.left->y1 = besideReads.y1Left;
