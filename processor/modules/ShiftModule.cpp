@@ -777,7 +777,11 @@ advanceFour (ShiftModule::Grain& g, float length, const float* modulation, int m
 template <int Mode>
 void ShiftModule::processGroups (int first, int n) noexcept
 {
-    flushFeedback();
+    // Mode 1 keeps what a run left pending while its groups go through the same filter pair
+    // and read none of it: their own samples join it, and the next run takes all up beside its
+    // reads. Only runs of mode 1 leave anything pending.
+    if constexpr (Mode != 1)
+        flushFeedback();
     const int length = lineLength;
     const int lengthMinus4 = length - 4;
     const float k = sampleRate / 1000.0f;
@@ -811,6 +815,15 @@ void ShiftModule::processGroups (int first, int n) noexcept
         const int until = startGrainAt (started, w);
         g = started;
         return until;
+    };
+    // What is pending goes into the grain line and its filters. Every earlier group of this call
+    // joined what is pending, so the local filters have not moved on since they were taken.
+    const auto flushIntoFilters = [this, &fUpLeft, &fUpRight, &fDownLeft, &fDownRight]() noexcept {
+        flushFeedback();
+        fUpLeft = upLeft;
+        fUpRight = upRight;
+        fDownLeft = downLeft;
+        fDownRight = downRight;
     };
 
     for (int done = 0; done < n;)
@@ -968,6 +981,24 @@ void ShiftModule::processGroups (int first, int n) noexcept
             readsE.set (j, 1.0f);
         }
 
+        // What is pending is not yet in the grain line: a read that would reach it puts it there.
+        if (Mode == 1 && pending.left != nullptr)
+        {
+            const int pendingFrom = pending.w0, pendingCount = pending.count;
+            const auto reachesPending = [pendingFrom, pendingCount, length] (float x) noexcept {
+                int offset = static_cast<int> (x) - 1 - pendingFrom;
+                if (offset < 0)
+                    offset += length;
+                return offset < pendingCount || offset > length - 4;
+            };
+            bool reaches = false;
+            for (int j = 0; j < m; ++j)
+                reaches = reaches || (soundsA[j] != 0 && reachesPending (readsA.position[j])) ||
+                    (soundsB[j] != 0 && reachesPending (readsB.position[j]));
+            if (reaches)
+                flushIntoFilters();
+        }
+
         // The reads. A grain that does not sound adds exactly 0, as on the one-sample path.
         const auto grain = [this] (const LaneReads& reads, const float* gain, const int* sounds, __m128& outL,
                                    __m128& outR) noexcept {
@@ -1008,6 +1039,16 @@ void ShiftModule::processGroups (int first, int n) noexcept
         // of zeros change nothing a read can tell (see processRun()), and its slots are long out
         // of the caches, so mode 1 skips them then.
         const bool echoWrites = Mode != 1 || zeroRun < length;
+        bool joinPending = false;
+        if (Mode == 1 && pending.left != nullptr)
+        {
+            const bool up = pending.left == &upLeft;
+            joinPending = pending.count + m <= pendingCapacity;
+            for (int j = 0; j < m; ++j)
+                joinPending = joinPending && (up ? shifts[j] >= 1.0f : shifts[j] <= -1.0f);
+            if (! joinPending)
+                flushIntoFilters();
+        }
         for (int j = 0; j < m; ++j)
         {
             const float g = *feedback;
@@ -1032,6 +1073,24 @@ void ShiftModule::processGroups (int first, int n) noexcept
                 outR = mixR[j];
                 float vL = inLeft + g * outL;
                 float vR = inRight + g * outR;
+                echoL = 0.0f;
+                echoR = 0.0f;
+                if (joinPending)
+                {
+                    const int at = pending.count + j;
+                    pending.valuesLeft[at] = pending.left->premix (vL, pending.lastLeft);
+                    pending.valuesRight[at] = pending.right->premix (vR, pending.lastRight);
+                    pending.lastLeft = vL;
+                    pending.lastRight = vR;
+                    if (echoWrites)
+                    {
+                        echoLeft[w0 + j < length ? w0 + j : w0 + j - length] = echoL;
+                        echoRight[w0 + j < length ? w0 + j : w0 + j - length] = echoR;
+                    }
+                    *yl++ = outL;
+                    *yr++ = outR;
+                    continue;
+                }
                 if (shifts[j] >= 1.0f)
                 {
                     vL = fUpLeft.run (vL);
@@ -1044,8 +1103,6 @@ void ShiftModule::processGroups (int first, int n) noexcept
                 }
                 grainL = vL;
                 grainR = vR;
-                echoL = 0.0f;
-                echoR = 0.0f;
             }
             else
             {
@@ -1069,7 +1126,11 @@ void ShiftModule::processGroups (int first, int n) noexcept
             *yr++ = outR;
         }
         if constexpr (Mode == 1)
+        {
             zeroRun = std::min (zeroRun + m, length);
+            if (joinPending)
+                pending.count += m;
+        }
         done += m;
     }
 
