@@ -1409,6 +1409,13 @@ struct RunReads
     float* echoL;
     float* echoR;
     ReadsFeed* feed; // null when nothing is taken up beside the reads
+    // The groups before sample whole store the output (the echo in mode 2, else the sum) straight
+    // into outL and outR instead of the arrays.
+    float* outL;
+    float* outR;
+    int whole;
+
+    float* to (float* array, float* out, int j) const noexcept { return j < whole ? out + j : array + j; }
 };
 
 // The reads of a run, four samples at a time, each group after its grains' course. An idle grain
@@ -1449,13 +1456,13 @@ void readRun (const RunReads& run, Steps& courses) noexcept
         {
             _mm_store_ps (run.mixL + j, _mm_add_ps (aL, bL));
             _mm_store_ps (run.mixR + j, _mm_add_ps (aR, bR));
-            _mm_store_ps (run.echoL + j, eL);
-            _mm_store_ps (run.echoR + j, eR);
+            _mm_storeu_ps (run.to (run.echoL, run.outL, j), eL);
+            _mm_storeu_ps (run.to (run.echoR, run.outR, j), eR);
         }
         else
         {
-            _mm_store_ps (run.mixL + j, _mm_add_ps (_mm_add_ps (eL, aL), bL));
-            _mm_store_ps (run.mixR + j, _mm_add_ps (_mm_add_ps (eR, aR), bR));
+            _mm_storeu_ps (run.to (run.mixL, run.outL, j), _mm_add_ps (_mm_add_ps (eL, aL), bL));
+            _mm_storeu_ps (run.to (run.mixR, run.outR, j), _mm_add_ps (_mm_add_ps (eR, aR), bR));
         }
     }
     if (run.feed != nullptr)
@@ -1557,13 +1564,21 @@ __attribute__ ((target ("avx2"))) void readRunWide (const RunReads& run, Steps& 
         if constexpr (Apart)
         {
             mix = _mm256_add_ps (a, b);
-            _mm_store_ps (run.echoL + j, _mm256_castps256_ps128 (e));
-            _mm_store_ps (run.echoR + j, _mm256_extractf128_ps (e, 1));
+            _mm_storeu_ps (run.to (run.echoL, run.outL, j), _mm256_castps256_ps128 (e));
+            _mm_storeu_ps (run.to (run.echoR, run.outR, j), _mm256_extractf128_ps (e, 1));
         }
         else
             mix = _mm256_add_ps (_mm256_add_ps (e, a), b);
-        _mm_store_ps (run.mixL + j, _mm256_castps256_ps128 (mix));
-        _mm_store_ps (run.mixR + j, _mm256_extractf128_ps (mix, 1));
+        if constexpr (Apart)
+        {
+            _mm_store_ps (run.mixL + j, _mm256_castps256_ps128 (mix));
+            _mm_store_ps (run.mixR + j, _mm256_extractf128_ps (mix, 1));
+        }
+        else
+        {
+            _mm_storeu_ps (run.to (run.mixL, run.outL, j), _mm256_castps256_ps128 (mix));
+            _mm_storeu_ps (run.to (run.mixR, run.outR, j), _mm256_extractf128_ps (mix, 1));
+        }
     }
     if (run.feed != nullptr)
         *run.feed = feed;
@@ -1645,13 +1660,21 @@ __attribute__ ((target ("avx512f,avx512vl"))) void readRunWindows (const RunRead
         if constexpr (Apart)
         {
             mix = _mm256_add_ps (a, b);
-            _mm_store_ps (run.echoL + j, _mm256_castps256_ps128 (e));
-            _mm_store_ps (run.echoR + j, _mm256_extractf128_ps (e, 1));
+            _mm_storeu_ps (run.to (run.echoL, run.outL, j), _mm256_castps256_ps128 (e));
+            _mm_storeu_ps (run.to (run.echoR, run.outR, j), _mm256_extractf128_ps (e, 1));
         }
         else
             mix = _mm256_add_ps (_mm256_add_ps (e, a), b);
-        _mm_store_ps (run.mixL + j, _mm256_castps256_ps128 (mix));
-        _mm_store_ps (run.mixR + j, _mm256_extractf128_ps (mix, 1));
+        if constexpr (Apart)
+        {
+            _mm_store_ps (run.mixL + j, _mm256_castps256_ps128 (mix));
+            _mm_store_ps (run.mixR + j, _mm256_extractf128_ps (mix, 1));
+        }
+        else
+        {
+            _mm_storeu_ps (run.to (run.mixL, run.outL, j), _mm256_castps256_ps128 (mix));
+            _mm_storeu_ps (run.to (run.mixR, run.outR, j), _mm256_extractf128_ps (mix, 1));
+        }
     }
     if (run.feed != nullptr)
         *run.feed = feed;
@@ -1878,6 +1901,22 @@ int ShiftModule::processRun (int first, int n) noexcept
     }
 
     alignas (16) float mixL[runSamples + 3], mixR[runSamples + 3], echoL4[runSamples + 3], echoR4[runSamples + 3];
+    // The output goes straight where it belongs, in whole groups of four, unless it shares memory
+    // with an input that the run reads after the reads.
+    float* const yl = outLeft;
+    float* const yr = outRight;
+    bool direct = true;
+    for (int i = 0; i < 6; ++i)
+    {
+        const auto from = reinterpret_cast<std::uintptr_t> (in[i] + first * stride[i]);
+        const auto end = from + (static_cast<std::uintptr_t> ((r - 1) * stride[i]) + 1) * sizeof (float);
+        for (const float* y : { yl, yr })
+        {
+            const auto yFrom = reinterpret_cast<std::uintptr_t> (y);
+            direct = direct && (yFrom + static_cast<std::uintptr_t> (r) * sizeof (float) <= from || end <= yFrom);
+        }
+    }
+    const int whole = direct ? r & ~3 : 0;
     const RunReads reads { &grainLine,
                            &echoLine,
                            buffers[0],
@@ -1895,7 +1934,10 @@ int ShiftModule::processRun (int first, int n) noexcept
                            mixR,
                            echoL4,
                            echoR4,
-                           feedBesideReads ? &besideReads : nullptr };
+                           feedBesideReads ? &besideReads : nullptr,
+                           yl,
+                           yr,
+                           whole };
     const auto readWith = [&] (auto steps) noexcept {
 # if defined(SHIFT_MODULE_WIDE_READS)
         if (readPath == Reads::avx512)
@@ -1932,8 +1974,19 @@ int ShiftModule::processRun (int first, int n) noexcept
     float* const lineRight = buffers[1];
     float* const echoLeft = buffers[2];
     float* const echoRight = buffers[3];
-    float* const yl = outLeft;
-    float* const yr = outRight;
+    // The run's output: with direct stores the groups up to whole are there already and the rest
+    // joins them now; otherwise all of it is copied where the inputs have been read.
+    const auto output = [yl, yr, r] (const float* left, const float* right, int from) noexcept {
+        std::copy (left + from, left + r, yl + from);
+        std::copy (right + from, right + r, yr + from);
+    };
+    if (direct)
+        Mode == 2 ? output (echoL4, echoR4, whole) : output (mixL, mixR, whole);
+    // The grains' sum (with the echo but in mode 2) and the echo, wherever they are.
+    const float* const sumL = Mode == 2 || ! direct ? mixL : yl;
+    const float* const sumR = Mode == 2 || ! direct ? mixR : yr;
+    const float* const echoInL = direct ? yl : echoL4;
+    const float* const echoInR = direct ? yr : echoR4;
     int zeroRun = echoZeroRun;
     // Inputs that change from sample to sample are read where they are; the others are
     // gathered into arrays.
@@ -1967,11 +2020,11 @@ int ShiftModule::processRun (int first, int n) noexcept
         alignas (16) float vL[runSamples], vR[runSamples];
         for (int j = 0; j < r; ++j)
         {
-            vL[j] = inL[j] + gains[j] * mixL[j];
-            vR[j] = inR[j] + gains[j] * mixR[j];
+            vL[j] = inL[j] + gains[j] * sumL[j];
+            vR[j] = inR[j] + gains[j] * sumR[j];
         }
-        std::copy (mixL, mixL + r, yl);
-        std::copy (mixR, mixR + r, yr);
+        if (! direct)
+            output (mixL, mixR, 0);
         int ups = 0, downs = 0;
         if (s3 == 0)
         {
@@ -2061,21 +2114,21 @@ int ShiftModule::processRun (int first, int n) noexcept
         {
             for (int j = 0; j < r; ++j)
             {
-                toEchoL[j] = gains[j] * mixL[j];
-                toEchoR[j] = gains[j] * mixR[j];
+                toEchoL[j] = gains[j] * sumL[j];
+                toEchoR[j] = gains[j] * sumR[j];
             }
-            std::copy (mixL, mixL + r, yl);
-            std::copy (mixR, mixR + r, yr);
+            if (! direct)
+                output (mixL, mixR, 0);
         }
         else
         {
             for (int j = 0; j < r; ++j)
             {
-                toEchoL[j] = mixL[j] + gains[j] * echoL4[j];
-                toEchoR[j] = mixR[j] + gains[j] * echoR4[j];
+                toEchoL[j] = sumL[j] + gains[j] * echoInL[j];
+                toEchoR[j] = sumR[j] + gains[j] * echoInR[j];
             }
-            std::copy (echoL4, echoL4 + r, yl);
-            std::copy (echoR4, echoR4 + r, yr);
+            if (! direct)
+                output (echoL4, echoR4, 0);
         }
         // The count of silent echo writes after the run is the number of silent ones ending it.
         int lastSounding = -1;
