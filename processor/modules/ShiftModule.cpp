@@ -1729,6 +1729,47 @@ __attribute__ ((target ("avx512f"))) int echoPositionsWide (const float* delay, 
 # endif
 } // namespace
 
+namespace
+{
+// Lane-wise loops of a run, plain and, where the processor has it, through AVX-512: each element
+// is the same operations in the same order either way, so both give the same bits.
+# if defined(__GNUC__)
+__attribute__ ((always_inline))
+# endif
+inline void
+feedbackSums (const float* in, const float* gains, const float* sum, float* to, int r) noexcept
+{
+    for (int j = 0; j < r; ++j)
+        to[j] = in[j] + gains[j] * sum[j];
+}
+
+// OnePole::premix() of each input with the one before it (previous before the first).
+# if defined(__GNUC__)
+__attribute__ ((always_inline))
+# endif
+inline void
+premixes (float a0, float a1, float previous, const float* v, float* to, int r) noexcept
+{
+    to[0] = a0 * v[0] + a1 * previous;
+    for (int j = 1; j < r; ++j)
+        to[j] = a0 * v[j] + a1 * v[j - 1];
+}
+
+# if defined(SHIFT_MODULE_WIDE_READS)
+__attribute__ ((target ("avx512f"))) void feedbackSumsWide (const float* in, const float* gains, const float* sum,
+                                                            float* to, int r) noexcept
+{
+    feedbackSums (in, gains, sum, to, r);
+}
+
+__attribute__ ((target ("avx512f"))) void premixesWide (float a0, float a1, float previous, const float* v, float* to,
+                                                        int r) noexcept
+{
+    premixes (a0, a1, previous, v, to, r);
+}
+# endif
+} // namespace
+
 template <int Mode>
 int ShiftModule::processRun (int first, int n) noexcept
 {
@@ -2018,11 +2059,15 @@ int ShiftModule::processRun (int first, int n) noexcept
         // What the grain line takes; a run through one filter pair leaves it pending (nothing is
         // pending here any more).
         alignas (16) float vL[runSamples], vR[runSamples];
-        for (int j = 0; j < r; ++j)
-        {
-            vL[j] = inL[j] + gains[j] * sumL[j];
-            vR[j] = inR[j] + gains[j] * sumR[j];
-        }
+# if defined(SHIFT_MODULE_WIDE_READS)
+        const bool wide = readPath == Reads::avx512;
+        auto* const sums = wide ? &feedbackSumsWide : &feedbackSums;
+# else
+        const bool wide = false;
+        auto* const sums = &feedbackSums;
+# endif
+        sums (inL, gains, sumL, vL, r);
+        sums (inR, gains, sumR, vR, r);
         if (! direct)
             output (mixL, mixR, 0);
         int ups = 0, downs = 0;
@@ -2037,7 +2082,7 @@ int ShiftModule::processRun (int first, int n) noexcept
                 ups += shift[j * s3] >= 1.0f ? 1 : 0;
                 downs += shift[j * s3] <= -1.0f ? 1 : 0;
             }
-        const auto filterInto = [this, w0, r, &vL, &vR] (OnePole& left, OnePole& right) noexcept {
+        const auto filterInto = [this, w0, r, wide, &vL, &vR] (OnePole& left, OnePole& right) noexcept {
             pending.left = &left;
             pending.right = &right;
             pending.w0 = w0;
@@ -2048,13 +2093,14 @@ int ShiftModule::processRun (int first, int n) noexcept
             const OnePole l = left, rr = right;
             float* const uL = pending.valuesLeft;
             float* const uR = pending.valuesRight;
-            uL[0] = l.premix (vL[0], l.x1);
-            uR[0] = rr.premix (vR[0], rr.x1);
-            for (int j = 1; j < r; ++j)
-            {
-                uL[j] = l.premix (vL[j], vL[j - 1]);
-                uR[j] = rr.premix (vR[j], vR[j - 1]);
-            }
+# if defined(SHIFT_MODULE_WIDE_READS)
+            auto* const premix = wide ? &premixesWide : &premixes;
+# else
+            (void) wide;
+            auto* const premix = &premixes;
+# endif
+            premix (l.a0, l.a1, l.x1, vL, uL, r);
+            premix (rr.a0, rr.a1, rr.x1, vR, uR, r);
             pending.lastLeft = vL[r - 1];
             pending.lastRight = vR[r - 1];
         };
