@@ -1743,6 +1743,16 @@ feedbackSums (const float* in, const float* gains, const float* sum, float* to, 
         to[j] = in[j] + gains[j] * sum[j];
 }
 
+# if defined(__GNUC__)
+__attribute__ ((always_inline))
+# endif
+inline void
+products (const float* gains, const float* sum, float* to, int r) noexcept
+{
+    for (int j = 0; j < r; ++j)
+        to[j] = gains[j] * sum[j];
+}
+
 // OnePole::premix() of each input with the one before it (previous before the first).
 # if defined(__GNUC__)
 __attribute__ ((always_inline))
@@ -1760,6 +1770,11 @@ __attribute__ ((target ("avx512f"))) void feedbackSumsWide (const float* in, con
                                                             float* to, int r) noexcept
 {
     feedbackSums (in, gains, sum, to, r);
+}
+
+__attribute__ ((target ("avx512f"))) void productsWide (const float* gains, const float* sum, float* to, int r) noexcept
+{
+    products (gains, sum, to, r);
 }
 
 __attribute__ ((target ("avx512f"))) void premixesWide (float a0, float a1, float previous, const float* v, float* to,
@@ -2158,28 +2173,33 @@ int ShiftModule::processRun (int first, int n) noexcept
         alignas (16) float toEchoL[runSamples], toEchoR[runSamples];
         if constexpr (Mode == 0)
         {
-            for (int j = 0; j < r; ++j)
-            {
-                toEchoL[j] = gains[j] * sumL[j];
-                toEchoR[j] = gains[j] * sumR[j];
-            }
+# if defined(SHIFT_MODULE_WIDE_READS)
+            auto* const scale = readPath == Reads::avx512 ? &productsWide : &products;
+# else
+            auto* const scale = &products;
+# endif
+            scale (gains, sumL, toEchoL, r);
+            scale (gains, sumR, toEchoR, r);
             if (! direct)
                 output (mixL, mixR, 0);
         }
         else
         {
-            for (int j = 0; j < r; ++j)
-            {
-                toEchoL[j] = sumL[j] + gains[j] * echoInL[j];
-                toEchoR[j] = sumR[j] + gains[j] * echoInR[j];
-            }
+# if defined(SHIFT_MODULE_WIDE_READS)
+            auto* const sums = readPath == Reads::avx512 ? &feedbackSumsWide : &feedbackSums;
+# else
+            auto* const sums = &feedbackSums;
+# endif
+            sums (sumL, gains, echoInL, toEchoL, r);
+            sums (sumR, gains, echoInR, toEchoR, r);
             if (! direct)
                 output (echoL4, echoR4, 0);
         }
-        // The count of silent echo writes after the run is the number of silent ones ending it.
-        int lastSounding = -1;
-        for (int j = 0; j < r; ++j)
-            lastSounding = toEchoL[j] == 0.0f && toEchoR[j] == 0.0f ? lastSounding : j;
+        // The count of silent echo writes after the run is the number of silent ones ending it,
+        // found from the end (where a sounding echo usually is at once).
+        int lastSounding = r - 1;
+        while (lastSounding >= 0 && toEchoL[lastSounding] == 0.0f && toEchoR[lastSounding] == 0.0f)
+            --lastSounding;
         zeroRun = lastSounding < 0 ? std::min (zeroRun + r, length) : std::min (r - 1 - lastSounding, length);
         write (inL, lineLeft);
         write (inR, lineRight);
