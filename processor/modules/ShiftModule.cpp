@@ -420,6 +420,18 @@ int ShiftModule::startGrainAt (Grain& grain, int writeIndex) noexcept
     const float back = minDelay > 0.0f ? grain.sampleRate / (1000.0f / minDelay) : 0.0f;
     grain.startPosition = lineLength > 0 ? wrapIntoLine (w - back) : 0.0f;
     grain.position = grain.startPosition;
+#if defined(__GNUC__)
+    // A new grain reads where no read has been for a while; what its first runs reach is fetched
+    // now, as the runs' reads fetch ahead for themselves from then on. A prefetch never faults.
+    if (lineLength > 0)
+    {
+        const auto first = static_cast<std::uintptr_t> (grain.startPosition) * sizeof (float);
+        for (std::uintptr_t offset = 0; offset < 2048; offset += 64)
+            for (const float* b : { buffers[0], buffers[1] })
+                __builtin_prefetch (
+                    reinterpret_cast<const char*> (reinterpret_cast<std::uintptr_t> (b) + first + offset));
+    }
+#endif
 
     grain.lengthMs = lengthMs;
     grain.elapsedMs = 0.0f;
