@@ -2182,7 +2182,9 @@ int ShiftModule::processRun (int first, int n) noexcept
     }
     else
     {
-        alignas (16) float toEchoL[runSamples], toEchoR[runSamples];
+        // What the echo line takes goes straight into it, first from w0 to its end, then from its
+        // start.
+        const int afterWrap = r - beforeWrap;
         if constexpr (Mode == 0)
         {
 # if defined(SHIFT_MODULE_WIDE_READS)
@@ -2190,8 +2192,10 @@ int ShiftModule::processRun (int first, int n) noexcept
 # else
             auto* const scale = &products;
 # endif
-            scale (gains, sumL, toEchoL, r);
-            scale (gains, sumR, toEchoR, r);
+            scale (gains, sumL, echoLeft + w0, beforeWrap);
+            scale (gains + beforeWrap, sumL + beforeWrap, echoLeft, afterWrap);
+            scale (gains, sumR, echoRight + w0, beforeWrap);
+            scale (gains + beforeWrap, sumR + beforeWrap, echoRight, afterWrap);
             if (! direct)
                 output (mixL, mixR, 0);
         }
@@ -2202,21 +2206,25 @@ int ShiftModule::processRun (int first, int n) noexcept
 # else
             auto* const sums = &feedbackSums;
 # endif
-            sums (sumL, gains, echoInL, toEchoL, r);
-            sums (sumR, gains, echoInR, toEchoR, r);
+            sums (sumL, gains, echoInL, echoLeft + w0, beforeWrap);
+            sums (sumL + beforeWrap, gains + beforeWrap, echoInL + beforeWrap, echoLeft, afterWrap);
+            sums (sumR, gains, echoInR, echoRight + w0, beforeWrap);
+            sums (sumR + beforeWrap, gains + beforeWrap, echoInR + beforeWrap, echoRight, afterWrap);
             if (! direct)
                 output (echoL4, echoR4, 0);
         }
         // The count of silent echo writes after the run is the number of silent ones ending it,
         // found from the end (where a sounding echo usually is at once).
         int lastSounding = r - 1;
-        while (lastSounding >= 0 && toEchoL[lastSounding] == 0.0f && toEchoR[lastSounding] == 0.0f)
+        const auto silent = [echoLeft, echoRight, w0, beforeWrap] (int j) noexcept {
+            const int slot = j < beforeWrap ? w0 + j : j - beforeWrap;
+            return echoLeft[slot] == 0.0f && echoRight[slot] == 0.0f;
+        };
+        while (lastSounding >= 0 && silent (lastSounding))
             --lastSounding;
         zeroRun = lastSounding < 0 ? std::min (zeroRun + r, length) : std::min (r - 1 - lastSounding, length);
         write (inL, lineLeft);
         write (inR, lineRight);
-        write (toEchoL, echoLeft);
-        write (toEchoR, echoRight);
     }
     const int w = w0 + r < length ? w0 + r : w0 + r - length;
     // The slots the next run writes were last written a whole line length ago, long out of the
