@@ -420,6 +420,18 @@ int ShiftModule::startGrainAt (Grain& grain, int writeIndex) noexcept
     const float back = minDelay > 0.0f ? grain.sampleRate / (1000.0f / minDelay) : 0.0f;
     grain.startPosition = lineLength > 0 ? wrapIntoLine (w - back) : 0.0f;
     grain.position = grain.startPosition;
+#if defined(__GNUC__)
+    // A new grain reads where no read has been for a while; what its first runs reach is fetched
+    // now, as the runs' reads fetch ahead for themselves from then on. A prefetch never faults.
+    if (lineLength > 0)
+    {
+        const auto first = static_cast<std::uintptr_t> (grain.startPosition) * sizeof (float);
+        for (std::uintptr_t offset = 0; offset < 2048; offset += 64)
+            for (const float* b : { buffers[0], buffers[1] })
+                __builtin_prefetch (
+                    reinterpret_cast<const char*> (reinterpret_cast<std::uintptr_t> (b) + first + offset));
+    }
+#endif
 
     grain.lengthMs = lengthMs;
     grain.elapsedMs = 0.0f;
@@ -777,7 +789,11 @@ advanceFour (ShiftModule::Grain& g, float length, const float* modulation, int m
 template <int Mode>
 void ShiftModule::processGroups (int first, int n) noexcept
 {
-    flushFeedback();
+    // Mode 1 keeps what a run left pending while its groups go through the same filter pair
+    // and read none of it: their own samples join it, and the next run takes all up beside its
+    // reads. Only runs of mode 1 leave anything pending.
+    if constexpr (Mode != 1)
+        flushFeedback();
     const int length = lineLength;
     const int lengthMinus4 = length - 4;
     const float k = sampleRate / 1000.0f;
@@ -811,6 +827,15 @@ void ShiftModule::processGroups (int first, int n) noexcept
         const int until = startGrainAt (started, w);
         g = started;
         return until;
+    };
+    // What is pending goes into the grain line and its filters. Every earlier group of this call
+    // joined what is pending, so the local filters have not moved on since they were taken.
+    const auto flushIntoFilters = [this, &fUpLeft, &fUpRight, &fDownLeft, &fDownRight]() noexcept {
+        flushFeedback();
+        fUpLeft = upLeft;
+        fUpRight = upRight;
+        fDownLeft = downLeft;
+        fDownRight = downRight;
     };
 
     for (int done = 0; done < n;)
@@ -968,6 +993,24 @@ void ShiftModule::processGroups (int first, int n) noexcept
             readsE.set (j, 1.0f);
         }
 
+        // What is pending is not yet in the grain line: a read that would reach it puts it there.
+        if (Mode == 1 && pending.left != nullptr)
+        {
+            const int pendingFrom = pending.w0, pendingCount = pending.count;
+            const auto reachesPending = [pendingFrom, pendingCount, length] (float x) noexcept {
+                int offset = static_cast<int> (x) - 1 - pendingFrom;
+                if (offset < 0)
+                    offset += length;
+                return offset < pendingCount || offset > length - 4;
+            };
+            bool reaches = false;
+            for (int j = 0; j < m; ++j)
+                reaches = reaches || (soundsA[j] != 0 && reachesPending (readsA.position[j])) ||
+                    (soundsB[j] != 0 && reachesPending (readsB.position[j]));
+            if (reaches)
+                flushIntoFilters();
+        }
+
         // The reads. A grain that does not sound adds exactly 0, as on the one-sample path.
         const auto grain = [this] (const LaneReads& reads, const float* gain, const int* sounds, __m128& outL,
                                    __m128& outR) noexcept {
@@ -1004,7 +1047,20 @@ void ShiftModule::processGroups (int first, int n) noexcept
         _mm_store_ps (echoInL, eL);
         _mm_store_ps (echoInR, eR);
 
-        // What the lines take and the output, sample by sample.
+        // What the lines take and the output, sample by sample. Zeros written over an echo line
+        // of zeros change nothing a read can tell (see processRun()), and its slots are long out
+        // of the caches, so mode 1 skips them then.
+        const bool echoWrites = Mode != 1 || zeroRun < length;
+        bool joinPending = false;
+        if (Mode == 1 && pending.left != nullptr)
+        {
+            const bool up = pending.left == &upLeft;
+            joinPending = pending.count + m <= pendingCapacity;
+            for (int j = 0; j < m; ++j)
+                joinPending = joinPending && (up ? shifts[j] >= 1.0f : shifts[j] <= -1.0f);
+            if (! joinPending)
+                flushIntoFilters();
+        }
         for (int j = 0; j < m; ++j)
         {
             const float g = *feedback;
@@ -1029,6 +1085,24 @@ void ShiftModule::processGroups (int first, int n) noexcept
                 outR = mixR[j];
                 float vL = inLeft + g * outL;
                 float vR = inRight + g * outR;
+                echoL = 0.0f;
+                echoR = 0.0f;
+                if (joinPending)
+                {
+                    const int at = pending.count + j;
+                    pending.valuesLeft[at] = pending.left->premix (vL, pending.lastLeft);
+                    pending.valuesRight[at] = pending.right->premix (vR, pending.lastRight);
+                    pending.lastLeft = vL;
+                    pending.lastRight = vR;
+                    if (echoWrites)
+                    {
+                        echoLeft[w0 + j < length ? w0 + j : w0 + j - length] = echoL;
+                        echoRight[w0 + j < length ? w0 + j : w0 + j - length] = echoR;
+                    }
+                    *yl++ = outL;
+                    *yr++ = outR;
+                    continue;
+                }
                 if (shifts[j] >= 1.0f)
                 {
                     vL = fUpLeft.run (vL);
@@ -1041,8 +1115,6 @@ void ShiftModule::processGroups (int first, int n) noexcept
                 }
                 grainL = vL;
                 grainR = vR;
-                echoL = 0.0f;
-                echoR = 0.0f;
             }
             else
             {
@@ -1057,13 +1129,20 @@ void ShiftModule::processGroups (int first, int n) noexcept
                 zeroRun = echoL == 0.0f && echoR == 0.0f ? std::min (zeroRun + 1, length) : 0;
             lineLeft[w0 + j < length ? w0 + j : w0 + j - length] = grainL;
             lineRight[w0 + j < length ? w0 + j : w0 + j - length] = grainR;
-            echoLeft[w0 + j < length ? w0 + j : w0 + j - length] = echoL;
-            echoRight[w0 + j < length ? w0 + j : w0 + j - length] = echoR;
+            if (echoWrites)
+            {
+                echoLeft[w0 + j < length ? w0 + j : w0 + j - length] = echoL;
+                echoRight[w0 + j < length ? w0 + j : w0 + j - length] = echoR;
+            }
             *yl++ = outL;
             *yr++ = outR;
         }
         if constexpr (Mode == 1)
+        {
             zeroRun = std::min (zeroRun + m, length);
+            if (joinPending)
+                pending.count += m;
+        }
         done += m;
     }
 
@@ -1122,7 +1201,10 @@ struct CourseGroup
 // and at what gain, every lane's steps those of Grain::advance(). An idle grain's lanes read
 // a harmless position and are not stored. Stepped four samples at a time beside the reads, so
 // that the chains of dependent steps (positions, times, fade oscillators) overlap with each
-// other, with the feedback filters' and with the reads' work.
+// other, with the feedback filters' and with the reads' work. While neither grain fades (Fades
+// false) the oscillators are left as they are: holding grains' gains are 1 whatever they hold,
+// and their chain would only lengthen the loop.
+template <bool Fades>
 struct PairCourse
 {
     using Grain = ShiftModule::Grain;
@@ -1187,8 +1269,11 @@ struct PairCourse
         const __m128 wraps = _mm_cmpge_ps (state, wrapAt);
         if (_mm_movemask_ps (wraps) != 0)
             state = _mm_sub_ps (state, _mm_and_ps (wraps, wrapAt));
-        sines = _mm_sub_ps (sines, _mm_mul_ps (oscSteps, cosines));
-        cosines = _mm_add_ps (cosines, _mm_mul_ps (oscSteps, sines));
+        if constexpr (Fades)
+        {
+            sines = _mm_sub_ps (sines, _mm_mul_ps (oscSteps, cosines));
+            cosines = _mm_add_ps (cosines, _mm_mul_ps (oscSteps, sines));
+        }
         cosine = cosines;
     }
 
@@ -1235,6 +1320,14 @@ struct PairCourse
             one (p1, c1);
             one (p2, c2);
             one (p3, c3);
+        }
+        else if (j + 4 <= count)
+        {
+            // A countdown ends in the group: four steps in registers rather than the arrays below.
+            counted (j, p0, c0);
+            counted (j + 1, p1, c1);
+            counted (j + 2, p2, c2);
+            counted (j + 3, p3, c3);
         }
         else
         {
@@ -1328,6 +1421,13 @@ struct RunReads
     float* echoL;
     float* echoR;
     ReadsFeed* feed; // null when nothing is taken up beside the reads
+    // The groups before sample whole store the output (the echo in mode 2, else the sum) straight
+    // into outL and outR instead of the arrays.
+    float* outL;
+    float* outR;
+    int whole;
+
+    float* to (float* array, float* out, int j) const noexcept { return j < whole ? out + j : array + j; }
 };
 
 // The reads of a run, four samples at a time, each group after its grains' course. An idle grain
@@ -1368,13 +1468,13 @@ void readRun (const RunReads& run, Steps& courses) noexcept
         {
             _mm_store_ps (run.mixL + j, _mm_add_ps (aL, bL));
             _mm_store_ps (run.mixR + j, _mm_add_ps (aR, bR));
-            _mm_store_ps (run.echoL + j, eL);
-            _mm_store_ps (run.echoR + j, eR);
+            _mm_storeu_ps (run.to (run.echoL, run.outL, j), eL);
+            _mm_storeu_ps (run.to (run.echoR, run.outR, j), eR);
         }
         else
         {
-            _mm_store_ps (run.mixL + j, _mm_add_ps (_mm_add_ps (eL, aL), bL));
-            _mm_store_ps (run.mixR + j, _mm_add_ps (_mm_add_ps (eR, aR), bR));
+            _mm_storeu_ps (run.to (run.mixL, run.outL, j), _mm_add_ps (_mm_add_ps (eL, aL), bL));
+            _mm_storeu_ps (run.to (run.mixR, run.outR, j), _mm_add_ps (_mm_add_ps (eR, aR), bR));
         }
     }
     if (run.feed != nullptr)
@@ -1476,13 +1576,21 @@ __attribute__ ((target ("avx2"))) void readRunWide (const RunReads& run, Steps& 
         if constexpr (Apart)
         {
             mix = _mm256_add_ps (a, b);
-            _mm_store_ps (run.echoL + j, _mm256_castps256_ps128 (e));
-            _mm_store_ps (run.echoR + j, _mm256_extractf128_ps (e, 1));
+            _mm_storeu_ps (run.to (run.echoL, run.outL, j), _mm256_castps256_ps128 (e));
+            _mm_storeu_ps (run.to (run.echoR, run.outR, j), _mm256_extractf128_ps (e, 1));
         }
         else
             mix = _mm256_add_ps (_mm256_add_ps (e, a), b);
-        _mm_store_ps (run.mixL + j, _mm256_castps256_ps128 (mix));
-        _mm_store_ps (run.mixR + j, _mm256_extractf128_ps (mix, 1));
+        if constexpr (Apart)
+        {
+            _mm_store_ps (run.mixL + j, _mm256_castps256_ps128 (mix));
+            _mm_store_ps (run.mixR + j, _mm256_extractf128_ps (mix, 1));
+        }
+        else
+        {
+            _mm_storeu_ps (run.to (run.mixL, run.outL, j), _mm256_castps256_ps128 (mix));
+            _mm_storeu_ps (run.to (run.mixR, run.outR, j), _mm256_extractf128_ps (mix, 1));
+        }
     }
     if (run.feed != nullptr)
         *run.feed = feed;
@@ -1564,19 +1672,128 @@ __attribute__ ((target ("avx512f,avx512vl"))) void readRunWindows (const RunRead
         if constexpr (Apart)
         {
             mix = _mm256_add_ps (a, b);
-            _mm_store_ps (run.echoL + j, _mm256_castps256_ps128 (e));
-            _mm_store_ps (run.echoR + j, _mm256_extractf128_ps (e, 1));
+            _mm_storeu_ps (run.to (run.echoL, run.outL, j), _mm256_castps256_ps128 (e));
+            _mm_storeu_ps (run.to (run.echoR, run.outR, j), _mm256_extractf128_ps (e, 1));
         }
         else
             mix = _mm256_add_ps (_mm256_add_ps (e, a), b);
-        _mm_store_ps (run.mixL + j, _mm256_castps256_ps128 (mix));
-        _mm_store_ps (run.mixR + j, _mm256_extractf128_ps (mix, 1));
+        if constexpr (Apart)
+        {
+            _mm_store_ps (run.mixL + j, _mm256_castps256_ps128 (mix));
+            _mm_store_ps (run.mixR + j, _mm256_extractf128_ps (mix, 1));
+        }
+        else
+        {
+            _mm_storeu_ps (run.to (run.mixL, run.outL, j), _mm256_castps256_ps128 (mix));
+            _mm_storeu_ps (run.to (run.mixR, run.outR, j), _mm256_extractf128_ps (mix, 1));
+        }
     }
     if (run.feed != nullptr)
         *run.feed = feed;
     courses = steps;
 }
+
+// The echo read positions of a run (delay input stride 0 or 1) sixteen at a time from its start,
+// each lane the steps of processRun()'s four-lane loop, while all sixteen land in the line as
+// they are or one line length on and none reaches what the run writes before it; returns how
+// many it placed, a multiple of sixteen.
+__attribute__ ((target ("avx512f"))) int echoPositionsWide (const float* delay, int delayStride, int r, int w0,
+                                                            int length, float k, float longestDelayMs,
+                                                            float* positions) noexcept
+{
+    const auto lineEnd = static_cast<float> (length);
+    const __m512 kV = _mm512_set1_ps (k), endV = _mm512_set1_ps (lineEnd), zero = _mm512_setzero_ps();
+    const __m512 negativeEndV = _mm512_set1_ps (-lineEnd), longest = _mm512_set1_ps (longestDelayMs);
+    const __m512i lengthV = _mm512_set1_epi32 (length);
+    const __m512i lanes = _mm512_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    int j = 0;
+    for (; j + 16 <= r; j += 16)
+    {
+        const __m512 x = delayStride == 0 ? _mm512_set1_ps (delay[0]) : _mm512_loadu_ps (delay + j);
+        const __mmask16 below = _mm512_cmp_ps_mask (x, longest, _CMP_LT_OQ);
+        const __mmask16 atLeastZero = _mm512_cmp_ps_mask (x, zero, _CMP_GE_OQ);
+        const __m512 depth = _mm512_maskz_mov_ps (atLeastZero, _mm512_mask_mov_ps (longest, below, x));
+        __m512i wj = _mm512_add_epi32 (_mm512_set1_epi32 (w0 + j), lanes);
+        wj = _mm512_mask_sub_epi32 (wj, _mm512_cmpgt_epi32_mask (wj, _mm512_set1_epi32 (length - 1)), wj, lengthV);
+        const __m512 back = _mm512_sub_ps (_mm512_cvtepi32_ps (wj), _mm512_mul_ps (kV, depth));
+        const __mmask16 behind =
+            _mm512_cmp_ps_mask (back, zero, _CMP_LT_OQ) & _mm512_cmp_ps_mask (back, negativeEndV, _CMP_GT_OQ);
+        const __mmask16 inside =
+            _mm512_cmp_ps_mask (back, zero, _CMP_GE_OQ) & _mm512_cmp_ps_mask (back, endV, _CMP_LT_OQ);
+        if (static_cast<__mmask16> (behind | inside) != 0xffff)
+            break;
+        const __m512 q = _mm512_mask_add_ps (back, behind, back, endV);
+        __m512i offset = _mm512_sub_epi32 (_mm512_cvttps_epi32 (q), _mm512_set1_epi32 (w0 + 1));
+        offset =
+            _mm512_mask_add_epi32 (offset, _mm512_cmplt_epi32_mask (offset, _mm512_setzero_si512()), offset, lengthV);
+        const __m512i jj = _mm512_add_epi32 (_mm512_set1_epi32 (j), lanes);
+        __mmask16 reaching = _mm512_cmpgt_epu32_mask (_mm512_sub_epi32 (offset, jj),
+                                                      _mm512_sub_epi32 (_mm512_set1_epi32 (length - 4), jj));
+        if (j == 0)
+            reaching = static_cast<__mmask16> (reaching & ~1u);
+        if (reaching != 0)
+            break;
+        _mm512_storeu_ps (positions + j, q);
+    }
+    return j;
+}
 #  pragma GCC diagnostic pop
+# endif
+} // namespace
+
+namespace
+{
+// Lane-wise loops of a run, plain and, where the processor has it, through AVX-512: each element
+// is the same operations in the same order either way, so both give the same bits.
+# if defined(__GNUC__)
+__attribute__ ((always_inline))
+# endif
+inline void
+feedbackSums (const float* in, const float* gains, const float* sum, float* to, int r) noexcept
+{
+    for (int j = 0; j < r; ++j)
+        to[j] = in[j] + gains[j] * sum[j];
+}
+
+# if defined(__GNUC__)
+__attribute__ ((always_inline))
+# endif
+inline void
+products (const float* gains, const float* sum, float* to, int r) noexcept
+{
+    for (int j = 0; j < r; ++j)
+        to[j] = gains[j] * sum[j];
+}
+
+// OnePole::premix() of each input with the one before it (previous before the first).
+# if defined(__GNUC__)
+__attribute__ ((always_inline))
+# endif
+inline void
+premixes (float a0, float a1, float previous, const float* v, float* to, int r) noexcept
+{
+    to[0] = a0 * v[0] + a1 * previous;
+    for (int j = 1; j < r; ++j)
+        to[j] = a0 * v[j] + a1 * v[j - 1];
+}
+
+# if defined(SHIFT_MODULE_WIDE_READS)
+__attribute__ ((target ("avx512f"))) void feedbackSumsWide (const float* in, const float* gains, const float* sum,
+                                                            float* to, int r) noexcept
+{
+    feedbackSums (in, gains, sum, to, r);
+}
+
+__attribute__ ((target ("avx512f"))) void productsWide (const float* gains, const float* sum, float* to, int r) noexcept
+{
+    products (gains, sum, to, r);
+}
+
+__attribute__ ((target ("avx512f"))) void premixesWide (float a0, float a1, float previous, const float* v, float* to,
+                                                        int r) noexcept
+{
+    premixes (a0, a1, previous, v, to, r);
+}
 # endif
 } // namespace
 
@@ -1657,11 +1874,16 @@ int ShiftModule::processRun (int first, int n) noexcept
         };
         const auto lineEnd = static_cast<float> (length);
         int j = 0;
-        // Four at a time while every lane lands in the line as it is, each lane the steps of the
-        // loop below; a group with any other lane is left to that loop.
+        // Four at a time while every lane lands in the line as it is or one line length on, each
+        // lane the steps of the loop below; a group with any other lane is left to that loop.
+# if defined(SHIFT_MODULE_WIDE_READS)
+        if (length >= 2 * runSamples && readPath == Reads::avx512 && (s2 == 0 || s2 == 1))
+            j = echoPositionsWide (delay, s2, r, w0, length, k, longestDelayMs, posE);
+# endif
         if (length >= 2 * runSamples)
         {
             const __m128 kV = _mm_set1_ps (k), endV = _mm_set1_ps (lineEnd), zero = _mm_setzero_ps();
+            const __m128 negativeEndV = _mm_set1_ps (-lineEnd);
             const __m128 longest = _mm_set1_ps (longestDelayMs);
             const __m128i lengthV = _mm_set1_epi32 (length), flip = _mm_set1_epi32 (std::numeric_limits<int>::min());
             const __m128i lanes = _mm_setr_epi32 (0, 1, 2, 3);
@@ -1674,9 +1896,12 @@ int ShiftModule::processRun (int first, int n) noexcept
                                                  _mm_or_ps (_mm_and_ps (below, x), _mm_andnot_ps (below, longest)));
                 __m128i wj = _mm_add_epi32 (_mm_set1_epi32 (w0 + j), lanes);
                 wj = _mm_sub_epi32 (wj, _mm_and_si128 (_mm_cmpgt_epi32 (wj, _mm_set1_epi32 (length - 1)), lengthV));
-                const __m128 q = _mm_sub_ps (_mm_cvtepi32_ps (wj), _mm_mul_ps (kV, depth));
-                if (_mm_movemask_ps (_mm_and_ps (_mm_cmpge_ps (q, zero), _mm_cmplt_ps (q, endV))) != 15)
+                const __m128 back = _mm_sub_ps (_mm_cvtepi32_ps (wj), _mm_mul_ps (kV, depth));
+                const __m128 behind = _mm_and_ps (_mm_cmplt_ps (back, zero), _mm_cmpgt_ps (back, negativeEndV));
+                if (_mm_movemask_ps (
+                        _mm_or_ps (behind, _mm_and_ps (_mm_cmpge_ps (back, zero), _mm_cmplt_ps (back, endV)))) != 15)
                     break;
+                const __m128 q = _mm_or_ps (_mm_and_ps (behind, _mm_add_ps (back, endV)), _mm_andnot_ps (behind, back));
                 // reachesWritten() lane by lane, its unsigned comparison made signed.
                 __m128i offset = _mm_sub_epi32 (_mm_cvttps_epi32 (q), _mm_set1_epi32 (w0 + 1));
                 offset = _mm_add_epi32 (offset, _mm_and_si128 (_mm_cmplt_epi32 (offset, _mm_setzero_si128()), lengthV));
@@ -1744,6 +1969,22 @@ int ShiftModule::processRun (int first, int n) noexcept
     }
 
     alignas (16) float mixL[runSamples + 3], mixR[runSamples + 3], echoL4[runSamples + 3], echoR4[runSamples + 3];
+    // The output goes straight where it belongs, in whole groups of four, unless it shares memory
+    // with an input that the run reads after the reads.
+    float* const yl = outLeft;
+    float* const yr = outRight;
+    bool direct = true;
+    for (int i = 0; i < 6; ++i)
+    {
+        const auto from = reinterpret_cast<std::uintptr_t> (in[i] + first * stride[i]);
+        const auto end = from + (static_cast<std::uintptr_t> ((r - 1) * stride[i]) + 1) * sizeof (float);
+        for (const float* y : { yl, yr })
+        {
+            const auto yFrom = reinterpret_cast<std::uintptr_t> (y);
+            direct = direct && (yFrom + static_cast<std::uintptr_t> (r) * sizeof (float) <= from || end <= yFrom);
+        }
+    }
+    const int whole = direct ? r & ~3 : 0;
     const RunReads reads { &grainLine,
                            &echoLine,
                            buffers[0],
@@ -1761,20 +2002,30 @@ int ShiftModule::processRun (int first, int n) noexcept
                            mixR,
                            echoL4,
                            echoR4,
-                           feedBesideReads ? &besideReads : nullptr };
-    PairCourse steps (activeA ? &grainA : nullptr, activeB ? &grainB : nullptr, lineEnd, modulation, s5, r);
+                           feedBesideReads ? &besideReads : nullptr,
+                           yl,
+                           yr,
+                           whole };
+    const auto readWith = [&] (auto steps) noexcept {
 # if defined(SHIFT_MODULE_WIDE_READS)
-    if (readPath == Reads::avx512)
-        readRunWindows<Mode == 2> (reads, steps);
-    else if (readPath == Reads::avx2)
-        readRunWide<Mode == 2> (reads, steps);
-    else
+        if (readPath == Reads::avx512)
+            readRunWindows<Mode == 2> (reads, steps);
+        else if (readPath == Reads::avx2)
+            readRunWide<Mode == 2> (reads, steps);
+        else
 # endif
-        readRun<Mode == 2> (reads, steps);
-    if (activeA)
-        steps.store (&grainA, 0, grainA.state != Grain::holding);
-    if (activeB)
-        steps.store (&grainB, 1, grainB.state != Grain::holding);
+            readRun<Mode == 2> (reads, steps);
+        if (activeA)
+            steps.store (&grainA, 0, reads.fadingA);
+        if (activeB)
+            steps.store (&grainB, 1, reads.fadingB);
+    };
+    const Grain* const courseA = activeA ? &grainA : nullptr;
+    const Grain* const courseB = activeB ? &grainB : nullptr;
+    if (reads.fadingA || reads.fadingB)
+        readWith (PairCourse<true> (courseA, courseB, lineEnd, modulation, s5, r));
+    else
+        readWith (PairCourse<false> (courseA, courseB, lineEnd, modulation, s5, r));
     if (feedBesideReads)
     {
         pending.left->y1 = besideReads.y1Left;
@@ -1791,8 +2042,19 @@ int ShiftModule::processRun (int first, int n) noexcept
     float* const lineRight = buffers[1];
     float* const echoLeft = buffers[2];
     float* const echoRight = buffers[3];
-    float* const yl = outLeft;
-    float* const yr = outRight;
+    // The run's output: with direct stores the groups up to whole are there already and the rest
+    // joins them now; otherwise all of it is copied where the inputs have been read.
+    const auto output = [yl, yr, r] (const float* left, const float* right, int from) noexcept {
+        std::copy (left + from, left + r, yl + from);
+        std::copy (right + from, right + r, yr + from);
+    };
+    if (direct)
+        Mode == 2 ? output (echoL4, echoR4, whole) : output (mixL, mixR, whole);
+    // The grains' sum (with the echo but in mode 2) and the echo, wherever they are.
+    const float* const sumL = Mode == 2 || ! direct ? mixL : yl;
+    const float* const sumR = Mode == 2 || ! direct ? mixR : yr;
+    const float* const echoInL = direct ? yl : echoL4;
+    const float* const echoInR = direct ? yr : echoR4;
     int zeroRun = echoZeroRun;
     // Inputs that change from sample to sample are read where they are; the others are
     // gathered into arrays.
@@ -1800,6 +2062,11 @@ int ShiftModule::processRun (int first, int n) noexcept
     const auto gather = [r] (const float* from, int step, float* to) noexcept -> const float* {
         if (step == 1)
             return from;
+        if (step == 0)
+        {
+            std::fill (to, to + r, *from);
+            return to;
+        }
         for (int j = 0; j < r; ++j)
             to[j] = from[j * step];
         return to;
@@ -1819,13 +2086,17 @@ int ShiftModule::processRun (int first, int n) noexcept
         // What the grain line takes; a run through one filter pair leaves it pending (nothing is
         // pending here any more).
         alignas (16) float vL[runSamples], vR[runSamples];
-        for (int j = 0; j < r; ++j)
-        {
-            vL[j] = inL[j] + gains[j] * mixL[j];
-            vR[j] = inR[j] + gains[j] * mixR[j];
-        }
-        std::copy (mixL, mixL + r, yl);
-        std::copy (mixR, mixR + r, yr);
+# if defined(SHIFT_MODULE_WIDE_READS)
+        const bool wide = readPath == Reads::avx512;
+        auto* const sums = wide ? &feedbackSumsWide : &feedbackSums;
+# else
+        const bool wide = false;
+        auto* const sums = &feedbackSums;
+# endif
+        sums (inL, gains, sumL, vL, r);
+        sums (inR, gains, sumR, vR, r);
+        if (! direct)
+            output (mixL, mixR, 0);
         int ups = 0, downs = 0;
         if (s3 == 0)
         {
@@ -1838,7 +2109,7 @@ int ShiftModule::processRun (int first, int n) noexcept
                 ups += shift[j * s3] >= 1.0f ? 1 : 0;
                 downs += shift[j * s3] <= -1.0f ? 1 : 0;
             }
-        const auto filterInto = [this, w0, r, &vL, &vR] (OnePole& left, OnePole& right) noexcept {
+        const auto filterInto = [this, w0, r, wide, &vL, &vR] (OnePole& left, OnePole& right) noexcept {
             pending.left = &left;
             pending.right = &right;
             pending.w0 = w0;
@@ -1849,13 +2120,14 @@ int ShiftModule::processRun (int first, int n) noexcept
             const OnePole l = left, rr = right;
             float* const uL = pending.valuesLeft;
             float* const uR = pending.valuesRight;
-            uL[0] = l.premix (vL[0], l.x1);
-            uR[0] = rr.premix (vR[0], rr.x1);
-            for (int j = 1; j < r; ++j)
-            {
-                uL[j] = l.premix (vL[j], vL[j - 1]);
-                uR[j] = rr.premix (vR[j], vR[j - 1]);
-            }
+# if defined(SHIFT_MODULE_WIDE_READS)
+            auto* const premix = wide ? &premixesWide : &premixes;
+# else
+            (void) wide;
+            auto* const premix = &premixes;
+# endif
+            premix (l.a0, l.a1, l.x1, vL, uL, r);
+            premix (rr.a0, rr.a1, rr.x1, vR, uR, r);
             pending.lastLeft = vL[r - 1];
             pending.lastRight = vR[r - 1];
         };
@@ -1910,36 +2182,49 @@ int ShiftModule::processRun (int first, int n) noexcept
     }
     else
     {
-        alignas (16) float toEchoL[runSamples], toEchoR[runSamples];
+        // What the echo line takes goes straight into it, first from w0 to its end, then from its
+        // start.
+        const int afterWrap = r - beforeWrap;
         if constexpr (Mode == 0)
         {
-            for (int j = 0; j < r; ++j)
-            {
-                toEchoL[j] = gains[j] * mixL[j];
-                toEchoR[j] = gains[j] * mixR[j];
-            }
-            std::copy (mixL, mixL + r, yl);
-            std::copy (mixR, mixR + r, yr);
+# if defined(SHIFT_MODULE_WIDE_READS)
+            auto* const scale = readPath == Reads::avx512 ? &productsWide : &products;
+# else
+            auto* const scale = &products;
+# endif
+            scale (gains, sumL, echoLeft + w0, beforeWrap);
+            scale (gains + beforeWrap, sumL + beforeWrap, echoLeft, afterWrap);
+            scale (gains, sumR, echoRight + w0, beforeWrap);
+            scale (gains + beforeWrap, sumR + beforeWrap, echoRight, afterWrap);
+            if (! direct)
+                output (mixL, mixR, 0);
         }
         else
         {
-            for (int j = 0; j < r; ++j)
-            {
-                toEchoL[j] = mixL[j] + gains[j] * echoL4[j];
-                toEchoR[j] = mixR[j] + gains[j] * echoR4[j];
-            }
-            std::copy (echoL4, echoL4 + r, yl);
-            std::copy (echoR4, echoR4 + r, yr);
+# if defined(SHIFT_MODULE_WIDE_READS)
+            auto* const sums = readPath == Reads::avx512 ? &feedbackSumsWide : &feedbackSums;
+# else
+            auto* const sums = &feedbackSums;
+# endif
+            sums (sumL, gains, echoInL, echoLeft + w0, beforeWrap);
+            sums (sumL + beforeWrap, gains + beforeWrap, echoInL + beforeWrap, echoLeft, afterWrap);
+            sums (sumR, gains, echoInR, echoRight + w0, beforeWrap);
+            sums (sumR + beforeWrap, gains + beforeWrap, echoInR + beforeWrap, echoRight, afterWrap);
+            if (! direct)
+                output (echoL4, echoR4, 0);
         }
-        // The count of silent echo writes after the run is the number of silent ones ending it.
-        int lastSounding = -1;
-        for (int j = 0; j < r; ++j)
-            lastSounding = toEchoL[j] == 0.0f && toEchoR[j] == 0.0f ? lastSounding : j;
+        // The count of silent echo writes after the run is the number of silent ones ending it,
+        // found from the end (where a sounding echo usually is at once).
+        int lastSounding = r - 1;
+        const auto silent = [echoLeft, echoRight, w0, beforeWrap] (int j) noexcept {
+            const int slot = j < beforeWrap ? w0 + j : j - beforeWrap;
+            return echoLeft[slot] == 0.0f && echoRight[slot] == 0.0f;
+        };
+        while (lastSounding >= 0 && silent (lastSounding))
+            --lastSounding;
         zeroRun = lastSounding < 0 ? std::min (zeroRun + r, length) : std::min (r - 1 - lastSounding, length);
         write (inL, lineLeft);
         write (inR, lineRight);
-        write (toEchoL, echoLeft);
-        write (toEchoR, echoRight);
     }
     const int w = w0 + r < length ? w0 + r : w0 + r - length;
     // The slots the next run writes were last written a whole line length ago, long out of the

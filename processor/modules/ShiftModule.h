@@ -162,10 +162,13 @@ private:
     template <int Mode>
     int processRun (int first, int n) noexcept;
     static constexpr int runSamples = 128;
+    // What a run leaves pending and the groups after it may add.
+    static constexpr int pendingCapacity = 2 * runSamples;
 
-    /** A mode-1 run's feedback through one filter pair, not yet in the grain line: the next run
-        takes it up beside its reads and the course of its grains (ahead of them when a read
-        could reach it), so that the filters' chain of dependent steps overlaps with their work. */
+    /** A mode-1 run's feedback through one filter pair, not yet in the grain line, with that of
+        the groups after it that go through the same pair: the next run takes it up beside its
+        reads and the course of its grains (ahead of them when a read could reach it), so that
+        the filters' chain of dependent steps overlaps with their work. */
     struct PendingFeedback
     {
         OnePole* left = nullptr; // null while nothing is pending
@@ -173,8 +176,8 @@ private:
         int w0 = 0, count = 0;
         // The filters' inputs with their terms that do not recur summed (OnePole::premix()), and
         // the last inputs, which the filters keep when all is taken up.
-        alignas (16) float valuesLeft[runSamples];
-        alignas (16) float valuesRight[runSamples];
+        alignas (16) float valuesLeft[pendingCapacity];
+        alignas (16) float valuesRight[pendingCapacity];
         float lastLeft = 0.0f, lastRight = 0.0f;
     };
     /** [audio thread] Puts samples from first on of what is pending into the grain line. */

@@ -37,6 +37,13 @@ struct ShiftRig
 
     ShiftRig (std::vector<float> input, float delayMs, float shiftCents, std::vector<float> feedback, int mode,
               std::vector<float> modulation = { 0.0f }, double sampleRate = rate)
+        : ShiftRig (std::move (input), std::vector<float> { delayMs }, std::vector<float> { shiftCents },
+                    std::move (feedback), mode, std::move (modulation), sampleRate)
+    {}
+
+    /** Every control input a signal of its own (one value for a constant). */
+    ShiftRig (std::vector<float> input, std::vector<float> delayMs, std::vector<float> shiftCents,
+              std::vector<float> feedback, int mode, std::vector<float> modulation, double sampleRate = rate)
         : harness (static_cast<float> (sampleRate))
     {
         juce::Random::getSystemRandom().setSeed (1234);
@@ -47,8 +54,8 @@ struct ShiftRig
         };
         harness.addSignal (1, input, flagsOf (input));
         harness.addSignal (2, input, flagsOf (input));
-        addConstant (harness, 3, delayMs);
-        addConstant (harness, 4, shiftCents);
+        harness.addSignal (3, delayMs, flagsOf (delayMs));
+        harness.addSignal (4, shiftCents, flagsOf (shiftCents));
         harness.addSignal (5, feedback, flagsOf (feedback));
         harness.addSignal (6, modulation, flagsOf (modulation));
         shift = static_cast<ShiftModule*> (harness.add (productModule::shift, shiftIndex));
@@ -923,6 +930,53 @@ INSTANTIATE_TEST_SUITE_P (
         BlockCase { 1, 0.0f, -500.0f, 0.6f, false, 30.0f }, // grains start at the write position
         BlockCase { 1, 3.0f, 1200.0f, 0.6f, false, 1.0f }, BlockCase { 2, 25.0f, -1200.0f, 0.6f, true, 30.0f },
         BlockCase { 2, 0.0f, -300.0f, 0.6f, false, 30.0f }, BlockCase { 2, 400.0f, 500.0f, 0.6f, true, 1.0f }));
+
+// Delay and shift that change from sample to sample: the echo reads move through the line's
+// start, and in mode 1 the shift moves between the up-shift filters, the down-shift filters and
+// none, in long stretches and in quick flips, so that the feedback a run leaves to its filters
+// meets groups on the same and on other filters. All block paths must give the same output.
+TEST (ShiftModuleBlockTest, ChangingDelayAndShiftDoNotDependOnTheBlockSize)
+{
+    constexpr int n = 40000; // the 300 ms lines fill after 13230 samples
+    std::vector<float> noise (static_cast<size_t> (n)), delay (static_cast<size_t> (n)),
+        shift (static_cast<size_t> (n)), modulation (static_cast<size_t> (n));
+    juce::Random random (31);
+    for (size_t i = 0; i < noise.size(); ++i)
+    {
+        noise[i] = random.nextFloat() * 2.0f - 1.0f;
+        delay[i] = 150.0f + 140.0f * std::sin (0.0003f * static_cast<float> (i));
+        modulation[i] = std::sin (0.0011f * static_cast<float> (i));
+        const int stretch = static_cast<int> (i / 2900) % 4;
+        const bool flip = (i / 7) % 3 == 0;
+        const float cents[] = { 700.0f, -500.0f, 0.5f, 300.0f };
+        shift[i] =
+            stretch == 3 && flip ? -cents[static_cast<size_t> ((i / 111) % 3)] : cents[static_cast<size_t> (stretch)];
+    }
+    for (const auto& [mode, grainMs] : { std::pair { 0, 30.0f }, { 1, 30.0f }, { 1, 4.0f }, { 2, 4.0f } })
+    {
+        const auto renderWith = [&, mode = mode, grainMs = grainMs] (int block, ShiftModule::Reads reads) {
+            ShiftRig rig (noise, delay, shift, { 0.7f }, mode, modulation);
+            rig.shift->setReads (reads);
+            rig.shift->handleEvent (EngineEvent (productMessage::grainRange).withFloat (0.0f));
+            // Short grains, so that groups around their starts and ends come often.
+            rig.shift->handleEvent (EngineEvent (productMessage::grainSize).withFloat (grainMs));
+            rig.shift->handleEvent (EngineEvent (productMessage::modulationOn).withInt (1));
+            rig.shift->handleEvent (EngineEvent (productMessage::modulationDepth).withFloat (30.0f));
+            rig.shift->applySetting ({ settingMaxDelayMs, 300 });
+            rig.shift->setSampleRate (static_cast<float> (rate));
+            return rig.render (n, block);
+        };
+        const auto single = renderWith (1, ShiftModule::Reads::sse2);
+        for (const auto& [block, reads] : blockPaths)
+        {
+            const auto blocked = renderWith (block, reads);
+            for (size_t ch = 0; ch < 2; ++ch)
+                EXPECT_EQ (firstDifference (blocked[ch], single[ch]), single[ch].size())
+                    << "mode " << mode << ", grains of " << grainMs << " ms, block " << block << ", reads "
+                    << static_cast<int> (reads) << ", channel " << ch;
+        }
+    }
+}
 
 // After a stretch of zero feedback the echo line holds zeros of both signs; a spell in mode 1
 // then only adds zeros to it, which the block paths may leave unwritten. Whatever then sounds
