@@ -24,9 +24,14 @@ constexpr size_t length = 2560;
 /** Voice v: signals at 2 to 5 (left, right, cutoff, resonance) into a filter at 6, whose two
     outputs have buffers of their own so that they can be read after the engine ran; level
     meters in the output chain keep the filters active. */
+/** A cutoff signal in place of the usual ones: voice, sample -> cutoff. */
+using CutoffSignal = float (*) (int, size_t);
+
 struct FilterVoices
 {
-    FilterVoices (int numVoices, bool batching, PitchFunction pitch, float gain = 1.0f) : voices (numVoices)
+    FilterVoices (int numVoices, bool batching, PitchFunction pitch, float gain = 1.0f,
+                  CutoffSignal cutoffSignal = nullptr)
+        : voices (numVoices)
     {
         engine.setPitchFunction (pitch);
         engine.setVoiceManager (&voices);
@@ -61,8 +66,10 @@ struct FilterVoices
                         (i % 600 < 300 ? 0.0f : 0.00003f * static_cast<float> (i % 7)) +
                         0.05f * static_cast<float> (i / 300);
                 resonance[i] = 0.49f + 0.49f * std::sin (0.001f * static_cast<float> (i));
+                if (cutoffSignal != nullptr)
+                    cutoff[i] = cutoffSignal (v, i);
             }
-            const bool heldCutoff = v % 2 == 1;
+            const bool heldCutoff = cutoffSignal == nullptr && v % 2 == 1;
             const bool heldResonance = v != 2;
             addSignal (v, 2, left, false);
             addSignal (v, 3, right, false);
@@ -180,7 +187,8 @@ TEST_P (StereoSatFilterLanesTest, FiltersRunTogetherMatchFarOutsideTheWorkingRan
     // Signals so loud that the solve's terms overflow, and so quiet that its products leave the
     // normal range: the lanes must still give each filter's own bits, whatever they are.
     const std::vector<int> sizes { 128, 64, 1, 200, 127, 33, 256, 128 };
-    for (float gain : { 1.0e10f, 1.0e13f, 1.0e20f, 1.0e-20f, 1.0e-30f, 1.0e-37f, std::numeric_limits<float>::infinity() })
+    for (float gain :
+         { 1.0e10f, 1.0e13f, 1.0e20f, 1.0e-20f, 1.0e-30f, 1.0e-37f, std::numeric_limits<float>::infinity() })
     {
         SCOPED_TRACE (gain);
         FilterVoices alone (5, false, &pitchToFrequency, gain), together (5, true, &pitchToFrequency, gain);
@@ -191,5 +199,49 @@ TEST_P (StereoSatFilterLanesTest, FiltersRunTogetherMatchFarOutsideTheWorkingRan
             for (size_t i = 0; i < expected[c].size(); ++i)
                 ASSERT_EQ (std::memcmp (&result[c][i], &expected[c][i], sizeof (float)), 0)
                     << c << ", " << i << ": " << result[c][i] << " against " << expected[c][i];
+    }
+}
+
+/** Cutoffs that step by about the coefficient cache's tolerance (0.00004): exactly it as a float
+    difference can give it, a little less and a little more, now up, now down, in runs that
+    begin anywhere in the blocks; voice v starts at its own pitch. */
+float cutoffAtTolerance (int v, size_t i)
+{
+    // Odd voices: multiples of the tolerance near 0, whose differences are exactly the
+    // tolerance (kept) or twice it (converted).
+    if (v % 2 == 1)
+    {
+        static const float multiples[] { 0.0f, 1.0f, 2.0f, 1.0f, 0.0f, -1.0f, 0.0f, 2.0f, 2.0f, -1.0f, -2.0f, -1.0f };
+        const size_t k = (i / (1 + static_cast<size_t> (v) % 3)) % (sizeof (multiples) / sizeof (multiples[0]));
+        return 0.00004f * multiples[k];
+    }
+    static const float steps[] { 0.00004f, 0.0000399f, 0.0000401f, -0.00004f, 0.00002f, -0.0000401f, 0.00008f };
+    const float start = -0.2f + 0.15f * static_cast<float> (v);
+    float cutoff = start;
+    for (size_t k = 0; k < i; ++k)
+        cutoff += steps[(k / (5 + static_cast<size_t> (v))) % (sizeof (steps) / sizeof (steps[0]))];
+    return cutoff;
+}
+
+TEST_P (StereoSatFilterLanesTest, FiltersRunTogetherFollowTheCoefficientCacheAtItsTolerance)
+{
+    // Whether a sample converts its cutoff depends on the one converted last, possibly in an
+    // earlier block: every sample at the tolerance's edge, in blocks of every kind of length.
+    const std::vector<int> sizes { 128, 16, 1, 47, 128, 200, 15, 17, 128, 64, 33, 256, 5 };
+    for (int numVoices : { 2, 5, 6 })
+    {
+        SCOPED_TRACE (numVoices);
+        FilterVoices alone (numVoices, false, &pitchToFrequency, 1.0f, &cutoffAtTolerance),
+            together (numVoices, true, &pitchToFrequency, 1.0f, &cutoffAtTolerance);
+        const auto expected = alone.render (sizes);
+        const auto result = together.render (sizes);
+        ASSERT_EQ (result.size(), expected.size());
+        for (size_t c = 0; c < expected.size(); ++c)
+            for (size_t i = 0; i < expected[c].size(); ++i)
+            {
+                ASSERT_TRUE (std::isfinite (expected[c][i])) << c << ", " << i;
+                ASSERT_EQ (std::memcmp (&result[c][i], &expected[c][i], sizeof (float)), 0)
+                    << c << ", " << i << ": " << result[c][i] << " against " << expected[c][i];
+            }
     }
 }
