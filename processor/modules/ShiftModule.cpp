@@ -2095,8 +2095,6 @@ int ShiftModule::processRun (int first, int n) noexcept
 # endif
         sums (inL, gains, sumL, vL, r);
         sums (inR, gains, sumR, vR, r);
-        if (! direct)
-            output (mixL, mixR, 0);
         int ups = 0, downs = 0;
         if (s3 == 0)
         {
@@ -2196,8 +2194,6 @@ int ShiftModule::processRun (int first, int n) noexcept
             scale (gains + beforeWrap, sumL + beforeWrap, echoLeft, afterWrap);
             scale (gains, sumR, echoRight + w0, beforeWrap);
             scale (gains + beforeWrap, sumR + beforeWrap, echoRight, afterWrap);
-            if (! direct)
-                output (mixL, mixR, 0);
         }
         else
         {
@@ -2210,8 +2206,6 @@ int ShiftModule::processRun (int first, int n) noexcept
             sums (sumL + beforeWrap, gains + beforeWrap, echoInL + beforeWrap, echoLeft, afterWrap);
             sums (sumR, gains, echoInR, echoRight + w0, beforeWrap);
             sums (sumR + beforeWrap, gains + beforeWrap, echoInR + beforeWrap, echoRight, afterWrap);
-            if (! direct)
-                output (echoL4, echoR4, 0);
         }
         // The count of silent echo writes after the run is the number of silent ones ending it,
         // found from the end (where a sounding echo usually is at once).
@@ -2252,6 +2246,9 @@ int ShiftModule::processRun (int first, int n) noexcept
     echoZeroRun = zeroRun;
     delayMs = depthAt (r - 1);
     shiftCents = shift[(r - 1) * s3];
+    // An output that shares memory with an input is written only once every input has been read.
+    if (! direct)
+        Mode == 2 ? output (echoL4, echoR4, 0) : output (mixL, mixR, 0);
     return r;
 }
 #endif

@@ -1079,3 +1079,69 @@ TEST (ShiftModuleBlockTest, RateChangesAndResetsDoNotDependOnTheBlockSize)
         }
     }
 }
+
+// Modules of one index in different chains share an output buffer, so a shift module whose signal
+// comes from its own index in the input chain writes where it reads. Every block path must then
+// give what the same module gives with the signal in a buffer of its own.
+TEST (ShiftModuleBlockTest, AnOutputInTheBufferOfItsInputGivesWhatASeparateOneGives)
+{
+    constexpr int n = 20000; // the 300 ms lines fill after 13230 samples
+    std::vector<float> noise (static_cast<size_t> (n));
+    juce::Random random (17);
+    for (auto& v : noise)
+        v = random.nextFloat() * 2.0f - 1.0f;
+
+    const auto renderWith = [&] (bool shared, int mode, int block, ShiftModule::Reads reads) {
+        juce::Random::getSystemRandom().setSeed (1234);
+        EngineHarness harness (static_cast<float> (rate));
+        registerProductModules (harness.engine);
+        const int sourceChain = shared ? chain::input : chain::output;
+        const int sourceIndex = shared ? shiftIndex : 1;
+        harness.engine.addModule (signalType, sourceChain, sourceIndex);
+        auto* source = static_cast<TestSignal*> (harness.engine.getModule (sourceChain, sourceIndex));
+        source->signal = noise;
+        const float controls[] = { 90.0f, 300.0f, 0.6f, 0.0f };
+        for (int i = 0; i < 4; ++i)
+            harness.addSignal (2 + i, { controls[i] },
+                               controls[i] == 0.0f ? TestSignal::Flags::zero : TestSignal::Flags::constant);
+        auto* shift = static_cast<ShiftModule*> (harness.add (productModule::shift, shiftIndex));
+        for (int input = 0; input < 2; ++input)
+            harness.engine.connect (sourceChain, sourceIndex, 0, chain::output, shiftIndex, input);
+        for (int i = 0; i < 4; ++i)
+            harness.connect (2 + i, 0, shiftIndex, 2 + i);
+        harness.listenTo (shiftIndex, 0);
+        harness.listenTo (shiftIndex, 1);
+        shift->setReads (reads);
+        shift->handleEvent (EngineEvent (productMessage::grainRange).withFloat (0.0f));
+        if (mode != 0)
+            shift->handleEvent (EngineEvent (productMessage::shiftMode).withInt (mode));
+        shift->applySetting ({ settingMaxDelayMs, 300 });
+        shift->setSampleRate (static_cast<float> (rate));
+
+        std::vector<std::vector<float>> result (2);
+        bool aliased = false;
+        for (int done = 0; done < n; done += block)
+        {
+            auto out = harness.renderAll (std::min (block, n - done));
+            aliased = aliased || shift->getOutputBuffer (0) == source->getOutputBuffer (0) ||
+                shift->getOutputBuffer (1) == source->getOutputBuffer (0);
+            for (size_t c = 0; c < 2; ++c)
+                result[c].insert (result[c].end(), out[c].begin(), out[c].end());
+        }
+        EXPECT_EQ (aliased, shared) << "the layout did not give the buffers it is meant to";
+        return result;
+    };
+
+    for (int mode : { 0, 1, 2 })
+    {
+        const auto separate = renderWith (false, mode, 128, ShiftModule::Reads::sse2);
+        for (const auto& [block, reads] : blockPaths)
+        {
+            const auto shared = renderWith (true, mode, block, reads);
+            for (size_t ch = 0; ch < 2; ++ch)
+                EXPECT_EQ (firstDifference (shared[ch], separate[ch]), separate[ch].size())
+                    << "mode " << mode << ", block " << block << ", reads " << static_cast<int> (reads) << ", channel "
+                    << ch;
+        }
+    }
+}
