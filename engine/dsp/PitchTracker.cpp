@@ -3,10 +3,12 @@
 #include "engine/graph/Buffers.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #if defined(__SSE2__)
 # include <emmintrin.h>
@@ -88,9 +90,52 @@ __attribute__ ((target ("avx2,fma"))) void differencesAvx2 (const float* a, int 
                           _mm256_add_ps (_mm256_add_ps (acc[0][g], acc[1][g]), _mm256_add_ps (acc[2][g], acc[3][g])));
 }
 
-// differencesAvx2() with 16 lanes.
-template <size_t groups, bool fused>
-__attribute__ ((target ("avx512f,fma"))) void differencesAvx512 (const float* a, int half, int lag, float* out) noexcept
+// GCC 12 reports the deliberately undefined pass-through operand of the unmasked alignment.
+# pragma GCC diagnostic push
+# pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+# pragma GCC diagnostic ignored "-Wuninitialized"
+
+// Floats shift .. shift + 15 of the 32 in low then high.
+template <int shift>
+__attribute__ ((target ("avx512f,fma"), always_inline)) inline __m512 slice16 (__m512 low, __m512 high) noexcept
+{
+    if constexpr (shift == 0)
+        return low;
+    else
+        return _mm512_castsi512_ps (_mm512_alignr_epi32 (_mm512_castps_si512 (high), _mm512_castps_si512 (low), shift));
+}
+
+// Sample j + u of a tile of differencesAvx512Aligned(): the lagged vectors are cut from the
+// aligned ones the tile loaded, where lag % 16 == offset.
+template <size_t groups, bool fused, int offset, int u>
+__attribute__ ((target ("avx512f,fma"), always_inline)) inline void alignedStep (const float* xa, const __m512* v,
+                                                                                 __m512 (&acc)[4][groups]) noexcept
+{
+    constexpr size_t l = static_cast<size_t> (u % 4);
+    constexpr size_t first = static_cast<size_t> ((offset + u) / 16);
+    const __m512 x = _mm512_set1_ps (xa[u]);
+    for (size_t g = 0; g < groups; ++g)
+    {
+        const __m512 y = slice16<(offset + u) % 16> (v[first + g], v[first + g + 1]);
+        const __m512 d = (l % 2 == 1) ? difference16<fused> (x, y) : _mm512_sub_ps (x, y);
+        acc[l][g] = _mm512_add_ps (acc[l][g], _mm512_mul_ps (d, d));
+    }
+}
+
+template <size_t groups, bool fused, int offset, int... u>
+__attribute__ ((target ("avx512f,fma"), always_inline)) inline void
+alignedTile (const float* xa, const __m512* v, __m512 (&acc)[4][groups], std::integer_sequence<int, u...>) noexcept
+{
+    (alignedStep<groups, fused, offset, u> (xa, v, acc), ...);
+}
+
+// differencesAvx2() with 16 lanes, for lag % 16 == offset. Loads of the lagged window would
+// mostly straddle two cache lines, which costs more than the rest of a step, so tiles of sixteen
+// samples load aligned vectors instead and cut the lagged ones from them. The window is 64-byte
+// aligned and padded: the last tile's aligned loads may reach up to 17 floats past its end.
+template <size_t groups, bool fused, int offset>
+__attribute__ ((target ("avx512f,fma"))) void differencesAvx512Aligned (const float* a, int half, int lag,
+                                                                        float* out) noexcept
 {
     __m512 acc[4][groups];
     for (auto& lane : acc)
@@ -98,8 +143,17 @@ __attribute__ ((target ("avx512f,fma"))) void differencesAvx512 (const float* a,
             v = _mm512_setzero_ps();
 
     const float* b = a + lag;
+    const float* lined = a + (lag - offset);
     const int whole = half - half % 4;
+    const int tiled = half - half % 16;
     int j = 0;
+    for (; j < tiled; j += 16)
+    {
+        __m512 v[groups + 2];
+        for (size_t k = 0; k < groups + 2; ++k)
+            v[k] = _mm512_load_ps (lined + j + 16 * k);
+        alignedTile<groups, fused, offset> (a + j, v, acc, std::make_integer_sequence<int, 16>());
+    }
     for (; j < whole; j += 4)
     {
         const float* xa = a + j;
@@ -128,12 +182,30 @@ __attribute__ ((target ("avx512f,fma"))) void differencesAvx512 (const float* a,
         _mm512_storeu_ps (out + 16 * g,
                           _mm512_add_ps (_mm512_add_ps (acc[0][g], acc[1][g]), _mm512_add_ps (acc[2][g], acc[3][g])));
 }
+
+using DifferencesKernel = void (*) (const float*, int, int, float*) noexcept;
+
+template <size_t groups, bool fused, int... offset>
+constexpr std::array<DifferencesKernel, 16> alignedKernels (std::integer_sequence<int, offset...>) noexcept
+{
+    return { &differencesAvx512Aligned<groups, fused, offset>... };
+}
+
+// differencesAvx512Aligned() of the lag's offset.
+template <size_t groups, bool fused>
+void differencesAvx512Lined (const float* a, int half, int lag, float* out) noexcept
+{
+    static constexpr auto kernels = alignedKernels<groups, fused> (std::make_integer_sequence<int, 16>());
+    kernels[static_cast<size_t> (lag % 16)](a, half, lag, out);
+}
+# pragma GCC diagnostic pop
 #endif
 
 constexpr size_t avx2Groups = 2;
 constexpr int avx2Run = 8 * static_cast<int> (avx2Groups);
 constexpr size_t avx512Groups = 2;
 constexpr int avx512Run = 16 * static_cast<int> (avx512Groups);
+constexpr int windowPadding = 32;
 static_assert (avx2Run <= PitchTracker::maxRun && avx512Run <= PitchTracker::maxRun);
 static_assert (PitchTracker::maxRun <= 32, "the search keeps a run's candidates in 32 bits");
 
@@ -159,13 +231,13 @@ void wideRuns (const float* window, int windowSize, bool avx512, int& lag, int& 
         while (count > avx512Run / 2 && lag + avx512Run - 1 <= lastReadableLag)
         {
             alignas (64) float run[avx512Run];
-            differencesAvx512<avx512Groups, fused> (window, half, lag, run);
+            differencesAvx512Lined<avx512Groups, fused> (window, half, lag, run);
             take (run, avx512Run);
         }
         while (count > 8 && lag + 15 <= lastReadableLag)
         {
             alignas (64) float run[16];
-            differencesAvx512<1, fused> (window, half, lag, run);
+            differencesAvx512Lined<1, fused> (window, half, lag, run);
             take (run, 16);
         }
     }
@@ -262,10 +334,12 @@ PitchTracker::PitchTracker (float rate, int size, int hop, int numHistory)
 {
     if (windowSize > 0)
     {
-        window = static_cast<float*> (allocAligned (static_cast<size_t> (windowSize) * sizeof (float)));
+        // The padding is for the aligned wide loads, which may reach past the window's end.
+        const auto allocated = static_cast<size_t> (windowSize + windowPadding);
+        window = static_cast<float*> (allocAligned (allocated * sizeof (float)));
         if (window == nullptr)
             throw std::bad_alloc();
-        std::memset (window, 0, static_cast<size_t> (windowSize) * sizeof (float));
+        std::memset (window, 0, allocated * sizeof (float));
     }
 }
 
