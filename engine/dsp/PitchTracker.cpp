@@ -27,7 +27,7 @@ namespace
 // kernels below use one form for half the lanes and the other for the rest, so that both kinds of
 // pipe share the work (each difference costs a subtraction, a multiply and an add).
 template <bool fused>
-__attribute__ ((target ("avx2,fma"))) inline __m256 difference8 (__m256 x, __m256 y) noexcept
+__attribute__ ((target ("avx2,fma"), always_inline)) inline __m256 difference8 (__m256 x, __m256 y) noexcept
 {
     if constexpr (fused)
         return _mm256_fnmadd_ps (y, _mm256_set1_ps (1.0f), x);
@@ -36,7 +36,7 @@ __attribute__ ((target ("avx2,fma"))) inline __m256 difference8 (__m256 x, __m25
 }
 
 template <bool fused>
-__attribute__ ((target ("avx512f,fma"))) inline __m512 difference16 (__m512 x, __m512 y) noexcept
+__attribute__ ((target ("avx512f,fma"), always_inline)) inline __m512 difference16 (__m512 x, __m512 y) noexcept
 {
     if constexpr (fused)
         return _mm512_fnmadd_ps (y, _mm512_set1_ps (1.0f), x);
@@ -65,6 +65,8 @@ __attribute__ ((target ("avx2,fma"))) void differencesAvx2 (const float* a, int 
     {
         const float* xa = a + j;
         const float* xb = b + j;
+        // Unrolled, so that the lane sums stay in registers.
+# pragma GCC unroll 4
         for (size_t l = 0; l < 4; ++l)
         {
             const __m256 x = _mm256_broadcast_ss (xa + l);
@@ -158,6 +160,8 @@ __attribute__ ((target ("avx512f,fma"))) void differencesAvx512Aligned (const fl
     {
         const float* xa = a + j;
         const float* xb = b + j;
+        // Unrolled, so that the lane sums stay in registers.
+# pragma GCC unroll 4
         for (size_t l = 0; l < 4; ++l)
         {
             const __m512 x = _mm512_set1_ps (xa[l]);
