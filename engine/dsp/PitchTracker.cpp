@@ -3,10 +3,12 @@
 #include "engine/graph/Buffers.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #if defined(__SSE2__)
 # include <emmintrin.h>
@@ -19,12 +21,37 @@
 namespace
 {
 #if PITCH_TRACKER_WIDE_KERNELS
+// The difference x - y, either as a subtraction or, where fused, as -(y * 1) + x: the product is
+// exact, so the one rounding gives the same float (window values are finite, so no NaN ever
+// meets it). The fused form runs on the multiply-add pipes, the plain one on the add pipes; the
+// kernels below use one form for half the lanes and the other for the rest, so that both kinds of
+// pipe share the work (each difference costs a subtraction, a multiply and an add).
+template <bool fused>
+__attribute__ ((target ("avx2,fma"), always_inline)) inline __m256 difference8 (__m256 x, __m256 y) noexcept
+{
+    if constexpr (fused)
+        return _mm256_fnmadd_ps (y, _mm256_set1_ps (1.0f), x);
+    else
+        return _mm256_sub_ps (x, y);
+}
+
+template <bool fused>
+__attribute__ ((target ("avx512f,fma"), always_inline)) inline __m512 difference16 (__m512 x, __m512 y) noexcept
+{
+    if constexpr (fused)
+        return _mm512_fnmadd_ps (y, _mm512_set1_ps (1.0f), x);
+    else
+        return _mm512_sub_ps (x, y);
+}
+
 // The difference function of 8 * groups consecutive lags from lag, one lag in each lane: lane
 // sums l = 0..3 of a lag take the products of j = l, l + 4, ... in the order difference() adds
 // them (the tail to lane 0) and are joined as it joins them, so every float is the same. Reads
-// window[0 .. half - 1 + lag + 8 * groups - 1].
-template <size_t groups>
-__attribute__ ((target ("avx2"))) void differencesAvx2 (const float* a, int half, int lag, float* out) noexcept
+// window[0 .. half - 1 + lag + 8 * groups - 1]. With fused, the odd lane sums take their
+// differences on the multiply-add pipes; without, the code has no fused operation, which
+// -ffp-contract=off guarantees, so it runs on processors without FMA too.
+template <size_t groups, bool fused>
+__attribute__ ((target ("avx2,fma"))) void differencesAvx2 (const float* a, int half, int lag, float* out) noexcept
 {
     __m256 acc[4][groups];
     for (auto& lane : acc)
@@ -38,12 +65,15 @@ __attribute__ ((target ("avx2"))) void differencesAvx2 (const float* a, int half
     {
         const float* xa = a + j;
         const float* xb = b + j;
+        // Unrolled, so that the lane sums stay in registers.
+# pragma GCC unroll 4
         for (size_t l = 0; l < 4; ++l)
         {
             const __m256 x = _mm256_broadcast_ss (xa + l);
             for (size_t g = 0; g < groups; ++g)
             {
-                const __m256 d = _mm256_sub_ps (x, _mm256_loadu_ps (xb + l + 8 * g));
+                const __m256 y = _mm256_loadu_ps (xb + l + 8 * g);
+                const __m256 d = (l % 2 == 1) ? difference8<fused> (x, y) : _mm256_sub_ps (x, y);
                 acc[l][g] = _mm256_add_ps (acc[l][g], _mm256_mul_ps (d, d));
             }
         }
@@ -62,9 +92,52 @@ __attribute__ ((target ("avx2"))) void differencesAvx2 (const float* a, int half
                           _mm256_add_ps (_mm256_add_ps (acc[0][g], acc[1][g]), _mm256_add_ps (acc[2][g], acc[3][g])));
 }
 
-// differencesAvx2() with 16 lanes.
-template <size_t groups>
-__attribute__ ((target ("avx512f"))) void differencesAvx512 (const float* a, int half, int lag, float* out) noexcept
+// GCC 12 reports the deliberately undefined pass-through operand of the unmasked alignment.
+# pragma GCC diagnostic push
+# pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+# pragma GCC diagnostic ignored "-Wuninitialized"
+
+// Floats shift .. shift + 15 of the 32 in low then high.
+template <int shift>
+__attribute__ ((target ("avx512f,fma"), always_inline)) inline __m512 slice16 (__m512 low, __m512 high) noexcept
+{
+    if constexpr (shift == 0)
+        return low;
+    else
+        return _mm512_castsi512_ps (_mm512_alignr_epi32 (_mm512_castps_si512 (high), _mm512_castps_si512 (low), shift));
+}
+
+// Sample j + u of a tile of differencesAvx512Aligned(): the lagged vectors are cut from the
+// aligned ones the tile loaded, where lag % 16 == offset.
+template <size_t groups, bool fused, int offset, int u>
+__attribute__ ((target ("avx512f,fma"), always_inline)) inline void alignedStep (const float* xa, const __m512* v,
+                                                                                 __m512 (&acc)[4][groups]) noexcept
+{
+    constexpr size_t l = static_cast<size_t> (u % 4);
+    constexpr size_t first = static_cast<size_t> ((offset + u) / 16);
+    const __m512 x = _mm512_set1_ps (xa[u]);
+    for (size_t g = 0; g < groups; ++g)
+    {
+        const __m512 y = slice16<(offset + u) % 16> (v[first + g], v[first + g + 1]);
+        const __m512 d = (l % 2 == 1) ? difference16<fused> (x, y) : _mm512_sub_ps (x, y);
+        acc[l][g] = _mm512_add_ps (acc[l][g], _mm512_mul_ps (d, d));
+    }
+}
+
+template <size_t groups, bool fused, int offset, int... u>
+__attribute__ ((target ("avx512f,fma"), always_inline)) inline void
+alignedTile (const float* xa, const __m512* v, __m512 (&acc)[4][groups], std::integer_sequence<int, u...>) noexcept
+{
+    (alignedStep<groups, fused, offset, u> (xa, v, acc), ...);
+}
+
+// differencesAvx2() with 16 lanes, for lag % 16 == offset. Loads of the lagged window would
+// mostly straddle two cache lines, which costs more than the rest of a step, so tiles of sixteen
+// samples load aligned vectors instead and cut the lagged ones from them. The window is 64-byte
+// aligned and padded: the last tile's aligned loads may reach up to 17 floats past its end.
+template <size_t groups, bool fused, int offset>
+__attribute__ ((target ("avx512f,fma"))) void differencesAvx512Aligned (const float* a, int half, int lag,
+                                                                        float* out) noexcept
 {
     __m512 acc[4][groups];
     for (auto& lane : acc)
@@ -72,18 +145,30 @@ __attribute__ ((target ("avx512f"))) void differencesAvx512 (const float* a, int
             v = _mm512_setzero_ps();
 
     const float* b = a + lag;
+    const float* lined = a + (lag - offset);
     const int whole = half - half % 4;
+    const int tiled = half - half % 16;
     int j = 0;
+    for (; j < tiled; j += 16)
+    {
+        __m512 v[groups + 2];
+        for (size_t k = 0; k < groups + 2; ++k)
+            v[k] = _mm512_load_ps (lined + j + 16 * k);
+        alignedTile<groups, fused, offset> (a + j, v, acc, std::make_integer_sequence<int, 16>());
+    }
     for (; j < whole; j += 4)
     {
         const float* xa = a + j;
         const float* xb = b + j;
+        // Unrolled, so that the lane sums stay in registers.
+# pragma GCC unroll 4
         for (size_t l = 0; l < 4; ++l)
         {
             const __m512 x = _mm512_set1_ps (xa[l]);
             for (size_t g = 0; g < groups; ++g)
             {
-                const __m512 d = _mm512_sub_ps (x, _mm512_loadu_ps (xb + l + 16 * g));
+                const __m512 y = _mm512_loadu_ps (xb + l + 16 * g);
+                const __m512 d = (l % 2 == 1) ? difference16<fused> (x, y) : _mm512_sub_ps (x, y);
                 acc[l][g] = _mm512_add_ps (acc[l][g], _mm512_mul_ps (d, d));
             }
         }
@@ -101,14 +186,79 @@ __attribute__ ((target ("avx512f"))) void differencesAvx512 (const float* a, int
         _mm512_storeu_ps (out + 16 * g,
                           _mm512_add_ps (_mm512_add_ps (acc[0][g], acc[1][g]), _mm512_add_ps (acc[2][g], acc[3][g])));
 }
+
+using DifferencesKernel = void (*) (const float*, int, int, float*) noexcept;
+
+template <size_t groups, bool fused, int... offset>
+constexpr std::array<DifferencesKernel, 16> alignedKernels (std::integer_sequence<int, offset...>) noexcept
+{
+    return { &differencesAvx512Aligned<groups, fused, offset>... };
+}
+
+// differencesAvx512Aligned() of the lag's offset.
+template <size_t groups, bool fused>
+void differencesAvx512Lined (const float* a, int half, int lag, float* out) noexcept
+{
+    static constexpr auto kernels = alignedKernels<groups, fused> (std::make_integer_sequence<int, 16>());
+    kernels[static_cast<size_t> (lag % 16)](a, half, lag, out);
+}
+# pragma GCC diagnostic pop
 #endif
 
 constexpr size_t avx2Groups = 2;
 constexpr int avx2Run = 8 * static_cast<int> (avx2Groups);
 constexpr size_t avx512Groups = 2;
 constexpr int avx512Run = 16 * static_cast<int> (avx512Groups);
+constexpr int windowPadding = 32;
 static_assert (avx2Run <= PitchTracker::maxRun && avx512Run <= PitchTracker::maxRun);
 static_assert (PitchTracker::maxRun <= 32, "the search keeps a run's candidates in 32 bits");
+
+#if PITCH_TRACKER_WIDE_KERNELS
+// Takes the lags from lag on that wide runs can compute, leaving lag, count and out at what is
+// left. A wide run may compute lags past the last one asked for, but never reads past the window.
+// Short requests take the narrowest run that covers them, which costs about the same per lag as
+// the widest.
+template <bool fused>
+void wideRuns (const float* window, int windowSize, bool avx512, int& lag, int& count, float*& out) noexcept
+{
+    const int half = windowSize / 2;
+    const int lastReadableLag = windowSize - half;
+    const auto take = [&count, &lag, &out] (const float* run, int length) {
+        const int taken = std::min (count, length);
+        std::copy (run, run + taken, out);
+        lag += taken;
+        count -= taken;
+        out += taken;
+    };
+    if (avx512)
+    {
+        while (count > avx512Run / 2 && lag + avx512Run - 1 <= lastReadableLag)
+        {
+            alignas (64) float run[avx512Run];
+            differencesAvx512Lined<avx512Groups, fused> (window, half, lag, run);
+            take (run, avx512Run);
+        }
+        while (count > 8 && lag + 15 <= lastReadableLag)
+        {
+            alignas (64) float run[16];
+            differencesAvx512Lined<1, fused> (window, half, lag, run);
+            take (run, 16);
+        }
+    }
+    while (count > 8 && lag + avx2Run - 1 <= lastReadableLag)
+    {
+        alignas (32) float run[avx2Run];
+        differencesAvx2<avx2Groups, fused> (window, half, lag, run);
+        take (run, avx2Run);
+    }
+    while (count > 0 && lag + 7 <= lastReadableLag)
+    {
+        alignas (32) float run[8];
+        differencesAvx2<1, fused> (window, half, lag, run);
+        take (run, 8);
+    }
+}
+#endif
 } // namespace
 
 bool PitchTracker::isSupported (Kernel k) noexcept
@@ -132,9 +282,21 @@ bool PitchTracker::isSupported (Kernel k) noexcept
 #else
             return false;
 #endif
+        case Kernel::avx2Fma:
+#if PITCH_TRACKER_WIDE_KERNELS
+            return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+#else
+            return false;
+#endif
         case Kernel::avx512:
 #if PITCH_TRACKER_WIDE_KERNELS
             return __builtin_cpu_supports ("avx512f");
+#else
+            return false;
+#endif
+        case Kernel::avx512Fma:
+#if PITCH_TRACKER_WIDE_KERNELS
+            return __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("fma");
 #else
             return false;
 #endif
@@ -144,10 +306,12 @@ bool PitchTracker::isSupported (Kernel k) noexcept
 
 PitchTracker::Kernel PitchTracker::bestKernel() noexcept
 {
-    static const Kernel best = isSupported (Kernel::avx512) ? Kernel::avx512
-        : isSupported (Kernel::avx2)                        ? Kernel::avx2
-        : isSupported (Kernel::sse2)                        ? Kernel::sse2
-                                                            : Kernel::scalar;
+    static const Kernel best = isSupported (Kernel::avx512Fma) ? Kernel::avx512Fma
+        : isSupported (Kernel::avx512)                         ? Kernel::avx512
+        : isSupported (Kernel::avx2Fma)                        ? Kernel::avx2Fma
+        : isSupported (Kernel::avx2)                           ? Kernel::avx2
+        : isSupported (Kernel::sse2)                           ? Kernel::sse2
+                                                               : Kernel::scalar;
     return best;
 }
 
@@ -156,8 +320,10 @@ int PitchTracker::runLength() const noexcept
     switch (kernel)
     {
         case Kernel::avx512:
+        case Kernel::avx512Fma:
             return avx512Run;
         case Kernel::avx2:
+        case Kernel::avx2Fma:
             return avx2Run;
         default:
             return 4;
@@ -172,10 +338,12 @@ PitchTracker::PitchTracker (float rate, int size, int hop, int numHistory)
 {
     if (windowSize > 0)
     {
-        window = static_cast<float*> (allocAligned (static_cast<size_t> (windowSize) * sizeof (float)));
+        // The padding is for the aligned wide loads, which may reach past the window's end.
+        const auto allocated = static_cast<size_t> (windowSize + windowPadding);
+        window = static_cast<float*> (allocAligned (allocated * sizeof (float)));
         if (window == nullptr)
             throw std::bad_alloc();
-        std::memset (window, 0, static_cast<size_t> (windowSize) * sizeof (float));
+        std::memset (window, 0, allocated * sizeof (float));
     }
 }
 
@@ -332,48 +500,15 @@ void PitchTracker::differences (int lag, int count, float* out) const noexcept
 
 void PitchTracker::differenceRun (int lag, int count, float* out) const noexcept
 {
-    const int half = windowSize / 2;
 #if PITCH_TRACKER_WIDE_KERNELS
-    // A wide run may compute lags past the last one asked for, but never reads past the window.
-    const int lastReadableLag = windowSize - half;
-    // Short requests take the narrowest run that covers them, which costs about the same per
-    // lag as the widest.
-    const auto take = [&count, &lag, &out] (const float* run, int length) {
-        const int taken = std::min (count, length);
-        std::copy (run, run + taken, out);
-        lag += taken;
-        count -= taken;
-        out += taken;
-    };
-    if (kernel == Kernel::avx512)
+    const bool fused = kernel == Kernel::avx512Fma || kernel == Kernel::avx2Fma;
+    const bool avx512 = kernel == Kernel::avx512Fma || kernel == Kernel::avx512;
+    if (avx512 || kernel == Kernel::avx2Fma || kernel == Kernel::avx2)
     {
-        while (count > avx512Run / 2 && lag + avx512Run - 1 <= lastReadableLag)
-        {
-            alignas (64) float run[avx512Run];
-            differencesAvx512<avx512Groups> (window, half, lag, run);
-            take (run, avx512Run);
-        }
-        while (count > 8 && lag + 15 <= lastReadableLag)
-        {
-            alignas (64) float run[16];
-            differencesAvx512<1> (window, half, lag, run);
-            take (run, 16);
-        }
-    }
-    if (kernel == Kernel::avx512 || kernel == Kernel::avx2)
-    {
-        while (count > 8 && lag + avx2Run - 1 <= lastReadableLag)
-        {
-            alignas (32) float run[avx2Run];
-            differencesAvx2<avx2Groups> (window, half, lag, run);
-            take (run, avx2Run);
-        }
-        while (count > 0 && lag + 7 <= lastReadableLag)
-        {
-            alignas (32) float run[8];
-            differencesAvx2<1> (window, half, lag, run);
-            take (run, 8);
-        }
+        if (fused)
+            wideRuns<true> (window, windowSize, avx512, lag, count, out);
+        else
+            wideRuns<false> (window, windowSize, avx512, lag, count, out);
     }
 #endif
     if (kernel == Kernel::scalar)

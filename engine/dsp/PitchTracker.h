@@ -53,13 +53,16 @@ public:
     float estimate() const noexcept;
 
     /** The ways of computing the difference function, all giving the same floats: one lag at a
-        time, four lags in the lanes of an SSE2 vector, and many lags across 8 or 16 lanes. */
+        time, four lags in the lanes of an SSE2 vector, and many lags across 8 or 16 lanes, the
+        Fma ones taking half their subtractions on the multiply-add pipes. */
     enum class Kernel
     {
         scalar,
         sse2,
         avx2,
-        avx512
+        avx2Fma,
+        avx512,
+        avx512Fma
     };
     /** Whether this build and processor can run the kernel. */
     static bool isSupported (Kernel kernel) noexcept;

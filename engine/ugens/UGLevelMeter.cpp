@@ -128,10 +128,8 @@ void UGLevelMeter::processBatch (Module* const* modules, int count, int n) noexc
         {
             const int clipMask = meterLanesAvx2 (x, peaks, n);
             for (int k = 0; k < size; ++k)
-            {
                 meters[k]->in = x[k] + n;
-                meters[k]->finishBlock (n, peaks[k], ((clipMask >> k) & 1) != 0);
-            }
+            finishBlocks (meters, size, n, peaks, clipMask);
             continue;
         }
 # endif
@@ -156,17 +154,15 @@ void UGLevelMeter::processBatch (Module* const* modules, int count, int n) noexc
         const int clipMask = _mm_movemask_ps (clipped);
 
         for (int k = 0; k < size; ++k)
-        {
             meters[k]->in = x[k];
-            meters[k]->finishBlock (n, peaks[k], ((clipMask >> k) & 1) != 0);
-        }
+        finishBlocks (meters, size, n, peaks, clipMask);
     }
 #else
     Module::processBatch (modules, count, n);
 #endif
 }
 
-void UGLevelMeter::finishBlock (int n, float peak, bool clipped) noexcept
+uint8_t UGLevelMeter::countClipHold (int n, bool clipped) noexcept
 {
     if (clipHold > 0)
         clipHold -= n;
@@ -178,12 +174,34 @@ void UGLevelMeter::finishBlock (int n, float peak, bool clipped) noexcept
         clipHold = truncateSaturating (engine->getSampleRate());
         clip = 1;
     }
+    return clipHold > 0 ? clip : uint8_t { 0 };
+}
+
+void UGLevelMeter::finishBlock (int n, float peak, bool clipped) noexcept
+{
+    const uint8_t clip = countClipHold (n, clipped);
 
     // The full fence after each store is what orders it for the reader; the stores themselves
     // need no fence of their own.
     meter.peak.store (peak, std::memory_order_relaxed);
     std::atomic_thread_fence (std::memory_order_seq_cst);
-    meter.clip.store (clipHold > 0 ? clip : uint8_t { 0 }, std::memory_order_relaxed);
+    meter.clip.store (clip, std::memory_order_relaxed);
+    std::atomic_thread_fence (std::memory_order_seq_cst);
+}
+
+void UGLevelMeter::finishBlocks (UGLevelMeter* const* meters, int count, int n, const float* peaks,
+                                 int clipMask) noexcept
+{
+    // Each meter's peak still reaches the reader before its flag, as finishBlock() orders them;
+    // a fence costs about as much as the rest of a meter's work, so the meters share theirs.
+    uint8_t clips[4];
+    for (int k = 0; k < count; ++k)
+        clips[k] = meters[k]->countClipHold (n, ((clipMask >> k) & 1) != 0);
+    for (int k = 0; k < count; ++k)
+        meters[k]->meter.peak.store (peaks[k], std::memory_order_relaxed);
+    std::atomic_thread_fence (std::memory_order_seq_cst);
+    for (int k = 0; k < count; ++k)
+        meters[k]->meter.clip.store (clips[k], std::memory_order_relaxed);
     std::atomic_thread_fence (std::memory_order_seq_cst);
 }
 

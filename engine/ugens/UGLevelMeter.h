@@ -45,6 +45,11 @@ private:
     /** [audio thread] Counts the hold down by n samples, raises it when a sample clipped, and
         publishes the peak and the clip flag. */
     void finishBlock (int n, float peak, bool clipped) noexcept;
+    /** [audio thread] finishBlock() for count (at most four) meters, bit k of clipMask telling
+        whether meter k clipped, with one fence after their peaks and one after their flags. */
+    static void finishBlocks (UGLevelMeter* const* meters, int count, int n, const float* peaks, int clipMask) noexcept;
+    /** [audio thread] The hold and the clip byte finishBlock() publishes. */
+    uint8_t countClipHold (int n, bool clipped) noexcept;
 
     const float* in = nullptr;
     int stride = 1;

@@ -5,6 +5,57 @@
 
 #include <cmath>
 
+#if defined(__x86_64__) || defined(__i386__)
+# include <immintrin.h>
+# define SYNCTIMEQUANTIZER_WIDE 1
+namespace
+{
+// GCC 12 reports the deliberately undefined pass-through operand of the unmasked rounding.
+# pragma GCC diagnostic push
+# pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+# pragma GCC diagnostic ignored "-Wuninitialized"
+// The loop of process() for inputs that are constant or change every sample, sixteen samples
+// at a time: the same operations in the same order, and a rounding towards minus infinity that
+// is floor() for every float (signed zeros, infinities and NaNs included). Returns how many
+// samples it wrote (whole vectors only).
+__attribute__ ((target ("avx512f"))) int quantizeAvx512 (const float* scale, bool scaleChanges, const float* value,
+                                                         bool valueChanges, float g, float nSteps, float* out,
+                                                         int n) noexcept
+{
+    const __m512 sixteen = _mm512_set1_ps (16.0f), grid = _mm512_set1_ps (g), steps = _mm512_set1_ps (nSteps);
+    const __m512 half = _mm512_set1_ps (0.5f);
+    const __m512 constantScale = _mm512_set1_ps (*scale), constantValue = _mm512_set1_ps (*value);
+    int i = 0;
+    for (; i + 16 <= n; i += 16)
+    {
+        const __m512 sc = scaleChanges ? _mm512_loadu_ps (scale + i) : constantScale;
+        const __m512 v = valueChanges ? _mm512_loadu_ps (value + i) : constantValue;
+        const __m512 snapped = _mm512_roundscale_ps (_mm512_add_ps (_mm512_mul_ps (v, steps), half),
+                                                     _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+        _mm512_storeu_ps (out + i, _mm512_mul_ps (_mm512_mul_ps (sc, sixteen), _mm512_mul_ps (grid, snapped)));
+    }
+    return i;
+}
+# pragma GCC diagnostic pop
+} // namespace
+
+bool SyncTimeQuantizer::wideLanes = SyncTimeQuantizer::canRunWideLanes();
+#else
+bool SyncTimeQuantizer::wideLanes = false;
+#endif
+
+bool SyncTimeQuantizer::canRunWideLanes() noexcept
+{
+#if SYNCTIMEQUANTIZER_WIDE
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx512f");
+#else
+    return false;
+#endif
+}
+
+void SyncTimeQuantizer::setWideLanes (bool on) noexcept { wideLanes = on && canRunWideLanes(); }
+
 SyncTimeQuantizer::SyncTimeQuantizer() noexcept
 {
     numInputs = 2;
@@ -42,7 +93,17 @@ void SyncTimeQuantizer::process (int n) noexcept
     }
 
     const int s0 = stride[0], s1 = stride[1];
-    for (int i = 0; i < n; ++i, scale += s0, value += s1)
+    int i = 0;
+#if SYNCTIMEQUANTIZER_WIDE
+    if (wideLanes && s0 <= 1 && s1 <= 1)
+    {
+        i = quantizeAvx512 (scale, s0 == 1, value, s1 == 1, g, nSteps, out, n);
+        scale += s0 * i;
+        value += s1 * i;
+        out += i;
+    }
+#endif
+    for (; i < n; ++i, scale += s0, value += s1)
         *out++ = *scale * 16.0f * (g * std::floor (*value * nSteps + 0.5f));
 }
 

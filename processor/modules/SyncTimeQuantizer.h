@@ -23,7 +23,16 @@ public:
 
     float getGrid() const noexcept { return grid; }
 
+    /** Whether this build and processor can run the sixteen-lane loop. */
+    static bool canRunWideLanes() noexcept;
+    /** [not audio thread] Switches the sixteen-lane loop on (where it can run) or off for every
+        quantizer; both give the same floats. It is on wherever it can run. */
+    static void setWideLanes (bool on) noexcept;
+    static bool getWideLanes() noexcept { return wideLanes; }
+
 private:
+    static bool wideLanes;
+
     const float* in[2] {};
     int stride[2] {};
     float* out = nullptr;

@@ -96,5 +96,5 @@ void resampler (benchmark::State& state)
 } // namespace
 
 // Kernels: 0 scalar, 1 SSE2, 2 AVX2, 3 AVX-512.
-BENCHMARK (pitchTracker)->ArgNames ({ "voiced", "kernel" })->ArgsProduct ({ { 1, 0 }, { 0, 1, 2, 3 } });
+BENCHMARK (pitchTracker)->ArgNames ({ "voiced", "kernel" })->ArgsProduct ({ { 1, 0 }, { 0, 1, 2, 3, 4, 5 } });
 BENCHMARK (resampler)->ArgNames ({ "block", "rate" })->ArgsProduct ({ { 64, 256, 512 }, { 48000, 96000 } });

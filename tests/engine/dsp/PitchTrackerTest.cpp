@@ -276,7 +276,8 @@ TEST (PitchTracker, EstimatesAreTheDifferenceFunctionWrittenOut)
 namespace
 {
 const PitchTracker::Kernel allKernels[] = { PitchTracker::Kernel::scalar, PitchTracker::Kernel::sse2,
-                                            PitchTracker::Kernel::avx2, PitchTracker::Kernel::avx512 };
+                                            PitchTracker::Kernel::avx2,   PitchTracker::Kernel::avx2Fma,
+                                            PitchTracker::Kernel::avx512, PitchTracker::Kernel::avx512Fma };
 
 uint32_t bitsOf (float x)
 {
@@ -331,6 +332,69 @@ TEST (PitchTracker, EveryKernelComputesTheScalarDifferenceFunction)
                 }
         }
     }
+}
+
+TEST (PitchTracker, EveryKernelKeepsTheScalarBitsAtTheEdgesOfTheFloats)
+{
+    // Signed zeros (equal values give +0, -0 - +0 gives -0), subnormals, and values so large that
+    // their differences and squares overflow to infinity, which then meets finite sums and other
+    // infinities: each kernel's lanes must give the scalar floats for every lag.
+    const float big = std::numeric_limits<float>::max();
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    const std::vector<std::vector<float>> palettes = {
+        { 0.0f, -0.0f, 0.0f, -0.0f, 0.5f },
+        { tiny, -tiny, 0.0f, -0.0f, 3.0f * tiny, 1e-20f },
+        { big, -big, 1.0f, 0.0f, -0.0f, 1e19f, -1e19f, 2e19f },
+        { 1.0f, 1.0f + 1e-7f, -1.0f, 1e8f, -1e8f, 3.0f, 0.1f },
+    };
+    unsigned seed = 41;
+    for (size_t p = 0; p < palettes.size(); ++p)
+        for (int size : { 70, 128, 1030 })
+        {
+            SCOPED_TRACE (testing::Message() << "palette " << p << " size " << size);
+            const auto& palette = palettes[p];
+            std::vector<float> s (static_cast<size_t> (size));
+            for (auto& x : s)
+            {
+                seed = seed * 1664525u + 1013904223u;
+                x = palette[(seed >> 16) % palette.size()];
+            }
+            s[0] = 0.5f; // audible, so the window takes the block
+
+            PitchTracker reference (44100.0f, size, size, 1);
+            reference.setKernel (PitchTracker::Kernel::scalar);
+            reference.process (size, s.data());
+            const int half = size / 2;
+            std::vector<float> expected (static_cast<size_t> (half));
+            for (int lag = 1; lag < half; lag += PitchTracker::maxRun)
+                reference.differenceRun (lag, std::min (PitchTracker::maxRun, half - lag), expected.data() + lag);
+            if (p == 2)
+            {
+                EXPECT_TRUE (
+                    std::any_of (expected.begin() + 1, expected.end(), [] (float x) { return std::isinf (x); }));
+            }
+
+            for (auto kernel : allKernels)
+            {
+                if (! PitchTracker::isSupported (kernel))
+                    continue;
+                SCOPED_TRACE (static_cast<int> (kernel));
+                PitchTracker t (44100.0f, size, size, 1);
+                t.setKernel (kernel);
+                t.process (size, s.data());
+                for (int lag = 1; lag < half; ++lag)
+                    for (int count : { 1, 8, 16, 17, 32 })
+                    {
+                        if (lag + count - 1 >= half)
+                            continue;
+                        float out[PitchTracker::maxRun];
+                        t.differenceRun (lag, count, out);
+                        for (int k = 0; k < count; ++k)
+                            ASSERT_EQ (bitsOf (out[k]), bitsOf (expected[static_cast<size_t> (lag + k)]))
+                                << "lag " << lag + k << " run from " << lag << " of " << count;
+                    }
+            }
+        }
 }
 
 TEST (PitchTracker, EveryKernelGivesTheSameEstimates)

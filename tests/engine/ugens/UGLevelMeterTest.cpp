@@ -107,6 +107,42 @@ TEST (UGLevelMeter, AnAcknowledgedClipStaysClearedWhileNoNewClipArrives)
     EXPECT_EQ (r.meter->clip.load(), 1);
 }
 
+TEST (UGLevelMeter, MetersSideBySideKeepTheirOwnAcknowledgements)
+{
+    // Meters running together publish together: one meter's acknowledged clip stays cleared
+    // while its neighbours' flags stay up, and each rises again on its own new clip.
+    for (int count : { 2, 4, 6 })
+    {
+        SCOPED_TRACE (count);
+        EngineHarness h (48000.0f);
+        std::vector<TestSignal*> sources;
+        std::vector<LevelMeterRecord*> meters;
+        for (int k = 0; k < count; ++k)
+        {
+            sources.push_back (h.addSignal (1 + k, { 3.0f, 0.0f }));
+            addUG<UGLevelMeter> (h, 33, 20 + k);
+            h.connect (1 + k, 0, 20 + k, 0);
+            meters.push_back (h.engine.getModuleMeter (chain::output, 20 + k));
+            ASSERT_NE (meters.back(), nullptr);
+        }
+        h.renderAll (64);
+        for (int k = 0; k < count; ++k)
+            ASSERT_EQ (meters[static_cast<size_t> (k)]->clip.load(), 1) << k;
+
+        const size_t acknowledged = static_cast<size_t> (count - 1);
+        meters[acknowledged]->clip.store (0);
+        h.renderAll (64);
+        for (size_t k = 0; k < meters.size(); ++k)
+            EXPECT_EQ (meters[k]->clip.load(), k == acknowledged ? 0 : 1) << k;
+
+        sources[acknowledged]->signal = { 1.5f, 0.0f };
+        sources[acknowledged]->position = 0;
+        h.renderAll (64);
+        for (size_t k = 0; k < meters.size(); ++k)
+            EXPECT_EQ (meters[k]->clip.load(), 1) << k;
+    }
+}
+
 TEST (UGLevelMeter, ResetStartsFromTheNextSample)
 {
     MeterRig r (48000.0f, { 3.0f, 0.0f });
