@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -848,6 +849,24 @@ const std::pair<int, ShiftModule::Reads> blockPaths[] = {
     { 4, ShiftModule::Reads::avx512 },
 };
 
+/** Renders through every block path and expects each to give the reference to the bit; what
+    names the case in a failure. */
+template <typename Render>
+void expectEveryBlockPathGives (const std::vector<std::vector<float>>& reference, Render&& render,
+                                const std::string& what = {})
+{
+    for (const auto& [block, reads] : blockPaths)
+    {
+        const auto blocked = render (block, reads);
+        for (size_t ch = 0; ch < 2; ++ch)
+        {
+            ASSERT_EQ (blocked[ch].size(), reference[ch].size());
+            EXPECT_EQ (firstDifference (blocked[ch], reference[ch]), reference[ch].size())
+                << what << "block " << block << ", reads " << static_cast<int> (reads) << ", channel " << ch;
+        }
+    }
+}
+
 TEST_P (ShiftModuleBlockTest, OutputDoesNotDependOnTheBlockSize)
 {
     const auto c = GetParam();
@@ -882,16 +901,7 @@ TEST_P (ShiftModuleBlockTest, OutputDoesNotDependOnTheBlockSize)
 
     const auto single = renderWith (1, ShiftModule::Reads::sse2);
     // The wide reads are tried where the processor has them; elsewhere both runs are narrow.
-    for (const auto& [block, reads] : blockPaths)
-    {
-        const auto blocked = renderWith (block, reads);
-        for (size_t ch = 0; ch < 2; ++ch)
-        {
-            ASSERT_EQ (blocked[ch].size(), single[ch].size());
-            EXPECT_EQ (firstDifference (blocked[ch], single[ch]), single[ch].size())
-                << "block " << block << ", reads " << static_cast<int> (reads) << ", channel " << ch;
-        }
-    }
+    expectEveryBlockPathGives (single, renderWith);
 }
 
 // Each path is taken where the processor has it, and only there.
@@ -967,14 +977,8 @@ TEST (ShiftModuleBlockTest, ChangingDelayAndShiftDoNotDependOnTheBlockSize)
             return rig.render (n, block);
         };
         const auto single = renderWith (1, ShiftModule::Reads::sse2);
-        for (const auto& [block, reads] : blockPaths)
-        {
-            const auto blocked = renderWith (block, reads);
-            for (size_t ch = 0; ch < 2; ++ch)
-                EXPECT_EQ (firstDifference (blocked[ch], single[ch]), single[ch].size())
-                    << "mode " << mode << ", grains of " << grainMs << " ms, block " << block << ", reads "
-                    << static_cast<int> (reads) << ", channel " << ch;
-        }
+        expectEveryBlockPathGives (
+            single, renderWith, "mode " + std::to_string (mode) + ", grains of " + std::to_string (grainMs) + " ms, ");
     }
 }
 
@@ -1013,16 +1017,7 @@ TEST (ShiftModuleBlockTest, ModeChangesAfterSilentEchoesDoNotDependOnTheBlockSiz
     };
 
     const auto single = renderWith (1, ShiftModule::Reads::sse2);
-    for (const auto& [block, reads] : blockPaths)
-    {
-        const auto blocked = renderWith (block, reads);
-        for (size_t ch = 0; ch < 2; ++ch)
-        {
-            ASSERT_EQ (blocked[ch].size(), single[ch].size());
-            EXPECT_EQ (firstDifference (blocked[ch], single[ch]), single[ch].size())
-                << "block " << block << ", reads " << static_cast<int> (reads) << ", channel " << ch;
-        }
-    }
+    expectEveryBlockPathGives (single, renderWith);
     // The last phase's echoes sound.
     float loudest = 0.0f;
     for (size_t i = static_cast<size_t> (n - 2000); i < single[0].size(); ++i)
@@ -1066,17 +1061,7 @@ TEST (ShiftModuleBlockTest, RateChangesAndResetsDoNotDependOnTheBlockSize)
         };
 
         const auto single = renderWith (1, ShiftModule::Reads::sse2);
-        for (const auto& [block, reads] : blockPaths)
-        {
-            const auto blocked = renderWith (block, reads);
-            for (size_t ch = 0; ch < 2; ++ch)
-            {
-                ASSERT_EQ (blocked[ch].size(), single[ch].size());
-                EXPECT_EQ (firstDifference (blocked[ch], single[ch]), single[ch].size())
-                    << cents << " cents, block " << block << ", reads " << static_cast<int> (reads) << ", channel "
-                    << ch;
-            }
-        }
+        expectEveryBlockPathGives (single, renderWith, std::to_string (cents) + " cents, ");
     }
 }
 
@@ -1135,13 +1120,9 @@ TEST (ShiftModuleBlockTest, AnOutputInTheBufferOfItsInputGivesWhatASeparateOneGi
     for (int mode : { 0, 1, 2 })
     {
         const auto separate = renderWith (false, mode, 128, ShiftModule::Reads::sse2);
-        for (const auto& [block, reads] : blockPaths)
-        {
-            const auto shared = renderWith (true, mode, block, reads);
-            for (size_t ch = 0; ch < 2; ++ch)
-                EXPECT_EQ (firstDifference (shared[ch], separate[ch]), separate[ch].size())
-                    << "mode " << mode << ", block " << block << ", reads " << static_cast<int> (reads) << ", channel "
-                    << ch;
-        }
+        expectEveryBlockPathGives (
+            separate,
+            [&, mode = mode] (int block, ShiftModule::Reads reads) { return renderWith (true, mode, block, reads); },
+            "mode " + std::to_string (mode) + ", ");
     }
 }
