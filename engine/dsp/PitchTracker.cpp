@@ -217,7 +217,8 @@ static_assert (PitchTracker::maxRun <= 32, "the search keeps a run's candidates 
 // Takes the lags from lag on that wide runs can compute, leaving lag, count and out at what is
 // left. A wide run may compute lags past the last one asked for, but never reads past the window.
 // Short requests take the narrowest run that covers them, which costs about the same per lag as
-// the widest.
+// the widest; up to four lags are left to differences(), whose four-float lanes do far fewer
+// operations for them in about the same time.
 template <bool fused>
 void wideRuns (const float* window, int windowSize, bool avx512, int& lag, int& count, float*& out) noexcept
 {
@@ -251,7 +252,7 @@ void wideRuns (const float* window, int windowSize, bool avx512, int& lag, int& 
         differencesAvx2<avx2Groups, fused> (window, half, lag, run);
         take (run, avx2Run);
     }
-    while (count > 0 && lag + 7 <= lastReadableLag)
+    while (count > 4 && lag + 7 <= lastReadableLag)
     {
         alignas (32) float run[8];
         differencesAvx2<1, fused> (window, half, lag, run);
@@ -462,36 +463,61 @@ float PitchTracker::difference (int lag) const noexcept
     return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
 }
 
+#if defined(__SSE2__)
+namespace
+{
+// The lanes of difference(), count (1 to 4) lags at a time, each lag's sums in the same order.
+// A lag's sums form one chain of additions, so a few lags take about as long as one: this is
+// for the short requests that a wider kernel would spend most of its lanes on.
+template <int count>
+void differencesSse2 (const float* a, int half, int lag, float* out) noexcept
+{
+    const float* b = a + lag;
+    __m128 sums[static_cast<size_t> (count)];
+    for (auto& s : sums)
+        s = _mm_setzero_ps();
+    for (int j = 0; j < half; j += 4)
+    {
+        const __m128 x = _mm_loadu_ps (a + j);
+        for (int k = 0; k < count; ++k)
+        {
+            const __m128 d = _mm_sub_ps (x, _mm_loadu_ps (b + j + k));
+            sums[static_cast<size_t> (k)] = _mm_add_ps (sums[static_cast<size_t> (k)], _mm_mul_ps (d, d));
+        }
+    }
+    for (int k = 0; k < count; ++k)
+    {
+        alignas (16) float lanes[4];
+        _mm_store_ps (lanes, sums[static_cast<size_t> (k)]);
+        out[k] = (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+    }
+}
+} // namespace
+#endif
+
 void PitchTracker::differences (int lag, int count, float* out) const noexcept
 {
 #if defined(__SSE2__)
     const int half = windowSize / 2;
-    if (count == 4 && half % 4 == 0)
+    if (half % 4 == 0)
     {
-        // The lanes of difference(), four lags at a time, each lag's sums in the same order.
-        const float* a = window;
-        const float* b = window + lag;
-        __m128 sum0 = _mm_setzero_ps(), sum1 = _mm_setzero_ps(), sum2 = _mm_setzero_ps(), sum3 = _mm_setzero_ps();
-        for (int j = 0; j < half; j += 4)
+        switch (count)
         {
-            const __m128 x = _mm_loadu_ps (a + j);
-            const __m128 d0 = _mm_sub_ps (x, _mm_loadu_ps (b + j));
-            const __m128 d1 = _mm_sub_ps (x, _mm_loadu_ps (b + j + 1));
-            const __m128 d2 = _mm_sub_ps (x, _mm_loadu_ps (b + j + 2));
-            const __m128 d3 = _mm_sub_ps (x, _mm_loadu_ps (b + j + 3));
-            sum0 = _mm_add_ps (sum0, _mm_mul_ps (d0, d0));
-            sum1 = _mm_add_ps (sum1, _mm_mul_ps (d1, d1));
-            sum2 = _mm_add_ps (sum2, _mm_mul_ps (d2, d2));
-            sum3 = _mm_add_ps (sum3, _mm_mul_ps (d3, d3));
+            case 1:
+                differencesSse2<1> (window, half, lag, out);
+                return;
+            case 2:
+                differencesSse2<2> (window, half, lag, out);
+                return;
+            case 3:
+                differencesSse2<3> (window, half, lag, out);
+                return;
+            case 4:
+                differencesSse2<4> (window, half, lag, out);
+                return;
+            default:
+                break;
         }
-        const __m128 sums[4] = { sum0, sum1, sum2, sum3 };
-        for (int k = 0; k < 4; ++k)
-        {
-            alignas (16) float lanes[4];
-            _mm_store_ps (lanes, sums[k]);
-            out[k] = (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
-        }
-        return;
     }
 #endif
     for (int k = 0; k < count; ++k)
