@@ -108,17 +108,22 @@ __attribute__ ((target ("avx512f,fma"), always_inline)) inline __m512 slice16 (_
 }
 
 // Sample j + u of a tile of differencesAvx512Aligned(): the lagged vectors are cut from the
-// aligned ones the tile loaded, where lag % 16 == offset.
+// aligned ones the tile loaded, where lag % 16 == offset, or loaded from xb + u where unaligned.
+// The cuts take the shuffle unit and the loads the load units, so a tile shares its lagged
+// vectors between the two: with two groups or more the last group loads, with one group every
+// other sample does.
 template <size_t groups, bool fused, int offset, int u>
-__attribute__ ((target ("avx512f,fma"), always_inline)) inline void alignedStep (const float* xa, const __m512* v,
-                                                                                 __m512 (&acc)[4][groups]) noexcept
+__attribute__ ((target ("avx512f,fma"), always_inline)) inline void
+alignedStep (const float* xa, const float* xb, const __m512* v, __m512 (&acc)[4][groups]) noexcept
 {
     constexpr size_t l = static_cast<size_t> (u % 4);
     constexpr size_t first = static_cast<size_t> ((offset + u) / 16);
     const __m512 x = _mm512_set1_ps (xa[u]);
     for (size_t g = 0; g < groups; ++g)
     {
-        const __m512 y = slice16<(offset + u) % 16> (v[first + g], v[first + g + 1]);
+        const bool loaded = groups > 1 ? g + 1 == groups : u % 2 == 1;
+        const __m512 y =
+            loaded ? _mm512_loadu_ps (xb + u + 16 * g) : slice16<(offset + u) % 16> (v[first + g], v[first + g + 1]);
         const __m512 d = (l % 2 == 1) ? difference16<fused> (x, y) : _mm512_sub_ps (x, y);
         acc[l][g] = _mm512_add_ps (acc[l][g], _mm512_mul_ps (d, d));
     }
@@ -126,15 +131,17 @@ __attribute__ ((target ("avx512f,fma"), always_inline)) inline void alignedStep 
 
 template <size_t groups, bool fused, int offset, int... u>
 __attribute__ ((target ("avx512f,fma"), always_inline)) inline void
-alignedTile (const float* xa, const __m512* v, __m512 (&acc)[4][groups], std::integer_sequence<int, u...>) noexcept
+alignedTile (const float* xa, const float* xb, const __m512* v, __m512 (&acc)[4][groups],
+             std::integer_sequence<int, u...>) noexcept
 {
-    (alignedStep<groups, fused, offset, u> (xa, v, acc), ...);
+    (alignedStep<groups, fused, offset, u> (xa, xb, v, acc), ...);
 }
 
 // differencesAvx2() with 16 lanes, for lag % 16 == offset. Loads of the lagged window would
 // mostly straddle two cache lines, which costs more than the rest of a step, so tiles of sixteen
-// samples load aligned vectors instead and cut the lagged ones from them. The window is 64-byte
-// aligned and padded: the last tile's aligned loads may reach up to 17 floats past its end.
+// samples load aligned vectors and cut most lagged ones from them (see alignedStep()). The window
+// is 64-byte aligned and padded: the last tile's aligned loads may reach up to 17 floats past
+// its end.
 template <size_t groups, bool fused, int offset>
 __attribute__ ((target ("avx512f,fma"))) void differencesAvx512Aligned (const float* a, int half, int lag,
                                                                         float* out) noexcept
@@ -154,7 +161,7 @@ __attribute__ ((target ("avx512f,fma"))) void differencesAvx512Aligned (const fl
         __m512 v[groups + 2];
         for (size_t k = 0; k < groups + 2; ++k)
             v[k] = _mm512_load_ps (lined + j + 16 * k);
-        alignedTile<groups, fused, offset> (a + j, v, acc, std::make_integer_sequence<int, 16>());
+        alignedTile<groups, fused, offset> (a + j, b + j, v, acc, std::make_integer_sequence<int, 16>());
     }
     for (; j < whole; j += 4)
     {
