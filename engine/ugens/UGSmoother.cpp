@@ -211,10 +211,64 @@ UGSMOOTHER_WIDE_TARGET inline void transposeInLanes (__m512& r0, __m512& r1, __m
 // cheaper than restoring the natural one.
 constexpr int laneRow (int q) noexcept { return q < 4 || q >= 12 ? q : (q < 8 ? q + 4 : q - 4); }
 
-// The lanes sixteen to a vector, in tiles of eight samples: sixteen rows of eight samples become
-// eight vectors of one sample each (and back) through in-lane 4 x 4 transposes and quarter
-// shuffles, about half a shuffle per value each way. The samples after the last whole tile run
-// lane by lane. Every lane goes through the operations of lanesBody() in the same order.
+// Samples i to i + 7 of the rows of group v (sixteen rows of eight samples) as eight vectors of
+// one sample each, through in-lane 4 x 4 transposes and quarter shuffles: about half a shuffle
+// per value.
+template <int lanes>
+UGSMOOTHER_WIDE_TARGET inline void tileIn (const float* const* x, int v, int i, __m512* t) noexcept
+{
+    // Row p and row p + 8 share a vector: their halves of each sample land in the same quarter
+    // after the in-lane transposes.
+    __m512 z[8];
+    for (int p = 0; p < 8; ++p)
+    {
+        const int g = 16 * v + p;
+        const __m256 low = g < lanes ? _mm256_loadu_ps (x[g] + i) : _mm256_setzero_ps();
+        const __m256 high = g + 8 < lanes ? _mm256_loadu_ps (x[g + 8] + i) : _mm256_setzero_ps();
+        z[p] = _mm512_castpd_ps (
+            _mm512_insertf64x4 (_mm512_castpd256_pd512 (_mm256_castps_pd (low)), _mm256_castps_pd (high), 1));
+    }
+    transposeInLanes (z[0], z[1], z[2], z[3]);
+    transposeInLanes (z[4], z[5], z[6], z[7]);
+    for (int k = 0; k < 4; ++k)
+    {
+        t[k] = _mm512_shuffle_f32x4 (z[k], z[k + 4], 0x88);
+        t[k + 4] = _mm512_shuffle_f32x4 (z[k], z[k + 4], 0xdd);
+    }
+}
+
+// The way back: eight vectors of one sample each to samples i to i + 7 of the rows of group v.
+template <int lanes>
+UGSMOOTHER_WIDE_TARGET inline void tileOut (const __m512* t, int v, int i, float* const* o) noexcept
+{
+    __m512 w[8];
+    for (int k = 0; k < 4; ++k)
+    {
+        w[k] = _mm512_shuffle_f32x4 (t[k], t[k + 4], 0x44);
+        w[k + 4] = _mm512_shuffle_f32x4 (t[k], t[k + 4], 0xee);
+    }
+    transposeInLanes (w[0], w[1], w[2], w[3]);
+    transposeInLanes (w[4], w[5], w[6], w[7]);
+    // w[r] holds rows r and r + 8, their first and last four samples interleaved by quarter.
+    for (int r = 0; r < 8; ++r)
+    {
+        const int g = 16 * v + r;
+        const __m512 rows = _mm512_shuffle_f32x4 (w[r], w[r], 0xd8);
+        if (g < lanes)
+            _mm256_storeu_ps (o[g] + i, _mm512_castps512_ps256 (rows));
+        if (g + 8 < lanes)
+            _mm256_storeu_ps (o[g + 8] + i, _mm256_castpd_ps (_mm512_extractf64x4_pd (_mm512_castps_pd (rows), 1)));
+    }
+}
+
+// The lanes sixteen to a vector, in tiles of eight samples (see tileIn() and tileOut()). The
+// samples after the last whole tile run lane by lane. Every lane goes through the operations of
+// lanesBody() in the same order.
+//
+// The steps of a tile are a chain of dependent operations and its transposes plenty of
+// independent ones; the next tile's input transposes come right after the steps in the code, so
+// that the processor takes them up while the chain runs instead of after the output transposes,
+// which wait for the chain.
 template <int Vectors>
 UGSMOOTHER_WIDE_TARGET void lanesAvx512 (const float* const* x, float* const* o, float* s0, const float* c0,
                                          int n) noexcept
@@ -237,31 +291,14 @@ UGSMOOTHER_WIDE_TARGET void lanesAvx512 (const float* const* x, float* const* o,
     }
     const __m512 offset = _mm512_set1_ps (tickOffset);
 
-    int i = 0;
-    for (; i + 8 <= n; i += 8)
-    {
-        __m512 t[size][8];
+    const int tiles = n / 8;
+    __m512 t[size][8];
+    if (tiles > 0)
         for (int v = 0; v < groups; ++v)
-        {
-            // Row p and row p + 8 share a vector: their halves of each sample land in the same
-            // quarter after the in-lane transposes.
-            __m512 z[8];
-            for (int p = 0; p < 8; ++p)
-            {
-                const int g = 16 * v + p;
-                const __m256 low = g < lanes ? _mm256_loadu_ps (x[g] + i) : _mm256_setzero_ps();
-                const __m256 high = g + 8 < lanes ? _mm256_loadu_ps (x[g + 8] + i) : _mm256_setzero_ps();
-                z[p] = _mm512_castpd_ps (
-                    _mm512_insertf64x4 (_mm512_castpd256_pd512 (_mm256_castps_pd (low)), _mm256_castps_pd (high), 1));
-            }
-            transposeInLanes (z[0], z[1], z[2], z[3]);
-            transposeInLanes (z[4], z[5], z[6], z[7]);
-            for (int k = 0; k < 4; ++k)
-            {
-                t[v][k] = _mm512_shuffle_f32x4 (z[k], z[k + 4], 0x88);
-                t[v][k + 4] = _mm512_shuffle_f32x4 (z[k], z[k + 4], 0xdd);
-            }
-        }
+            tileIn<lanes> (x, v, 0, t[v]);
+    for (int tile = 0; tile < tiles; ++tile)
+    {
+        const int i = 8 * tile;
         for (int k = 0; k < 8; ++k)
             for (int v = 0; v < groups; ++v)
             {
@@ -269,30 +306,17 @@ UGSMOOTHER_WIDE_TARGET void lanesAvx512 (const float* const* x, float* const* o,
                     _mm512_add_ps (_mm512_add_ps (s[v], _mm512_mul_ps (_mm512_sub_ps (t[v][k], s[v]), c[v])), offset);
                 t[v][k] = s[v];
             }
+        __m512 next[size][8];
+        if (tile + 1 < tiles)
+            for (int v = 0; v < groups; ++v)
+                tileIn<lanes> (x, v, i + 8, next[v]);
         for (int v = 0; v < groups; ++v)
-        {
-            __m512 w[8];
-            for (int k = 0; k < 4; ++k)
-            {
-                w[k] = _mm512_shuffle_f32x4 (t[v][k], t[v][k + 4], 0x44);
-                w[k + 4] = _mm512_shuffle_f32x4 (t[v][k], t[v][k + 4], 0xee);
-            }
-            transposeInLanes (w[0], w[1], w[2], w[3]);
-            transposeInLanes (w[4], w[5], w[6], w[7]);
-            // w[r] holds rows r and r + 8, their first and last four samples interleaved by
-            // quarter.
-            for (int r = 0; r < 8; ++r)
-            {
-                const int g = 16 * v + r;
-                const __m512 rows = _mm512_shuffle_f32x4 (w[r], w[r], 0xd8);
-                if (g < lanes)
-                    _mm256_storeu_ps (o[g] + i, _mm512_castps512_ps256 (rows));
-                if (g + 8 < lanes)
-                    _mm256_storeu_ps (o[g + 8] + i,
-                                      _mm256_castpd_ps (_mm512_extractf64x4_pd (_mm512_castps_pd (rows), 1)));
-            }
-        }
+            tileOut<lanes> (t[v], v, i, o);
+        for (int v = 0; v < groups; ++v)
+            for (int k = 0; k < 8; ++k)
+                t[v][k] = next[v][k];
     }
+    const int i = 8 * tiles;
 
     for (int v = 0; v < groups; ++v)
     {
