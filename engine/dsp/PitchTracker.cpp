@@ -137,12 +137,26 @@ alignedTile (const float* xa, const float* xb, const __m512* v, __m512 (&acc)[4]
     (alignedStep<groups, fused, offset, u> (xa, xb, v, acc), ...);
 }
 
+// The four lane sums of difference() for one more lag, whose operands b come from
+// window + that lag, over samples j to j + 3.
+__attribute__ ((target ("avx512f,fma"), always_inline)) inline __m128 extraStep (const float* a, const float* b, int j,
+                                                                                 __m128 sums) noexcept
+{
+    const __m128 d = _mm_sub_ps (_mm_loadu_ps (a + j), _mm_loadu_ps (b + j));
+    return _mm_add_ps (sums, _mm_mul_ps (d, d));
+}
+
 // differencesAvx2() with 16 lanes, for lag % 16 == offset. Loads of the lagged window would
 // mostly straddle two cache lines, which costs more than the rest of a step, so tiles of sixteen
 // samples load aligned vectors and cut most lagged ones from them (see alignedStep()). The window
 // is 64-byte aligned and padded: the last tile's aligned loads may reach up to 17 floats past
 // its end.
-template <size_t groups, bool fused, int offset>
+//
+// With extra, one more lag (lag + 16 * groups) is computed in four-float lanes alongside, as
+// difference() computes it, and stored after the others. Its sums are a chain of dependent
+// additions that would take about a fifth of a 32-lag run on their own; here they overlap the
+// wide work. The window must then hold that lag's reads too.
+template <size_t groups, bool fused, bool extra, int offset>
 __attribute__ ((target ("avx512f,fma"))) void differencesAvx512Aligned (const float* a, int half, int lag,
                                                                         float* out) noexcept
 {
@@ -150,6 +164,8 @@ __attribute__ ((target ("avx512f,fma"))) void differencesAvx512Aligned (const fl
     for (auto& lane : acc)
         for (auto& v : lane)
             v = _mm512_setzero_ps();
+    __m128 extraSums = _mm_setzero_ps();
+    const float* e = a + lag + 16 * static_cast<int> (groups);
 
     const float* b = a + lag;
     const float* lined = a + (lag - offset);
@@ -162,9 +178,14 @@ __attribute__ ((target ("avx512f,fma"))) void differencesAvx512Aligned (const fl
         for (size_t k = 0; k < groups + 2; ++k)
             v[k] = _mm512_load_ps (lined + j + 16 * k);
         alignedTile<groups, fused, offset> (a + j, b + j, v, acc, std::make_integer_sequence<int, 16>());
+        if constexpr (extra)
+            for (int q = 0; q < 16; q += 4)
+                extraSums = extraStep (a, e, j + q, extraSums);
     }
     for (; j < whole; j += 4)
     {
+        if constexpr (extra)
+            extraSums = extraStep (a, e, j, extraSums);
         const float* xa = a + j;
         const float* xb = b + j;
         // Unrolled, so that the lane sums stay in registers.
@@ -188,25 +209,37 @@ __attribute__ ((target ("avx512f,fma"))) void differencesAvx512Aligned (const fl
             const __m512 d = _mm512_sub_ps (x, _mm512_loadu_ps (b + j + 16 * g));
             acc[0][g] = _mm512_add_ps (acc[0][g], _mm512_mul_ps (d, d));
         }
+        if constexpr (extra)
+        {
+            // The tail goes to lane 0, as in difference().
+            const __m128 d = _mm_sub_ss (_mm_load_ss (a + j), _mm_load_ss (e + j));
+            extraSums = _mm_add_ss (extraSums, _mm_mul_ss (d, d));
+        }
     }
     for (size_t g = 0; g < groups; ++g)
         _mm512_storeu_ps (out + 16 * g,
                           _mm512_add_ps (_mm512_add_ps (acc[0][g], acc[1][g]), _mm512_add_ps (acc[2][g], acc[3][g])));
+    if constexpr (extra)
+    {
+        alignas (16) float lanes[4];
+        _mm_store_ps (lanes, extraSums);
+        out[16 * groups] = (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+    }
 }
 
 using DifferencesKernel = void (*) (const float*, int, int, float*) noexcept;
 
-template <size_t groups, bool fused, int... offset>
+template <size_t groups, bool fused, bool extra, int... offset>
 constexpr std::array<DifferencesKernel, 16> alignedKernels (std::integer_sequence<int, offset...>) noexcept
 {
-    return { &differencesAvx512Aligned<groups, fused, offset>... };
+    return { &differencesAvx512Aligned<groups, fused, extra, offset>... };
 }
 
 // differencesAvx512Aligned() of the lag's offset.
-template <size_t groups, bool fused>
+template <size_t groups, bool fused, bool extra = false>
 void differencesAvx512Lined (const float* a, int half, int lag, float* out) noexcept
 {
-    static constexpr auto kernels = alignedKernels<groups, fused> (std::make_integer_sequence<int, 16>());
+    static constexpr auto kernels = alignedKernels<groups, fused, extra> (std::make_integer_sequence<int, 16>());
     kernels[static_cast<size_t> (lag % 16)](a, half, lag, out);
 }
 # pragma GCC diagnostic pop
@@ -218,7 +251,8 @@ constexpr size_t avx512Groups = 2;
 constexpr int avx512Run = 16 * static_cast<int> (avx512Groups);
 constexpr int windowPadding = 32;
 static_assert (avx2Run <= PitchTracker::maxRun && avx512Run <= PitchTracker::maxRun);
-static_assert (PitchTracker::maxRun <= 32, "the search keeps a run's candidates in 32 bits");
+static_assert (avx512Run + 1 <= PitchTracker::maxRun);
+static_assert (PitchTracker::maxRun <= 64, "the search keeps a run's candidates in 64 bits");
 
 #if PITCH_TRACKER_WIDE_KERNELS
 // Takes the lags from lag on that wide runs can compute, leaving lag, count and out at what is
@@ -240,6 +274,12 @@ void wideRuns (const float* window, int windowSize, bool avx512, int& lag, int& 
     };
     if (avx512)
     {
+        if (count == avx512Run + 1 && lag + avx512Run <= lastReadableLag)
+        {
+            alignas (64) float run[avx512Run + 1];
+            differencesAvx512Lined<avx512Groups, fused, true> (window, half, lag, run);
+            take (run, avx512Run + 1);
+        }
         while (count > avx512Run / 2 && lag + avx512Run - 1 <= lastReadableLag)
         {
             alignas (64) float run[avx512Run];
@@ -584,6 +624,8 @@ float PitchTracker::estimate() const noexcept
         count = std::min (runLength, half - from);
         if (hint >= from && hint < from + count - 1)
             count = hint - from + 1;
+        else if (hint == from + count && hint < half && count < maxRun)
+            ++count; // rather than a run of that one lag next
         diffs[0] = d2;
         diffs[1] = d1;
         norms[0] = n2;
@@ -592,7 +634,7 @@ float PitchTracker::estimate() const noexcept
         float* normalised = norms + 2;
         differenceRun (from, count, ahead);
 
-        uint32_t candidates = 0;
+        uint64_t candidates = 0;
         int k = 0;
 #if defined(__SSE2__)
         // The two values before each group of four come from the group before it, held in a
@@ -614,7 +656,7 @@ float PitchTracker::estimate() const noexcept
                 _mm_shuffle_ps (_mm_shuffle_ps (previous, n, _MM_SHUFFLE (0, 0, 3, 3)), n, _MM_SHUFFLE (2, 1, 2, 0));
             previous = n;
             const int minima = _mm_movemask_ps (_mm_and_ps (_mm_cmpge_ps (before, middle), _mm_cmpge_ps (n, middle)));
-            candidates |= static_cast<uint32_t> (minima) << k;
+            candidates |= static_cast<uint64_t> (minima) << k;
         }
 #endif
         for (; k < count; ++k)
@@ -622,14 +664,14 @@ float PitchTracker::estimate() const noexcept
             sum += ahead[k];
             normalised[k] = ahead[k] / (sum / static_cast<float> (from + k));
             if (norms[k] >= norms[k + 1] && normalised[k] >= norms[k + 1])
-                candidates |= 1u << k;
+                candidates |= uint64_t { 1 } << k;
         }
         if (from < 3)
-            candidates &= ~((1u << (3 - from)) - 1u); // no minimum before the third lag
+            candidates &= ~((uint64_t { 1 } << (3 - from)) - 1u); // no minimum before the third lag
 
         for (; candidates != 0; candidates &= candidates - 1u)
         {
-            k = __builtin_ctz (candidates);
+            k = __builtin_ctzll (candidates);
             const int tau = from + k;
             const float n2k = norms[k], n1k = norms[k + 1], n = normalised[k];
             const float d2k = diffs[k], d1k = diffs[k + 1], d = ahead[k];

@@ -86,7 +86,7 @@ public:
     }
 
     /** The most lags one differenceRun() call computes. */
-    static constexpr int maxRun = 32;
+    static constexpr int maxRun = 33;
 
 private:
     void clearWindow() noexcept;

@@ -320,9 +320,10 @@ TEST (PitchTracker, EveryKernelComputesTheScalarDifferenceFunction)
             t.setKernel (kernel);
             ASSERT_EQ (t.getKernel(), kernel);
             EXPECT_EQ (bitsOf (t.process (size, s.data())), bitsOf (reference.estimate()));
-            // Every start and length, the window's last lags included.
+            // Every start, lengths from one to the longest, the window's last lags included.
             for (int lag = 1; lag < half; ++lag)
-                for (int count = 1; count <= PitchTracker::maxRun && lag + count - 1 < half; count += 3)
+                for (int count = 1; count <= PitchTracker::maxRun && lag + count - 1 < half;
+                     count = count == PitchTracker::maxRun - 2 ? PitchTracker::maxRun : count + 3)
                 {
                     float out[PitchTracker::maxRun];
                     t.differenceRun (lag, count, out);
@@ -383,7 +384,7 @@ TEST (PitchTracker, EveryKernelKeepsTheScalarBitsAtTheEdgesOfTheFloats)
                 t.setKernel (kernel);
                 t.process (size, s.data());
                 for (int lag = 1; lag < half; ++lag)
-                    for (int count : { 1, 8, 16, 17, 32 })
+                    for (int count : { 1, 8, 16, 17, 32, PitchTracker::maxRun })
                     {
                         if (lag + count - 1 >= half)
                             continue;
