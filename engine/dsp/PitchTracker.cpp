@@ -258,8 +258,9 @@ static_assert (PitchTracker::maxRun <= 64, "the search keeps a run's candidates 
 // Takes the lags from lag on that wide runs can compute, leaving lag, count and out at what is
 // left. A wide run may compute lags past the last one asked for, but never reads past the window.
 // Short requests take the narrowest run that covers them, which costs about the same per lag as
-// the widest; up to four lags are left to differences(), whose four-float lanes do far fewer
-// operations for them in about the same time.
+// the widest, except that with AVX-512 five to eight lags take a 16-lane run too: its aligned
+// loads make it quicker than the 8-lane one. Up to four lags are left to differences(), whose
+// four-float lanes do far fewer operations for them in about the same time.
 template <bool fused>
 void wideRuns (const float* window, int windowSize, bool avx512, int& lag, int& count, float*& out) noexcept
 {
@@ -286,7 +287,7 @@ void wideRuns (const float* window, int windowSize, bool avx512, int& lag, int& 
             differencesAvx512Lined<avx512Groups, fused> (window, half, lag, run);
             take (run, avx512Run);
         }
-        while (count > 8 && lag + 15 <= lastReadableLag)
+        while (count > 4 && lag + 15 <= lastReadableLag)
         {
             alignas (64) float run[16];
             differencesAvx512Lined<1, fused> (window, half, lag, run);
