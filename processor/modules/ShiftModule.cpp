@@ -1216,10 +1216,12 @@ struct PairCourse
     float ratioA, ratioB, msA, msB;
     int countdownA, countdownB; // samples until a modulated grain takes its next ratio
     bool modulatedA, modulatedB;
-    float depthA, depthB, shiftA, shiftB;
-    const float* modulation;
-    int stride;
     int count;
+    // The ratios the countdowns take in the run, worked out ahead of it (A's first, then B's):
+    // the loop only picks them, and its chains need not wait for the powers of two.
+    static constexpr int mostDue = 4;
+    alignas (16) float dueRatios[2 * mostDue];
+    int nextA = 0, nextB = mostDue;
 
     static bool modulated (const Grain* g) noexcept
     {
@@ -1228,15 +1230,7 @@ struct PairCourse
 
     PairCourse (const Grain* a, const Grain* b, float lineEnd, const float* modulationFrom, int modulationStride,
                 int n) noexcept
-        : modulatedA (modulated (a)),
-          modulatedB (modulated (b)),
-          depthA (modulatedA ? a->modDepthCents : 0.0f),
-          depthB (modulatedB ? b->modDepthCents : 0.0f),
-          shiftA (modulatedA ? a->shiftCents : 0.0f),
-          shiftB (modulatedB ? b->shiftCents : 0.0f),
-          modulation (modulationFrom),
-          stride (modulationStride),
-          count (n)
+        : modulatedA (modulated (a)), modulatedB (modulated (b)), count (n)
     {
         const auto ratio = [] (const Grain* g) noexcept {
             return g == nullptr ? 0.0f : (modulated (g) ? g->modRatio : g->currentRatio);
@@ -1255,6 +1249,21 @@ struct PairCourse
         oscSteps = _mm_setr_ps (a != nullptr ? a->oscStep : 0.0f, b != nullptr ? b->oscStep : 0.0f, 0.0f, 0.0f);
         countdownA = modulatedA ? a->modCountdown : std::numeric_limits<int>::max();
         countdownB = modulatedB ? b->modCountdown : std::numeric_limits<int>::max();
+
+        // A countdown of c takes its next ratio at sample c - 1 (at once when c <= 1), then
+        // every 32 samples, from the shift at that sample.
+        alignas (16) float cents[2 * mostDue] = {};
+        const auto due = [&cents, modulationFrom, modulationStride, n] (int countdown, float depth, float shift,
+                                                                        int lane) noexcept {
+            for (int j = std::max (countdown - 1, 0); j < n; j += 32)
+                cents[lane++] = depth * modulationFrom[j * modulationStride] + shift;
+        };
+        if (modulatedA)
+            due (countdownA, a->modDepthCents, a->shiftCents, 0);
+        if (modulatedB)
+            due (countdownB, b->modDepthCents, b->shiftCents, mostDue);
+        _mm_store_ps (dueRatios, ratioOfLanes (_mm_load_ps (cents)));
+        _mm_store_ps (dueRatios + 4, ratioOfLanes (_mm_load_ps (cents + 4)));
     }
 
     // One sample: where it reads (in the state's lanes) and the cosines after the step.
@@ -1277,26 +1286,24 @@ struct PairCourse
         cosine = cosines;
     }
 
-    // one() after the countdowns' step, as Grain::advance() takes its ratios (at sample of the
-    // run). The power of two is worked out where it is taken: the fade oscillators' and the
-    // filters' chains, not the positions', are the loop's longest.
+    // one() after the countdowns' step, as Grain::advance() takes its ratios.
 # if defined(__GNUC__)
     __attribute__ ((always_inline))
 # endif
     void
-    counted (int sample, __m128& read, __m128& cosine) noexcept
+    counted (__m128& read, __m128& cosine) noexcept
     {
         bool changed = false;
         if (modulatedA && --countdownA <= 0)
         {
             countdownA = 32;
-            ratioA = ratioOf (depthA * modulation[sample * stride] + shiftA);
+            ratioA = dueRatios[nextA++];
             changed = true;
         }
         if (modulatedB && --countdownB <= 0)
         {
             countdownB = 32;
-            ratioB = ratioOf (depthB * modulation[sample * stride] + shiftB);
+            ratioB = dueRatios[nextB++];
             changed = true;
         }
         if (changed)
@@ -1324,10 +1331,10 @@ struct PairCourse
         else if (j + 4 <= count)
         {
             // A countdown ends in the group: four steps in registers rather than the arrays below.
-            counted (j, p0, c0);
-            counted (j + 1, p1, c1);
-            counted (j + 2, p2, c2);
-            counted (j + 3, p3, c3);
+            counted (p0, c0);
+            counted (p1, c1);
+            counted (p2, c2);
+            counted (p3, c3);
         }
         else
         {
@@ -1336,7 +1343,7 @@ struct PairCourse
             {
                 p[k] = c[k] = _mm_set1_ps (1.0f);
                 if (j + k < count)
-                    counted (j + k, p[k], c[k]);
+                    counted (p[k], c[k]);
             }
             p0 = p[0], p1 = p[1], p2 = p[2], p3 = p[3];
             c0 = c[0], c1 = c[1], c2 = c[2], c3 = c[3];
@@ -1801,6 +1808,7 @@ template <int Mode>
 int ShiftModule::processRun (int first, int n) noexcept
 {
     constexpr int shortestRun = 8;
+    static_assert (runSamples <= 32 * PairCourse<true>::mostDue, "a run takes at most mostDue ratios a grain");
     const int length = lineLength;
     const int w0 = grainLine.getWriteIndex();
     const bool activeA = grainA.isActive(), activeB = grainB.isActive();
