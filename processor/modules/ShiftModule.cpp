@@ -1441,8 +1441,11 @@ struct RunReads
 // adds exactly 0, as on the one-sample path. Mode 2 keeps the grains' sum and the echo apart; the
 // other modes sum all three.
 template <bool Apart, typename Steps>
-void readRun (const RunReads& run, Steps& courses) noexcept
+void readRun (const RunReads& reads, Steps& courses) noexcept
 {
+    // A local copy: the stores of the loop could otherwise change any of its fields, which would
+    // then be loaded again after each.
+    const RunReads run = reads;
     ReadsFeed feed {};
     if (run.feed != nullptr)
         feed = *run.feed;
@@ -1552,8 +1555,11 @@ readFourWide (const ShiftModule::Line& line, const float* left, const float* rig
 }
 
 template <bool Apart, typename Steps>
-__attribute__ ((target ("avx2"))) void readRunWide (const RunReads& run, Steps& courses) noexcept
+__attribute__ ((target ("avx2"))) void readRunWide (const RunReads& reads, Steps& courses) noexcept
 {
+    // A local copy: the stores of the loop could otherwise change any of its fields, which would
+    // then be loaded again after each.
+    const RunReads run = reads;
     ReadsFeed feed {};
     if (run.feed != nullptr)
         feed = *run.feed;
@@ -1648,8 +1654,11 @@ readFourWindow (const ShiftModule::Line& line, const float* left, const float* r
 }
 
 template <bool Apart, typename Steps>
-__attribute__ ((target ("avx512f,avx512vl"))) void readRunWindows (const RunReads& run, Steps& courses) noexcept
+__attribute__ ((target ("avx512f,avx512vl"))) void readRunWindows (const RunReads& reads, Steps& courses) noexcept
 {
+    // A local copy: the stores of the loop could otherwise change any of its fields, which would
+    // then be loaded again after each.
+    const RunReads run = reads;
     ReadsFeed feed {};
     if (run.feed != nullptr)
         feed = *run.feed;
