@@ -1396,17 +1396,35 @@ struct ReadsFeed
     void
     take (int from, int to) noexcept
     {
+        // The rule: four samples a group, all before the lines' end, in straight-line code.
+        if (to - from == 4 && to <= wrap)
+        {
+            float* const left = lineLeft + start + from;
+            float* const right = lineRight + start + from;
+            for (int j = 0; j < 4; ++j)
+                step (premixedLeft[from + j], premixedRight[from + j], left[j], right[j]);
+            return;
+        }
         to = std::min (to, count);
         for (int j = from; j < to; ++j)
         {
             const int slot = j < wrap ? start + j : j - wrap;
-            const float left = premixedLeft[j] + b1Left * y1Left;
-            const float right = premixedRight[j] + b1Right * y1Right;
-            lineLeft[slot] = left;
-            lineRight[slot] = right;
-            y1Left = left + 1.0e-8f;
-            y1Right = right + 1.0e-8f;
+            step (premixedLeft[j], premixedRight[j], lineLeft[slot], lineRight[slot]);
         }
+    }
+
+# if defined(__GNUC__)
+    __attribute__ ((always_inline))
+# endif
+    void
+    step (float premixLeft, float premixRight, float& toLeft, float& toRight) noexcept
+    {
+        const float left = premixLeft + b1Left * y1Left;
+        const float right = premixRight + b1Right * y1Right;
+        toLeft = left;
+        toRight = right;
+        y1Left = left + 1.0e-8f;
+        y1Right = right + 1.0e-8f;
     }
 };
 
