@@ -1204,7 +1204,7 @@ struct CourseGroup
 // other, with the feedback filters' and with the reads' work. While neither grain fades (Fades
 // false) the oscillators are left as they are: holding grains' gains are 1 whatever they hold,
 // and their chain would only lengthen the loop.
-template <bool Fades>
+template <bool Fades, bool Wraps = true>
 struct PairCourse
 {
     using Grain = ShiftModule::Grain;
@@ -1275,9 +1275,12 @@ struct PairCourse
     {
         read = state;
         state = _mm_add_ps (state, step);
-        const __m128 wraps = _mm_cmpge_ps (state, wrapAt);
-        if (_mm_movemask_ps (wraps) != 0)
-            state = _mm_sub_ps (state, _mm_and_ps (wraps, wrapAt));
+        if constexpr (Wraps)
+        {
+            const __m128 wraps = _mm_cmpge_ps (state, wrapAt);
+            if (_mm_movemask_ps (wraps) != 0)
+                state = _mm_sub_ps (state, _mm_and_ps (wraps, wrapAt));
+        }
         if constexpr (Fades)
         {
             sines = _mm_sub_ps (sines, _mm_mul_ps (oscSteps, cosines));
@@ -2057,10 +2060,23 @@ int ShiftModule::processRun (int first, int n) noexcept
     };
     const Grain* const courseA = activeA ? &grainA : nullptr;
     const Grain* const courseB = activeB ? &grainB : nullptr;
+    // A position moves on by at most 2 a sample, and below 2^20 each of its sums rounds by at
+    // most 1/16, so positions this far from the line's end do not reach it in the run: their
+    // course needs no wrapping.
+    bool wraps = ! (lineEnd <= 1048576.0f);
+    for (const Grain* g : { courseA, courseB })
+        wraps = wraps || (g != nullptr && ! (g->position + 2.0f * static_cast<float> (r) + 16.0f < lineEnd));
     if (reads.fadingA || reads.fadingB)
-        readWith (PairCourse<true> (courseA, courseB, lineEnd, modulation, s5, r));
-    else
+    {
+        if (wraps)
+            readWith (PairCourse<true> (courseA, courseB, lineEnd, modulation, s5, r));
+        else
+            readWith (PairCourse<true, false> (courseA, courseB, lineEnd, modulation, s5, r));
+    }
+    else if (wraps)
         readWith (PairCourse<false> (courseA, courseB, lineEnd, modulation, s5, r));
+    else
+        readWith (PairCourse<false, false> (courseA, courseB, lineEnd, modulation, s5, r));
     if (feedBesideReads)
     {
         pending.left->y1 = besideReads.y1Left;
