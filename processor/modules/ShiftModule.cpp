@@ -1208,6 +1208,9 @@ template <bool Fades, bool Wraps = true>
 struct PairCourse
 {
     using Grain = ShiftModule::Grain;
+    // Without wrapping, the run's reads of the grains all lie in [1, the line's end - 16), and
+    // those of a group of four samples within a span of 7.
+    static constexpr bool wraps = Wraps;
 
     __m128 state;                    // position A, position B, time A, time B
     __m128 step;                     // ratio A, ratio B, ms per sample A, B
@@ -1277,9 +1280,9 @@ struct PairCourse
         state = _mm_add_ps (state, step);
         if constexpr (Wraps)
         {
-            const __m128 wraps = _mm_cmpge_ps (state, wrapAt);
-            if (_mm_movemask_ps (wraps) != 0)
-                state = _mm_sub_ps (state, _mm_and_ps (wraps, wrapAt));
+            const __m128 past = _mm_cmpge_ps (state, wrapAt);
+            if (_mm_movemask_ps (past) != 0)
+                state = _mm_sub_ps (state, _mm_and_ps (past, wrapAt));
         }
         if constexpr (Fades)
         {
@@ -1639,6 +1642,9 @@ __attribute__ ((target ("avx2"))) void readRunWide (const RunReads& reads, Steps
 // by two-table permutes instead of four loads and a transpose; the same operations lane by lane.
 // Positions whose samples do not all lie in the window starting one before the first of them
 // are read as readRunWide() reads them.
+// Inside says that the positions are known to lie in the window (see readRunWindows()), so
+// that they need no checks.
+template <bool Inside = false>
 __attribute__ ((target ("avx512f,avx512vl"), always_inline)) inline __m256
 readFourWindow (const ShiftModule::Line& line, const float* left, const float* right, __m128 x) noexcept
 {
@@ -1647,7 +1653,8 @@ readFourWindow (const ShiftModule::Line& line, const float* left, const float* r
     const __m128i offset = _mm_sub_epi32 (i, _mm_set1_epi32 (first));
     // Each position's four samples, from window slot offset to offset + 3, must lie in the
     // window's 16; a position behind the first (it wrapped) gives a huge unsigned offset.
-    if (first >= 1 && first <= line.getCapacity() - 15 && _mm_cmpgt_epu32_mask (offset, _mm_set1_epi32 (12)) == 0)
+    if (Inside ||
+        (first >= 1 && first <= line.getCapacity() - 15 && _mm_cmpgt_epu32_mask (offset, _mm_set1_epi32 (12)) == 0))
     {
         const __m512 windowLeft = _mm512_loadu_ps (left + first - 1);
         const __m512 windowRight = _mm512_loadu_ps (right + first - 1);
@@ -1694,14 +1701,16 @@ __attribute__ ((target ("avx512f,avx512vl"))) void readRunWindows (const RunRead
         if (run.activeA)
         {
             const __m128 h = fadeGains (run.fadingA, group.cosA);
-            a = _mm256_mul_ps (readFourWindow (*run.grainLine, run.grainLeft, run.grainRight, group.posA),
-                               _mm256_insertf128_ps (_mm256_castps128_ps256 (h), h, 1));
+            a = _mm256_mul_ps (
+                readFourWindow<! Steps::wraps> (*run.grainLine, run.grainLeft, run.grainRight, group.posA),
+                _mm256_insertf128_ps (_mm256_castps128_ps256 (h), h, 1));
         }
         if (run.activeB)
         {
             const __m128 h = fadeGains (run.fadingB, group.cosB);
-            b = _mm256_mul_ps (readFourWindow (*run.grainLine, run.grainLeft, run.grainRight, group.posB),
-                               _mm256_insertf128_ps (_mm256_castps128_ps256 (h), h, 1));
+            b = _mm256_mul_ps (
+                readFourWindow<! Steps::wraps> (*run.grainLine, run.grainLeft, run.grainRight, group.posB),
+                _mm256_insertf128_ps (_mm256_castps128_ps256 (h), h, 1));
         }
         if (run.readEcho)
             e = readFourWindow (*run.echoLine, run.echoLeft, run.echoRight, _mm_load_ps (run.posE + j));
@@ -2062,10 +2071,11 @@ int ShiftModule::processRun (int first, int n) noexcept
     const Grain* const courseB = activeB ? &grainB : nullptr;
     // A position moves on by at most 2 a sample, and below 2^20 each of its sums rounds by at
     // most 1/16, so positions this far from the line's end do not reach it in the run: their
-    // course needs no wrapping.
+    // course needs no wrapping. The reads of positions from 1 on then need no checks either.
     bool wraps = ! (lineEnd <= 1048576.0f);
     for (const Grain* g : { courseA, courseB })
-        wraps = wraps || (g != nullptr && ! (g->position + 2.0f * static_cast<float> (r) + 16.0f < lineEnd));
+        wraps = wraps ||
+            (g != nullptr && ! (g->position >= 1.0f && g->position + 2.0f * static_cast<float> (r) + 16.0f < lineEnd));
     if (reads.fadingA || reads.fadingB)
     {
         if (wraps)
