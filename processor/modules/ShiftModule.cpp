@@ -1540,14 +1540,16 @@ __attribute__ ((target ("avx2"), always_inline)) inline __m256 pairWide (const f
     return _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (left + k - 1)), _mm_loadu_ps (right + k - 1), 1);
 }
 
+// Inside says that the positions are known to lie inside the tables (see PairCourse::wraps).
+template <bool Inside = false>
 __attribute__ ((target ("avx2"), always_inline)) inline __m256
 readFourWide (const ShiftModule::Line& line, const float* left, const float* right, __m128 x) noexcept
 {
     const __m256 tiny = _mm256_set1_ps (1.0e-8f);
     const __m128i i = _mm_cvttps_epi32 (x);
-    const __m128i edge = _mm_or_si128 (_mm_cmplt_epi32 (i, _mm_set1_epi32 (1)),
-                                       _mm_cmpgt_epi32 (i, _mm_set1_epi32 (line.getCapacity() - 3)));
-    if (_mm_movemask_epi8 (edge) == 0)
+    if (Inside ||
+        _mm_movemask_epi8 (_mm_or_si128 (_mm_cmplt_epi32 (i, _mm_set1_epi32 (1)),
+                                         _mm_cmpgt_epi32 (i, _mm_set1_epi32 (line.getCapacity() - 3)))) == 0)
     {
         alignas (16) int index[4];
         _mm_store_si128 (reinterpret_cast<__m128i*> (index), i);
@@ -1598,13 +1600,13 @@ __attribute__ ((target ("avx2"))) void readRunWide (const RunReads& reads, Steps
         if (run.activeA)
         {
             const __m128 h = fadeGains (run.fadingA, group.cosA);
-            a = _mm256_mul_ps (readFourWide (*run.grainLine, run.grainLeft, run.grainRight, group.posA),
+            a = _mm256_mul_ps (readFourWide<! Steps::wraps> (*run.grainLine, run.grainLeft, run.grainRight, group.posA),
                                _mm256_insertf128_ps (_mm256_castps128_ps256 (h), h, 1));
         }
         if (run.activeB)
         {
             const __m128 h = fadeGains (run.fadingB, group.cosB);
-            b = _mm256_mul_ps (readFourWide (*run.grainLine, run.grainLeft, run.grainRight, group.posB),
+            b = _mm256_mul_ps (readFourWide<! Steps::wraps> (*run.grainLine, run.grainLeft, run.grainRight, group.posB),
                                _mm256_insertf128_ps (_mm256_castps128_ps256 (h), h, 1));
         }
         if (run.readEcho)
@@ -1642,7 +1644,7 @@ __attribute__ ((target ("avx2"))) void readRunWide (const RunReads& reads, Steps
 // by two-table permutes instead of four loads and a transpose; the same operations lane by lane.
 // Positions whose samples do not all lie in the window starting one before the first of them
 // are read as readRunWide() reads them.
-// Inside says that the positions are known to lie in the window (see readRunWindows()), so
+// Inside says that the positions are known to lie in the window (see PairCourse::wraps), so
 // that they need no checks.
 template <bool Inside = false>
 __attribute__ ((target ("avx512f,avx512vl"), always_inline)) inline __m256
