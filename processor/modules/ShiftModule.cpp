@@ -1644,6 +1644,15 @@ __attribute__ ((target ("avx2"))) void readRunWide (const RunReads& reads, Steps
 // by two-table permutes instead of four loads and a transpose; the same operations lane by lane.
 // Positions whose samples do not all lie in the window starting one before the first of them
 // are read as readRunWide() reads them.
+// The samples of both windows at the offsets plus step (left for the low four lanes, right for
+// the next four).
+__attribute__ ((target ("avx512f,avx512vl"), always_inline)) inline __m256
+windowTap (__m512 windowLeft, __m512 windowRight, __m256i offsets, __m256i step) noexcept
+{
+    const __m512i taps = _mm512_castsi256_si512 (_mm256_add_epi32 (offsets, step));
+    return _mm512_castps512_ps256 (_mm512_permutex2var_ps (windowLeft, taps, windowRight));
+}
+
 // Inside says that the positions are known to lie in the window (see PairCourse::wraps), so
 // that they need no checks.
 template <bool Inside = false>
@@ -1666,16 +1675,14 @@ readFourWindow (const ShiftModule::Line& line, const float* left, const float* r
         _mm_prefetch (reinterpret_cast<const char*> (reinterpret_cast<std::uintptr_t> (right + first) + ahead),
                       _MM_HINT_T0);
         // Left in the low four lanes (indices 0 to 15 pick from the left window), right in the
-        // next four (16 to 31 from the right one).
-        const __m512i tap0 = _mm512_zextsi256_si512 (
-            _mm256_inserti128_si256 (_mm256_castsi128_si256 (offset), _mm_add_epi32 (offset, _mm_set1_epi32 (16)), 1));
-        const __m256 ym1 = _mm512_castps512_ps256 (_mm512_permutex2var_ps (windowLeft, tap0, windowRight));
-        const __m256 y0 = _mm512_castps512_ps256 (
-            _mm512_permutex2var_ps (windowLeft, _mm512_add_epi32 (tap0, _mm512_set1_epi32 (1)), windowRight));
-        const __m256 y1 = _mm512_castps512_ps256 (
-            _mm512_permutex2var_ps (windowLeft, _mm512_add_epi32 (tap0, _mm512_set1_epi32 (2)), windowRight));
-        const __m256 y2 = _mm512_castps512_ps256 (
-            _mm512_permutex2var_ps (windowLeft, _mm512_add_epi32 (tap0, _mm512_set1_epi32 (3)), windowRight));
+        // next four (16 to 31 from the right one); the upper eight indices pick lanes that are
+        // not used. The steps to each tap are constants of their own, which the additions take
+        // from memory, rather than splats built anew for every read.
+        const __m256i offsets = _mm256_broadcastsi128_si256 (offset);
+        const __m256 ym1 = windowTap (windowLeft, windowRight, offsets, _mm256_setr_epi32 (0, 0, 0, 0, 16, 16, 16, 16));
+        const __m256 y0 = windowTap (windowLeft, windowRight, offsets, _mm256_setr_epi32 (1, 1, 1, 1, 17, 17, 17, 17));
+        const __m256 y1 = windowTap (windowLeft, windowRight, offsets, _mm256_setr_epi32 (2, 2, 2, 2, 18, 18, 18, 18));
+        const __m256 y2 = windowTap (windowLeft, windowRight, offsets, _mm256_setr_epi32 (3, 3, 3, 3, 19, 19, 19, 19));
         const __m128 t = _mm_sub_ps (x, _mm_cvtepi32_ps (i));
         const __m256 tt = _mm256_insertf128_ps (_mm256_castps128_ps256 (t), t, 1);
         return _mm256_add_ps (hermiteWide (tt, ym1, y0, y1, y2), _mm256_set1_ps (1.0e-8f));
