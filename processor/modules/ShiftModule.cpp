@@ -1690,8 +1690,69 @@ readFourWindow (const ShiftModule::Line& line, const float* left, const float* r
     return readFourWide (line, left, right, x);
 }
 
-template <bool Apart, typename Steps>
-__attribute__ ((target ("avx512f,avx512vl"))) void readRunWindows (const RunReads& reads, Steps& courses) noexcept
+__attribute__ ((target ("avx512f,avx512vl"), always_inline)) inline __m512
+hermiteWindows (__m512 t, __m512 ym1, __m512 y0, __m512 y1, __m512 y2) noexcept
+{
+    const __m512 half = _mm512_set1_ps (0.5f);
+    const __m512 c1 = _mm512_mul_ps (half, _mm512_sub_ps (y1, ym1));
+    const __m512 c3 = _mm512_add_ps (_mm512_mul_ps (half, _mm512_sub_ps (y2, ym1)),
+                                     _mm512_mul_ps (_mm512_set1_ps (1.5f), _mm512_sub_ps (y0, y1)));
+    const __m512 c2 = _mm512_sub_ps (_mm512_add_ps (_mm512_sub_ps (ym1, y0), c1), c3);
+    const __m512 inner = _mm512_add_ps (c2, _mm512_mul_ps (t, c3));
+    const __m512 middle = _mm512_add_ps (c1, _mm512_mul_ps (t, inner));
+    return _mm512_add_ps (y0, _mm512_mul_ps (t, middle));
+}
+
+// low in the lower eight lanes, high in the upper eight.
+__attribute__ ((target ("avx512f,avx512vl"), always_inline)) inline __m512 joinHalves (__m256 low, __m256 high) noexcept
+{
+    return _mm512_castpd_ps (
+        _mm512_insertf64x4 (_mm512_castps_pd (_mm512_castps256_ps512 (low)), _mm256_castps_pd (high), 1));
+}
+
+// Both grains' reads of a group, when both sound and neither reaches the lines' ends in the run
+// (PairCourse::wraps false), times their gains: each grain's taps come from its own windows as
+// in readFourWindow(), and the interpolation and the gains of both go in the two halves of
+// AVX-512 vectors, lane by lane the same operations.
+__attribute__ ((target ("avx512f,avx512vl"), always_inline)) inline void
+readPairWindows (const float* left, const float* right, __m128 xA, __m128 xB, __m128 hA, __m128 hB, __m256& a,
+                 __m256& b) noexcept
+{
+    const __m128i iA = _mm_cvttps_epi32 (xA), iB = _mm_cvttps_epi32 (xB);
+    const int firstA = _mm_cvtsi128_si32 (iA), firstB = _mm_cvtsi128_si32 (iB);
+    const __m256i offsetsA = _mm256_broadcastsi128_si256 (_mm_sub_epi32 (iA, _mm_set1_epi32 (firstA)));
+    const __m256i offsetsB = _mm256_broadcastsi128_si256 (_mm_sub_epi32 (iB, _mm_set1_epi32 (firstB)));
+    const __m512 leftA = _mm512_loadu_ps (left + firstA - 1), rightA = _mm512_loadu_ps (right + firstA - 1);
+    const __m512 leftB = _mm512_loadu_ps (left + firstB - 1), rightB = _mm512_loadu_ps (right + firstB - 1);
+    constexpr std::uintptr_t ahead = 2048;
+    for (const float* table : { left + firstA, right + firstA, left + firstB, right + firstB })
+        _mm_prefetch (reinterpret_cast<const char*> (reinterpret_cast<std::uintptr_t> (table) + ahead), _MM_HINT_T0);
+    // Lambdas would not take the target attribute, so each step is spelt out.
+    const __m256i step0 = _mm256_setr_epi32 (0, 0, 0, 0, 16, 16, 16, 16);
+    const __m256i step1 = _mm256_setr_epi32 (1, 1, 1, 1, 17, 17, 17, 17);
+    const __m256i step2 = _mm256_setr_epi32 (2, 2, 2, 2, 18, 18, 18, 18);
+    const __m256i step3 = _mm256_setr_epi32 (3, 3, 3, 3, 19, 19, 19, 19);
+    const __m512 ym1 =
+        joinHalves (windowTap (leftA, rightA, offsetsA, step0), windowTap (leftB, rightB, offsetsB, step0));
+    const __m512 y0 =
+        joinHalves (windowTap (leftA, rightA, offsetsA, step1), windowTap (leftB, rightB, offsetsB, step1));
+    const __m512 y1 =
+        joinHalves (windowTap (leftA, rightA, offsetsA, step2), windowTap (leftB, rightB, offsetsB, step2));
+    const __m512 y2 =
+        joinHalves (windowTap (leftA, rightA, offsetsA, step3), windowTap (leftB, rightB, offsetsB, step3));
+    const __m128 tA = _mm_sub_ps (xA, _mm_cvtepi32_ps (iA)), tB = _mm_sub_ps (xB, _mm_cvtepi32_ps (iB));
+    const __m512 t = joinHalves (_mm256_insertf128_ps (_mm256_castps128_ps256 (tA), tA, 1),
+                                 _mm256_insertf128_ps (_mm256_castps128_ps256 (tB), tB, 1));
+    const __m512 gains = joinHalves (_mm256_insertf128_ps (_mm256_castps128_ps256 (hA), hA, 1),
+                                     _mm256_insertf128_ps (_mm256_castps128_ps256 (hB), hB, 1));
+    const __m512 both =
+        _mm512_mul_ps (_mm512_add_ps (hermiteWindows (t, ym1, y0, y1, y2), _mm512_set1_ps (1.0e-8f)), gains);
+    a = _mm512_castps512_ps256 (both);
+    b = _mm256_castpd_ps (_mm512_extractf64x4_pd (_mm512_castps_pd (both), 1));
+}
+
+template <bool Apart, bool Pair, typename Steps>
+__attribute__ ((target ("avx512f,avx512vl"))) void readRunWindowsWith (const RunReads& reads, Steps& courses) noexcept
 {
     // A local copy: the stores of the loop could otherwise change any of its fields, which would
     // then be loaded again after each.
@@ -1707,14 +1768,17 @@ __attribute__ ((target ("avx512f,avx512vl"))) void readRunWindows (const RunRead
         steps.step4 (j, group);
         feed.take (k, k + feed.perGroup);
         __m256 a = _mm256_setzero_ps(), b = _mm256_setzero_ps(), e = _mm256_set1_ps (1.0e-8f);
-        if (run.activeA)
+        if constexpr (Pair)
+            readPairWindows (run.grainLeft, run.grainRight, group.posA, group.posB, fadeGains (run.fadingA, group.cosA),
+                             fadeGains (run.fadingB, group.cosB), a, b);
+        if (! Pair && run.activeA)
         {
             const __m128 h = fadeGains (run.fadingA, group.cosA);
             a = _mm256_mul_ps (
                 readFourWindow<! Steps::wraps> (*run.grainLine, run.grainLeft, run.grainRight, group.posA),
                 _mm256_insertf128_ps (_mm256_castps128_ps256 (h), h, 1));
         }
-        if (run.activeB)
+        if (! Pair && run.activeB)
         {
             const __m128 h = fadeGains (run.fadingB, group.cosB);
             b = _mm256_mul_ps (
@@ -1746,6 +1810,15 @@ __attribute__ ((target ("avx512f,avx512vl"))) void readRunWindows (const RunRead
     if (run.feed != nullptr)
         *run.feed = feed;
     courses = steps;
+}
+
+template <bool Apart, typename Steps>
+__attribute__ ((target ("avx512f,avx512vl"))) void readRunWindows (const RunReads& reads, Steps& courses) noexcept
+{
+    if (! Steps::wraps && reads.activeA && reads.activeB)
+        readRunWindowsWith<Apart, ! Steps::wraps> (reads, courses);
+    else
+        readRunWindowsWith<Apart, false> (reads, courses);
 }
 
 // The echo read positions of a run (delay input stride 0 or 1) sixteen at a time from its start,
