@@ -1893,19 +1893,30 @@ products (const float* gains, const float* sum, float* to, int r) noexcept
         to[j] = gains[j] * sum[j];
 }
 
-// OnePole::premix() of each input with the one before it (previous before the first).
+// OnePole::premix() of each of the feedbackSums() of in, gains and sum with the one before it
+// (previous before the first), without keeping the sums: each is formed again where it is the
+// one before, the same operations, so the same bits. Returns the last sum.
 # if defined(__GNUC__)
 __attribute__ ((always_inline))
 # endif
-inline void
-premixes (float a0, float a1, float previous, const float* v, float* to, int r) noexcept
+inline float
+premixedSums (float a0, float a1, float previous, const float* in, const float* gains, const float* sum, float* to,
+              int r) noexcept
 {
-    to[0] = a0 * v[0] + a1 * previous;
+    to[0] = a0 * (in[0] + gains[0] * sum[0]) + a1 * previous;
     for (int j = 1; j < r; ++j)
-        to[j] = a0 * v[j] + a1 * v[j - 1];
+        to[j] = a0 * (in[j] + gains[j] * sum[j]) + a1 * (in[j - 1] + gains[j - 1] * sum[j - 1]);
+    return in[r - 1] + gains[r - 1] * sum[r - 1];
 }
 
 # if defined(SHIFT_MODULE_WIDE_READS)
+__attribute__ ((target ("avx512f"))) float premixedSumsWide (float a0, float a1, float previous, const float* in,
+                                                             const float* gains, const float* sum, float* to,
+                                                             int r) noexcept
+{
+    return premixedSums (a0, a1, previous, in, gains, sum, to, r);
+}
+
 __attribute__ ((target ("avx512f"))) void feedbackSumsWide (const float* in, const float* gains, const float* sum,
                                                             float* to, int r) noexcept
 {
@@ -1917,11 +1928,6 @@ __attribute__ ((target ("avx512f"))) void productsWide (const float* gains, cons
     products (gains, sum, to, r);
 }
 
-__attribute__ ((target ("avx512f"))) void premixesWide (float a0, float a1, float previous, const float* v, float* to,
-                                                        int r) noexcept
-{
-    premixes (a0, a1, previous, v, to, r);
-}
 # endif
 } // namespace
 
@@ -2228,16 +2234,6 @@ int ShiftModule::processRun (int first, int n) noexcept
         // A run whose shift keeps one side of the dead band runs one filter pair (or none).
         // What the grain line takes; a run through one filter pair leaves it pending (nothing is
         // pending here any more).
-        alignas (16) float vL[runSamples], vR[runSamples];
-# if defined(SHIFT_MODULE_WIDE_READS)
-        const bool wide = readPath == Reads::avx512;
-        auto* const sums = wide ? &feedbackSumsWide : &feedbackSums;
-# else
-        const bool wide = false;
-        auto* const sums = &feedbackSums;
-# endif
-        sums (inL, gains, sumL, vL, r);
-        sums (inR, gains, sumR, vR, r);
         int ups = 0, downs = 0;
         if (s3 == 0)
         {
@@ -2250,64 +2246,74 @@ int ShiftModule::processRun (int first, int n) noexcept
                 ups += shift[j * s3] >= 1.0f ? 1 : 0;
                 downs += shift[j * s3] <= -1.0f ? 1 : 0;
             }
-        const auto filterInto = [this, w0, r, wide, &vL, &vR] (OnePole& left, OnePole& right) noexcept {
+# if defined(SHIFT_MODULE_WIDE_READS)
+        const bool wide = readPath == Reads::avx512;
+# else
+        const bool wide = false;
+# endif
+        if (ups == r || downs == r)
+        {
+            OnePole& left = ups == r ? upLeft : downLeft;
+            OnePole& right = ups == r ? upRight : downRight;
             pending.left = &left;
             pending.right = &right;
             pending.w0 = w0;
             pending.count = r;
             // The filters hold their state as the last input left it: what was pending before
-            // is all in the line.
-            // From copies of the filters, which the stores could otherwise overwrite.
-            const OnePole l = left, rr = right;
-            float* const uL = pending.valuesLeft;
-            float* const uR = pending.valuesRight;
+            // is all in the line. Their inputs are only needed premixed, so they are summed and
+            // premixed in one pass.
 # if defined(SHIFT_MODULE_WIDE_READS)
-            auto* const premix = wide ? &premixesWide : &premixes;
+            auto* const premix = wide ? &premixedSumsWide : &premixedSums;
 # else
             (void) wide;
-            auto* const premix = &premixes;
+            auto* const premix = &premixedSums;
 # endif
-            premix (l.a0, l.a1, l.x1, vL, uL, r);
-            premix (rr.a0, rr.a1, rr.x1, vR, uR, r);
-            pending.lastLeft = vL[r - 1];
-            pending.lastRight = vR[r - 1];
-        };
-        if (ups == r)
-            filterInto (upLeft, upRight);
-        else if (downs == r)
-            filterInto (downLeft, downRight);
-        else if (ups == 0 && downs == 0)
-        {
-            write (vL, lineLeft);
-            write (vR, lineRight);
+            pending.lastLeft = premix (left.a0, left.a1, left.x1, inL, gains, sumL, pending.valuesLeft, r);
+            pending.lastRight = premix (right.a0, right.a1, right.x1, inR, gains, sumR, pending.valuesRight, r);
         }
         else
         {
-            OnePole fUpLeft = upLeft, fUpRight = upRight, fDownLeft = downLeft, fDownRight = downRight;
-            int w = w0;
-            for (int j = 0; j < r; ++j)
+            alignas (16) float vL[runSamples], vR[runSamples];
+# if defined(SHIFT_MODULE_WIDE_READS)
+            auto* const sums = wide ? &feedbackSumsWide : &feedbackSums;
+# else
+            auto* const sums = &feedbackSums;
+# endif
+            sums (inL, gains, sumL, vL, r);
+            sums (inR, gains, sumR, vR, r);
+            if (ups == 0 && downs == 0)
             {
-                const float sj = shift[j * s3];
-                float l = vL[j], rr = vR[j];
-                if (sj >= 1.0f)
-                {
-                    l = fUpLeft.run (l);
-                    rr = fUpRight.run (rr);
-                }
-                else if (sj <= -1.0f)
-                {
-                    l = fDownLeft.run (l);
-                    rr = fDownRight.run (rr);
-                }
-                lineLeft[w] = l;
-                lineRight[w] = rr;
-                if (++w >= length)
-                    w -= length;
+                write (vL, lineLeft);
+                write (vR, lineRight);
             }
-            upLeft = fUpLeft;
-            upRight = fUpRight;
-            downLeft = fDownLeft;
-            downRight = fDownRight;
+            else
+            {
+                OnePole fUpLeft = upLeft, fUpRight = upRight, fDownLeft = downLeft, fDownRight = downRight;
+                int w = w0;
+                for (int j = 0; j < r; ++j)
+                {
+                    const float sj = shift[j * s3];
+                    float l = vL[j], rr = vR[j];
+                    if (sj >= 1.0f)
+                    {
+                        l = fUpLeft.run (l);
+                        rr = fUpRight.run (rr);
+                    }
+                    else if (sj <= -1.0f)
+                    {
+                        l = fDownLeft.run (l);
+                        rr = fDownRight.run (rr);
+                    }
+                    lineLeft[w] = l;
+                    lineRight[w] = rr;
+                    if (++w >= length)
+                        w -= length;
+                }
+                upLeft = fUpLeft;
+                upRight = fUpRight;
+                downLeft = fDownLeft;
+                downRight = fDownRight;
+            }
         }
         // Once every slot of the echo line holds a zero, writing more zeros changes nothing a
         // read can tell: a zero's sign never reaches a read, which adds 1e-8 to every sum that
