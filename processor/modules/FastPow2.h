@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+# include <emmintrin.h>
+#endif
+
 /**
     2 to the power x in single precision: a cubic polynomial on the fraction, scaled by writing
     the integer part into the exponent field. Accurate to about 0.01 % for |x| below 126; the
@@ -71,3 +75,35 @@ inline float ratioOf (float cents) noexcept
         return 0.5f;
     return r > 2.0f ? 2.0f : r;
 }
+
+#if defined(__SSE2__)
+/** [audio thread] ratioOf() of four shifts at once, each lane the same operations in the same
+    order, so each is ratioOf() of its own to the bit. */
+inline __m128 ratioOfLanes (__m128 cents) noexcept
+{
+    __m128 octaves = _mm_div_ps (cents, _mm_set1_ps (1200.0f));
+    const __m128 lowest = _mm_set1_ps (-2.0f), highest = _mm_set1_ps (2.0f);
+    // A NaN fails the comparison and takes the lower limit, as in ratioOf().
+    const __m128 aboveLowest = _mm_cmpge_ps (octaves, lowest);
+    octaves = _mm_or_ps (_mm_and_ps (aboveLowest, octaves), _mm_andnot_ps (aboveLowest, lowest));
+    const __m128 aboveHighest = _mm_cmpgt_ps (octaves, highest);
+    octaves = _mm_or_ps (_mm_and_ps (aboveHighest, highest), _mm_andnot_ps (aboveHighest, octaves));
+
+    // fastPow2() lane by lane.
+    const __m128 magic = _mm_set1_ps (12582912.0f);
+    const __m128 rounded = _mm_add_ps (_mm_sub_ps (octaves, _mm_set1_ps (0.5f)), magic);
+    const __m128i n = _mm_sub_epi32 (_mm_castps_si128 (rounded), _mm_castps_si128 (magic));
+    const __m128 f = _mm_sub_ps (octaves, _mm_cvtepi32_ps (n));
+    const __m128 cubic = _mm_mul_ps (f, _mm_set1_ps (0.0794402361f));
+    const __m128 quadratic = _mm_mul_ps (f, _mm_add_ps (_mm_set1_ps (0.224494338f), cubic));
+    const __m128 linear = _mm_mul_ps (f, _mm_add_ps (_mm_set1_ps (0.696065664f), quadratic));
+    const __m128 p = _mm_add_ps (_mm_set1_ps (1.0f), linear);
+    const __m128 r = _mm_castsi128_ps (_mm_add_epi32 (_mm_castps_si128 (p), _mm_slli_epi32 (n, 23)));
+
+    const __m128 half = _mm_set1_ps (0.5f), two = _mm_set1_ps (2.0f);
+    const __m128 atMostHalf = _mm_cmple_ps (r, half);
+    const __m128 low = _mm_or_ps (_mm_and_ps (atMostHalf, half), _mm_andnot_ps (atMostHalf, r));
+    const __m128 aboveTwo = _mm_cmpgt_ps (low, two);
+    return _mm_or_ps (_mm_and_ps (aboveTwo, two), _mm_andnot_ps (aboveTwo, low));
+}
+#endif

@@ -1204,10 +1204,13 @@ struct CourseGroup
 // other, with the feedback filters' and with the reads' work. While neither grain fades (Fades
 // false) the oscillators are left as they are: holding grains' gains are 1 whatever they hold,
 // and their chain would only lengthen the loop.
-template <bool Fades>
+template <bool Fades, bool Wraps = true>
 struct PairCourse
 {
     using Grain = ShiftModule::Grain;
+    // Without wrapping, the run's reads of the grains all lie in [1, the line's end - 16), and
+    // those of a group of four samples within a span of 7.
+    static constexpr bool wraps = Wraps;
 
     __m128 state;                    // position A, position B, time A, time B
     __m128 step;                     // ratio A, ratio B, ms per sample A, B
@@ -1216,10 +1219,12 @@ struct PairCourse
     float ratioA, ratioB, msA, msB;
     int countdownA, countdownB; // samples until a modulated grain takes its next ratio
     bool modulatedA, modulatedB;
-    float depthA, depthB, shiftA, shiftB;
-    const float* modulation;
-    int stride;
     int count;
+    // The ratios the countdowns take in the run, worked out ahead of it (A's first, then B's):
+    // the loop only picks them, and its chains need not wait for the powers of two.
+    static constexpr int mostDue = 4;
+    alignas (16) float dueRatios[2 * mostDue];
+    int nextA = 0, nextB = mostDue;
 
     static bool modulated (const Grain* g) noexcept
     {
@@ -1228,15 +1233,7 @@ struct PairCourse
 
     PairCourse (const Grain* a, const Grain* b, float lineEnd, const float* modulationFrom, int modulationStride,
                 int n) noexcept
-        : modulatedA (modulated (a)),
-          modulatedB (modulated (b)),
-          depthA (modulatedA ? a->modDepthCents : 0.0f),
-          depthB (modulatedB ? b->modDepthCents : 0.0f),
-          shiftA (modulatedA ? a->shiftCents : 0.0f),
-          shiftB (modulatedB ? b->shiftCents : 0.0f),
-          modulation (modulationFrom),
-          stride (modulationStride),
-          count (n)
+        : modulatedA (modulated (a)), modulatedB (modulated (b)), count (n)
     {
         const auto ratio = [] (const Grain* g) noexcept {
             return g == nullptr ? 0.0f : (modulated (g) ? g->modRatio : g->currentRatio);
@@ -1255,6 +1252,21 @@ struct PairCourse
         oscSteps = _mm_setr_ps (a != nullptr ? a->oscStep : 0.0f, b != nullptr ? b->oscStep : 0.0f, 0.0f, 0.0f);
         countdownA = modulatedA ? a->modCountdown : std::numeric_limits<int>::max();
         countdownB = modulatedB ? b->modCountdown : std::numeric_limits<int>::max();
+
+        // A countdown of c takes its next ratio at sample c - 1 (at once when c <= 1), then
+        // every 32 samples, from the shift at that sample.
+        alignas (16) float cents[2 * mostDue] = {};
+        const auto due = [&cents, modulationFrom, modulationStride, n] (int countdown, float depth, float shift,
+                                                                        int lane) noexcept {
+            for (int j = std::max (countdown - 1, 0); j < n; j += 32)
+                cents[lane++] = depth * modulationFrom[j * modulationStride] + shift;
+        };
+        if (modulatedA)
+            due (countdownA, a->modDepthCents, a->shiftCents, 0);
+        if (modulatedB)
+            due (countdownB, b->modDepthCents, b->shiftCents, mostDue);
+        _mm_store_ps (dueRatios, ratioOfLanes (_mm_load_ps (cents)));
+        _mm_store_ps (dueRatios + 4, ratioOfLanes (_mm_load_ps (cents + 4)));
     }
 
     // One sample: where it reads (in the state's lanes) and the cosines after the step.
@@ -1266,9 +1278,12 @@ struct PairCourse
     {
         read = state;
         state = _mm_add_ps (state, step);
-        const __m128 wraps = _mm_cmpge_ps (state, wrapAt);
-        if (_mm_movemask_ps (wraps) != 0)
-            state = _mm_sub_ps (state, _mm_and_ps (wraps, wrapAt));
+        if constexpr (Wraps)
+        {
+            const __m128 past = _mm_cmpge_ps (state, wrapAt);
+            if (_mm_movemask_ps (past) != 0)
+                state = _mm_sub_ps (state, _mm_and_ps (past, wrapAt));
+        }
         if constexpr (Fades)
         {
             sines = _mm_sub_ps (sines, _mm_mul_ps (oscSteps, cosines));
@@ -1277,26 +1292,24 @@ struct PairCourse
         cosine = cosines;
     }
 
-    // one() after the countdowns' step, as Grain::advance() takes its ratios (at sample of the
-    // run). The power of two is worked out where it is taken: the fade oscillators' and the
-    // filters' chains, not the positions', are the loop's longest.
+    // one() after the countdowns' step, as Grain::advance() takes its ratios.
 # if defined(__GNUC__)
     __attribute__ ((always_inline))
 # endif
     void
-    counted (int sample, __m128& read, __m128& cosine) noexcept
+    counted (__m128& read, __m128& cosine) noexcept
     {
         bool changed = false;
         if (modulatedA && --countdownA <= 0)
         {
             countdownA = 32;
-            ratioA = ratioOf (depthA * modulation[sample * stride] + shiftA);
+            ratioA = dueRatios[nextA++];
             changed = true;
         }
         if (modulatedB && --countdownB <= 0)
         {
             countdownB = 32;
-            ratioB = ratioOf (depthB * modulation[sample * stride] + shiftB);
+            ratioB = dueRatios[nextB++];
             changed = true;
         }
         if (changed)
@@ -1324,10 +1337,10 @@ struct PairCourse
         else if (j + 4 <= count)
         {
             // A countdown ends in the group: four steps in registers rather than the arrays below.
-            counted (j, p0, c0);
-            counted (j + 1, p1, c1);
-            counted (j + 2, p2, c2);
-            counted (j + 3, p3, c3);
+            counted (p0, c0);
+            counted (p1, c1);
+            counted (p2, c2);
+            counted (p3, c3);
         }
         else
         {
@@ -1336,7 +1349,7 @@ struct PairCourse
             {
                 p[k] = c[k] = _mm_set1_ps (1.0f);
                 if (j + k < count)
-                    counted (j + k, p[k], c[k]);
+                    counted (p[k], c[k]);
             }
             p0 = p[0], p1 = p[1], p2 = p[2], p3 = p[3];
             c0 = c[0], c1 = c[1], c2 = c[2], c3 = c[3];
@@ -1389,17 +1402,35 @@ struct ReadsFeed
     void
     take (int from, int to) noexcept
     {
+        // The rule: four samples a group, all before the lines' end, in straight-line code.
+        if (to - from == 4 && to <= wrap)
+        {
+            float* const left = lineLeft + start + from;
+            float* const right = lineRight + start + from;
+            for (int j = 0; j < 4; ++j)
+                step (premixedLeft[from + j], premixedRight[from + j], left[j], right[j]);
+            return;
+        }
         to = std::min (to, count);
         for (int j = from; j < to; ++j)
         {
             const int slot = j < wrap ? start + j : j - wrap;
-            const float left = premixedLeft[j] + b1Left * y1Left;
-            const float right = premixedRight[j] + b1Right * y1Right;
-            lineLeft[slot] = left;
-            lineRight[slot] = right;
-            y1Left = left + 1.0e-8f;
-            y1Right = right + 1.0e-8f;
+            step (premixedLeft[j], premixedRight[j], lineLeft[slot], lineRight[slot]);
         }
+    }
+
+# if defined(__GNUC__)
+    __attribute__ ((always_inline))
+# endif
+    void
+    step (float premixLeft, float premixRight, float& toLeft, float& toRight) noexcept
+    {
+        const float left = premixLeft + b1Left * y1Left;
+        const float right = premixRight + b1Right * y1Right;
+        toLeft = left;
+        toRight = right;
+        y1Left = left + 1.0e-8f;
+        y1Right = right + 1.0e-8f;
     }
 };
 
@@ -1434,8 +1465,11 @@ struct RunReads
 // adds exactly 0, as on the one-sample path. Mode 2 keeps the grains' sum and the echo apart; the
 // other modes sum all three.
 template <bool Apart, typename Steps>
-void readRun (const RunReads& run, Steps& courses) noexcept
+void readRun (const RunReads& reads, Steps& courses) noexcept
 {
+    // A local copy: the stores of the loop could otherwise change any of its fields, which would
+    // then be loaded again after each.
+    const RunReads run = reads;
     ReadsFeed feed {};
     if (run.feed != nullptr)
         feed = *run.feed;
@@ -1506,14 +1540,16 @@ __attribute__ ((target ("avx2"), always_inline)) inline __m256 pairWide (const f
     return _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (left + k - 1)), _mm_loadu_ps (right + k - 1), 1);
 }
 
+// Inside says that the positions are known to lie inside the tables (see PairCourse::wraps).
+template <bool Inside = false>
 __attribute__ ((target ("avx2"), always_inline)) inline __m256
 readFourWide (const ShiftModule::Line& line, const float* left, const float* right, __m128 x) noexcept
 {
     const __m256 tiny = _mm256_set1_ps (1.0e-8f);
     const __m128i i = _mm_cvttps_epi32 (x);
-    const __m128i edge = _mm_or_si128 (_mm_cmplt_epi32 (i, _mm_set1_epi32 (1)),
-                                       _mm_cmpgt_epi32 (i, _mm_set1_epi32 (line.getCapacity() - 3)));
-    if (_mm_movemask_epi8 (edge) == 0)
+    if (Inside ||
+        _mm_movemask_epi8 (_mm_or_si128 (_mm_cmplt_epi32 (i, _mm_set1_epi32 (1)),
+                                         _mm_cmpgt_epi32 (i, _mm_set1_epi32 (line.getCapacity() - 3)))) == 0)
     {
         alignas (16) int index[4];
         _mm_store_si128 (reinterpret_cast<__m128i*> (index), i);
@@ -1545,8 +1581,11 @@ readFourWide (const ShiftModule::Line& line, const float* left, const float* rig
 }
 
 template <bool Apart, typename Steps>
-__attribute__ ((target ("avx2"))) void readRunWide (const RunReads& run, Steps& courses) noexcept
+__attribute__ ((target ("avx2"))) void readRunWide (const RunReads& reads, Steps& courses) noexcept
 {
+    // A local copy: the stores of the loop could otherwise change any of its fields, which would
+    // then be loaded again after each.
+    const RunReads run = reads;
     ReadsFeed feed {};
     if (run.feed != nullptr)
         feed = *run.feed;
@@ -1561,13 +1600,13 @@ __attribute__ ((target ("avx2"))) void readRunWide (const RunReads& run, Steps& 
         if (run.activeA)
         {
             const __m128 h = fadeGains (run.fadingA, group.cosA);
-            a = _mm256_mul_ps (readFourWide (*run.grainLine, run.grainLeft, run.grainRight, group.posA),
+            a = _mm256_mul_ps (readFourWide<! Steps::wraps> (*run.grainLine, run.grainLeft, run.grainRight, group.posA),
                                _mm256_insertf128_ps (_mm256_castps128_ps256 (h), h, 1));
         }
         if (run.activeB)
         {
             const __m128 h = fadeGains (run.fadingB, group.cosB);
-            b = _mm256_mul_ps (readFourWide (*run.grainLine, run.grainLeft, run.grainRight, group.posB),
+            b = _mm256_mul_ps (readFourWide<! Steps::wraps> (*run.grainLine, run.grainLeft, run.grainRight, group.posB),
                                _mm256_insertf128_ps (_mm256_castps128_ps256 (h), h, 1));
         }
         if (run.readEcho)
@@ -1605,6 +1644,18 @@ __attribute__ ((target ("avx2"))) void readRunWide (const RunReads& run, Steps& 
 // by two-table permutes instead of four loads and a transpose; the same operations lane by lane.
 // Positions whose samples do not all lie in the window starting one before the first of them
 // are read as readRunWide() reads them.
+// The samples of both windows at the offsets plus step (left for the low four lanes, right for
+// the next four).
+__attribute__ ((target ("avx512f,avx512vl"), always_inline)) inline __m256
+windowTap (__m512 windowLeft, __m512 windowRight, __m256i offsets, __m256i step) noexcept
+{
+    const __m512i taps = _mm512_castsi256_si512 (_mm256_add_epi32 (offsets, step));
+    return _mm512_castps512_ps256 (_mm512_permutex2var_ps (windowLeft, taps, windowRight));
+}
+
+// Inside says that the positions are known to lie in the window (see PairCourse::wraps), so
+// that they need no checks.
+template <bool Inside = false>
 __attribute__ ((target ("avx512f,avx512vl"), always_inline)) inline __m256
 readFourWindow (const ShiftModule::Line& line, const float* left, const float* right, __m128 x) noexcept
 {
@@ -1613,7 +1664,8 @@ readFourWindow (const ShiftModule::Line& line, const float* left, const float* r
     const __m128i offset = _mm_sub_epi32 (i, _mm_set1_epi32 (first));
     // Each position's four samples, from window slot offset to offset + 3, must lie in the
     // window's 16; a position behind the first (it wrapped) gives a huge unsigned offset.
-    if (first >= 1 && first <= line.getCapacity() - 15 && _mm_cmpgt_epu32_mask (offset, _mm_set1_epi32 (12)) == 0)
+    if (Inside ||
+        (first >= 1 && first <= line.getCapacity() - 15 && _mm_cmpgt_epu32_mask (offset, _mm_set1_epi32 (12)) == 0))
     {
         const __m512 windowLeft = _mm512_loadu_ps (left + first - 1);
         const __m512 windowRight = _mm512_loadu_ps (right + first - 1);
@@ -1623,16 +1675,14 @@ readFourWindow (const ShiftModule::Line& line, const float* left, const float* r
         _mm_prefetch (reinterpret_cast<const char*> (reinterpret_cast<std::uintptr_t> (right + first) + ahead),
                       _MM_HINT_T0);
         // Left in the low four lanes (indices 0 to 15 pick from the left window), right in the
-        // next four (16 to 31 from the right one).
-        const __m512i tap0 = _mm512_zextsi256_si512 (
-            _mm256_inserti128_si256 (_mm256_castsi128_si256 (offset), _mm_add_epi32 (offset, _mm_set1_epi32 (16)), 1));
-        const __m256 ym1 = _mm512_castps512_ps256 (_mm512_permutex2var_ps (windowLeft, tap0, windowRight));
-        const __m256 y0 = _mm512_castps512_ps256 (
-            _mm512_permutex2var_ps (windowLeft, _mm512_add_epi32 (tap0, _mm512_set1_epi32 (1)), windowRight));
-        const __m256 y1 = _mm512_castps512_ps256 (
-            _mm512_permutex2var_ps (windowLeft, _mm512_add_epi32 (tap0, _mm512_set1_epi32 (2)), windowRight));
-        const __m256 y2 = _mm512_castps512_ps256 (
-            _mm512_permutex2var_ps (windowLeft, _mm512_add_epi32 (tap0, _mm512_set1_epi32 (3)), windowRight));
+        // next four (16 to 31 from the right one); the upper eight indices pick lanes that are
+        // not used. The steps to each tap are constants of their own, which the additions take
+        // from memory, rather than splats built anew for every read.
+        const __m256i offsets = _mm256_broadcastsi128_si256 (offset);
+        const __m256 ym1 = windowTap (windowLeft, windowRight, offsets, _mm256_setr_epi32 (0, 0, 0, 0, 16, 16, 16, 16));
+        const __m256 y0 = windowTap (windowLeft, windowRight, offsets, _mm256_setr_epi32 (1, 1, 1, 1, 17, 17, 17, 17));
+        const __m256 y1 = windowTap (windowLeft, windowRight, offsets, _mm256_setr_epi32 (2, 2, 2, 2, 18, 18, 18, 18));
+        const __m256 y2 = windowTap (windowLeft, windowRight, offsets, _mm256_setr_epi32 (3, 3, 3, 3, 19, 19, 19, 19));
         const __m128 t = _mm_sub_ps (x, _mm_cvtepi32_ps (i));
         const __m256 tt = _mm256_insertf128_ps (_mm256_castps128_ps256 (t), t, 1);
         return _mm256_add_ps (hermiteWide (tt, ym1, y0, y1, y2), _mm256_set1_ps (1.0e-8f));
@@ -1640,9 +1690,73 @@ readFourWindow (const ShiftModule::Line& line, const float* left, const float* r
     return readFourWide (line, left, right, x);
 }
 
-template <bool Apart, typename Steps>
-__attribute__ ((target ("avx512f,avx512vl"))) void readRunWindows (const RunReads& run, Steps& courses) noexcept
+__attribute__ ((target ("avx512f,avx512vl"), always_inline)) inline __m512
+hermiteWindows (__m512 t, __m512 ym1, __m512 y0, __m512 y1, __m512 y2) noexcept
 {
+    const __m512 half = _mm512_set1_ps (0.5f);
+    const __m512 c1 = _mm512_mul_ps (half, _mm512_sub_ps (y1, ym1));
+    const __m512 c3 = _mm512_add_ps (_mm512_mul_ps (half, _mm512_sub_ps (y2, ym1)),
+                                     _mm512_mul_ps (_mm512_set1_ps (1.5f), _mm512_sub_ps (y0, y1)));
+    const __m512 c2 = _mm512_sub_ps (_mm512_add_ps (_mm512_sub_ps (ym1, y0), c1), c3);
+    const __m512 inner = _mm512_add_ps (c2, _mm512_mul_ps (t, c3));
+    const __m512 middle = _mm512_add_ps (c1, _mm512_mul_ps (t, inner));
+    return _mm512_add_ps (y0, _mm512_mul_ps (t, middle));
+}
+
+// low in the lower eight lanes, high in the upper eight.
+__attribute__ ((target ("avx512f,avx512vl"), always_inline)) inline __m512 joinHalves (__m256 low, __m256 high) noexcept
+{
+    return _mm512_castpd_ps (
+        _mm512_insertf64x4 (_mm512_castps_pd (_mm512_castps256_ps512 (low)), _mm256_castps_pd (high), 1));
+}
+
+// Both grains' reads of a group, when both sound and neither reaches the lines' ends in the run
+// (PairCourse::wraps false), times their gains: each grain's taps come from its own windows as
+// in readFourWindow(), and the interpolation and the gains of both go in the two halves of
+// AVX-512 vectors, lane by lane the same operations.
+__attribute__ ((target ("avx512f,avx512vl"), always_inline)) inline void
+readPairWindows (const float* left, const float* right, __m128 xA, __m128 xB, __m128 hA, __m128 hB, __m256& a,
+                 __m256& b) noexcept
+{
+    const __m128i iA = _mm_cvttps_epi32 (xA), iB = _mm_cvttps_epi32 (xB);
+    const int firstA = _mm_cvtsi128_si32 (iA), firstB = _mm_cvtsi128_si32 (iB);
+    const __m256i offsetsA = _mm256_broadcastsi128_si256 (_mm_sub_epi32 (iA, _mm_set1_epi32 (firstA)));
+    const __m256i offsetsB = _mm256_broadcastsi128_si256 (_mm_sub_epi32 (iB, _mm_set1_epi32 (firstB)));
+    const __m512 leftA = _mm512_loadu_ps (left + firstA - 1), rightA = _mm512_loadu_ps (right + firstA - 1);
+    const __m512 leftB = _mm512_loadu_ps (left + firstB - 1), rightB = _mm512_loadu_ps (right + firstB - 1);
+    constexpr std::uintptr_t ahead = 2048;
+    for (const float* table : { left + firstA, right + firstA, left + firstB, right + firstB })
+        _mm_prefetch (reinterpret_cast<const char*> (reinterpret_cast<std::uintptr_t> (table) + ahead), _MM_HINT_T0);
+    // Lambdas would not take the target attribute, so each step is spelt out.
+    const __m256i step0 = _mm256_setr_epi32 (0, 0, 0, 0, 16, 16, 16, 16);
+    const __m256i step1 = _mm256_setr_epi32 (1, 1, 1, 1, 17, 17, 17, 17);
+    const __m256i step2 = _mm256_setr_epi32 (2, 2, 2, 2, 18, 18, 18, 18);
+    const __m256i step3 = _mm256_setr_epi32 (3, 3, 3, 3, 19, 19, 19, 19);
+    const __m512 ym1 =
+        joinHalves (windowTap (leftA, rightA, offsetsA, step0), windowTap (leftB, rightB, offsetsB, step0));
+    const __m512 y0 =
+        joinHalves (windowTap (leftA, rightA, offsetsA, step1), windowTap (leftB, rightB, offsetsB, step1));
+    const __m512 y1 =
+        joinHalves (windowTap (leftA, rightA, offsetsA, step2), windowTap (leftB, rightB, offsetsB, step2));
+    const __m512 y2 =
+        joinHalves (windowTap (leftA, rightA, offsetsA, step3), windowTap (leftB, rightB, offsetsB, step3));
+    const __m128 tA = _mm_sub_ps (xA, _mm_cvtepi32_ps (iA)), tB = _mm_sub_ps (xB, _mm_cvtepi32_ps (iB));
+    const __m512 t = joinHalves (_mm256_insertf128_ps (_mm256_castps128_ps256 (tA), tA, 1),
+                                 _mm256_insertf128_ps (_mm256_castps128_ps256 (tB), tB, 1));
+    const __m512 gains = joinHalves (_mm256_insertf128_ps (_mm256_castps128_ps256 (hA), hA, 1),
+                                     _mm256_insertf128_ps (_mm256_castps128_ps256 (hB), hB, 1));
+    const __m512 both =
+        _mm512_mul_ps (_mm512_add_ps (hermiteWindows (t, ym1, y0, y1, y2), _mm512_set1_ps (1.0e-8f)), gains);
+    a = _mm512_castps512_ps256 (both);
+    b = _mm256_castpd_ps (_mm512_extractf64x4_pd (_mm512_castps_pd (both), 1));
+}
+
+template <bool Apart, bool Pair, typename Steps>
+__attribute__ ((target ("avx512f,avx512vl"))) void readRunWindowsWith (const RunReads& reads, Steps& courses) noexcept
+{
+    // A local copy: the stores of the loop could otherwise change any of its fields, which would
+    // then be loaded again after each.
+    const RunReads run = reads;
     ReadsFeed feed {};
     if (run.feed != nullptr)
         feed = *run.feed;
@@ -1654,17 +1768,22 @@ __attribute__ ((target ("avx512f,avx512vl"))) void readRunWindows (const RunRead
         steps.step4 (j, group);
         feed.take (k, k + feed.perGroup);
         __m256 a = _mm256_setzero_ps(), b = _mm256_setzero_ps(), e = _mm256_set1_ps (1.0e-8f);
-        if (run.activeA)
+        if constexpr (Pair)
+            readPairWindows (run.grainLeft, run.grainRight, group.posA, group.posB, fadeGains (run.fadingA, group.cosA),
+                             fadeGains (run.fadingB, group.cosB), a, b);
+        if (! Pair && run.activeA)
         {
             const __m128 h = fadeGains (run.fadingA, group.cosA);
-            a = _mm256_mul_ps (readFourWindow (*run.grainLine, run.grainLeft, run.grainRight, group.posA),
-                               _mm256_insertf128_ps (_mm256_castps128_ps256 (h), h, 1));
+            a = _mm256_mul_ps (
+                readFourWindow<! Steps::wraps> (*run.grainLine, run.grainLeft, run.grainRight, group.posA),
+                _mm256_insertf128_ps (_mm256_castps128_ps256 (h), h, 1));
         }
-        if (run.activeB)
+        if (! Pair && run.activeB)
         {
             const __m128 h = fadeGains (run.fadingB, group.cosB);
-            b = _mm256_mul_ps (readFourWindow (*run.grainLine, run.grainLeft, run.grainRight, group.posB),
-                               _mm256_insertf128_ps (_mm256_castps128_ps256 (h), h, 1));
+            b = _mm256_mul_ps (
+                readFourWindow<! Steps::wraps> (*run.grainLine, run.grainLeft, run.grainRight, group.posB),
+                _mm256_insertf128_ps (_mm256_castps128_ps256 (h), h, 1));
         }
         if (run.readEcho)
             e = readFourWindow (*run.echoLine, run.echoLeft, run.echoRight, _mm_load_ps (run.posE + j));
@@ -1691,6 +1810,15 @@ __attribute__ ((target ("avx512f,avx512vl"))) void readRunWindows (const RunRead
     if (run.feed != nullptr)
         *run.feed = feed;
     courses = steps;
+}
+
+template <bool Apart, typename Steps>
+__attribute__ ((target ("avx512f,avx512vl"))) void readRunWindows (const RunReads& reads, Steps& courses) noexcept
+{
+    if (! Steps::wraps && reads.activeA && reads.activeB)
+        readRunWindowsWith<Apart, ! Steps::wraps> (reads, courses);
+    else
+        readRunWindowsWith<Apart, false> (reads, courses);
 }
 
 // The echo read positions of a run (delay input stride 0 or 1) sixteen at a time from its start,
@@ -1765,19 +1893,30 @@ products (const float* gains, const float* sum, float* to, int r) noexcept
         to[j] = gains[j] * sum[j];
 }
 
-// OnePole::premix() of each input with the one before it (previous before the first).
+// OnePole::premix() of each of the feedbackSums() of in, gains and sum with the one before it
+// (previous before the first), without keeping the sums: each is formed again where it is the
+// one before, the same operations, so the same bits. Returns the last sum.
 # if defined(__GNUC__)
 __attribute__ ((always_inline))
 # endif
-inline void
-premixes (float a0, float a1, float previous, const float* v, float* to, int r) noexcept
+inline float
+premixedSums (float a0, float a1, float previous, const float* in, const float* gains, const float* sum, float* to,
+              int r) noexcept
 {
-    to[0] = a0 * v[0] + a1 * previous;
+    to[0] = a0 * (in[0] + gains[0] * sum[0]) + a1 * previous;
     for (int j = 1; j < r; ++j)
-        to[j] = a0 * v[j] + a1 * v[j - 1];
+        to[j] = a0 * (in[j] + gains[j] * sum[j]) + a1 * (in[j - 1] + gains[j - 1] * sum[j - 1]);
+    return in[r - 1] + gains[r - 1] * sum[r - 1];
 }
 
 # if defined(SHIFT_MODULE_WIDE_READS)
+__attribute__ ((target ("avx512f"))) float premixedSumsWide (float a0, float a1, float previous, const float* in,
+                                                             const float* gains, const float* sum, float* to,
+                                                             int r) noexcept
+{
+    return premixedSums (a0, a1, previous, in, gains, sum, to, r);
+}
+
 __attribute__ ((target ("avx512f"))) void feedbackSumsWide (const float* in, const float* gains, const float* sum,
                                                             float* to, int r) noexcept
 {
@@ -1789,11 +1928,6 @@ __attribute__ ((target ("avx512f"))) void productsWide (const float* gains, cons
     products (gains, sum, to, r);
 }
 
-__attribute__ ((target ("avx512f"))) void premixesWide (float a0, float a1, float previous, const float* v, float* to,
-                                                        int r) noexcept
-{
-    premixes (a0, a1, previous, v, to, r);
-}
 # endif
 } // namespace
 
@@ -1801,6 +1935,7 @@ template <int Mode>
 int ShiftModule::processRun (int first, int n) noexcept
 {
     constexpr int shortestRun = 8;
+    static_assert (runSamples <= 32 * PairCourse<true>::mostDue, "a run takes at most mostDue ratios a grain");
     const int length = lineLength;
     const int w0 = grainLine.getWriteIndex();
     const bool activeA = grainA.isActive(), activeB = grainB.isActive();
@@ -2022,10 +2157,24 @@ int ShiftModule::processRun (int first, int n) noexcept
     };
     const Grain* const courseA = activeA ? &grainA : nullptr;
     const Grain* const courseB = activeB ? &grainB : nullptr;
+    // A position moves on by at most 2 a sample, and below 2^20 each of its sums rounds by at
+    // most 1/16, so positions this far from the line's end do not reach it in the run: their
+    // course needs no wrapping. The reads of positions from 1 on then need no checks either.
+    bool wraps = ! (lineEnd <= 1048576.0f);
+    for (const Grain* g : { courseA, courseB })
+        wraps = wraps ||
+            (g != nullptr && ! (g->position >= 1.0f && g->position + 2.0f * static_cast<float> (r) + 16.0f < lineEnd));
     if (reads.fadingA || reads.fadingB)
-        readWith (PairCourse<true> (courseA, courseB, lineEnd, modulation, s5, r));
-    else
+    {
+        if (wraps)
+            readWith (PairCourse<true> (courseA, courseB, lineEnd, modulation, s5, r));
+        else
+            readWith (PairCourse<true, false> (courseA, courseB, lineEnd, modulation, s5, r));
+    }
+    else if (wraps)
         readWith (PairCourse<false> (courseA, courseB, lineEnd, modulation, s5, r));
+    else
+        readWith (PairCourse<false, false> (courseA, courseB, lineEnd, modulation, s5, r));
     if (feedBesideReads)
     {
         pending.left->y1 = besideReads.y1Left;
@@ -2085,16 +2234,6 @@ int ShiftModule::processRun (int first, int n) noexcept
         // A run whose shift keeps one side of the dead band runs one filter pair (or none).
         // What the grain line takes; a run through one filter pair leaves it pending (nothing is
         // pending here any more).
-        alignas (16) float vL[runSamples], vR[runSamples];
-# if defined(SHIFT_MODULE_WIDE_READS)
-        const bool wide = readPath == Reads::avx512;
-        auto* const sums = wide ? &feedbackSumsWide : &feedbackSums;
-# else
-        const bool wide = false;
-        auto* const sums = &feedbackSums;
-# endif
-        sums (inL, gains, sumL, vL, r);
-        sums (inR, gains, sumR, vR, r);
         int ups = 0, downs = 0;
         if (s3 == 0)
         {
@@ -2107,64 +2246,74 @@ int ShiftModule::processRun (int first, int n) noexcept
                 ups += shift[j * s3] >= 1.0f ? 1 : 0;
                 downs += shift[j * s3] <= -1.0f ? 1 : 0;
             }
-        const auto filterInto = [this, w0, r, wide, &vL, &vR] (OnePole& left, OnePole& right) noexcept {
+# if defined(SHIFT_MODULE_WIDE_READS)
+        const bool wide = readPath == Reads::avx512;
+# else
+        const bool wide = false;
+# endif
+        if (ups == r || downs == r)
+        {
+            OnePole& left = ups == r ? upLeft : downLeft;
+            OnePole& right = ups == r ? upRight : downRight;
             pending.left = &left;
             pending.right = &right;
             pending.w0 = w0;
             pending.count = r;
             // The filters hold their state as the last input left it: what was pending before
-            // is all in the line.
-            // From copies of the filters, which the stores could otherwise overwrite.
-            const OnePole l = left, rr = right;
-            float* const uL = pending.valuesLeft;
-            float* const uR = pending.valuesRight;
+            // is all in the line. Their inputs are only needed premixed, so they are summed and
+            // premixed in one pass.
 # if defined(SHIFT_MODULE_WIDE_READS)
-            auto* const premix = wide ? &premixesWide : &premixes;
+            auto* const premix = wide ? &premixedSumsWide : &premixedSums;
 # else
             (void) wide;
-            auto* const premix = &premixes;
+            auto* const premix = &premixedSums;
 # endif
-            premix (l.a0, l.a1, l.x1, vL, uL, r);
-            premix (rr.a0, rr.a1, rr.x1, vR, uR, r);
-            pending.lastLeft = vL[r - 1];
-            pending.lastRight = vR[r - 1];
-        };
-        if (ups == r)
-            filterInto (upLeft, upRight);
-        else if (downs == r)
-            filterInto (downLeft, downRight);
-        else if (ups == 0 && downs == 0)
-        {
-            write (vL, lineLeft);
-            write (vR, lineRight);
+            pending.lastLeft = premix (left.a0, left.a1, left.x1, inL, gains, sumL, pending.valuesLeft, r);
+            pending.lastRight = premix (right.a0, right.a1, right.x1, inR, gains, sumR, pending.valuesRight, r);
         }
         else
         {
-            OnePole fUpLeft = upLeft, fUpRight = upRight, fDownLeft = downLeft, fDownRight = downRight;
-            int w = w0;
-            for (int j = 0; j < r; ++j)
+            alignas (16) float vL[runSamples], vR[runSamples];
+# if defined(SHIFT_MODULE_WIDE_READS)
+            auto* const sums = wide ? &feedbackSumsWide : &feedbackSums;
+# else
+            auto* const sums = &feedbackSums;
+# endif
+            sums (inL, gains, sumL, vL, r);
+            sums (inR, gains, sumR, vR, r);
+            if (ups == 0 && downs == 0)
             {
-                const float sj = shift[j * s3];
-                float l = vL[j], rr = vR[j];
-                if (sj >= 1.0f)
-                {
-                    l = fUpLeft.run (l);
-                    rr = fUpRight.run (rr);
-                }
-                else if (sj <= -1.0f)
-                {
-                    l = fDownLeft.run (l);
-                    rr = fDownRight.run (rr);
-                }
-                lineLeft[w] = l;
-                lineRight[w] = rr;
-                if (++w >= length)
-                    w -= length;
+                write (vL, lineLeft);
+                write (vR, lineRight);
             }
-            upLeft = fUpLeft;
-            upRight = fUpRight;
-            downLeft = fDownLeft;
-            downRight = fDownRight;
+            else
+            {
+                OnePole fUpLeft = upLeft, fUpRight = upRight, fDownLeft = downLeft, fDownRight = downRight;
+                int w = w0;
+                for (int j = 0; j < r; ++j)
+                {
+                    const float sj = shift[j * s3];
+                    float l = vL[j], rr = vR[j];
+                    if (sj >= 1.0f)
+                    {
+                        l = fUpLeft.run (l);
+                        rr = fUpRight.run (rr);
+                    }
+                    else if (sj <= -1.0f)
+                    {
+                        l = fDownLeft.run (l);
+                        rr = fDownRight.run (rr);
+                    }
+                    lineLeft[w] = l;
+                    lineRight[w] = rr;
+                    if (++w >= length)
+                        w -= length;
+                }
+                upLeft = fUpLeft;
+                upRight = fUpRight;
+                downLeft = fDownLeft;
+                downRight = fDownRight;
+            }
         }
         // Once every slot of the echo line holds a zero, writing more zeros changes nothing a
         // read can tell: a zero's sign never reaches a read, which adds 1e-8 to every sum that

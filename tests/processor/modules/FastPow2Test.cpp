@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <vector>
 
 TEST (FastPow2Test, ExactAtZeroAndCloseAtOne)
 {
@@ -71,3 +73,42 @@ TEST (FastPow2Test, TheNormalRangeFormMatchesBitForBit)
     for (float x = -126.0f; x <= 126.0f; x += 0.5f)
         ASSERT_TRUE (check (x)) << x;
 }
+
+#if defined(__SSE2__)
+TEST (FastPow2Test, FourRatiosAtOnceMatchOneAtATimeBitForBit)
+{
+    // Every 5th float between -4800 and 4800 cents (past both clamps of the octaves and of the
+    // ratio), the octaves' edges, and values that are not finite.
+    std::vector<float> cents;
+    for (uint32_t sign : { 0u, 0x80000000u })
+        for (uint32_t u = 0;; u += 5)
+        {
+            const uint32_t bits = u | sign;
+            float x;
+            std::memcpy (&x, &bits, sizeof x);
+            if (! (std::fabs (x) <= 4800.0f))
+                break;
+            cents.push_back (x);
+        }
+    for (float x : { 1200.0f, -1200.0f, 2400.0f, -2400.0f, 1199.99994f, -1199.99994f, 1.0e30f, -1.0e30f,
+                     std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                     std::numeric_limits<float>::quiet_NaN() })
+        cents.push_back (x);
+    while (cents.size() % 4 != 0)
+        cents.push_back (0.0f);
+
+    for (size_t i = 0; i < cents.size(); i += 4)
+    {
+        alignas (16) float lanes[4];
+        _mm_store_ps (lanes, ratioOfLanes (_mm_loadu_ps (cents.data() + i)));
+        for (size_t j = 0; j < 4; ++j)
+        {
+            const float one = ratioOf (cents[i + j]);
+            uint32_t a, b;
+            std::memcpy (&a, &lanes[j], sizeof a);
+            std::memcpy (&b, &one, sizeof b);
+            ASSERT_EQ (a, b) << cents[i + j];
+        }
+    }
+}
+#endif
