@@ -368,13 +368,13 @@ namespace
 constexpr int moduleLead = 3;
 
 // A module's first line holds its virtual table pointer and what preparation reads of the base;
-// the next one holds colder base members, and the subclass's own members start in the third.
+// the subclass's own members start late in the second.
 void prefetchModule (const Module* m) noexcept
 {
     const auto* bytes = reinterpret_cast<const char*> (m);
     __builtin_prefetch (bytes);
+    __builtin_prefetch (bytes + 64);
     __builtin_prefetch (bytes + 128);
-    __builtin_prefetch (bytes + 192);
 }
 } // namespace
 
@@ -431,7 +431,7 @@ void Chain::prepare() noexcept
 // Out of line, so that the common case never loads what only this one needs.
 __attribute__ ((noinline)) void Chain::resolveWithModes (Module& m) noexcept
 {
-    m.inputs.resolve (false, m.orderRank, m.chainId);
+    m.inputs.resolve (*m.engine, false, m.orderRank, m.chainId);
 }
 
 void Chain::prepareTwoPass() noexcept
