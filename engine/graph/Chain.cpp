@@ -210,12 +210,13 @@ bool Chain::copyLinkedOrder() noexcept
         for (int i = 0; i < linked->orderCount; ++i)
         {
             const auto& source = linked->order[static_cast<size_t> (i)];
-            if (source.position >= numModules)
+            const int position = linked->orderInfo[static_cast<size_t> (i)].position;
+            if (position >= numModules)
                 continue;
 
-            auto* m = modules[static_cast<size_t> (source.position)].module.get();
-            auto& entry = order[static_cast<size_t> (count)];
-            entry = { source.position, false, m };
+            auto* m = modules[static_cast<size_t> (position)].module.get();
+            order[static_cast<size_t> (count)] = { m };
+            orderInfo[static_cast<size_t> (count)] = { position };
             m->orderRank = count;
             m->onCycle = source.module->isOnCycle();
             m->requestRebind();
@@ -286,7 +287,8 @@ bool Chain::updateOrder() noexcept
         {
             const int position = work[static_cast<size_t> (i)];
             auto* m = modules[static_cast<size_t> (position)].module.get();
-            order[static_cast<size_t> (i)] = { position, false, m };
+            order[static_cast<size_t> (i)] = { m };
+            orderInfo[static_cast<size_t> (i)] = { position };
             m->orderRank = i;
         }
         orderDirty = false;
@@ -336,29 +338,31 @@ void Chain::findBatchRuns() noexcept
     for (int i = 0; i < orderCount; ++i)
     {
         auto& entry = order[static_cast<size_t> (i)];
-        entry.batchKey = entry.module->getBatchKey();
-        entry.runEnd = i + 1;
+        auto& info = orderInfo[static_cast<size_t> (i)];
+        info.batchKey = entry.module->getBatchKey();
+        info.runEnd = i + 1;
+        entry.batched = info.batchKey != 0;
         entry.onCycle = entry.module->isOnCycle();
-        entry.ownChain = entry.module->ownChain;
     }
     for (int i = 0; i < orderCount; ++i)
     {
         auto& entry = order[static_cast<size_t> (i)];
-        if (entry.batchKey == 0 || entry.module->isOnCycle())
+        auto& info = orderInfo[static_cast<size_t> (i)];
+        if (info.batchKey == 0 || entry.module->isOnCycle())
             continue;
         int end = i + 1;
         while (end < orderCount && end - i < maxRunTogether)
         {
             const auto& next = order[static_cast<size_t> (end)];
-            bool independent =
-                next.batchKey == entry.batchKey && ! next.module->isOnCycle() && ! readsFrom (next.module, i, end);
+            bool independent = orderInfo[static_cast<size_t> (end)].batchKey == info.batchKey &&
+                ! next.module->isOnCycle() && ! readsFrom (next.module, i, end);
             for (int k = i; independent && k < end; ++k)
                 independent = ! readsFrom (order[static_cast<size_t> (k)].module, end, end + 1);
             if (! independent)
                 break;
             ++end;
         }
-        entry.runEnd = end;
+        info.runEnd = end;
     }
 }
 
@@ -408,8 +412,9 @@ void Chain::prepare() noexcept
                 prefetchModule (ahead.module);
         }
         owner = owner || m.ownsVoice;
-        // As Module::prepareBlock(): a configure() may switch the chain off (a finished voice).
-        if (entry.ownChain != nullptr && ! entry.ownChain->active)
+        // As Module::prepareBlock() (every module of the order belongs to this chain): a
+        // configure() may switch the chain off (a finished voice).
+        if (! active)
         {
             entry.configured = true;
             entry.steady = false;
@@ -475,11 +480,12 @@ int Chain::runRange (int from, int n, bool stopAtBatch, bool stopAtReaders) noex
         {
             if (entry.configured)
             {
-                if (entry.runEnd > i + 1)
+                const int runEnd = orderInfo[static_cast<size_t> (i)].runEnd;
+                if (runEnd > i + 1)
                 {
                     std::array<Module*, maxRunTogether> group;
                     int count = 0;
-                    while (i + count < entry.runEnd && order[static_cast<size_t> (i + count)].configured &&
+                    while (i + count < runEnd && order[static_cast<size_t> (i + count)].configured &&
                            ! order[static_cast<size_t> (i + count)].steady)
                     {
                         group[static_cast<size_t> (count)] = order[static_cast<size_t> (i + count)].module;
@@ -530,7 +536,7 @@ int Chain::runSegment (int from, int n, bool stopAtReaders) noexcept
         }
         else if (! entry.onCycle)
         {
-            if (entry.batchKey != 0)
+            if (entry.batched)
                 return i;
             entry.module->process (n);
             ++i;
@@ -573,8 +579,8 @@ std::vector<std::pair<int, bool>> Chain::exportOrder() const
     std::vector<std::pair<int, bool>> result;
     for (int i = 0; i < orderCount; ++i)
     {
-        const auto& entry = order[static_cast<size_t> (i)];
-        result.emplace_back (entry.position, entry.module->isOnCycle());
+        result.emplace_back (orderInfo[static_cast<size_t> (i)].position,
+                             order[static_cast<size_t> (i)].module->isOnCycle());
     }
     return result;
 }

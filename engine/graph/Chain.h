@@ -78,7 +78,7 @@ public:
     /** The module at a position of the processing order (0 to getOrderCount() - 1). */
     Module* getOrderedModule (int position) const noexcept { return order[static_cast<size_t> (position)].module; }
     /** The batch key of the module at a position of the processing order, as the order was made. */
-    int getOrderedBatchKey (int position) const noexcept { return order[static_cast<size_t> (position)].batchKey; }
+    int getOrderedBatchKey (int position) const noexcept { return orderInfo[static_cast<size_t> (position)].batchKey; }
     int getOrderCount() const noexcept { return orderCount; }
 
     /** The processing order as (module-list position, onCycle) pairs. */
@@ -88,23 +88,30 @@ public:
     int getNumModules() const noexcept { return static_cast<int> (modules.size()); }
 
 private:
+    // What preparing and running a sub-block reads of each position of the processing order,
+    // packed so that four positions share a cache line.
     struct OrderEntry
     {
-        int position = 0;
-        bool configured = false;
         Module* module = nullptr;
+        bool configured = false;
+        // The module was steady at the last preparation: it is skipped.
+        bool steady = false;
+        // The module's cycle state as the order was made, so that running the order reads it
+        // without touching the module.
+        bool onCycle = false;
+        bool readsDeferrable = false;
+        // The module has a batch key.
+        bool batched = false;
+    };
+
+    // The rest of what the chain knows of each position of the processing order.
+    struct OrderInfo
+    {
+        int position = 0;
         int batchKey = 0;
         // One past the last of the modules from here on that share this module's batch key, are
         // off feedback cycles and read none of each other; only meaningful when batchKey != 0.
         int runEnd = 0;
-        bool readsDeferrable = false;
-        // The module's cycle state as the order was made, so that running the order reads it
-        // without touching the module.
-        bool onCycle = false;
-        // The module was steady at the last preparation: it is skipped.
-        bool steady = false;
-        // The chain the module belongs to (set once, when the module is made).
-        const Chain* ownChain = nullptr;
     };
 
     // The most modules of one run that Chain::run() hands to one processBatch() call.
@@ -136,6 +143,7 @@ private:
     AudioEngine* engine;
     int orderCount = 0;
     std::array<OrderEntry, maxModules> order {};
+    std::array<OrderInfo, maxModules> orderInfo {};
     bool active = false;
     int voiceValue = 0;
     bool orderDirty = false;
