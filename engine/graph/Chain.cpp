@@ -339,23 +339,22 @@ void Chain::findBatchRuns() noexcept
     {
         auto& entry = order[static_cast<size_t> (i)];
         auto& info = orderInfo[static_cast<size_t> (i)];
-        info.batchKey = entry.module->getBatchKey();
+        entry.batchKey = entry.module->getBatchKey();
         info.runEnd = i + 1;
-        entry.batched = info.batchKey != 0;
         entry.onCycle = entry.module->isOnCycle();
     }
     for (int i = 0; i < orderCount; ++i)
     {
         auto& entry = order[static_cast<size_t> (i)];
         auto& info = orderInfo[static_cast<size_t> (i)];
-        if (info.batchKey == 0 || entry.module->isOnCycle())
+        if (entry.batchKey == 0 || entry.module->isOnCycle())
             continue;
         int end = i + 1;
         while (end < orderCount && end - i < maxRunTogether)
         {
             const auto& next = order[static_cast<size_t> (end)];
-            bool independent = orderInfo[static_cast<size_t> (end)].batchKey == info.batchKey &&
-                ! next.module->isOnCycle() && ! readsFrom (next.module, i, end);
+            bool independent =
+                next.batchKey == entry.batchKey && ! next.module->isOnCycle() && ! readsFrom (next.module, i, end);
             for (int k = i; independent && k < end; ++k)
                 independent = ! readsFrom (order[static_cast<size_t> (k)].module, end, end + 1);
             if (! independent)
@@ -536,7 +535,7 @@ int Chain::runSegment (int from, int n, bool stopAtReaders) noexcept
         }
         else if (! entry.onCycle)
         {
-            if (entry.batched)
+            if (entry.batchKey != 0)
                 return i;
             entry.module->process (n);
             ++i;

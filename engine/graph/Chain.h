@@ -78,7 +78,7 @@ public:
     /** The module at a position of the processing order (0 to getOrderCount() - 1). */
     Module* getOrderedModule (int position) const noexcept { return order[static_cast<size_t> (position)].module; }
     /** The batch key of the module at a position of the processing order, as the order was made. */
-    int getOrderedBatchKey (int position) const noexcept { return orderInfo[static_cast<size_t> (position)].batchKey; }
+    int getOrderedBatchKey (int position) const noexcept { return order[static_cast<size_t> (position)].batchKey; }
     int getOrderCount() const noexcept { return orderCount; }
 
     /** The processing order as (module-list position, onCycle) pairs. */
@@ -93,6 +93,8 @@ private:
     struct OrderEntry
     {
         Module* module = nullptr;
+        // The module's batch key as the order was made (the engine groups voices by it).
+        int batchKey = 0;
         bool configured = false;
         // The module was steady at the last preparation: it is skipped.
         bool steady = false;
@@ -100,15 +102,12 @@ private:
         // without touching the module.
         bool onCycle = false;
         bool readsDeferrable = false;
-        // The module has a batch key.
-        bool batched = false;
     };
 
     // The rest of what the chain knows of each position of the processing order.
     struct OrderInfo
     {
         int position = 0;
-        int batchKey = 0;
         // One past the last of the modules from here on that share this module's batch key, are
         // off feedback cycles and read none of each other; only meaningful when batchKey != 0.
         int runEnd = 0;
