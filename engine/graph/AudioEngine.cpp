@@ -31,6 +31,7 @@ AudioEngine::AudioEngine()
 AudioEngine::~AudioEngine()
 {
     // Chains go first: their modules hand their buffers back to the pool as they are deleted.
+    numVoiceChains = 0;
     voiceChains.reset();
     outputChain.reset();
     inputChain.reset();
@@ -46,6 +47,7 @@ void AudioEngine::setVoiceManager (VoiceManager* vm)
 {
     voiceManager = vm;
     voiceChains = std::make_unique<VoiceChainArray> (this, vm != nullptr ? vm->getNumVoices() : 0);
+    numVoiceChains = voiceChains->size();
 }
 
 void AudioEngine::registerModuleType (int id, ModuleFactory::CreateFunction create)
@@ -344,8 +346,6 @@ LevelMeterRecord* AudioEngine::getModuleMeter (int chainId, int index) const noe
     auto* m = getModule (chainId, index);
     return m != nullptr ? m->getMeter() : nullptr;
 }
-
-int AudioEngine::getNumVoiceChains() const noexcept { return voiceChains != nullptr ? voiceChains->size() : 0; }
 
 int AudioEngine::getNumActiveVoices() const noexcept
 {

@@ -126,7 +126,7 @@ public:
     const float* getSilentBuffer() const noexcept { return silentBuffer; }
     const TransportState& getTransport() const noexcept { return transport; }
     VoiceManager* getVoiceManager() const noexcept { return voiceManager; }
-    int getNumVoiceChains() const noexcept;
+    int getNumVoiceChains() const noexcept { return numVoiceChains; }
     int getNumActiveVoices() const noexcept;
     int getVoiceLimitOfEngine() const noexcept { return voiceLimit; }
     bool isStarted() const noexcept { return started; }
@@ -222,6 +222,7 @@ private:
     std::unique_ptr<Chain> inputChain;
     std::unique_ptr<Chain> outputChain;
     std::unique_ptr<VoiceChainArray> voiceChains;
+    int numVoiceChains = 0;
     ModuleFactory factory;
     std::vector<HostRoute> outputRoutes;
     std::vector<HostRoute> inputRoutes;

@@ -210,12 +210,13 @@ bool Chain::copyLinkedOrder() noexcept
         for (int i = 0; i < linked->orderCount; ++i)
         {
             const auto& source = linked->order[static_cast<size_t> (i)];
-            if (source.position >= numModules)
+            const int position = linked->orderInfo[static_cast<size_t> (i)].position;
+            if (position >= numModules)
                 continue;
 
-            auto* m = modules[static_cast<size_t> (source.position)].module.get();
-            auto& entry = order[static_cast<size_t> (count)];
-            entry = { source.position, false, m };
+            auto* m = modules[static_cast<size_t> (position)].module.get();
+            order[static_cast<size_t> (count)] = { m };
+            orderInfo[static_cast<size_t> (count)] = { position };
             m->orderRank = count;
             m->onCycle = source.module->isOnCycle();
             m->requestRebind();
@@ -286,7 +287,8 @@ bool Chain::updateOrder() noexcept
         {
             const int position = work[static_cast<size_t> (i)];
             auto* m = modules[static_cast<size_t> (position)].module.get();
-            order[static_cast<size_t> (i)] = { position, false, m };
+            order[static_cast<size_t> (i)] = { m };
+            orderInfo[static_cast<size_t> (i)] = { position };
             m->orderRank = i;
         }
         orderDirty = false;
@@ -336,14 +338,15 @@ void Chain::findBatchRuns() noexcept
     for (int i = 0; i < orderCount; ++i)
     {
         auto& entry = order[static_cast<size_t> (i)];
+        auto& info = orderInfo[static_cast<size_t> (i)];
         entry.batchKey = entry.module->getBatchKey();
-        entry.runEnd = i + 1;
+        info.runEnd = i + 1;
         entry.onCycle = entry.module->isOnCycle();
-        entry.ownChain = entry.module->ownChain;
     }
     for (int i = 0; i < orderCount; ++i)
     {
         auto& entry = order[static_cast<size_t> (i)];
+        auto& info = orderInfo[static_cast<size_t> (i)];
         if (entry.batchKey == 0 || entry.module->isOnCycle())
             continue;
         int end = i + 1;
@@ -358,7 +361,7 @@ void Chain::findBatchRuns() noexcept
                 break;
             ++end;
         }
-        entry.runEnd = end;
+        info.runEnd = end;
     }
 }
 
@@ -368,13 +371,13 @@ namespace
 constexpr int moduleLead = 3;
 
 // A module's first line holds its virtual table pointer and what preparation reads of the base;
-// the next one holds colder base members, and the subclass's own members start in the third.
+// the subclass's own members start late in the second.
 void prefetchModule (const Module* m) noexcept
 {
     const auto* bytes = reinterpret_cast<const char*> (m);
     __builtin_prefetch (bytes);
+    __builtin_prefetch (bytes + 64);
     __builtin_prefetch (bytes + 128);
-    __builtin_prefetch (bytes + 192);
 }
 } // namespace
 
@@ -408,8 +411,9 @@ void Chain::prepare() noexcept
                 prefetchModule (ahead.module);
         }
         owner = owner || m.ownsVoice;
-        // As Module::prepareBlock(): a configure() may switch the chain off (a finished voice).
-        if (entry.ownChain != nullptr && ! entry.ownChain->active)
+        // As Module::prepareBlock() (every module of the order belongs to this chain): a
+        // configure() may switch the chain off (a finished voice).
+        if (! active)
         {
             entry.configured = true;
             entry.steady = false;
@@ -431,7 +435,7 @@ void Chain::prepare() noexcept
 // Out of line, so that the common case never loads what only this one needs.
 __attribute__ ((noinline)) void Chain::resolveWithModes (Module& m) noexcept
 {
-    m.inputs.resolve (false, m.orderRank, m.chainId);
+    m.inputs.resolve (*m.engine, false, m.orderRank, m.chainId);
 }
 
 void Chain::prepareTwoPass() noexcept
@@ -475,11 +479,12 @@ int Chain::runRange (int from, int n, bool stopAtBatch, bool stopAtReaders) noex
         {
             if (entry.configured)
             {
-                if (entry.runEnd > i + 1)
+                const int runEnd = orderInfo[static_cast<size_t> (i)].runEnd;
+                if (runEnd > i + 1)
                 {
                     std::array<Module*, maxRunTogether> group;
                     int count = 0;
-                    while (i + count < entry.runEnd && order[static_cast<size_t> (i + count)].configured &&
+                    while (i + count < runEnd && order[static_cast<size_t> (i + count)].configured &&
                            ! order[static_cast<size_t> (i + count)].steady)
                     {
                         group[static_cast<size_t> (count)] = order[static_cast<size_t> (i + count)].module;
@@ -573,8 +578,8 @@ std::vector<std::pair<int, bool>> Chain::exportOrder() const
     std::vector<std::pair<int, bool>> result;
     for (int i = 0; i < orderCount; ++i)
     {
-        const auto& entry = order[static_cast<size_t> (i)];
-        result.emplace_back (entry.position, entry.module->isOnCycle());
+        result.emplace_back (orderInfo[static_cast<size_t> (i)].position,
+                             order[static_cast<size_t> (i)].module->isOnCycle());
     }
     return result;
 }

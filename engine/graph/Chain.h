@@ -88,23 +88,29 @@ public:
     int getNumModules() const noexcept { return static_cast<int> (modules.size()); }
 
 private:
+    // What preparing and running a sub-block reads of each position of the processing order,
+    // packed so that four positions share a cache line.
     struct OrderEntry
     {
-        int position = 0;
-        bool configured = false;
         Module* module = nullptr;
+        // The module's batch key as the order was made (the engine groups voices by it).
         int batchKey = 0;
-        // One past the last of the modules from here on that share this module's batch key, are
-        // off feedback cycles and read none of each other; only meaningful when batchKey != 0.
-        int runEnd = 0;
-        bool readsDeferrable = false;
+        bool configured = false;
+        // The module was steady at the last preparation: it is skipped.
+        bool steady = false;
         // The module's cycle state as the order was made, so that running the order reads it
         // without touching the module.
         bool onCycle = false;
-        // The module was steady at the last preparation: it is skipped.
-        bool steady = false;
-        // The chain the module belongs to (set once, when the module is made).
-        const Chain* ownChain = nullptr;
+        bool readsDeferrable = false;
+    };
+
+    // The rest of what the chain knows of each position of the processing order.
+    struct OrderInfo
+    {
+        int position = 0;
+        // One past the last of the modules from here on that share this module's batch key, are
+        // off feedback cycles and read none of each other; only meaningful when batchKey != 0.
+        int runEnd = 0;
     };
 
     // The most modules of one run that Chain::run() hands to one processBatch() call.
@@ -136,6 +142,7 @@ private:
     AudioEngine* engine;
     int orderCount = 0;
     std::array<OrderEntry, maxModules> order {};
+    std::array<OrderInfo, maxModules> orderInfo {};
     bool active = false;
     int voiceValue = 0;
     bool orderDirty = false;

@@ -6,6 +6,8 @@
 //==============================================================================
 OutputPorts::~OutputPorts()
 {
+    if (ownsTable)
+        delete[] ports;
     if (engine == nullptr)
         return;
 
@@ -22,8 +24,8 @@ bool OutputPorts::init (int moduleIdx, int numPorts, AudioEngine* owner, int cha
     ports = owner != nullptr ? owner->makePortTable<OutputPort> (numPorts) : nullptr;
     if (ports == nullptr && numPorts > 0)
     {
-        ownPorts.reset (new OutputPort[static_cast<size_t> (numPorts)]);
-        ports = ownPorts.get();
+        ports = new OutputPort[static_cast<size_t> (numPorts)];
+        ownsTable = true;
     }
 
     for (int i = 0; i < numPorts; ++i)
@@ -57,16 +59,21 @@ void OutputPorts::clear() noexcept
 }
 
 //==============================================================================
+InputPorts::~InputPorts()
+{
+    if (ownsTable)
+        delete[] ports;
+}
+
 bool InputPorts::init (AudioEngine* owner, int numPorts)
 {
-    engine = owner;
     silence = owner != nullptr ? owner->getSilentBuffer() : nullptr;
     count = numPorts;
     ports = owner != nullptr ? owner->makePortTable<InputPort> (numPorts) : nullptr;
     if (ports == nullptr && numPorts > 0)
     {
-        ownPorts.reset (new InputPort[static_cast<size_t> (numPorts)]);
-        ports = ownPorts.get();
+        ports = new InputPort[static_cast<size_t> (numPorts)];
+        ownsTable = true;
     }
     needsRebind = true;
     return true;
@@ -89,7 +96,7 @@ PortSource InputPorts::getSource (int i) const noexcept
 void InputPorts::bind (int i, const float*& cursorMember) noexcept
 {
     ports[static_cast<size_t> (i)].cursor = &cursorMember;
-    cursorMember = engine->getSilentBuffer();
+    cursorMember = silence;
 }
 
 namespace
@@ -98,7 +105,7 @@ namespace
 const OutputPort silentPort { nullptr, nullptr, true, true, false, 0.0f };
 } // namespace
 
-void InputPorts::chooseReadModes (bool onCycle, int orderRank, int chainId) noexcept
+void InputPorts::chooseReadModes (const AudioEngine& engine, bool onCycle, int orderRank, int chainId) noexcept
 {
     anyFeedback = false;
     for (int i = 0; i < count; ++i)
@@ -111,7 +118,7 @@ void InputPorts::chooseReadModes (bool onCycle, int orderRank, int chainId) noex
         if (port.srcChain == chain::none)
             continue;
 
-        auto* source = engine->getChain (port.srcChain);
+        auto* source = engine.getChain (port.srcChain);
         if (source == nullptr || ! source->isActive())
             continue;
 
@@ -129,10 +136,10 @@ void InputPorts::chooseReadModes (bool onCycle, int orderRank, int chainId) noex
     needsRebind = false;
 }
 
-void InputPorts::resolveWithModes (bool onCycle, int orderRank, int chainId) noexcept
+void InputPorts::resolveWithModes (const AudioEngine& engine, bool onCycle, int orderRank, int chainId) noexcept
 {
     if (needsRebind)
-        chooseReadModes (onCycle, orderRank, chainId);
+        chooseReadModes (engine, onCycle, orderRank, chainId);
 
     for (int i = 0; i < count; ++i)
     {
@@ -184,8 +191,6 @@ bool Module::init (AudioEngine* owner, Chain*, int chain, int moduleIndex)
     outputs.init (index, numOutputs, engine, chainId);
     inputs.init (engine, numInputs);
     ownChain = engine->getChain (chainId);
-    outputChain = engine->getChain (chain::output);
-    inputChain = engine->getChain (chain::input);
     bindPorts();
     return true;
 }
@@ -286,7 +291,7 @@ bool Module::prepareBlock() noexcept
     if (ownChain != nullptr && ! ownChain->isActive())
         return true;
     resetOutputs();
-    inputs.resolve (false, orderRank, chainId);
+    inputs.resolve (*engine, false, orderRank, chainId);
     return configure();
 }
 
@@ -294,6 +299,6 @@ bool Module::bindAndConfigure() noexcept
 {
     if (ownChain != nullptr && ! ownChain->isActive())
         return true;
-    inputs.resolve (onCycle, orderRank, chainId);
+    inputs.resolve (*engine, onCycle, orderRank, chainId);
     return configure();
 }

@@ -101,11 +101,13 @@ public:
 
 private:
     // In the engine's port storage, next to the tables of the modules made before and after.
+    // The table and its size come first: preparing a sub-block reads them in the module's
+    // first cache line.
     OutputPort* ports = nullptr;
-    std::unique_ptr<OutputPort[]> ownPorts; // without an engine
     int count = 0;
     int moduleIndex = 0;
     AudioEngine* engine = nullptr;
+    bool ownsTable = false; // made without an engine: the table is deleted with the ports
 };
 
 /** How an input reads its source in the current sub-block. */
@@ -144,6 +146,11 @@ struct PortSource
 class InputPorts
 {
 public:
+    InputPorts() = default;
+    ~InputPorts();
+    InputPorts (const InputPorts&) = delete;
+    InputPorts& operator= (const InputPorts&) = delete;
+
     bool init (AudioEngine* engine, int count);
 
     void setSource (int i, int srcChain, int srcModule, int srcPort) noexcept;
@@ -153,12 +160,13 @@ public:
     /** Binds input i to the module's cursor member, which starts out reading silence. */
     void bind (int i, const float*& cursorMember) noexcept;
 
-    /** [audio thread] Chooses read modes when a rebind is pending, then points every cursor at
-        its source for the coming sub-block and copies the source's flags. */
-    void resolve (bool onCycle, int orderRank, int chainId) noexcept
+    /** [audio thread] Chooses read modes when a rebind is pending (finding the sources through
+        the engine), then points every cursor at its source for the coming sub-block and copies
+        the source's flags. */
+    void resolve (const AudioEngine& engine, bool onCycle, int orderRank, int chainId) noexcept
     {
         if (! resolveIfBound())
-            resolveWithModes (onCycle, orderRank, chainId);
+            resolveWithModes (engine, onCycle, orderRank, chainId);
     }
 
     /** [audio thread] resolve() for inputs whose read modes stand and that read no feedback;
@@ -198,11 +206,12 @@ public:
     const InputPort& operator[] (int i) const noexcept { return ports[static_cast<size_t> (i)]; }
 
 private:
-    void chooseReadModes (bool onCycle, int orderRank, int chainId) noexcept;
-    void resolveWithModes (bool onCycle, int orderRank, int chainId) noexcept;
+    void chooseReadModes (const AudioEngine& engine, bool onCycle, int orderRank, int chainId) noexcept;
+    void resolveWithModes (const AudioEngine& engine, bool onCycle, int orderRank, int chainId) noexcept;
 
-    // What resolve() reads comes first, packed together. The table lies in the engine's port
-    // storage, next to the tables of the modules made before and after.
+    // Only what resolve() reads, packed together, so that it shares the module's first cache
+    // line. The table lies in the engine's port storage, next to the tables of the modules made
+    // before and after.
     InputPort* ports = nullptr;
     const float* silence = nullptr;
     int count = 0;
@@ -212,8 +221,7 @@ public:
 
 private:
     bool anyFeedback = false;
-    AudioEngine* engine = nullptr;
-    std::unique_ptr<InputPort[]> ownPorts; // without an engine
+    bool ownsTable = false; // made without an engine: the table is deleted with the ports
 };
 
 /**
@@ -314,8 +322,10 @@ public:
     void storeLastValues() noexcept;
 
 protected:
-    // What preparing and running a sub-block reads of every module comes first, so that with the
-    // class's cache-line alignment it shares one line with the virtual table pointer.
+    // Everything that preparing a sub-block reads of the base (the flags below and the port
+    // tables with their sizes) lies, with the class's cache-line alignment, in the line of the
+    // virtual table pointer; the colder members follow, so that a subclass's own members start
+    // early in the second line.
     bool ownsVoice = false;
     bool onCycle = false;
     // Set by a module whose every coming sub-block would repeat the last one exactly: the same
@@ -323,6 +333,11 @@ protected:
     // neither configures nor processes it, until an event, a reset or a switch-off (which must
     // clear it: the chain clears it before every event, the module in reset()).
     bool steady = false;
+    bool wantsBlockHooks = false;
+    bool wantsSampleRate = false;
+    bool active = false;
+    bool alwaysActive = false;
+    bool wasActive = false;
     InputPorts inputs;
     OutputPorts outputs;
 
@@ -330,18 +345,11 @@ protected:
     int index = 0;
     int numInputs = 0;
     int numOutputs = 0;
-    bool wantsBlockHooks = false;
-    bool wantsSampleRate = false;
-    bool active = false;
-    bool alwaysActive = false;
-    bool wasActive = false;
     bool voiceFinished = false;
     bool visited = false;
     int orderRank = 0;
     AudioEngine* engine = nullptr;
     Chain* ownChain = nullptr;
-    Chain* outputChain = nullptr;
-    Chain* inputChain = nullptr;
 
 private:
     friend class Chain;

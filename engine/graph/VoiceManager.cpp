@@ -49,12 +49,8 @@ VoiceChainArray::VoiceChainArray (AudioEngine* engine, int n) : count (n > 0 ? n
 {
     chains.reserve (static_cast<size_t> (count));
     for (int i = 0; i < count; ++i)
+    {
         chains.push_back (std::make_shared<Chain> (i, engine));
-}
-
-Chain* VoiceChainArray::get (int i) const noexcept
-{
-    if (i < 0 || i >= count)
-        return nullptr;
-    return chains[static_cast<size_t> (i)].get();
+        chainPointers.push_back (chains.back().get());
+    }
 }

@@ -68,10 +68,15 @@ class VoiceChainArray
 public:
     VoiceChainArray (AudioEngine* engine, int n);
 
-    Chain* get (int i) const noexcept;
+    Chain* get (int i) const noexcept
+    {
+        // Called for every voice several times a sub-block: inline, without the vector's checks.
+        return i >= 0 && i < count ? chainPointers[static_cast<size_t> (i)] : nullptr;
+    }
     int size() const noexcept { return count; }
 
 private:
     int count;
     std::vector<std::shared_ptr<Chain>> chains;
+    std::vector<Chain*> chainPointers;
 };
