@@ -1255,6 +1255,16 @@ struct PairCourse
 
         // A countdown of c takes its next ratio at sample c - 1 (at once when c <= 1), then
         // every 32 samples, from the shift at that sample.
+        // Most runs are shorter than 64 samples, so that each grain takes at most two ratios and
+        // both grains' fit one vector: B's then start at lane 2, and one set of powers serves.
+        const auto dueCount = [n] (bool modulated, int countdown) noexcept {
+            return modulated ? std::max (n - std::max (countdown - 1, 0) + 31, 0) / 32 : 0;
+        };
+        const int dueA = dueCount (modulatedA, countdownA), dueB = dueCount (modulatedB, countdownB);
+        if (dueA + dueB == 0)
+            return;
+        if (dueA <= 2 && dueB <= 2)
+            nextB = 2;
         alignas (16) float cents[2 * mostDue] = {};
         const auto due = [&cents, modulationFrom, modulationStride, n] (int countdown, float depth, float shift,
                                                                         int lane) noexcept {
@@ -1264,9 +1274,10 @@ struct PairCourse
         if (modulatedA)
             due (countdownA, a->modDepthCents, a->shiftCents, 0);
         if (modulatedB)
-            due (countdownB, b->modDepthCents, b->shiftCents, mostDue);
+            due (countdownB, b->modDepthCents, b->shiftCents, nextB);
         _mm_store_ps (dueRatios, ratioOfLanes (_mm_load_ps (cents)));
-        _mm_store_ps (dueRatios + 4, ratioOfLanes (_mm_load_ps (cents + 4)));
+        if (nextB + dueB > 4)
+            _mm_store_ps (dueRatios + 4, ratioOfLanes (_mm_load_ps (cents + 4)));
     }
 
     // One sample: where it reads (in the state's lanes) and the cosines after the step.
