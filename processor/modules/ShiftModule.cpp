@@ -1413,13 +1413,20 @@ struct ReadsFeed
     void
     take (int from, int to) noexcept
     {
-        // The rule: four samples a group, all before the lines' end, in straight-line code.
-        if (to - from == 4 && to <= wrap)
+        // The rule: four samples a group, all before the lines' end, in straight-line code; other
+        // counts before the lines' end need no choice of slot either.
+        if (to <= wrap)
         {
-            float* const left = lineLeft + start + from;
-            float* const right = lineRight + start + from;
-            for (int j = 0; j < 4; ++j)
-                step (premixedLeft[from + j], premixedRight[from + j], left[j], right[j]);
+            float* const left = lineLeft + start;
+            float* const right = lineRight + start;
+            if (to - from == 4)
+            {
+                for (int j = from; j < from + 4; ++j)
+                    step (premixedLeft[j], premixedRight[j], left[j], right[j]);
+                return;
+            }
+            for (int j = from; j < to; ++j)
+                step (premixedLeft[j], premixedRight[j], left[j], right[j]);
             return;
         }
         to = std::min (to, count);
