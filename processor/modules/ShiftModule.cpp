@@ -1255,6 +1255,16 @@ struct PairCourse
 
         // A countdown of c takes its next ratio at sample c - 1 (at once when c <= 1), then
         // every 32 samples, from the shift at that sample.
+        // Most runs are shorter than 64 samples, so that each grain takes at most two ratios and
+        // both grains' fit one vector: B's then start at lane 2, and one set of powers serves.
+        const auto dueCount = [n] (bool modulated, int countdown) noexcept {
+            return modulated ? std::max (n - std::max (countdown - 1, 0) + 31, 0) / 32 : 0;
+        };
+        const int dueA = dueCount (modulatedA, countdownA), dueB = dueCount (modulatedB, countdownB);
+        if (dueA + dueB == 0)
+            return;
+        if (dueA <= 2 && dueB <= 2)
+            nextB = 2;
         alignas (16) float cents[2 * mostDue] = {};
         const auto due = [&cents, modulationFrom, modulationStride, n] (int countdown, float depth, float shift,
                                                                         int lane) noexcept {
@@ -1264,9 +1274,10 @@ struct PairCourse
         if (modulatedA)
             due (countdownA, a->modDepthCents, a->shiftCents, 0);
         if (modulatedB)
-            due (countdownB, b->modDepthCents, b->shiftCents, mostDue);
+            due (countdownB, b->modDepthCents, b->shiftCents, nextB);
         _mm_store_ps (dueRatios, ratioOfLanes (_mm_load_ps (cents)));
-        _mm_store_ps (dueRatios + 4, ratioOfLanes (_mm_load_ps (cents + 4)));
+        if (nextB + dueB > 4)
+            _mm_store_ps (dueRatios + 4, ratioOfLanes (_mm_load_ps (cents + 4)));
     }
 
     // One sample: where it reads (in the state's lanes) and the cosines after the step.
@@ -1402,13 +1413,20 @@ struct ReadsFeed
     void
     take (int from, int to) noexcept
     {
-        // The rule: four samples a group, all before the lines' end, in straight-line code.
-        if (to - from == 4 && to <= wrap)
+        // The rule: four samples a group, all before the lines' end, in straight-line code; other
+        // counts before the lines' end need no choice of slot either.
+        if (to <= wrap)
         {
-            float* const left = lineLeft + start + from;
-            float* const right = lineRight + start + from;
-            for (int j = 0; j < 4; ++j)
-                step (premixedLeft[from + j], premixedRight[from + j], left[j], right[j]);
+            float* const left = lineLeft + start;
+            float* const right = lineRight + start;
+            if (to - from == 4)
+            {
+                for (int j = from; j < from + 4; ++j)
+                    step (premixedLeft[j], premixedRight[j], left[j], right[j]);
+                return;
+            }
+            for (int j = from; j < to; ++j)
+                step (premixedLeft[j], premixedRight[j], left[j], right[j]);
             return;
         }
         to = std::min (to, count);
@@ -1703,48 +1721,44 @@ hermiteWindows (__m512 t, __m512 ym1, __m512 y0, __m512 y1, __m512 y2) noexcept
     return _mm512_add_ps (y0, _mm512_mul_ps (t, middle));
 }
 
-// low in the lower eight lanes, high in the upper eight.
-__attribute__ ((target ("avx512f,avx512vl"), always_inline)) inline __m512 joinHalves (__m256 low, __m256 high) noexcept
-{
-    return _mm512_castpd_ps (
-        _mm512_insertf64x4 (_mm512_castps_pd (_mm512_castps256_ps512 (low)), _mm256_castps_pd (high), 1));
-}
-
 // Both grains' reads of a group, when both sound and neither reaches the lines' ends in the run
 // (PairCourse::wraps false), times their gains: each grain's taps come from its own windows as
 // in readFourWindow(), and the interpolation and the gains of both go in the two halves of
-// AVX-512 vectors, lane by lane the same operations.
+// AVX-512 vectors, lane by lane the same operations. Each permute picks two taps of one grain
+// (both channels), so that four permutes and four block shuffles give the four taps of both.
 __attribute__ ((target ("avx512f,avx512vl"), always_inline)) inline void
 readPairWindows (const float* left, const float* right, __m128 xA, __m128 xB, __m128 hA, __m128 hB, __m256& a,
                  __m256& b) noexcept
 {
-    const __m128i iA = _mm_cvttps_epi32 (xA), iB = _mm_cvttps_epi32 (xB);
-    const int firstA = _mm_cvtsi128_si32 (iA), firstB = _mm_cvtsi128_si32 (iB);
-    const __m256i offsetsA = _mm256_broadcastsi128_si256 (_mm_sub_epi32 (iA, _mm_set1_epi32 (firstA)));
-    const __m256i offsetsB = _mm256_broadcastsi128_si256 (_mm_sub_epi32 (iB, _mm_set1_epi32 (firstB)));
+    const __m256 x = _mm256_insertf128_ps (_mm256_castps128_ps256 (xA), xB, 1);
+    const __m256i i = _mm256_cvttps_epi32 (x);
+    const int firstA = _mm_cvtsi128_si32 (_mm256_castsi256_si128 (i));
+    const int firstB = _mm_cvtsi128_si32 (_mm256_extracti128_si256 (i, 1));
+    // Each grain's offsets from its first position, A's in the low four lanes, B's in the next.
+    const __m512i offsets = _mm512_castsi256_si512 (_mm256_sub_epi32 (i, _mm256_shuffle_epi32 (i, 0)));
+    const __m512i offsetsA = _mm512_shuffle_i32x4 (offsets, offsets, _MM_SHUFFLE (0, 0, 0, 0));
+    const __m512i offsetsB = _mm512_shuffle_i32x4 (offsets, offsets, _MM_SHUFFLE (1, 1, 1, 1));
     const __m512 leftA = _mm512_loadu_ps (left + firstA - 1), rightA = _mm512_loadu_ps (right + firstA - 1);
     const __m512 leftB = _mm512_loadu_ps (left + firstB - 1), rightB = _mm512_loadu_ps (right + firstB - 1);
     constexpr std::uintptr_t ahead = 2048;
     for (const float* table : { left + firstA, right + firstA, left + firstB, right + firstB })
         _mm_prefetch (reinterpret_cast<const char*> (reinterpret_cast<std::uintptr_t> (table) + ahead), _MM_HINT_T0);
-    // Lambdas would not take the target attribute, so each step is spelt out.
-    const __m256i step0 = _mm256_setr_epi32 (0, 0, 0, 0, 16, 16, 16, 16);
-    const __m256i step1 = _mm256_setr_epi32 (1, 1, 1, 1, 17, 17, 17, 17);
-    const __m256i step2 = _mm256_setr_epi32 (2, 2, 2, 2, 18, 18, 18, 18);
-    const __m256i step3 = _mm256_setr_epi32 (3, 3, 3, 3, 19, 19, 19, 19);
-    const __m512 ym1 =
-        joinHalves (windowTap (leftA, rightA, offsetsA, step0), windowTap (leftB, rightB, offsetsB, step0));
-    const __m512 y0 =
-        joinHalves (windowTap (leftA, rightA, offsetsA, step1), windowTap (leftB, rightB, offsetsB, step1));
-    const __m512 y1 =
-        joinHalves (windowTap (leftA, rightA, offsetsA, step2), windowTap (leftB, rightB, offsetsB, step2));
-    const __m512 y2 =
-        joinHalves (windowTap (leftA, rightA, offsetsA, step3), windowTap (leftB, rightB, offsetsB, step3));
-    const __m128 tA = _mm_sub_ps (xA, _mm_cvtepi32_ps (iA)), tB = _mm_sub_ps (xB, _mm_cvtepi32_ps (iB));
-    const __m512 t = joinHalves (_mm256_insertf128_ps (_mm256_castps128_ps256 (tA), tA, 1),
-                                 _mm256_insertf128_ps (_mm256_castps128_ps256 (tB), tB, 1));
-    const __m512 gains = joinHalves (_mm256_insertf128_ps (_mm256_castps128_ps256 (hA), hA, 1),
-                                     _mm256_insertf128_ps (_mm256_castps128_ps256 (hB), hB, 1));
+    // Taps 0 and 1 (left, right, left, right), then taps 2 and 3.
+    const __m512i first = _mm512_setr_epi32 (0, 0, 0, 0, 16, 16, 16, 16, 1, 1, 1, 1, 17, 17, 17, 17);
+    const __m512i second = _mm512_setr_epi32 (2, 2, 2, 2, 18, 18, 18, 18, 3, 3, 3, 3, 19, 19, 19, 19);
+    const __m512 firstA01 = _mm512_permutex2var_ps (leftA, _mm512_add_epi32 (offsetsA, first), rightA);
+    const __m512 firstA23 = _mm512_permutex2var_ps (leftA, _mm512_add_epi32 (offsetsA, second), rightA);
+    const __m512 firstB01 = _mm512_permutex2var_ps (leftB, _mm512_add_epi32 (offsetsB, first), rightB);
+    const __m512 firstB23 = _mm512_permutex2var_ps (leftB, _mm512_add_epi32 (offsetsB, second), rightB);
+    // Each tap of A in the lower eight lanes and of B in the upper eight.
+    const __m512 ym1 = _mm512_shuffle_f32x4 (firstA01, firstB01, _MM_SHUFFLE (1, 0, 1, 0));
+    const __m512 y0 = _mm512_shuffle_f32x4 (firstA01, firstB01, _MM_SHUFFLE (3, 2, 3, 2));
+    const __m512 y1 = _mm512_shuffle_f32x4 (firstA23, firstB23, _MM_SHUFFLE (1, 0, 1, 0));
+    const __m512 y2 = _mm512_shuffle_f32x4 (firstA23, firstB23, _MM_SHUFFLE (3, 2, 3, 2));
+    const __m512 fractions = _mm512_castps256_ps512 (_mm256_sub_ps (x, _mm256_cvtepi32_ps (i)));
+    const __m512 t = _mm512_shuffle_f32x4 (fractions, fractions, _MM_SHUFFLE (1, 1, 0, 0));
+    const __m512 h = _mm512_castps256_ps512 (_mm256_insertf128_ps (_mm256_castps128_ps256 (hA), hB, 1));
+    const __m512 gains = _mm512_shuffle_f32x4 (h, h, _MM_SHUFFLE (1, 1, 0, 0));
     const __m512 both =
         _mm512_mul_ps (_mm512_add_ps (hermiteWindows (t, ym1, y0, y1, y2), _mm512_set1_ps (1.0e-8f)), gains);
     a = _mm512_castps512_ps256 (both);
