@@ -119,11 +119,34 @@ PELLIN_AVX512 inline __m512 clampLanes (__m512 x, __m512 lower, __m512 upper) no
     return _mm512_mask_blend_ps (aboveLower, lower, inner);
 }
 
+// GCC 12 reports the deliberately undefined pass-through operand of some AVX-512 intrinsics.
+# pragma GCC diagnostic push
+# pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+# pragma GCC diagnostic ignored "-Wuninitialized"
+// With lower < upper (neither NaN) the same clamp is max (x, lower) then min (., upper): the
+// instructions return their second operand unless the first compares greater (less), so a NaN x
+// still gives lower, and an x at or below lower gives lower, which min keeps.
+PELLIN_AVX512 inline __m512 clampOrderedLanes (__m512 x, __m512 lower, __m512 upper) noexcept
+{
+    return _mm512_min_ps (_mm512_max_ps (x, lower), upper);
+}
+
 PELLIN_AVX512 void clampAvx512 (float* dst, const float* a, float lower, float upper, int n) noexcept
 {
     const auto lv = _mm512_set1_ps (lower);
     const auto uv = _mm512_set1_ps (upper);
     int i = 0;
+    if (lower < upper)
+    {
+        for (; i + 16 <= n; i += 16)
+            _mm512_storeu_ps (dst + i, clampOrderedLanes (_mm512_loadu_ps (a + i), lv, uv));
+        if (i < n)
+        {
+            const auto m = tailMask (n - i);
+            _mm512_mask_storeu_ps (dst + i, m, clampOrderedLanes (_mm512_maskz_loadu_ps (m, a + i), lv, uv));
+        }
+        return;
+    }
     for (; i + 16 <= n; i += 16)
         _mm512_storeu_ps (dst + i, clampLanes (_mm512_loadu_ps (a + i), lv, uv));
     if (i < n)
@@ -132,6 +155,7 @@ PELLIN_AVX512 void clampAvx512 (float* dst, const float* a, float lower, float u
         _mm512_mask_storeu_ps (dst + i, m, clampLanes (_mm512_maskz_loadu_ps (m, a + i), lv, uv));
     }
 }
+# pragma GCC diagnostic pop
 # undef PELLIN_AVX512
 # define PELLIN_HAS_AVX512_KERNELS 1
 #endif

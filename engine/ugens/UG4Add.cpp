@@ -1,5 +1,6 @@
 #include "engine/ugens/UG4Add.h"
 
+#include "engine/ugens/BlockKernels.h"
 #include "engine/ugens/UGHelpers.h"
 
 UG4Add::UG4Add() noexcept
@@ -77,6 +78,16 @@ void UG4Add::processBlock (int n) noexcept
             continue;
         constantSum = first ? *in[i] : constantSum + *in[i];
         first = false;
+    }
+
+    if constexpr (numConstant == 3)
+    {
+        // One per-sample input: the shared element-wise kernel adds the constant sum to it.
+        constexpr int varying = isConstant (0) ? isConstant (1) ? isConstant (2) ? 3 : 2 : 1 : 0;
+        blockKernels::addConstant (out, in[varying], constantSum, n);
+        in[varying] += n;
+        out += n;
+        return;
     }
 
     const float* p0 = in[0];

@@ -20,9 +20,19 @@ bool UGBounds::configure() noexcept
     stride = inputs.stride (0);
     // Silence stays silence only where the clamp of 0 is 0; otherwise it becomes a constant bound.
     if (inputs.isZero (0) && lowerBound <= 0.0f && 0.0f <= upperBound)
+    {
         outputs.setZero (0);
+        kernel = Kernel::skip;
+    }
     else if (inputs.isConstant (0))
+    {
         outputs.setConstant (0);
+        kernel = Kernel::once;
+    }
+    else
+    {
+        kernel = Kernel::block;
+    }
     if (inputs.isChanging (0))
         outputs.setChanging (0);
     return true;
@@ -30,12 +40,11 @@ bool UGBounds::configure() noexcept
 
 void UGBounds::process (int n) noexcept
 {
-    const auto& port = outputs[0];
-    if (port.zero)
+    if (kernel == Kernel::skip)
     {
         outputs.skip (0);
     }
-    else if (port.constant)
+    else if (kernel == Kernel::once)
     {
         outputs.writeConstant (0, clamp (*in, lowerBound, upperBound));
     }

@@ -25,9 +25,18 @@ public:
     }
 
 private:
+    // What process() does, chosen by configure() so that it need not read the output's flags.
+    enum class Kernel : uint8_t
+    {
+        skip,
+        once,
+        block
+    };
+
     const float* in = nullptr;
     float* out = nullptr;
     int stride = 1;
     float upperBound = 1.0f;
     float lowerBound = -1.0f;
+    Kernel kernel = Kernel::block;
 };

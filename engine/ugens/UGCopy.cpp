@@ -18,9 +18,19 @@ bool UGCopy::configure() noexcept
 {
     stride = inputs.stride (0);
     if (inputs.isZero (0))
+    {
         outputs.setZero (0);
+        kernel = Kernel::skip;
+    }
     else if (inputs.isConstant (0))
+    {
         outputs.setConstant (0);
+        kernel = Kernel::once;
+    }
+    else
+    {
+        kernel = Kernel::block;
+    }
     if (inputs.isChanging (0))
         outputs.setChanging (0);
     return true;
@@ -28,12 +38,11 @@ bool UGCopy::configure() noexcept
 
 void UGCopy::process (int n) noexcept
 {
-    const auto& port = outputs[0];
-    if (port.zero)
+    if (kernel == Kernel::skip)
     {
         outputs.skip (0);
     }
-    else if (port.constant)
+    else if (kernel == Kernel::once)
     {
         outputs.writeConstant (0, *in);
     }

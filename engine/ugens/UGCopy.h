@@ -19,7 +19,16 @@ public:
     void handleEvent (const EngineEvent&) noexcept override {}
 
 private:
+    // What process() does, chosen by configure() so that it need not read the output's flags.
+    enum class Kernel : uint8_t
+    {
+        skip,
+        once,
+        block
+    };
+
     const float* in = nullptr;
     float* out = nullptr;
     int stride = 1;
+    Kernel kernel = Kernel::block;
 };

@@ -5,6 +5,10 @@
 #if defined(__SSE2__)
 # include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+# include <immintrin.h>
+# define UGNOISE_WIDE 1
+#endif
 
 namespace
 {
@@ -76,13 +80,93 @@ inline void storeSamples (float* o, __m128i lo, __m128i hi) noexcept
     _mm_storeu_ps (o + 4, _mm_mul_ps (_mm_cvtepi32_ps (hi), scale));
 }
 #endif
+
+#if UGNOISE_WIDE
+# define UGNOISE_AVX512 __attribute__ ((target ("avx512f")))
+// GCC 12 reports the deliberately undefined pass-through operand of some AVX-512 intrinsics.
+# pragma GCC diagnostic push
+# pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+# pragma GCC diagnostic ignored "-Wuninitialized"
+
+UGNOISE_AVX512 inline void storeSamples (float* o, __m512i states) noexcept
+{
+    _mm512_storeu_ps (o, _mm512_mul_ps (_mm512_cvtepi32_ps (states), _mm512_set1_ps (4.656613e-10f)));
+}
+
+UGNOISE_AVX512 inline uint32_t lastLane (__m512i states) noexcept
+{
+    return static_cast<uint32_t> (
+        _mm_cvtsi128_si32 (_mm_shuffle_epi32 (_mm512_extracti32x4_epi32 (states, 3), _MM_SHUFFLE (3, 3, 3, 3))));
+}
+
+// As the eight-lane loop of generate(), sixteen consecutive states to a vector, each jumping
+// sixteen steps; n is at least 32. Returns the last state written, at index *done - 1.
+UGNOISE_AVX512 uint32_t generateAvx512 (uint32_t s, float* o, int n, int* done) noexcept
+{
+    alignas (64) uint32_t steps[16];
+    const auto stepByStep = [&s, &steps] {
+        for (auto& step : steps)
+        {
+            s = UGNoise::nextState (s);
+            step = s;
+        }
+    };
+
+    stepByStep();
+    __m512i v = _mm512_load_si512 (steps);
+    storeSamples (o, v);
+    const __m512i a16 = _mm512_set1_epi32 (static_cast<int> (multiplierPower (16)));
+    const __m512i c16 = _mm512_set1_epi32 (static_cast<int> (incrementSum (16)));
+    const __m512i special = _mm512_set1_epi32 (static_cast<int> (stateBeforeAllOnes()));
+    int i = 16;
+    for (; i + 16 <= n; i += 16)
+    {
+        __m512i next = _mm512_add_epi32 (_mm512_mullo_epi32 (v, a16), c16);
+        if ((_mm512_cmpeq_epi32_mask (v, special) | _mm512_cmpeq_epi32_mask (next, special)) != 0)
+        {
+            s = lastLane (v);
+            stepByStep();
+            next = _mm512_load_si512 (steps);
+        }
+        v = next;
+        storeSamples (o + i, v);
+    }
+    *done = i;
+    return lastLane (v);
+}
+# pragma GCC diagnostic pop
+#endif
 } // namespace
+
+UGNoise::Kernel UGNoise::kernel =
+    UGNoise::isSupported (UGNoise::Kernel::avx512) ? UGNoise::Kernel::avx512 : UGNoise::Kernel::plain;
+
+bool UGNoise::isSupported (Kernel k) noexcept
+{
+    switch (k)
+    {
+        case Kernel::plain:
+            return true;
+        case Kernel::avx512:
+#if UGNOISE_WIDE
+            __builtin_cpu_init();
+            return __builtin_cpu_supports ("avx512f");
+#else
+            return false;
+#endif
+    }
+    return false;
+}
 
 uint32_t UGNoise::generate (uint32_t s, float* o, int n) noexcept
 {
     int i = 0;
+#if UGNOISE_WIDE
+    if (n >= 32 && kernel == Kernel::avx512)
+        s = generateAvx512 (s, o, n, &i);
+#endif
 #if defined(__SSE2__)
-    if (n >= 16)
+    if (i == 0 && n >= 16)
     {
         // Eight consecutive states in two vectors, each jumping eight steps. A jump is only the
         // generator's own steps when none of the states it steps from (the eight it starts from

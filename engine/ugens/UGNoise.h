@@ -42,7 +42,27 @@ public:
         what n generator steps give, computed several steps at a time. */
     static uint32_t generate (uint32_t state, float* out, int n) noexcept;
 
+    /** The code generate() runs, all giving the same samples: the baseline eight steps at a time,
+        or sixteen to a vector for processors with AVX-512. */
+    enum class Kernel
+    {
+        plain,
+        avx512
+    };
+    /** Whether this build and processor can run the kernel. */
+    static bool isSupported (Kernel kernel) noexcept;
+    /** [not audio thread] Picks the kernel (tests); an unsupported one leaves the choice
+        unchanged. The widest supported is picked at start-up. */
+    static void setKernel (Kernel k) noexcept
+    {
+        if (isSupported (k))
+            kernel = k;
+    }
+    static Kernel getKernel() noexcept { return kernel; }
+
 private:
+    static Kernel kernel;
+
     uint32_t state;
     float* out = nullptr;
     bool noiseFlag = true;

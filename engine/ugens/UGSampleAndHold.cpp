@@ -27,15 +27,21 @@ bool UGSampleAndHold::configure() noexcept
     triggerStride = inputs.stride (1);
     const bool heldIsZero = std::fabs (held) <= silenceThreshold;
 
+    kernel = Kernel::block;
     if (inputs.isConstant (1))
     {
         outputs.setConstant (0);
+        kernel = Kernel::once;
         if (heldIsZero)
+        {
             outputs.setZero (0);
+            kernel = Kernel::skip;
+        }
     }
     else if (inputs.isZero (0) && heldIsZero)
     {
         outputs.setZero (0);
+        kernel = Kernel::skip;
     }
 
     if (inputs.isChanging (1) && ! inputs.isConstant (0))
@@ -45,12 +51,11 @@ bool UGSampleAndHold::configure() noexcept
 
 void UGSampleAndHold::process (int n) noexcept
 {
-    const auto& port = outputs[0];
-    if (port.zero)
+    if (kernel == Kernel::skip)
     {
         outputs.skip (0);
     }
-    else if (port.constant)
+    else if (kernel == Kernel::once)
     {
         // A constant trigger cannot cross: no sampling, and the previous trigger stays as it was.
         outputs.writeConstant (0, held);

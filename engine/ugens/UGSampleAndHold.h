@@ -36,6 +36,14 @@ private:
         return held;
     }
 
+    // What process() does, chosen by configure() so that it need not read the output's flags.
+    enum class Kernel : uint8_t
+    {
+        skip,
+        once,
+        block
+    };
+
     const float* signal = nullptr;
     const float* trigger = nullptr;
     float* out = nullptr;
@@ -44,4 +52,5 @@ private:
     float held = 0.0f;
     float previousTrigger = 0.0f;
     float threshold = 0.0f;
+    Kernel kernel = Kernel::block;
 };

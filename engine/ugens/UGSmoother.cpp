@@ -28,7 +28,8 @@ void UGSmoother::bindPorts()
 bool UGSmoother::configure() noexcept
 {
     stride = inputs.stride (0);
-    if (inputs.isZero (0) && std::fabs (lastOutput) <= 0.00004f)
+    silent = inputs.isZero (0) && std::fabs (lastOutput) <= 0.00004f;
+    if (silent)
         outputs.setZero (0);
     else if (inputs.isChanging (0))
         outputs.setChanging (0);
@@ -38,7 +39,7 @@ bool UGSmoother::configure() noexcept
 void UGSmoother::process (int n) noexcept
 {
     // A zero output keeps the state: the filter resumes from it when the input returns.
-    if (outputs[0].zero)
+    if (silent)
     {
         outputs.skip (0);
         return;
@@ -479,7 +480,7 @@ void UGSmoother::processBatch (Module* const* modules, int count, int n) noexcep
     for (int k = 0; k < count; ++k)
     {
         auto* m = static_cast<UGSmoother*> (modules[k]);
-        if (m->outputs[0].zero || m->stride == 0)
+        if (m->silent || m->stride == 0)
         {
             m->process (n);
             continue;

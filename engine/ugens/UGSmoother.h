@@ -64,6 +64,9 @@ private:
     const float* in = nullptr;
     float* out = nullptr;
     int stride = 1;
+    // The output's zero flag of this sub-block, kept here so that processing need not read the
+    // output's flags.
+    bool silent = false;
     float state = 0.0f;
     float coefficient = 0.075f;
     float lastOutput = 0.0f;

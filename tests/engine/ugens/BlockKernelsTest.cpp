@@ -75,6 +75,15 @@ std::vector<std::vector<float>> runAll()
             blockKernels::clamp (out.data(), pa, b[static_cast<size_t> (offset)], b[static_cast<size_t> (offset + 8)],
                                  n);
             results.push_back (out);
+            // Ordered, equal (signed zeros too), reversed and NaN bounds.
+            const float nan = std::numeric_limits<float>::quiet_NaN();
+            const float bounds[][2] = { { -1.5f, 2.0f }, { 2.0f, -1.5f }, { -0.0f, 0.0f }, { 0.0f, -0.0f },
+                                        { 1.0f, 1.0f },  { nan, 1.0f },   { -1.0f, nan },  { -0.0f, 1e-30f } };
+            for (const auto& bound : bounds)
+            {
+                blockKernels::clamp (out.data(), pa, bound[0], bound[1], n);
+                results.push_back (out);
+            }
             std::vector<float> inPlace (a.begin() + offset, a.begin() + offset + n);
             blockKernels::add (inPlace.data(), inPlace.data(), pb, n);
             blockKernels::addConstant (inPlace.data(), inPlace.data(), 0.25f, n);

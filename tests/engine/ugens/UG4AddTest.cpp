@@ -14,51 +14,52 @@ TEST (UG4Add, EveryMixOfConstantAndPerSampleInputsSumsInTheKernelsOrder)
 {
     // Inputs whose sums round differently in different orders, so the kernel's order shows.
     const float constants[4] = { 1e8f, 3.0f, -1e8f, 0.7f };
-    const int n = 9;
-    for (int mask = 0; mask < 16; ++mask)
-    {
-        SCOPED_TRACE (testing::Message() << "constant inputs mask " << mask);
-        EngineHarness h;
-        std::vector<std::vector<float>> signals;
-        for (int i = 0; i < 4; ++i)
+    // Blocks shorter and longer than one vector, with a partial last vector.
+    for (int n : { 9, 37 })
+        for (int mask = 0; mask < 16; ++mask)
         {
-            const bool isConstant = (mask & (1 << i)) != 0;
-            signals.push_back (isConstant ? std::vector<float> (n, constants[i])
-                                          : makeSignal (n, [i, &constants] (int k) {
-                                                return constants[i] + static_cast<float> (k) * 0.5f;
-                                            }));
-            h.addSignal (10 + i, isConstant ? std::vector<float> { constants[i] } : signals.back(),
-                         isConstant ? Flags::constant : Flags::perSample);
-        }
-        auto* add = addUG<UG4Add> (h, add4Type, 2);
-        for (int i = 0; i < 4; ++i)
-            h.connect (10 + i, 0, 2, i);
-        h.listenTo (2, 0);
-        const auto out = h.render (n);
-
-        EXPECT_EQ (flagsOf (add), mask == 15 ? constantFlags : noFlags);
-        for (size_t k = 0; k < static_cast<size_t> (n); ++k)
-        {
-            float constantSum = 0.0f, sum = 0.0f;
-            bool firstC = true, firstV = true;
-            for (size_t i = 0; i < 4; ++i)
+            SCOPED_TRACE (testing::Message() << "block of " << n << ", constant inputs mask " << mask);
+            EngineHarness h;
+            std::vector<std::vector<float>> signals;
+            for (int i = 0; i < 4; ++i)
             {
-                const float v = signals[i][k];
-                if (mask == 15 || (mask & (1 << i)) == 0)
-                {
-                    sum = firstV ? v : sum + v;
-                    firstV = false;
-                }
-                else
-                {
-                    constantSum = firstC ? v : constantSum + v;
-                    firstC = false;
-                }
+                const bool isConstant = (mask & (1 << i)) != 0;
+                signals.push_back (isConstant ? std::vector<float> (static_cast<size_t> (n), constants[i])
+                                              : makeSignal (n, [i, &constants] (int k) {
+                                                    return constants[i] + static_cast<float> (k) * 0.5f;
+                                                }));
+                h.addSignal (10 + i, isConstant ? std::vector<float> { constants[i] } : signals.back(),
+                             isConstant ? Flags::constant : Flags::perSample);
             }
-            const float expected = (mask == 0 || mask == 15) ? sum : constantSum + sum;
-            EXPECT_EQ (out[k], expected) << "sample " << k;
+            auto* add = addUG<UG4Add> (h, add4Type, 2);
+            for (int i = 0; i < 4; ++i)
+                h.connect (10 + i, 0, 2, i);
+            h.listenTo (2, 0);
+            const auto out = h.render (n);
+
+            EXPECT_EQ (flagsOf (add), mask == 15 ? constantFlags : noFlags);
+            for (size_t k = 0; k < static_cast<size_t> (n); ++k)
+            {
+                float constantSum = 0.0f, sum = 0.0f;
+                bool firstC = true, firstV = true;
+                for (size_t i = 0; i < 4; ++i)
+                {
+                    const float v = signals[i][k];
+                    if (mask == 15 || (mask & (1 << i)) == 0)
+                    {
+                        sum = firstV ? v : sum + v;
+                        firstV = false;
+                    }
+                    else
+                    {
+                        constantSum = firstC ? v : constantSum + v;
+                        firstC = false;
+                    }
+                }
+                const float expected = (mask == 0 || mask == 15) ? sum : constantSum + sum;
+                EXPECT_EQ (out[k], expected) << "sample " << k;
+            }
         }
-    }
 }
 
 TEST (UG4Add, OnlyInputsZeroAndTwoConnected)

@@ -107,19 +107,28 @@ TEST (UGNoise, GeneratingManyStepsAtOnceIsTheStepsOneByOne)
         starts.push_back (back);
         back = (back - 1u) * inverse; // the state whose step gives back
     }
-    for (const uint32_t start : starts)
-        for (const int n : { 1, 7, 8, 15, 16, 17, 24, 31, 64, 128, 200 })
-        {
-            SCOPED_TRACE (testing::Message() << "start " << start << " n " << n);
-            std::vector<float> out (static_cast<size_t> (n) + 1, 5.0f);
-            const uint32_t end = UGNoise::generate (start, out.data(), n);
-            uint32_t s = start;
-            for (int i = 0; i < n; ++i)
+    const auto chosen = UGNoise::getKernel();
+    for (const auto kernel : { UGNoise::Kernel::plain, UGNoise::Kernel::avx512 })
+    {
+        if (! UGNoise::isSupported (kernel))
+            continue;
+        UGNoise::setKernel (kernel);
+        for (const uint32_t start : starts)
+            for (const int n : { 1, 7, 8, 15, 16, 17, 24, 31, 32, 33, 47, 48, 64, 128, 200 })
             {
-                s = UGNoise::nextState (s);
-                ASSERT_EQ (out[static_cast<size_t> (i)], UGNoise::toSample (s)) << i;
+                SCOPED_TRACE (testing::Message()
+                              << "kernel " << static_cast<int> (kernel) << " start " << start << " n " << n);
+                std::vector<float> out (static_cast<size_t> (n) + 1, 5.0f);
+                const uint32_t end = UGNoise::generate (start, out.data(), n);
+                uint32_t s = start;
+                for (int i = 0; i < n; ++i)
+                {
+                    s = UGNoise::nextState (s);
+                    ASSERT_EQ (out[static_cast<size_t> (i)], UGNoise::toSample (s)) << i;
+                }
+                EXPECT_EQ (end, s);
+                EXPECT_EQ (out.back(), 5.0f);
             }
-            EXPECT_EQ (end, s);
-            EXPECT_EQ (out.back(), 5.0f);
-        }
+    }
+    UGNoise::setKernel (chosen);
 }
