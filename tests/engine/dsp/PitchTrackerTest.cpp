@@ -285,6 +285,21 @@ uint32_t bitsOf (float x)
     std::memcpy (&b, &x, sizeof b);
     return b;
 }
+
+/** The scalar kernel's difference function of a window of the given samples, indexed by lag
+    (index 0 unused). */
+std::vector<float> scalarDifferences (const std::vector<float>& s)
+{
+    const int size = static_cast<int> (s.size());
+    PitchTracker reference (44100.0f, size, size, 1);
+    reference.setKernel (PitchTracker::Kernel::scalar);
+    reference.process (size, s.data());
+    const int half = size / 2;
+    std::vector<float> expected (static_cast<size_t> (half));
+    for (int lag = 1; lag < half; lag += PitchTracker::maxRun)
+        reference.differenceRun (lag, std::min (PitchTracker::maxRun, half - lag), expected.data() + lag);
+    return expected;
+}
 } // namespace
 
 TEST (PitchTracker, EveryKernelComputesTheScalarDifferenceFunction)
@@ -299,17 +314,15 @@ TEST (PitchTracker, EveryKernelComputesTheScalarDifferenceFunction)
     for (int size : { 8, 10, 40, 64, 70, 90, 100, 134, 1024, 1030, 1048 })
     {
         SCOPED_TRACE (size);
-        PitchTracker reference (44100.0f, size, size, 1);
-        reference.setKernel (PitchTracker::Kernel::scalar);
         std::vector<float> s (static_cast<size_t> (size));
         for (size_t i = 0; i < s.size(); ++i)
             s[i] = noise() * (i % 7 == 0 ? 1000.0f : 1.0f) + 0.3f * std::sin (0.05f * static_cast<float> (i));
+        PitchTracker reference (44100.0f, size, size, 1);
+        reference.setKernel (PitchTracker::Kernel::scalar);
         reference.process (size, s.data());
 
         const int half = size / 2;
-        std::vector<float> expected (static_cast<size_t> (half));
-        for (int lag = 1; lag < half; lag += PitchTracker::maxRun)
-            reference.differenceRun (lag, std::min (PitchTracker::maxRun, half - lag), expected.data() + lag);
+        const auto expected = scalarDifferences (s);
 
         for (auto kernel : allKernels)
         {
@@ -362,13 +375,8 @@ TEST (PitchTracker, EveryKernelKeepsTheScalarBitsAtTheEdgesOfTheFloats)
             }
             s[0] = 0.5f; // audible, so the window takes the block
 
-            PitchTracker reference (44100.0f, size, size, 1);
-            reference.setKernel (PitchTracker::Kernel::scalar);
-            reference.process (size, s.data());
             const int half = size / 2;
-            std::vector<float> expected (static_cast<size_t> (half));
-            for (int lag = 1; lag < half; lag += PitchTracker::maxRun)
-                reference.differenceRun (lag, std::min (PitchTracker::maxRun, half - lag), expected.data() + lag);
+            const auto expected = scalarDifferences (s);
             if (p == 2)
             {
                 EXPECT_TRUE (

@@ -6,6 +6,7 @@
 #include "tests/engine/TestModules.h"
 #include "tests/engine/ugens/UGTestSupport.h"
 
+#include <utility>
 #include <vector>
 
 using namespace ugtest;
@@ -137,6 +138,15 @@ TEST (UGInertiaV, TheFirstBlockJumpsWhateverJumpFirstSays)
 
 namespace
 {
+/** One output's samples of n samples of processing with the given events. */
+std::vector<float> renderOutput (AudioEngine& engine, std::vector<EngineEvent> events, int n)
+{
+    std::vector<float> result (static_cast<size_t> (n));
+    float* outs[1] = { result.data() };
+    engine.process (nullptr, outs, n, events.data(), static_cast<int> (events.size()), false);
+    return result;
+}
+
 /** Two voices, each a glide (3) through a gain (8); the output chain adds voice 0's gain and
     voice 1's glide itself (1). With voice batching the glides' buffers are their own, so a glide
     at its target holds still and is skipped; without, it runs every sub-block. */
@@ -165,10 +175,7 @@ struct TwoVoiceGlides
 
     std::vector<float> render (std::vector<EngineEvent> events, int n)
     {
-        std::vector<float> result (static_cast<size_t> (n));
-        float* outs[1] = { result.data() };
-        engine.process (nullptr, outs, n, events.data(), static_cast<int> (events.size()), false);
-        return result;
+        return renderOutput (engine, std::move (events), n);
     }
 
     bool steady (int v) const { return engine.getModule (v, 3)->isSteady(); }
@@ -254,10 +261,7 @@ TEST (UGInertiaV, AGlideInAVoiceThatAFadeEndsRunsAsIfNeverSkipped)
         }
         std::vector<float> render (std::vector<EngineEvent> events, int n)
         {
-            std::vector<float> result (static_cast<size_t> (n));
-            float* outs[1] = { result.data() };
-            engine.process (nullptr, outs, n, events.data(), static_cast<int> (events.size()), false);
-            return result;
+            return renderOutput (engine, std::move (events), n);
         }
         VoiceManager_Unmanaged voices { 2 };
         AudioEngine engine;
