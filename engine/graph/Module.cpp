@@ -18,6 +18,9 @@ OutputPorts::~OutputPorts()
 
 bool OutputPorts::init (int moduleIdx, int numPorts, AudioEngine* owner, int chainId)
 {
+    if (ownsTable)
+        delete[] ports;
+    ownsTable = false;
     moduleIndex = moduleIdx;
     count = numPorts;
     engine = owner;
@@ -67,6 +70,9 @@ InputPorts::~InputPorts()
 
 bool InputPorts::init (AudioEngine* owner, int numPorts)
 {
+    if (ownsTable)
+        delete[] ports;
+    ownsTable = false;
     silence = owner != nullptr ? owner->getSilentBuffer() : nullptr;
     count = numPorts;
     ports = owner != nullptr ? owner->makePortTable<InputPort> (numPorts) : nullptr;
