@@ -374,7 +374,15 @@ __attribute__ ((target ("avx512f"))) inline void transposeBlockToRows (const flo
     for (int k = 0; k < 16; ++k)
         r[k] = _mm512_load_ps (in[first + k]);
     transpose16 (r);
-    const auto valid = static_cast<__mmask16> (n - first >= 16 ? 0xffff : (1u << (n - first)) - 1u);
+    // Whole blocks take plain stores: a masked store costs the processor more even when every
+    // lane is written.
+    if (n - first >= 16)
+    {
+        for (int k = 0; k < lanes; ++k)
+            _mm512_storeu_ps (rows[k] + first, r[k]);
+        return;
+    }
+    const auto valid = static_cast<__mmask16> ((1u << (n - first)) - 1u);
     for (int k = 0; k < lanes; ++k)
         _mm512_mask_storeu_ps (rows[k] + first, valid, r[k]);
 }
