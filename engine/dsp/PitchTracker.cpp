@@ -250,6 +250,9 @@ constexpr int avx2Run = 8 * static_cast<int> (avx2Groups);
 constexpr size_t avx512Groups = 2;
 constexpr int avx512Run = 16 * static_cast<int> (avx512Groups);
 constexpr int windowPadding = 32;
+// Floats of storage beyond the window and its padding that the window slides over before its
+// kept samples are moved back to the start.
+constexpr int slideRoom = 2048;
 static_assert (avx2Run <= PitchTracker::maxRun && avx512Run <= PitchTracker::maxRun);
 static_assert (avx512Run + 1 <= PitchTracker::maxRun);
 static_assert (PitchTracker::maxRun <= 64, "the search keeps a run's candidates in 64 bits");
@@ -387,16 +390,19 @@ PitchTracker::PitchTracker (float rate, int size, int hop, int numHistory)
 {
     if (windowSize > 0)
     {
-        // The padding is for the aligned wide loads, which may reach past the window's end.
-        const auto allocated = static_cast<size_t> (windowSize + windowPadding);
-        window = static_cast<float*> (allocAligned (allocated * sizeof (float)));
-        if (window == nullptr)
+        // The padding is for the aligned wide loads, which may reach past the window's end
+        // (what they read there is never used).
+        storageSize = windowSize + windowPadding + slideRoom;
+        const auto allocated = static_cast<size_t> (storageSize);
+        storage = static_cast<float*> (allocAligned (allocated * sizeof (float)));
+        if (storage == nullptr)
             throw std::bad_alloc();
-        std::memset (window, 0, allocated * sizeof (float));
+        std::memset (storage, 0, allocated * sizeof (float));
+        window = storage;
     }
 }
 
-PitchTracker::~PitchTracker() { freeAligned (window); }
+PitchTracker::~PitchTracker() { freeAligned (storage); }
 
 void PitchTracker::clearWindow() noexcept
 {
@@ -441,7 +447,23 @@ float PitchTracker::process (int numSamples, const float* samples) noexcept
     {
         const int length = std::min (hopSize, numSamples - start);
         const int kept = windowSize - length;
-        std::memmove (window, window + length, static_cast<size_t> (kept) * sizeof (float));
+        // The window moves on by the samples entered, as long as its start stays on a 64-byte
+        // line for the wide kernels and it stays inside the storage; only then are the kept
+        // samples moved, back to the start of the storage.
+        const bool slides = length % 16 == 0;
+        if (slides && (window - storage) + length + windowSize + windowPadding <= storageSize)
+        {
+            window += length;
+        }
+        else if (slides)
+        {
+            std::memmove (storage, window + length, static_cast<size_t> (kept) * sizeof (float));
+            window = storage;
+        }
+        else
+        {
+            std::memmove (window, window + length, static_cast<size_t> (kept) * sizeof (float));
+        }
         for (int i = 0; i < length; ++i)
         {
             const float x = samples[start + i];

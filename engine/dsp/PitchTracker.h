@@ -106,6 +106,10 @@ private:
     int windowSize;
     int hopSize;
     float silenceThreshold = 0.01f;
+    // The window slides along a longer block of storage, so that entering samples moves none of
+    // the kept ones until it reaches the end (see process()).
+    float* storage = nullptr;
+    int storageSize = 0;
     float* window = nullptr;
     bool windowClear = true;
     int historyLength;

@@ -13,23 +13,6 @@ namespace
 {
 // The shortest block whose saw runs in lanes.
 constexpr int sawLanesMinimum = 64;
-
-// The first index from from on (or n) whose phase is on the other side of one half than low
-// says, as the square's comparison x < 0.5 takes it.
-int firstOtherSide (const float* x, int from, int n, bool low) noexcept
-{
-    int i = from;
-#if defined(__SSE2__)
-    const __m128 half = _mm_set1_ps (0.5f);
-    const int same = low ? 0xf : 0;
-    for (; i + 4 <= n; i += 4)
-        if (_mm_movemask_ps (_mm_cmplt_ps (_mm_loadu_ps (x + i), half)) != same)
-            break;
-#endif
-    while (i < n && (x[i] < 0.5f) == low)
-        ++i;
-    return i;
-}
 } // namespace
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -65,6 +48,32 @@ __attribute__ ((target ("avx512f"))) int sineAvx512 (const float* x, float* o, i
     }
     return i;
 }
+
+// firstOtherSide() sixteen phases at a time: the first index from i on, below n, whose phase is
+// on the other side of one half than low says, or the index where fewer than sixteen are left.
+__attribute__ ((target ("avx512f"))) int firstOtherSideAvx512 (const float* x, int i, int n, bool low) noexcept
+{
+    const __m512 half = _mm512_set1_ps (0.5f);
+    const unsigned same = low ? 0xffffu : 0u;
+    for (; i + 16 <= n; i += 16)
+    {
+        const unsigned below = _mm512_cmp_ps_mask (_mm512_loadu_ps (x + i), half, _CMP_LT_OQ);
+        if (below != same)
+            return i + __builtin_ctz (below ^ same);
+    }
+    return i;
+}
+
+// o[i] = v for i from begin to end, sixteen at a time.
+__attribute__ ((target ("avx512f"))) void fillAvx512 (float* o, int begin, int end, float v) noexcept
+{
+    const __m512 value = _mm512_set1_ps (v);
+    int i = begin;
+    for (; i + 16 <= end; i += 16)
+        _mm512_storeu_ps (o + i, value);
+    if (i < end)
+        _mm512_mask_storeu_ps (o + i, static_cast<__mmask16> ((1u << (end - i)) - 1u), value);
+}
 } // namespace
 # pragma GCC diagnostic pop
 
@@ -74,6 +83,51 @@ bool UGLFO::sawLanes = UGLFO::canRunWideSine();
 bool UGLFO::wideSine = false;
 bool UGLFO::sawLanes = false;
 #endif
+
+namespace
+{
+// The first index from from on (or n) whose phase is on the other side of one half than low
+// says, as the square's comparison x < 0.5 takes it.
+int firstOtherSide (const float* x, int from, int n, bool low, bool wide) noexcept
+{
+    int i = from;
+#if UGLFO_WIDE_SINE
+    if (wide)
+    {
+        // Where it stops with sixteen or more left, i is the answer, which the loops below
+        // leave as it is.
+        i = firstOtherSideAvx512 (x, i, n, low);
+    }
+#else
+    (void) wide;
+#endif
+#if defined(__SSE2__)
+    const __m128 half = _mm_set1_ps (0.5f);
+    const int same = low ? 0xf : 0;
+    for (; i + 4 <= n; i += 4)
+        if (_mm_movemask_ps (_mm_cmplt_ps (_mm_loadu_ps (x + i), half)) != same)
+            break;
+#endif
+    while (i < n && (x[i] < 0.5f) == low)
+        ++i;
+    return i;
+}
+
+// o[begin .. end - 1] = v.
+void fillSettled (float* o, int begin, int end, float v, bool wide) noexcept
+{
+#if UGLFO_WIDE_SINE
+    if (wide)
+    {
+        fillAvx512 (o, begin, end, v);
+        return;
+    }
+#else
+    (void) wide;
+#endif
+    std::fill (o + begin, o + end, v);
+}
+} // namespace
 
 bool UGLFO::canRunWideSine() noexcept
 {
@@ -377,8 +431,8 @@ void UGLFO::processShape (int n) noexcept
             y = next;
             if (settled)
             {
-                const int end = firstOtherSide (x, i + 1, n, x[i] < 0.5f);
-                std::fill (o + i + 1, o + end, y);
+                const int end = firstOtherSide (x, i + 1, n, x[i] < 0.5f, wideSine);
+                fillSettled (o, i + 1, end, y, wideSine);
                 i = end;
             }
             else

@@ -35,10 +35,12 @@ public:
     static float shapeSample (float x, float y) noexcept;
 
     /** Whether this build and processor can run the wide kernels: the sine eight samples at a
-        time and the saw in lanes (AVX-512). */
+        time, the settled square's scans and fills sixteen at a time and the saw in lanes
+        (AVX-512). */
     static bool canRunWideSine() noexcept;
-    /** [not audio thread] Switches the eight-sample sine of every LFO on (where it can run) or
-        off; both give the same floats. It is on wherever it can run. */
+    /** [not audio thread] Switches the eight-sample sine and the sixteen-sample settled square
+        of every LFO on (where they can run) or off; both ways give the same floats. On wherever
+        they can run. */
     static void setWideSine (bool on) noexcept;
     static bool getWideSine() noexcept { return wideSine; }
 

@@ -54,16 +54,34 @@ void UGLinearCrossfade::process (int n) noexcept
     if (stridePosition == 0)
     {
         const float m = mixPosition (*inPosition, offset);
+        // Strides are 0 (one value for the sub-block, so one product for every sample) or 1, in
+        // loops of their own, which the compiler widens.
         if (inputs.isZero (0))
         {
-            for (int i = 0; i < n; ++i, b += strideB)
-                o[i] = m * *b;
+            if (strideB == 0)
+            {
+                fillBuffer (o, m * *b, n);
+            }
+            else
+            {
+                for (int i = 0; i < n; ++i)
+                    o[i] = m * b[i];
+                b += n;
+            }
         }
         else if (inputs.isZero (1))
         {
             const float g = 1.0f - m;
-            for (int i = 0; i < n; ++i, a += strideA)
-                o[i] = g * *a;
+            if (strideA == 0)
+            {
+                fillBuffer (o, g * *a, n);
+            }
+            else
+            {
+                for (int i = 0; i < n; ++i)
+                    o[i] = g * a[i];
+                a += n;
+            }
         }
         else if (std::fabs (m) <= silenceThreshold)
         {
@@ -76,6 +94,13 @@ void UGLinearCrossfade::process (int n) noexcept
             copyOrFill (inB, strideB, n);
             out += n;
             return;
+        }
+        else if (strideA == 1 && strideB == 1)
+        {
+            for (int i = 0; i < n; ++i)
+                o[i] = a[i] + m * (b[i] - a[i]);
+            a += n;
+            b += n;
         }
         else
         {

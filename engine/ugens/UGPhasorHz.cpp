@@ -7,6 +7,52 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+# include <immintrin.h>
+# define UGPHASORHZ_WIDE_RUNS 1
+// GCC 12 reports the deliberately undefined pass-through operand of some AVX-512 intrinsics.
+# pragma GCC diagnostic push
+# pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+# pragma GCC diagnostic ignored "-Wuninitialized"
+namespace
+{
+// run[k] = p + float (k) * delta for k below count, sixteen at a time: the same two operations
+// on the same operands for every sample (k is exact in a float).
+__attribute__ ((target ("avx512f"))) void fillRunAvx512 (float* run, float p, float delta, int count) noexcept
+{
+    const __m512 start = _mm512_set1_ps (p), step = _mm512_set1_ps (delta), sixteen = _mm512_set1_ps (16.0f);
+    __m512 k = _mm512_setr_ps (0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f, 9.0f, 10.0f, 11.0f, 12.0f, 13.0f,
+                               14.0f, 15.0f);
+    int i = 0;
+    for (; i + 16 <= count; i += 16)
+    {
+        _mm512_storeu_ps (run + i, _mm512_add_ps (start, _mm512_mul_ps (k, step)));
+        k = _mm512_add_ps (k, sixteen);
+    }
+    if (i < count)
+    {
+        const auto m = static_cast<__mmask16> ((1u << (count - i)) - 1u);
+        _mm512_mask_storeu_ps (run + i, m, _mm512_add_ps (start, _mm512_mul_ps (k, step)));
+    }
+}
+} // namespace
+# pragma GCC diagnostic pop
+#endif
+
+bool UGPhasorHz::wideRuns = UGPhasorHz::canRunWideRuns();
+
+bool UGPhasorHz::canRunWideRuns() noexcept
+{
+#if UGPHASORHZ_WIDE_RUNS
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx512f");
+#else
+    return false;
+#endif
+}
+
+void UGPhasorHz::setWideRuns (bool on) noexcept { wideRuns = on && canRunWideRuns(); }
+
 UGPhasorHz::UGPhasorHz() noexcept
 {
     numInputs = 1;
@@ -146,8 +192,13 @@ float UGPhasorHz::accumulate (float p, float inc, float* o, int n) noexcept
 
         const int count = static_cast<int> (std::min<int64_t> (length + 1, n - i));
         float* run = o + i;
-        for (int k = 0; k < count; ++k)
-            run[k] = p + static_cast<float> (k) * delta;
+#if UGPHASORHZ_WIDE_RUNS
+        if (wideRuns)
+            fillRunAvx512 (run, p, delta, count);
+        else
+#endif
+            for (int k = 0; k < count; ++k)
+                run[k] = p + static_cast<float> (k) * delta;
         p = run[count - 1] + inc;
         i += count;
     }

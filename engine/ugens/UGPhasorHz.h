@@ -31,7 +31,16 @@ public:
         gives, computed in runs that need no chain of additions. */
     static float accumulate (float p, float inc, float* out, int n) noexcept;
 
+    /** Whether this processor can write the runs sixteen samples at a time (AVX-512). */
+    static bool canRunWideRuns() noexcept;
+    /** [not audio thread] Switches the sixteen-sample runs on (where the processor has them) or
+        off; they are on by default where available. For tests. */
+    static void setWideRuns (bool on) noexcept;
+    static bool getWideRuns() noexcept { return wideRuns; }
+
 private:
+    static bool wideRuns;
+
     void updateIncrement (float frequency) noexcept
     {
         if (std::abs (lastFrequency - frequency) > 0.00004f)

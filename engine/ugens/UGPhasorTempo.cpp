@@ -8,6 +8,52 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+# include <immintrin.h>
+# define UGPHASORTEMPO_WIDE_RUNS 1
+// GCC 12 reports the deliberately undefined pass-through operand of some AVX-512 intrinsics.
+# pragma GCC diagnostic push
+# pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+# pragma GCC diagnostic ignored "-Wuninitialized"
+namespace
+{
+// run[k] = float (p + double (k) * delta) for k below count, eight at a time: the same
+// operations on the same operands for every sample (k is exact in a double).
+__attribute__ ((target ("avx512f"))) void fillRunAvx512 (float* run, double p, double delta, int count) noexcept
+{
+    const __m512d start = _mm512_set1_pd (p), step = _mm512_set1_pd (delta), eight = _mm512_set1_pd (8.0);
+    __m512d k = _mm512_setr_pd (0.0, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0);
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        _mm256_storeu_ps (run + i, _mm512_cvtpd_ps (_mm512_add_pd (start, _mm512_mul_pd (k, step))));
+        k = _mm512_add_pd (k, eight);
+    }
+    for (; i < count; ++i)
+        run[i] = static_cast<float> (p + static_cast<double> (i) * delta);
+}
+} // namespace
+# pragma GCC diagnostic pop
+#endif
+
+#if UGPHASORTEMPO_WIDE_RUNS
+bool UGPhasorTempo::wideRuns = UGPhasorTempo::canRunWideRuns();
+#else
+bool UGPhasorTempo::wideRuns = false;
+#endif
+
+bool UGPhasorTempo::canRunWideRuns() noexcept
+{
+#if UGPHASORTEMPO_WIDE_RUNS
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx512f");
+#else
+    return false;
+#endif
+}
+
+void UGPhasorTempo::setWideRuns (bool on) noexcept { wideRuns = on && canRunWideRuns(); }
+
 UGPhasorTempo::UGPhasorTempo() noexcept
 {
     numOutputs = 2;
@@ -123,8 +169,13 @@ double UGPhasorTempo::advance (double p, double inc, float* o, int n) noexcept
 
         const int count = static_cast<int> (std::min<int64_t> (length + 1, n - i));
         float* run = o + i;
-        for (int k = 0; k < count; ++k)
-            run[k] = static_cast<float> (p + static_cast<double> (k) * delta);
+#if UGPHASORTEMPO_WIDE_RUNS
+        if (wideRuns)
+            fillRunAvx512 (run, p, delta, count);
+        else
+#endif
+            for (int k = 0; k < count; ++k)
+                run[k] = static_cast<float> (p + static_cast<double> (k) * delta);
         p = (p + static_cast<double> (count - 1) * delta) + inc;
         if (p >= 1.0)
             p -= 1.0;

@@ -32,7 +32,16 @@ public:
         double addition's, computed in runs that need no chain of additions. */
     static double advance (double p, double inc, float* out, int n) noexcept;
 
+    /** Whether this processor can write the runs eight samples at a time (AVX-512). */
+    static bool canRunWideRuns() noexcept;
+    /** [not audio thread] Switches the eight-sample runs on (where the processor has them) or
+        off; both give the same floats. On wherever they can run. For tests. */
+    static void setWideRuns (bool on) noexcept;
+    static bool getWideRuns() noexcept { return wideRuns; }
+
 private:
+    static bool wideRuns;
+
     int32_t numerator = 1;
     int32_t denominator = 4;
     double increment = 0.0;

@@ -7,6 +7,61 @@
 #if defined(__SSE2__)
 # include <xmmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+# include <immintrin.h>
+# define UGSAMPLEANDHOLD_WIDE_SCAN 1
+// GCC 12 reports the deliberately undefined pass-through operand of some AVX-512 intrinsics.
+# pragma GCC diagnostic push
+# pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+# pragma GCC diagnostic ignored "-Wuninitialized"
+namespace
+{
+// The rises of sixteen trigger samples at a time, each compared with the one before it (the
+// first with before), for the groups of whole sixteens from i on: each group without a rise is
+// written as held; the scan stops at the first group with one and returns its index, with before
+// then holding the trigger sample ahead of it. All of a group's trigger samples are read before
+// its output is written, as the four-sample loop reads them.
+__attribute__ ((target ("avx512f"))) int holdUntilRiseAvx512 (const float* trigger, float* o, int i, int n,
+                                                              float threshold, float held, float& before) noexcept
+{
+    const __m512 level = _mm512_set1_ps (threshold);
+    const __m512 value = _mm512_set1_ps (held);
+    __m512 last = _mm512_set1_ps (before);
+    for (; i + 16 <= n; i += 16)
+    {
+        const __m512 g = _mm512_loadu_ps (trigger + i);
+        // Lane 0 the sample before the group, lanes 1 to 15 the group's first fifteen.
+        const __m512 previous =
+            _mm512_castsi512_ps (_mm512_alignr_epi32 (_mm512_castps_si512 (g), _mm512_castps_si512 (last), 15));
+        const __mmask16 rises =
+            _mm512_cmp_ps_mask (previous, level, _CMP_LE_OS) & _mm512_cmp_ps_mask (g, level, _CMP_GT_OS);
+        if (rises != 0)
+            break;
+        last = g;
+        _mm512_storeu_ps (o + i, value);
+    }
+    before = _mm_cvtss_f32 (_mm512_castps512_ps128 (_mm512_permutexvar_ps (_mm512_set1_epi32 (15), last)));
+    return i;
+}
+} // namespace
+# pragma GCC diagnostic pop
+
+bool UGSampleAndHold::wideScan = UGSampleAndHold::canRunWideScan();
+#else
+bool UGSampleAndHold::wideScan = false;
+#endif
+
+bool UGSampleAndHold::canRunWideScan() noexcept
+{
+#if UGSAMPLEANDHOLD_WIDE_SCAN
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx512f");
+#else
+    return false;
+#endif
+}
+
+void UGSampleAndHold::setWideScan (bool on) noexcept { wideScan = on && canRunWideScan(); }
 
 UGSampleAndHold::UGSampleAndHold() noexcept
 {
@@ -71,8 +126,23 @@ void UGSampleAndHold::process (int n) noexcept
             // kept in a register, since the output may share the trigger's buffer.
             const __m128 level = _mm_set1_ps (threshold);
             __m128 before = _mm_set1_ps (previousTrigger);
+# if UGSAMPLEANDHOLD_WIDE_SCAN
+            const bool wide = wideScan;
+# endif
             for (; i + 4 <= n; i += 4)
             {
+# if UGSAMPLEANDHOLD_WIDE_SCAN
+                // Stretches without a rise sixteen samples at a time, up to the group with one.
+                if (wide && (i & 15) == 0 && i + 16 <= n)
+                {
+                    float last = _mm_cvtss_f32 (before);
+                    const int next = holdUntilRiseAvx512 (trigger, o, i, n, threshold, held, last);
+                    before = _mm_set1_ps (last);
+                    i = next;
+                    if (i + 4 > n)
+                        break;
+                }
+# endif
                 const __m128 g = _mm_loadu_ps (trigger + i);
                 const __m128 previous = _mm_move_ss (_mm_shuffle_ps (g, g, _MM_SHUFFLE (2, 1, 0, 3)), before);
                 const int rises =

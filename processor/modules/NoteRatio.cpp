@@ -7,6 +7,46 @@
 #if defined(__SSE2__)
 # include <emmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+# include <immintrin.h>
+# define NOTERATIO_WIDE_SCAN 1
+namespace
+{
+// Writes held to o for the groups of sixteen samples of x from i on that hold no note (no
+// sample above 0), up to the first group that holds one or the point where fewer than sixteen
+// are left, and returns that index. Each group is read before it is written, as the four-sample
+// loop reads its groups, since the output may share the input's buffer.
+__attribute__ ((target ("avx512f"))) int holdUntilNoteAvx512 (const float* x, float* o, int i, int n,
+                                                              float held) noexcept
+{
+    const __m512 zero = _mm512_setzero_ps();
+    const __m512 value = _mm512_set1_ps (held);
+    for (; i + 16 <= n; i += 16)
+    {
+        if (_mm512_cmp_ps_mask (_mm512_loadu_ps (x + i), zero, _CMP_GT_OS) != 0)
+            break;
+        _mm512_storeu_ps (o + i, value);
+    }
+    return i;
+}
+} // namespace
+
+bool NoteRatio::wideScan = NoteRatio::canRunWideScan();
+#else
+bool NoteRatio::wideScan = false;
+#endif
+
+bool NoteRatio::canRunWideScan() noexcept
+{
+#if NOTERATIO_WIDE_SCAN
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx512f");
+#else
+    return false;
+#endif
+}
+
+void NoteRatio::setWideScan (bool on) noexcept { wideScan = on && canRunWideScan(); }
 
 NoteRatio::NoteRatio()
 {
@@ -117,8 +157,22 @@ void NoteRatio::process (int n) noexcept
     if (stride == 1)
     {
         const __m128 zero = _mm_setzero_ps();
+# if NOTERATIO_WIDE_SCAN
+        const bool wide = wideScan;
+# endif
         for (; i + 4 <= n; i += 4, x += 4)
         {
+# if NOTERATIO_WIDE_SCAN
+            if (wide && (i & 15) == 0 && i + 16 <= n)
+            {
+                const int held = holdUntilNoteAvx512 (x, out, 0, n - i, current);
+                out += held;
+                x += held;
+                i += held;
+                if (i + 4 > n)
+                    break;
+            }
+# endif
             const __m128 notes = _mm_loadu_ps (x);
             if (_mm_movemask_ps (_mm_cmpgt_ps (notes, zero)) == 0)
             {

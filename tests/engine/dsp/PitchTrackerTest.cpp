@@ -273,6 +273,36 @@ TEST (PitchTracker, EstimatesAreTheDifferenceFunctionWrittenOut)
     }
 }
 
+TEST (PitchTracker, TheWindowHoldsTheLatestSamplesAsItMovesOn)
+{
+    // Calls of lengths that let the window move on along its storage and reach the storage's
+    // end again and again, and of lengths that do not; after each call the window holds the
+    // latest samples, and the estimate is the one written out for them.
+    unsigned seed = 11;
+    const auto noise = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float> (seed >> 8) / 16777216.0f - 0.5f;
+    };
+    auto s = sine (331.0, 40000);
+    for (auto& x : s)
+        x += 0.05f * noise();
+    PitchTracker t (44100.0f, 1024, 1024, 1);
+    size_t entered = 0;
+    int calls = 0;
+    for (const int length :
+         { 1024, 256, 256, 256, 256, 256, 256, 256, 256, 256, 256, 100, 256, 256, 48,  512, 256, 256,
+           256,  256, 256, 256, 256, 256, 256, 33,  256, 256, 256, 256, 256, 256, 256, 256, 256, 256 })
+    {
+        const float f = t.process (length, s.data() + entered);
+        entered += static_cast<size_t> (length);
+        const std::vector<float> latest (s.begin() + static_cast<std::ptrdiff_t> (entered) - 1024,
+                                         s.begin() + static_cast<std::ptrdiff_t> (entered));
+        ASSERT_EQ (std::memcmp (t.getWindow(), latest.data(), latest.size() * sizeof (float)), 0) << "call " << calls;
+        ASSERT_EQ (f, writtenOutEstimate (latest, 44100.0f)) << "call " << calls;
+        ++calls;
+    }
+}
+
 namespace
 {
 const PitchTracker::Kernel allKernels[] = { PitchTracker::Kernel::scalar, PitchTracker::Kernel::sse2,

@@ -298,9 +298,18 @@ TEST (UGLFO, ASquareThatHasSettledFollowsThePhaseToTheBit)
     phase.insert (phase.end(), 150, 0.75f);
 
     const auto expected = bitsOf (shapeSampleBySample (UGLFO::square, phase));
-    for (const auto& blocks :
-         std::vector<std::vector<int>> { { 1 }, { 3, 5, 7 }, { 128 }, { 4, 13, 64 }, { 2, 100, 31, 9, 128 } })
-        EXPECT_EQ (bitsOf (shapeInBlocks (UGLFO::square, phase, false, blocks)), expected);
+    const bool wide = UGLFO::getWideSine();
+    for (const bool wideKernels : { false, true })
+    {
+        if (wideKernels && ! UGLFO::canRunWideSine())
+            continue;
+        SCOPED_TRACE (wideKernels);
+        UGLFO::setWideSine (wideKernels);
+        for (const auto& blocks :
+             std::vector<std::vector<int>> { { 1 }, { 3, 5, 7 }, { 128 }, { 4, 13, 64 }, { 2, 100, 31, 9, 128 } })
+            EXPECT_EQ (bitsOf (shapeInBlocks (UGLFO::square, phase, false, blocks)), expected);
+    }
+    UGLFO::setWideSine (wide);
 }
 
 TEST (UGLFO, ASawRunInLanesIsItsSampleStepToTheBit)

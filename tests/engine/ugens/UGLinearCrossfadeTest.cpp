@@ -80,6 +80,24 @@ TEST (UGLinearCrossfade, ASilentSideScalesTheOther)
     EXPECT_EQ (flagsOf (both.fade), (PortFlags { true, true, true }));
 }
 
+TEST (UGLinearCrossfade, ASilentSideScalesAHeldOtherOnEverySample)
+{
+    // A held signal gives its first value to the first block and its last to the next.
+    struct Case
+    {
+        Flags flagsA, flagsB;
+        float first, next;
+    };
+    for (const Case c : { Case { Flags::zero, Flags::constant, 0.25f * b.front(), 0.25f * b.back() },
+                          Case { Flags::constant, Flags::zero, 0.75f * a.front(), 0.75f * a.back() } })
+    {
+        FadeRig r (c.flagsA, c.flagsB, { 0.25f }, Flags::constant);
+        r.h.send (makeValueEvent (0.0f).toOutputChain (2));
+        EXPECT_EQ (r.h.render (4), std::vector<float> (4, c.first));
+        EXPECT_EQ (r.h.render (3), std::vector<float> (3, c.next));
+    }
+}
+
 TEST (UGLinearCrossfade, AMovingPositionMixesSampleBySample)
 {
     FadeRig r (Flags::perSample, Flags::perSample, { -0.5f, -0.25f, 0.0f, 2.0f }, Flags::changing);

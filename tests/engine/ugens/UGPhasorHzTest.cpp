@@ -2,6 +2,7 @@
 
 #include "tests/engine/ugens/UGTestSupport.h"
 
+#include <cstring>
 #include <vector>
 
 using namespace ugtest;
@@ -126,20 +127,29 @@ TEST (UGPhasorHz, AccumulatingInRunsIsAddingSampleBySample)
         increments.push_back (static_cast<float> (m) * 1.4901161e-8f);
     }
 
-    for (const float p0 : phases)
-        for (const float inc : increments)
-            for (const int n : { 1, 5, 128, 3000 })
-            {
-                std::vector<float> out (static_cast<size_t> (n) + 1, -7.0f);
-                const float end = UGPhasorHz::accumulate (p0, inc, out.data(), n);
-                float p = p0;
-                for (int i = 0; i < n; ++i)
+    // Each way of writing the runs the processor has: sixteen samples at a time and plain.
+    const bool saved = UGPhasorHz::getWideRuns();
+    for (const bool wide : { false, true })
+    {
+        if (wide && ! UGPhasorHz::canRunWideRuns())
+            continue;
+        UGPhasorHz::setWideRuns (wide);
+        for (const float p0 : phases)
+            for (const float inc : increments)
+                for (const int n : { 1, 5, 17, 128, 3000 })
                 {
-                    ASSERT_EQ (out[static_cast<size_t> (i)], p)
-                        << "from " << p0 << " by " << inc << " sample " << i << " of " << n;
-                    p += inc;
+                    std::vector<float> out (static_cast<size_t> (n) + 1, -7.0f);
+                    const float end = UGPhasorHz::accumulate (p0, inc, out.data(), n);
+                    float p = p0;
+                    for (int i = 0; i < n; ++i)
+                    {
+                        ASSERT_EQ (std::memcmp (&out[static_cast<size_t> (i)], &p, sizeof p), 0)
+                            << "from " << p0 << " by " << inc << " sample " << i << " of " << n << " wide " << wide;
+                        p += inc;
+                    }
+                    ASSERT_EQ (end, p) << "from " << p0 << " by " << inc;
+                    ASSERT_EQ (out.back(), -7.0f);
                 }
-                ASSERT_EQ (end, p) << "from " << p0 << " by " << inc;
-                ASSERT_EQ (out.back(), -7.0f);
-            }
+    }
+    UGPhasorHz::setWideRuns (saved);
 }

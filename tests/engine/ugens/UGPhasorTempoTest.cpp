@@ -3,6 +3,7 @@
 #include "tests/engine/ugens/UGTestSupport.h"
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 using namespace ugtest;
@@ -144,22 +145,32 @@ TEST (UGPhasorTempo, AdvancingInRunsIsAddingSampleBySample)
         increments.push_back (static_cast<double> (m) * 2.7755575615628914e-17); // half a step of [0.25, 0.5)
     }
 
-    for (const double p0 : phases)
-        for (const double inc : increments)
-            for (const int n : { 1, 2, 3, 5, 17, 64, 128, 1000, 3000 })
-            {
-                std::vector<float> out (static_cast<size_t> (n) + 1, -7.0f);
-                const double end = UGPhasorTempo::advance (p0, inc, out.data(), n);
-                double p = p0;
-                for (int i = 0; i < n; ++i)
+    // Each way of writing the runs the processor has: eight samples at a time and plain.
+    const bool saved = UGPhasorTempo::getWideRuns();
+    for (const bool wide : { false, true })
+    {
+        if (wide && ! UGPhasorTempo::canRunWideRuns())
+            continue;
+        UGPhasorTempo::setWideRuns (wide);
+        for (const double p0 : phases)
+            for (const double inc : increments)
+                for (const int n : { 1, 2, 3, 5, 17, 64, 128, 1000, 3000 })
                 {
-                    ASSERT_EQ (out[static_cast<size_t> (i)], static_cast<float> (p))
-                        << "from " << p0 << " by " << inc << " sample " << i << " of " << n;
-                    p += inc;
-                    if (p >= 1.0)
-                        p -= 1.0;
+                    std::vector<float> out (static_cast<size_t> (n) + 1, -7.0f);
+                    const double end = UGPhasorTempo::advance (p0, inc, out.data(), n);
+                    double p = p0;
+                    for (int i = 0; i < n; ++i)
+                    {
+                        const auto expected = static_cast<float> (p);
+                        ASSERT_EQ (std::memcmp (&out[static_cast<size_t> (i)], &expected, sizeof expected), 0)
+                            << "from " << p0 << " by " << inc << " sample " << i << " of " << n << " wide " << wide;
+                        p += inc;
+                        if (p >= 1.0)
+                            p -= 1.0;
+                    }
+                    ASSERT_EQ (end, p) << "from " << p0 << " by " << inc;
+                    ASSERT_EQ (out.back(), -7.0f);
                 }
-                ASSERT_EQ (end, p) << "from " << p0 << " by " << inc;
-                ASSERT_EQ (out.back(), -7.0f);
-            }
+    }
+    UGPhasorTempo::setWideRuns (saved);
 }

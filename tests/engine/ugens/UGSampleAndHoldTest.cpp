@@ -93,43 +93,59 @@ TEST (UGSampleAndHold, SilentSignalAndNothingHeldIsZero)
 TEST (UGSampleAndHold, EveryBlockLengthHoldsWhatSampleBySampleHolds)
 {
     // Rises on every position of a group of four, two in a row, touches of the threshold and a
-    // trigger that starts above it; a changing and a constant signal.
-    std::vector<float> signal, trigger;
+    // trigger that starts above it; then rises far apart, with long stretches below and above
+    // the threshold between them and one on every position of a group of sixteen; a changing
+    // and a constant signal; the rises looked for four and sixteen samples at a time.
+    std::vector<float> signal, dense, sparse;
     unsigned seed = 17;
     for (int i = 0; i < 700; ++i)
     {
         seed = seed * 1664525u + 1013904223u;
         signal.push_back (static_cast<float> (seed >> 8) / 16777216.0f - 0.5f);
         const unsigned r = (seed >> 4) % 8;
-        trigger.push_back (r == 0 ? 0.5f : (r < 4 ? 0.9f : 0.1f));
+        dense.push_back (r == 0 ? 0.5f : (r < 4 ? 0.9f : 0.1f));
+        const int phase = i % 53;
+        sparse.push_back (phase < 20 + i / 53 % 16 ? 0.1f : (phase == 40 ? 0.5f : 0.9f));
     }
-    trigger[0] = 0.9f;
+    dense[0] = 0.9f;
 
-    for (const bool constantSignal : { false, true })
+    const bool wide = UGSampleAndHold::getWideScan();
+    for (const bool wideScan : { false, true })
     {
-        SCOPED_TRACE (constantSignal);
-        std::vector<float> expected;
-        float held = 0.0f, previous = 0.0f;
-        for (size_t i = 0; i < trigger.size(); ++i)
-        {
-            if (previous <= 0.5f && trigger[i] > 0.5f)
-                held = constantSignal ? 0.25f : signal[i];
-            previous = trigger[i];
-            expected.push_back (held);
-        }
-        for (const auto& blocks : std::vector<std::vector<int>> { { 1 }, { 3, 5, 7 }, { 128 }, { 4, 13, 64 } })
-        {
-            HoldRig r (0.5f);
-            r.feed (constantSignal ? std::vector<float> { 0.25f } : signal,
-                    constantSignal ? Flags::constant : Flags::perSample, trigger, Flags::perSample);
-            std::vector<float> out;
-            for (size_t k = 0; out.size() < trigger.size(); ++k)
+        if (wideScan && ! UGSampleAndHold::canRunWideScan())
+            continue;
+        UGSampleAndHold::setWideScan (wideScan);
+        for (const auto* trigger : { &dense, &sparse })
+            for (const bool constantSignal : { false, true })
             {
-                const int n = std::min (blocks[k % blocks.size()], static_cast<int> (trigger.size() - out.size()));
-                const auto block = r.h.renderAll (n);
-                out.insert (out.end(), block[0].begin(), block[0].end());
+                SCOPED_TRACE (testing::Message() << "wide " << wideScan << " sparse " << (trigger == &sparse)
+                                                 << " constant " << constantSignal);
+                std::vector<float> expected;
+                float held = 0.0f, previous = 0.0f;
+                for (size_t i = 0; i < trigger->size(); ++i)
+                {
+                    if (previous <= 0.5f && (*trigger)[i] > 0.5f)
+                        held = constantSignal ? 0.25f : signal[i];
+                    previous = (*trigger)[i];
+                    expected.push_back (held);
+                }
+                for (const auto& blocks :
+                     std::vector<std::vector<int>> { { 1 }, { 3, 5, 7 }, { 128 }, { 4, 13, 64 }, { 17, 100, 36 } })
+                {
+                    HoldRig r (0.5f);
+                    r.feed (constantSignal ? std::vector<float> { 0.25f } : signal,
+                            constantSignal ? Flags::constant : Flags::perSample, *trigger, Flags::perSample);
+                    std::vector<float> out;
+                    for (size_t k = 0; out.size() < trigger->size(); ++k)
+                    {
+                        const int n =
+                            std::min (blocks[k % blocks.size()], static_cast<int> (trigger->size() - out.size()));
+                        const auto block = r.h.renderAll (n);
+                        out.insert (out.end(), block[0].begin(), block[0].end());
+                    }
+                    EXPECT_EQ (out, expected);
+                }
             }
-            EXPECT_EQ (out, expected);
-        }
     }
+    UGSampleAndHold::setWideScan (wide);
 }

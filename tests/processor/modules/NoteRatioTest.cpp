@@ -171,25 +171,43 @@ std::vector<float> playInBlocks (const std::vector<float>& values, const std::ve
 TEST (NoteRatioTest, TheOutputDoesNotDependOnTheBlockLengths)
 {
     // Notes alone, two and four in a row, on every position within groups of four, and negative
-    // values that are no notes.
-    std::vector<float> values (600, 0.0f);
+    // values that are no notes; then notes far apart, as the tracker gives them, on every
+    // position of a group of sixteen; looked for four and sixteen samples at a time.
+    std::vector<float> dense (600, 0.0f), sparse (1200, 0.0f);
     unsigned seed = 9;
-    for (size_t i = 0; i < values.size(); ++i)
+    for (size_t i = 0; i < dense.size(); ++i)
     {
         seed = seed * 1664525u + 1013904223u;
         const unsigned r = seed >> 24;
         if (r < 40 || (i >= 300 && i < 304) || (i >= 401 && i < 403))
-            values[i] = 40.0f + static_cast<float> (seed % 400) * 0.1f;
+            dense[i] = 40.0f + static_cast<float> (seed % 400) * 0.1f;
         else if (r < 50)
-            values[i] = -3.0f;
+            dense[i] = -3.0f;
     }
-    const auto oneByOne = playInBlocks (values, { 1 });
-    ASSERT_EQ (oneByOne.size(), values.size());
-    int changes = 0;
-    for (size_t i = 1; i < oneByOne.size(); ++i)
-        changes += oneByOne[i] != oneByOne[i - 1] ? 1 : 0;
-    EXPECT_GT (changes, 10);
+    for (size_t i = 37; i < sparse.size(); i += 69)
+        sparse[i] = 40.0f + static_cast<float> ((i * 37) % 400) * 0.1f;
+    sparse[500] = -2.0f;
 
-    for (const auto& blocks : std::vector<std::vector<int>> { { 4 }, { 3, 5, 7 }, { 128 }, { 13, 64, 2 } })
-        EXPECT_EQ (playInBlocks (values, blocks), oneByOne);
+    const bool wide = NoteRatio::getWideScan();
+    for (const bool wideScan : { false, true })
+    {
+        if (wideScan && ! NoteRatio::canRunWideScan())
+            continue;
+        NoteRatio::setWideScan (wideScan);
+        for (const auto* values : { &dense, &sparse })
+        {
+            SCOPED_TRACE (testing::Message() << "wide " << wideScan << " sparse " << (values == &sparse));
+            const auto oneByOne = playInBlocks (*values, { 1 });
+            ASSERT_EQ (oneByOne.size(), values->size());
+            int changes = 0;
+            for (size_t i = 1; i < oneByOne.size(); ++i)
+                changes += oneByOne[i] != oneByOne[i - 1] ? 1 : 0;
+            EXPECT_GT (changes, values == &sparse ? 3 : 10);
+
+            for (const auto& blocks :
+                 std::vector<std::vector<int>> { { 4 }, { 3, 5, 7 }, { 128 }, { 13, 64, 2 }, { 256, 17 } })
+                EXPECT_EQ (playInBlocks (*values, blocks), oneByOne);
+        }
+    }
+    NoteRatio::setWideScan (wide);
 }
