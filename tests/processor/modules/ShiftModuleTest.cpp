@@ -1126,3 +1126,63 @@ TEST (ShiftModuleBlockTest, AnOutputInTheBufferOfItsInputGivesWhatASeparateOneGi
             "mode " + std::to_string (mode) + ", ");
     }
 }
+
+// Blocks of uneven lengths in mode 1: a short block after a long one takes up the feedback the
+// long one left beside only a few reads. The shift then moves to the other filters and into the
+// dead band, the mode changes to 0 and back, and the module is reset, each while feedback may
+// still wait for the grain line. Every read path must give what sample after sample gives.
+TEST (ShiftModuleBlockTest, UnevenBlocksInModeOneGiveWhatSampleAfterSampleGives)
+{
+    constexpr int n = 36000; // the 300 ms lines fill after 13230 samples
+    std::vector<float> noise (static_cast<size_t> (n)), shift (static_cast<size_t> (n));
+    juce::Random random (23);
+    for (size_t i = 0; i < noise.size(); ++i)
+    {
+        noise[i] = random.nextFloat() * 2.0f - 1.0f;
+        const float cents[] = { 500.0f, -700.0f, 0.25f, 1200.0f };
+        shift[i] = cents[(i / 3100) % 4];
+    }
+    const int unevenBlocks[] = { 128, 9, 128, 128, 13, 5, 128, 64, 8, 128, 31, 4 };
+
+    const auto renderWith = [&] (bool sampleBySample, ShiftModule::Reads reads) {
+        ShiftRig rig (noise, { 120.0f }, shift, { 0.8f }, 1, { 0.0f });
+        rig.shift->setReads (reads);
+        rig.shift->handleEvent (EngineEvent (productMessage::grainRange).withFloat (0.0f));
+        rig.shift->handleEvent (EngineEvent (productMessage::grainSize).withFloat (12.0f));
+        rig.shift->applySetting ({ settingMaxDelayMs, 300 });
+        rig.shift->setSampleRate (static_cast<float> (rate));
+        std::vector<std::vector<float>> out (2);
+        size_t next = 0;
+        const auto take = [&] (int length) {
+            for (int done = 0; done < length;)
+            {
+                const int block =
+                    sampleBySample ? 1 : std::min (unevenBlocks[next++ % std::size (unevenBlocks)], length - done);
+                const auto part = rig.render (block, block);
+                for (size_t ch = 0; ch < 2; ++ch)
+                    out[ch].insert (out[ch].end(), part[ch].begin(), part[ch].end());
+                done += block;
+            }
+        };
+        take (22000);
+        rig.shift->handleEvent (EngineEvent (productMessage::shiftMode).withInt (0));
+        take (1000);
+        rig.shift->handleEvent (EngineEvent (productMessage::shiftMode).withInt (1));
+        take (6000);
+        rig.shift->reset();
+        take (n - 29000);
+        return out;
+    };
+
+    const auto single = renderWith (true, ShiftModule::Reads::sse2);
+    for (const auto reads : { ShiftModule::Reads::sse2, ShiftModule::Reads::avx2, ShiftModule::Reads::avx512 })
+    {
+        const auto blocked = renderWith (false, reads);
+        for (size_t ch = 0; ch < 2; ++ch)
+        {
+            ASSERT_EQ (blocked[ch].size(), single[ch].size());
+            EXPECT_EQ (firstDifference (blocked[ch], single[ch]), single[ch].size())
+                << "reads " << static_cast<int> (reads) << ", channel " << ch;
+        }
+    }
+}
