@@ -425,6 +425,8 @@ void PluginCore::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffe
     const int numInputRoutes = audioRenderer->getNumInputs();
     const int numOutputRoutes = audioRenderer->getNumOutputs();
     const bool routesFit = numInputRoutes <= maxEngineChannels && numOutputRoutes <= maxEngineChannels;
+    // The engine reads the tables' first entries only, one per route.
+    const int numTableEntries = routesFit ? juce::jmax (numInputRoutes, numOutputRoutes) : 0;
 
     for (int offset = 0; offset < numSamples;)
     {
@@ -446,7 +448,7 @@ void PluginCore::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffe
         // at the same memory.
         const float* inputs[maxEngineChannels];
         float* outputs[maxEngineChannels];
-        for (int i = 0; i < maxEngineChannels; ++i)
+        for (int i = 0; i < numTableEntries; ++i)
         {
             outputs[i] = i < numChannels ? sub.getWritePointer (i) : nullptr;
             inputs[i] = outputs[i];
