@@ -2108,13 +2108,24 @@ int ShiftModule::processRun (int first, int n) noexcept
     ReadsFeed besideReads {};
     if (feedBesideReads)
     {
+        // Each sample through the filters is a chain of three dependent steps, which the reads'
+        // work hides only while a group takes up a few of them: a run shorter than what is
+        // pending takes up only its share in mode 1, whose runs keep the rest pending ahead of
+        // their own (it still ends at the write position, and the count never grows by it).
         const int groups = padded / 4;
-        besideReads = ReadsFeed { pending.left->b1,   pending.left->y1,
-                                  pending.right->b1,  pending.right->y1,
-                                  pending.valuesLeft, pending.valuesRight,
-                                  buffers[0],         buffers[1],
-                                  pending.w0,         std::min (pending.count, length - pending.w0),
-                                  pending.count,      (pending.count + groups - 1) / groups };
+        const int taken = Mode == 1 ? std::min (pending.count, mostTakenPerGroup * groups) : pending.count;
+        besideReads = ReadsFeed { pending.left->b1,
+                                  pending.left->y1,
+                                  pending.right->b1,
+                                  pending.right->y1,
+                                  pending.valuesLeft,
+                                  pending.valuesRight,
+                                  buffers[0],
+                                  buffers[1],
+                                  pending.w0,
+                                  std::min (taken, length - pending.w0),
+                                  taken,
+                                  (taken + groups - 1) / groups };
     }
 
     alignas (16) float mixL[runSamples + 3], mixR[runSamples + 3], echoL4[runSamples + 3], echoR4[runSamples + 3];
@@ -2193,9 +2204,20 @@ int ShiftModule::processRun (int first, int n) noexcept
     {
         pending.left->y1 = besideReads.y1Left;
         pending.right->y1 = besideReads.y1Right;
-        pending.left->x1 = pending.lastLeft;
-        pending.right->x1 = pending.lastRight;
-        pending.left = pending.right = nullptr;
+        const int taken = besideReads.count;
+        if (taken == pending.count)
+        {
+            pending.left->x1 = pending.lastLeft;
+            pending.right->x1 = pending.lastRight;
+            pending.left = pending.right = nullptr;
+        }
+        else
+        {
+            std::copy (pending.valuesLeft + taken, pending.valuesLeft + pending.count, pending.valuesLeft);
+            std::copy (pending.valuesRight + taken, pending.valuesRight + pending.count, pending.valuesRight);
+            pending.w0 = pending.w0 + taken < length ? pending.w0 + taken : pending.w0 + taken - length;
+            pending.count -= taken;
+        }
     }
 
     // What the lines take and the output. Nothing here recurs but the filters of mode 1 and the
@@ -2246,8 +2268,8 @@ int ShiftModule::processRun (int first, int n) noexcept
     if constexpr (Mode == 1)
     {
         // A run whose shift keeps one side of the dead band runs one filter pair (or none).
-        // What the grain line takes; a run through one filter pair leaves it pending (nothing is
-        // pending here any more).
+        // What the grain line takes; a run through one filter pair leaves it pending, after what
+        // is still pending through the same pair.
         int ups = 0, downs = 0;
         if (s3 == 0)
         {
@@ -2269,24 +2291,33 @@ int ShiftModule::processRun (int first, int n) noexcept
         {
             OnePole& left = ups == r ? upLeft : downLeft;
             OnePole& right = ups == r ? upRight : downRight;
+            if (pending.left != &left)
+                flushFeedback();
+            // What is still pending ends at w0; its last inputs come before the run's. Otherwise
+            // the filters hold their state as the last input left it.
+            const bool joins = pending.left != nullptr;
+            const int at = joins ? pending.count : 0;
+            const float previousLeft = joins ? pending.lastLeft : left.x1;
+            const float previousRight = joins ? pending.lastRight : right.x1;
+            if (! joins)
+                pending.w0 = w0;
             pending.left = &left;
             pending.right = &right;
-            pending.w0 = w0;
-            pending.count = r;
-            // The filters hold their state as the last input left it: what was pending before
-            // is all in the line. Their inputs are only needed premixed, so they are summed and
-            // premixed in one pass.
+            pending.count = at + r;
+            // Their inputs are only needed premixed, so they are summed and premixed in one pass.
 # if defined(SHIFT_MODULE_WIDE_READS)
             auto* const premix = wide ? &premixedSumsWide : &premixedSums;
 # else
             (void) wide;
             auto* const premix = &premixedSums;
 # endif
-            pending.lastLeft = premix (left.a0, left.a1, left.x1, inL, gains, sumL, pending.valuesLeft, r);
-            pending.lastRight = premix (right.a0, right.a1, right.x1, inR, gains, sumR, pending.valuesRight, r);
+            pending.lastLeft = premix (left.a0, left.a1, previousLeft, inL, gains, sumL, pending.valuesLeft + at, r);
+            pending.lastRight =
+                premix (right.a0, right.a1, previousRight, inR, gains, sumR, pending.valuesRight + at, r);
         }
         else
         {
+            flushFeedback();
             alignas (16) float vL[runSamples], vR[runSamples];
 # if defined(SHIFT_MODULE_WIDE_READS)
             auto* const sums = wide ? &feedbackSumsWide : &feedbackSums;

@@ -164,6 +164,10 @@ private:
     static constexpr int runSamples = 128;
     // What a run leaves pending and the groups after it may add.
     static constexpr int pendingCapacity = 2 * runSamples;
+    // The most samples of what is pending that a mode-1 run takes up beside each group of four
+    // reads. At least four, so that a run takes up at least as many as it adds.
+    static constexpr int mostTakenPerGroup = 5;
+    static_assert (mostTakenPerGroup >= 4, "what is pending must not outgrow its capacity");
 
     /** A mode-1 run's feedback through one filter pair, not yet in the grain line, with that of
         the groups after it that go through the same pair: the next run takes it up beside its
