@@ -239,27 +239,37 @@ UGSMOOTHER_WIDE_TARGET inline void tileIn (const float* const* x, int v, int i, 
 }
 
 // The way back: eight vectors of one sample each to samples i to i + 7 of the rows of group v.
+// In-lane transposes leave each quarter of a vector holding four samples of one row; one
+// two-source permute then puts a row's first and last four side by side, for two rows at a
+// time. That takes one cross-lane shuffle per two rows fewer than joining and reordering the
+// quarters in separate steps, and on processors whose cross-lane shuffles share few pipes those
+// are what competes with the recursion.
 template <int lanes>
 UGSMOOTHER_WIDE_TARGET inline void tileOut (const __m512* t, int v, int i, float* const* o) noexcept
 {
-    __m512 w[8];
-    for (int k = 0; k < 4; ++k)
-    {
-        w[k] = _mm512_shuffle_f32x4 (t[k], t[k + 4], 0x44);
-        w[k + 4] = _mm512_shuffle_f32x4 (t[k], t[k + 4], 0xee);
-    }
-    transposeInLanes (w[0], w[1], w[2], w[3]);
-    transposeInLanes (w[4], w[5], w[6], w[7]);
-    // w[r] holds rows r and r + 8, their first and last four samples interleaved by quarter.
-    for (int r = 0; r < 8; ++r)
-    {
-        const int g = 16 * v + r;
-        const __m512 rows = _mm512_shuffle_f32x4 (w[r], w[r], 0xd8);
-        if (g < lanes)
-            _mm256_storeu_ps (o[g] + i, _mm512_castps512_ps256 (rows));
-        if (g + 8 < lanes)
-            _mm256_storeu_ps (o[g + 8] + i, _mm256_castpd_ps (_mm512_extractf64x4_pd (_mm512_castps_pd (rows), 1)));
-    }
+    // Quarters m and m + 1 of the first vector, each followed by the same quarter of the second.
+    const __m512i firstPair = _mm512_setr_epi32 (0, 1, 2, 3, 16, 17, 18, 19, 4, 5, 6, 7, 20, 21, 22, 23);
+    const __m512i secondPair = _mm512_setr_epi32 (8, 9, 10, 11, 24, 25, 26, 27, 12, 13, 14, 15, 28, 29, 30, 31);
+    __m512 u[8];
+    for (int k = 0; k < 8; ++k)
+        u[k] = t[k];
+    transposeInLanes (u[0], u[1], u[2], u[3]);
+    transposeInLanes (u[4], u[5], u[6], u[7]);
+    // Quarter m of u[e] now holds samples i to i + 3 of the row in lane 4 m + e, and quarter m of
+    // u[e + 4] the next four.
+    for (int e = 0; e < 4; ++e)
+        for (int pair = 0; pair < 2; ++pair)
+        {
+            const int first = 16 * v + laneRow (8 * pair + e);
+            const int second = 16 * v + laneRow (8 * pair + 4 + e);
+            if (first >= lanes && second >= lanes)
+                continue;
+            const __m512 rows = _mm512_permutex2var_ps (u[e], pair == 0 ? firstPair : secondPair, u[e + 4]);
+            if (first < lanes)
+                _mm256_storeu_ps (o[first] + i, _mm512_castps512_ps256 (rows));
+            if (second < lanes)
+                _mm256_storeu_ps (o[second] + i, _mm256_castpd_ps (_mm512_extractf64x4_pd (_mm512_castps_pd (rows), 1)));
+        }
 }
 
 // The lanes sixteen to a vector, in tiles of eight samples (see tileIn() and tileOut()). The
