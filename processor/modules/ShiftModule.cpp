@@ -1396,10 +1396,11 @@ struct PairCourse
 
 // What a previous mode-1 run left for the grain line, taken up beside a run's reads: the
 // feedback filters' input terms are summed already (OnePole::premix()), so the steps left here
-// are the filters' chains of dependent steps, which the reads' work hides.
+// are the filters' chains of dependent steps, which the reads' work hides. Both channels step
+// side by side in the low two lanes of one vector, each lane the steps of OnePole::runPremixed().
 struct ReadsFeed
 {
-    float b1Left, y1Left, b1Right, y1Right;
+    __m128 b1, y1; // left in lane 0, right in lane 1; lanes 2 and 3 carry nothing of use
     const float* premixedLeft;
     const float* premixedRight;
     float* lineLeft;
@@ -1413,42 +1414,63 @@ struct ReadsFeed
     void
     take (int from, int to) noexcept
     {
-        // The rule: four samples a group, all before the lines' end, in straight-line code; other
-        // counts before the lines' end need no choice of slot either.
+        // The rule: four samples a group, all before the lines' end, in straight-line code whose
+        // loads and stores take four samples of a channel at once; other counts before the
+        // lines' end need no choice of slot either.
         if (to <= wrap)
         {
             float* const left = lineLeft + start;
             float* const right = lineRight + start;
             if (to - from == 4)
             {
-                for (int j = from; j < from + 4; ++j)
-                    step (premixedLeft[j], premixedRight[j], left[j], right[j]);
+                const __m128 inLeft = _mm_loadu_ps (premixedLeft + from);
+                const __m128 inRight = _mm_loadu_ps (premixedRight + from);
+                const __m128 in01 = _mm_unpacklo_ps (inLeft, inRight); // left 0, right 0, left 1, right 1
+                const __m128 in23 = _mm_unpackhi_ps (inLeft, inRight);
+                const __m128 y0 = step (in01);
+                const __m128 y1s = step (_mm_movehl_ps (in01, in01));
+                const __m128 y2 = step (in23);
+                const __m128 y3 = step (_mm_movehl_ps (in23, in23));
+                const __m128 y01 = _mm_unpacklo_ps (y0, y1s); // left 0, left 1, right 0, right 1
+                const __m128 y23 = _mm_unpacklo_ps (y2, y3);
+                _mm_storeu_ps (left + from, _mm_movelh_ps (y01, y23));
+                _mm_storeu_ps (right + from, _mm_movehl_ps (y23, y01));
                 return;
             }
             for (int j = from; j < to; ++j)
-                step (premixedLeft[j], premixedRight[j], left[j], right[j]);
+                one (j, left[j], right[j]);
             return;
         }
         to = std::min (to, count);
         for (int j = from; j < to; ++j)
         {
             const int slot = j < wrap ? start + j : j - wrap;
-            step (premixedLeft[j], premixedRight[j], lineLeft[slot], lineRight[slot]);
+            one (j, lineLeft[slot], lineRight[slot]);
         }
+    }
+
+    // One step of both filters from their premixed inputs in the low two lanes; returns the
+    // outputs there.
+# if defined(__GNUC__)
+    __attribute__ ((always_inline))
+# endif
+    __m128
+    step (__m128 premixed) noexcept
+    {
+        const __m128 y = _mm_add_ps (premixed, _mm_mul_ps (b1, y1));
+        y1 = _mm_add_ps (y, _mm_set1_ps (1.0e-8f));
+        return y;
     }
 
 # if defined(__GNUC__)
     __attribute__ ((always_inline))
 # endif
     void
-    step (float premixLeft, float premixRight, float& toLeft, float& toRight) noexcept
+    one (int j, float& toLeft, float& toRight) noexcept
     {
-        const float left = premixLeft + b1Left * y1Left;
-        const float right = premixRight + b1Right * y1Right;
-        toLeft = left;
-        toRight = right;
-        y1Left = left + 1.0e-8f;
-        y1Right = right + 1.0e-8f;
+        const __m128 y = step (_mm_unpacklo_ps (_mm_load_ss (premixedLeft + j), _mm_load_ss (premixedRight + j)));
+        _mm_store_ss (&toLeft, y);
+        _mm_store_ss (&toRight, _mm_shuffle_ps (y, y, _MM_SHUFFLE (1, 1, 1, 1)));
     }
 };
 
@@ -2114,10 +2136,8 @@ int ShiftModule::processRun (int first, int n) noexcept
         // their own (it still ends at the write position, and the count never grows by it).
         const int groups = padded / 4;
         const int taken = Mode == 1 ? std::min (pending.count, mostTakenPerGroup * groups) : pending.count;
-        besideReads = ReadsFeed { pending.left->b1,
-                                  pending.left->y1,
-                                  pending.right->b1,
-                                  pending.right->y1,
+        besideReads = ReadsFeed { _mm_setr_ps (pending.left->b1, pending.right->b1, 0.0f, 0.0f),
+                                  _mm_setr_ps (pending.left->y1, pending.right->y1, 0.0f, 0.0f),
                                   pending.valuesLeft,
                                   pending.valuesRight,
                                   buffers[0],
@@ -2202,8 +2222,10 @@ int ShiftModule::processRun (int first, int n) noexcept
         readWith (PairCourse<false, false> (courseA, courseB, lineEnd, modulation, s5, r));
     if (feedBesideReads)
     {
-        pending.left->y1 = besideReads.y1Left;
-        pending.right->y1 = besideReads.y1Right;
+        alignas (16) float y1[4];
+        _mm_store_ps (y1, besideReads.y1);
+        pending.left->y1 = y1[0];
+        pending.right->y1 = y1[1];
         const int taken = besideReads.count;
         if (taken == pending.count)
         {

@@ -82,7 +82,8 @@ void triangle (bench_graph::Graph& graph, int input, float lowest, float highest
 // With swept set, the feedback gain and the modulation signal are triangles that change every
 // sample, as in a voice under modulation; otherwise the gain is constant and the modulation,
 // when on, the graph's sine sweep.
-void shiftVoice (benchmark::State& state, int mode, float cents, bool modulated, bool wide = true, bool swept = false)
+void shiftVoice (benchmark::State& state, int mode, float cents, bool modulated, bool wide = true, bool swept = false,
+                 bool longFades = false)
 {
     const int blockSize = static_cast<int> (state.range (0));
     bench_graph::Graph graph (productModule::shift, blockSize);
@@ -105,6 +106,14 @@ void shiftVoice (benchmark::State& state, int mode, float cents, bool modulated,
         graph.send (
             EngineEvent (productMessage::modulationDepth).toOutputChain (bench_graph::moduleIndex).withFloat (300.0f));
     }
+    if (longFades)
+    {
+        // The plug-in's default grains: 71 ms with fades of 42 % each, so that two grains fade
+        // side by side most of the time.
+        graph.send (EngineEvent (productMessage::grainSize).toOutputChain (bench_graph::moduleIndex).withFloat (70.75f));
+        graph.send (
+            EngineEvent (productMessage::grainShape).toOutputChain (bench_graph::moduleIndex).withFloat (42.0f));
+    }
     graph.send (EngineEvent (productMessage::shiftMode).toOutputChain (bench_graph::moduleIndex).withInt (mode));
     runFilled (graph, state);
 }
@@ -119,6 +128,9 @@ void BM_ShiftModulatedSse2 (benchmark::State& state) { shiftVoice (state, 0, 700
 // feedback gain changes from sample to sample.
 void BM_ShiftEchoShiftModulated (benchmark::State& state) { shiftVoice (state, 1, 700.0f, true, true, true); }
 void BM_ShiftDiatonicModulated (benchmark::State& state) { shiftVoice (state, 2, -1200.0f, true, true, true); }
+// The same with the plug-in's default grains, whose long fades overlap.
+void BM_ShiftEchoShiftFading (benchmark::State& state) { shiftVoice (state, 1, 700.0f, true, true, true, true); }
+void BM_ShiftDiatonicFading (benchmark::State& state) { shiftVoice (state, 2, -1200.0f, true, true, true, true); }
 } // namespace
 
 BENCHMARK (BM_ShiftNoEchoShift)->Arg (64)->Arg (256)->Arg (512);
@@ -128,3 +140,5 @@ BENCHMARK (BM_ShiftModulated)->Arg (64)->Arg (256)->Arg (512);
 BENCHMARK (BM_ShiftModulatedSse2)->Arg (64)->Arg (256)->Arg (512);
 BENCHMARK (BM_ShiftEchoShiftModulated)->Arg (128);
 BENCHMARK (BM_ShiftDiatonicModulated)->Arg (128);
+BENCHMARK (BM_ShiftEchoShiftFading)->Arg (128);
+BENCHMARK (BM_ShiftDiatonicFading)->Arg (128);

@@ -982,6 +982,40 @@ TEST (ShiftModuleBlockTest, ChangingDelayAndShiftDoNotDependOnTheBlockSize)
     }
 }
 
+// The plug-in's default grains fade for 42 % of their length at each end, so two grains fade
+// side by side most of the time and a grain holds alone only briefly: mode 1's runs then take up
+// their feedback beside the reads of both grains, four samples a group and more while they catch
+// up, through the up-shift and the down-shift filters. All block paths must give the same output.
+TEST (ShiftModuleBlockTest, LongOverlappingFadesDoNotDependOnTheBlockSize)
+{
+    constexpr int n = 40000; // the 300 ms lines fill after 13230 samples
+    std::vector<float> noise (static_cast<size_t> (n)), modulation (static_cast<size_t> (n));
+    juce::Random random (53);
+    for (size_t i = 0; i < noise.size(); ++i)
+    {
+        noise[i] = random.nextFloat() * 2.0f - 1.0f;
+        modulation[i] = std::sin (0.0009f * static_cast<float> (i));
+    }
+    for (const auto& [mode, cents] : { std::pair { 1, 700.0f }, { 1, -500.0f }, { 2, 300.0f } })
+    {
+        const auto renderWith = [&, mode = mode, cents = cents] (int block, ShiftModule::Reads reads) {
+            ShiftRig rig (noise, 150.0f, cents, 0.7f, mode, modulation);
+            rig.shift->setReads (reads);
+            rig.shift->handleEvent (EngineEvent (productMessage::grainSize).withFloat (70.75f));
+            rig.shift->handleEvent (EngineEvent (productMessage::grainRange).withFloat (10.65f));
+            rig.shift->handleEvent (EngineEvent (productMessage::grainShape).withFloat (42.0f));
+            rig.shift->handleEvent (EngineEvent (productMessage::modulationOn).withInt (1));
+            rig.shift->handleEvent (EngineEvent (productMessage::modulationDepth).withFloat (60.0f));
+            rig.shift->applySetting ({ settingMaxDelayMs, 300 });
+            rig.shift->setSampleRate (static_cast<float> (rate));
+            return rig.render (n, block);
+        };
+        const auto single = renderWith (1, ShiftModule::Reads::sse2);
+        expectEveryBlockPathGives (single, renderWith,
+                                   "mode " + std::to_string (mode) + ", " + std::to_string (cents) + " cents, ");
+    }
+}
+
 // After a stretch of zero feedback the echo line holds zeros of both signs; a spell in mode 1
 // then only adds zeros to it, which the block paths may leave unwritten. Whatever then sounds
 // in mode 0 again must not tell the paths apart.
