@@ -644,6 +644,9 @@ __attribute__ ((target ("avx512f"))) void recurseWide (WideState& s, WideChunk& 
     transposeBlock (rows.t, c.t, 0);
     transposeBlock (rows.e, c.e, 0);
     int outputsDone = 0;
+    // Copies of what the loop's stores could otherwise oblige it to read again every sample.
+    const __mmask16 lowPass = s.lowPass, highPass = s.highPass;
+    const bool everyOutput = rows.everyOutput;
 
     for (int i = 0; i < n; ++i)
     {
@@ -733,8 +736,8 @@ __attribute__ ((target ("avx512f"))) void recurseWide (WideState& s, WideChunk& 
         s2 = _mm512_add_ps (z2, z2);
         a = e;
 
-        _mm512_store_ps (c.chosen[i], _mm512_mask_blend_ps (s.lowPass, _mm512_mask_blend_ps (s.highPass, bp, hp), lp));
-        if (rows.everyOutput)
+        _mm512_store_ps (c.chosen[i], _mm512_mask_blend_ps (lowPass, _mm512_mask_blend_ps (highPass, bp, hp), lp));
+        if (everyOutput)
         {
             _mm512_store_ps (c.lp[i], lp);
             _mm512_store_ps (c.bp[i], bp);
