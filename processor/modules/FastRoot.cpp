@@ -53,4 +53,19 @@ Table::Table() noexcept
 }
 
 const Table table;
+
+LaneConstants::LaneConstants() noexcept
+{
+    for (int lane = 0; lane < 16; ++lane)
+    {
+        tableStart[lane] = 0x2f800000u;
+        tableSpan[lane] = 0x20000000u;
+        mantissa[lane] = 0x007fffffu;
+        intervalStart[lane] = 0x007fffffu & ~((1u << intervalShift) - 1u);
+        one[lane] = 0x3f800000u;
+        exponent[lane] = 0x7f800000u;
+    }
+}
+
+const LaneConstants laneConstants;
 } // namespace fast_root_detail

@@ -49,6 +49,23 @@ struct Table
 };
 
 extern const Table table;
+
+/** The integer constants of fastRootLanes16(), sixteen lanes each. They live in memory that the
+    compiler cannot see the contents of, so that an instruction reads one as its operand where
+    the compiler would otherwise build it anew in a register (two instructions) on every use. */
+struct LaneConstants
+{
+    alignas (64) uint32_t tableStart[16];    // the bits of 2^-32
+    alignas (64) uint32_t tableSpan[16];     // the bits from 2^-32 to 2^32
+    alignas (64) uint32_t mantissa[16];      // the mantissa field
+    alignas (64) uint32_t intervalStart[16]; // the mantissa field above the interval's own bits
+    alignas (64) uint32_t one[16];           // the bits of 1
+    alignas (64) uint32_t exponent[16];      // the exponent field
+
+    LaneConstants() noexcept;
+};
+
+extern const LaneConstants laneConstants;
 } // namespace fast_root_detail
 
 /** [audio thread] fastRootReference (q) within a relative 1e-6, for q > 0. */
@@ -114,8 +131,9 @@ __attribute__ ((target ("avx512f"))) inline __m512 fastRootLanes16 (__m512 q, __
 {
     using namespace fast_root_detail;
     const __m512i bits = _mm512_castps_si512 (q);
-    inTable = _mm512_cmplt_epu32_mask (_mm512_sub_epi32 (bits, _mm512_set1_epi32 (0x2f800000)),
-                                       _mm512_set1_epi32 (0x20000000));
+    const LaneConstants& k = laneConstants;
+    inTable = _mm512_cmplt_epu32_mask (_mm512_sub_epi32 (bits, _mm512_load_si512 (k.tableStart)),
+                                       _mm512_load_si512 (k.tableSpan));
 
     // The permutes take the row from the low five bits of the index.
     const __m512i index = _mm512_srli_epi32 (bits, intervalShift);
@@ -126,18 +144,17 @@ __attribute__ ((target ("avx512f"))) inline __m512 fastRootLanes16 (__m512 q, __
 
     // t = m - start from the mantissa bits, (m & mask) | one in one step each.
     constexpr int andOr = 0xea; // (a & b) | c
-    const __m512i one = _mm512_set1_epi32 (0x3f800000);
-    const __m512i mBits = _mm512_ternarylogic_epi32 (bits, _mm512_set1_epi32 (0x007fffff), one, andOr);
-    const __m512i startBits =
-        _mm512_ternarylogic_epi32 (bits, _mm512_set1_epi32 (0x007fffff & ~((1 << intervalShift) - 1)), one, andOr);
+    const __m512i one = _mm512_load_si512 (k.one);
+    const __m512i mBits = _mm512_ternarylogic_epi32 (bits, _mm512_load_si512 (k.mantissa), one, andOr);
+    const __m512i startBits = _mm512_ternarylogic_epi32 (bits, _mm512_load_si512 (k.intervalStart), one, andOr);
     const __m512 t = _mm512_sub_ps (_mm512_castsi512_ps (mBits), _mm512_castsi512_ps (startBits));
 
     // 2^floor(k/2) = 2^(floor((biased + 127) / 2) - 127): the halved sum of the exponent fields
     // lands in the exponent field, whose neighbours the mask clears and the sign joins.
-    const __m512i halfSum = _mm512_srli_epi32 (_mm512_add_epi32 (bits, _mm512_set1_epi32 (127 << 23)), 1);
+    const __m512i halfSum = _mm512_srli_epi32 (_mm512_add_epi32 (bits, one), 1); // one is 127 << 23
     const __m512i signBits = _mm512_maskz_mov_epi32 (negate, _mm512_set1_epi32 (static_cast<int> (0x80000000u)));
     const __m512 scale =
-        _mm512_castsi512_ps (_mm512_ternarylogic_epi32 (halfSum, _mm512_set1_epi32 (0x7f800000), signBits, andOr));
+        _mm512_castsi512_ps (_mm512_ternarylogic_epi32 (halfSum, _mm512_load_si512 (k.exponent), signBits, andOr));
 
     // ((c0 + t c1) + t^2 (c2 + t c3)) times the scale.
     const __m512 tScaled = _mm512_mul_ps (t, scale);

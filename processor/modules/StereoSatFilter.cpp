@@ -596,10 +596,13 @@ __attribute__ ((target ("avx512f"))) inline unsigned roundsWhenHalved (__m512 va
     the recursion's own chain is shortened by exact rewrites only: a product with m = +-1 is a
     sign flip, (o m) u - m = m (o u - 1), (2 m) u = m (2 u), and the root comes from registers
     with its sign and power of two applied to its terms (see fastRootLanes16()). The chain goes on
-    with doubled values (2 d, s1 = 2 z1 and s2 = 2 z2 formed from doubled terms), which saves
-    its doublings; the plain values are formed beside it for the outputs, and the rare lanes
-    where the two could differ by the bit (values leaving the normal range) are caught by tests
-    whose branches are predicted, so they cost no latency.
+    with the doubled quotient 2 d, which saves its doubling; the quotient for the outputs is
+    formed beside it, and the rare lanes where the two could differ by the bit (values leaving
+    the normal range) are caught by a test whose branch is predicted. The integrators' s1 and s2
+    are doubled from z1 and z2 as in tick(): forming them from doubled terms instead saves a step
+    of the chain but needs its own test against the plain values, and on processors whose
+    additions take two cycles (AMD Zen 5) that test's instructions cost the loop more than the
+    step.
 
     The recursion fills its own inputs, a block of sixteen samples ahead: the filters' ports
     gathered into rows, the coefficients computed, the rows transposed; and the chosen outputs
@@ -614,7 +617,6 @@ __attribute__ ((target ("avx512f"))) void recurseWide (WideState& s, WideChunk& 
     const __m512 zero = _mm512_setzero_ps();
     const __m512 tiny = _mm512_set1_ps (1.0e-30f);
     const __m512 offset = _mm512_set1_ps (1.0e-8f);
-    const __m512 offsetTwice = _mm512_add_ps (offset, offset);
     const __m512 half = _mm512_set1_ps (0.5f);
     const __m512i magnitudeBits = _mm512_set1_epi32 (0x7fffffff);
     const __m512i smallestPlain = _mm512_set1_epi32 (0x01800000); // 2^-124
@@ -642,6 +644,9 @@ __attribute__ ((target ("avx512f"))) void recurseWide (WideState& s, WideChunk& 
     transposeBlock (rows.t, c.t, 0);
     transposeBlock (rows.e, c.e, 0);
     int outputsDone = 0;
+    // Copies of what the loop's stores could otherwise oblige it to read again every sample.
+    const __mmask16 lowPass = s.lowPass, highPass = s.highPass;
+    const bool everyOutput = rows.everyOutput;
 
     for (int i = 0; i < n; ++i)
     {
@@ -727,28 +732,12 @@ __attribute__ ((target ("avx512f"))) void recurseWide (WideState& s, WideChunk& 
         lp = _mm512_add_ps (z2, z2New);
         z1 = _mm512_add_ps (z1New, offset);
         z2 = _mm512_add_ps (z2New, offset);
-
-        // The next s1 and s2 straight from the doubled terms (2 z1New = s1 + 2 e hp, and so on),
-        // a step shorter than doubling z1 and z2; again the same bits unless a product leaves
-        // the normal range, caught the same way.
-        const __m512 z1NewTwice = _mm512_add_ps (s1, _mm512_mul_ps (_mm512_add_ps (e, e), hp));
-        const __m512 sumTwice = _mm512_add_ps (s1, z1NewTwice);
-        s1 = _mm512_add_ps (z1NewTwice, offsetTwice);
-        s2 = _mm512_add_ps (_mm512_add_ps (s2, _mm512_mul_ps (e, sumTwice)), offsetTwice);
-        const __m512 s1Exact = _mm512_add_ps (z1, z1);
-        const __m512 s2Exact = _mm512_add_ps (z2, z2);
-        if (__builtin_expect (
-                _mm512_kor (_mm512_cmpneq_epi32_mask (_mm512_castps_si512 (s1), _mm512_castps_si512 (s1Exact)),
-                            _mm512_cmpneq_epi32_mask (_mm512_castps_si512 (s2), _mm512_castps_si512 (s2Exact))) != 0,
-                0))
-        {
-            s1 = s1Exact;
-            s2 = s2Exact;
-        }
+        s1 = _mm512_add_ps (z1, z1);
+        s2 = _mm512_add_ps (z2, z2);
         a = e;
 
-        _mm512_store_ps (c.chosen[i], _mm512_mask_blend_ps (s.lowPass, _mm512_mask_blend_ps (s.highPass, bp, hp), lp));
-        if (rows.everyOutput)
+        _mm512_store_ps (c.chosen[i], _mm512_mask_blend_ps (lowPass, _mm512_mask_blend_ps (highPass, bp, hp), lp));
+        if (everyOutput)
         {
             _mm512_store_ps (c.lp[i], lp);
             _mm512_store_ps (c.bp[i], bp);
