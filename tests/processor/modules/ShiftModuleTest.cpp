@@ -96,6 +96,16 @@ std::vector<float> impulse (int n, int at = 0)
     return s;
 }
 
+/** n samples of white noise between -1 and 1 from a generator seeded with seed. */
+std::vector<float> whiteNoise (int n, int seed)
+{
+    std::vector<float> s (static_cast<size_t> (n));
+    juce::Random random (seed);
+    for (auto& v : s)
+        v = random.nextFloat() * 2.0f - 1.0f;
+    return s;
+}
+
 constexpr int settle = 4096;
 
 //==============================================================================
@@ -948,12 +958,11 @@ INSTANTIATE_TEST_SUITE_P (
 TEST (ShiftModuleBlockTest, ChangingDelayAndShiftDoNotDependOnTheBlockSize)
 {
     constexpr int n = 40000; // the 300 ms lines fill after 13230 samples
-    std::vector<float> noise (static_cast<size_t> (n)), delay (static_cast<size_t> (n)),
-        shift (static_cast<size_t> (n)), modulation (static_cast<size_t> (n));
-    juce::Random random (31);
+    const auto noise = whiteNoise (n, 31);
+    std::vector<float> delay (static_cast<size_t> (n)), shift (static_cast<size_t> (n)),
+        modulation (static_cast<size_t> (n));
     for (size_t i = 0; i < noise.size(); ++i)
     {
-        noise[i] = random.nextFloat() * 2.0f - 1.0f;
         delay[i] = 150.0f + 140.0f * std::sin (0.0003f * static_cast<float> (i));
         modulation[i] = std::sin (0.0011f * static_cast<float> (i));
         const int stretch = static_cast<int> (i / 2900) % 4;
@@ -989,13 +998,10 @@ TEST (ShiftModuleBlockTest, ChangingDelayAndShiftDoNotDependOnTheBlockSize)
 TEST (ShiftModuleBlockTest, LongOverlappingFadesDoNotDependOnTheBlockSize)
 {
     constexpr int n = 40000; // the 300 ms lines fill after 13230 samples
-    std::vector<float> noise (static_cast<size_t> (n)), modulation (static_cast<size_t> (n));
-    juce::Random random (53);
-    for (size_t i = 0; i < noise.size(); ++i)
-    {
-        noise[i] = random.nextFloat() * 2.0f - 1.0f;
+    const auto noise = whiteNoise (n, 53);
+    std::vector<float> modulation (static_cast<size_t> (n));
+    for (size_t i = 0; i < modulation.size(); ++i)
         modulation[i] = std::sin (0.0009f * static_cast<float> (i));
-    }
     for (const auto& [mode, cents] : { std::pair { 1, 700.0f }, { 1, -500.0f }, { 2, 300.0f } })
     {
         const auto renderWith = [&, mode = mode, cents = cents] (int block, ShiftModule::Reads reads) {
@@ -1168,14 +1174,11 @@ TEST (ShiftModuleBlockTest, AnOutputInTheBufferOfItsInputGivesWhatASeparateOneGi
 TEST (ShiftModuleBlockTest, UnevenBlocksInModeOneGiveWhatSampleAfterSampleGives)
 {
     constexpr int n = 36000; // the 300 ms lines fill after 13230 samples
-    std::vector<float> noise (static_cast<size_t> (n)), shift (static_cast<size_t> (n));
-    juce::Random random (23);
-    for (size_t i = 0; i < noise.size(); ++i)
-    {
-        noise[i] = random.nextFloat() * 2.0f - 1.0f;
-        const float cents[] = { 500.0f, -700.0f, 0.25f, 1200.0f };
+    const auto noise = whiteNoise (n, 23);
+    std::vector<float> shift (static_cast<size_t> (n));
+    const float cents[] = { 500.0f, -700.0f, 0.25f, 1200.0f };
+    for (size_t i = 0; i < shift.size(); ++i)
         shift[i] = cents[(i / 3100) % 4];
-    }
     const int unevenBlocks[] = { 128, 9, 128, 128, 13, 5, 128, 64, 8, 128, 31, 4 };
 
     const auto renderWith = [&] (bool sampleBySample, ShiftModule::Reads reads) {
