@@ -91,7 +91,11 @@ juce::String makeText (int wrapperType, const juce::String& engineVersion, const
     line ("website: " + getWebsite (settings));
     line ("email: " + getSupportEmail (settings));
     line ({});
-    line ("Copyright " + juce::String (product::vendor) + ". All rights reserved.");
+    // The product is built on JUCE under the GPL, so it is distributed under the same licence and
+    // reserves no further rights.
+    line ("Copyright " + juce::String (product::vendor) + ".");
+    line (juce::String (product::name) + " is free software, distributed under the GNU General Public License, "
+          "version 3, without any warranty.");
     line ({});
     line ("VST is a trademark of Steinberg Media Technologies GmbH, registered in Europe and other countries.");
     line ("ASIO is a trademark and software of Steinberg Media Technologies GmbH.");

@@ -91,6 +91,10 @@ TEST_F (AboutDialogTest, TextStatesVersionsTheRealPlatformAndTheBuild)
         EXPECT_TRUE (text.contains ("VST is a trademark"));
         EXPECT_TRUE (text.contains ("ASIO is a trademark"));
         EXPECT_TRUE (text.contains ("SIL Open Font License, Version 1.1"));
+        // Distributed under the GPL: the notice names the licence and reserves no other rights.
+        EXPECT_TRUE (lines.contains ("Copyright Varnik."));
+        EXPECT_TRUE (text.contains ("GNU General Public License, version 3"));
+        EXPECT_FALSE (text.containsIgnoreCase ("all rights reserved"));
     }
 
     if constexpr (sizeof (void*) == 8)
