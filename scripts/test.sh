@@ -15,6 +15,7 @@ took() {
 }
 
 jobs=$(nproc)
+# The same configuration as scripts/run.sh, so that either command reuses what the other built.
 build=${BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DWARNINGS_AS_ERRORS=ON
 cmake --build "$build" -j "$jobs"
