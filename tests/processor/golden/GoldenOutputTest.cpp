@@ -16,6 +16,9 @@
 #include "engine/ugens/UGNoise.h"
 #include "tests/processor/golden/ProcessorScenes.h"
 #include "tests/support/TemporaryHome.h"
+#if __has_include("engine/simd/SimdLevel.h")
+# include "engine/simd/SimdLevel.h"
+#endif
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -91,8 +94,6 @@ int regenerate()
 }
 
 #if __has_include("engine/simd/SimdLevel.h")
-# include "engine/simd/SimdLevel.h"
-
 /** Skips a test when PELLIN_SIMD_LEVEL asks for a level this machine's processor lacks, and
     checks that the engine took the level asked for. */
 class SimdLevelTest : public ::testing::Test
