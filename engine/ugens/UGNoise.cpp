@@ -21,6 +21,8 @@ UGNoise::UGNoise() noexcept : state (seedCounter.fetch_add (1u)) { numOutputs = 
 
 uint32_t UGNoise::peekNextSeed() noexcept { return seedCounter.load(); }
 
+void UGNoise::setNextSeed (uint32_t seed) noexcept { seedCounter.store (seed); }
+
 bool UGNoise::configure() noexcept
 {
     if (noiseFlag)

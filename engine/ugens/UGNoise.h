@@ -25,6 +25,9 @@ public:
 
     /** The seed the next instance will start from. */
     static uint32_t peekNextSeed() noexcept;
+    /** [not audio thread] Makes seed the one the next instance starts from, for tests and
+        benchmarks that must repeat a whole processor's output whatever was built before it. */
+    static void setNextSeed (uint32_t seed) noexcept;
 
     /** One generator step: the new state, which 0xFFFFFFFF never is. */
     static uint32_t nextState (uint32_t state) noexcept
