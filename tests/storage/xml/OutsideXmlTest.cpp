@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 using namespace xml_testing;
@@ -210,4 +211,46 @@ TEST (OutsideXml, TheEmbeddedFactoryDocumentsAndEachFactoryProgramReadAsBefore)
             EXPECT_TRUE (back->isEquivalentTo (program, false)) << program->getStringAttribute ("Name");
         }
     }
+}
+
+TEST (OutsideXml, RandomMarkupThatPassesTheCheckNeverHoldsJuceUp)
+{
+    // Texts strung together from the pieces JUCE's reader treats specially. Whatever the check lets
+    // through, JUCE itself must read to its end at once.
+    const auto result = resultWithin (
+        [] {
+            const char* const pieces[] = { "<a>",   "</a>", "<b/>", "<?x?>", "<!--c-->", "<![CDATA[d]]>",
+                                           "t",     " ",    "\n",   "&amp;", "&#x41;",   "&",
+                                           "<",     ">",    "\"",   "'",     "=",        " x='1'",
+                                           "<a x=", "/",    "<!",   "?>",    "-->",      "\xc3\xa9",
+                                           "<?",    "</",   "&#",   ";" };
+            std::mt19937 random (1214);
+            int accepted = 0;
+
+            for (int round = 0; round < 20000; ++round)
+            {
+                std::string text = round % 2 == 0 ? "<r>" : "";
+
+                for (int k = 0, count = static_cast<int> (random() % 24) + 1; k < count; ++k)
+                    text += pieces[random() % std::size (pieces)];
+
+                const auto asString = juce::String::fromUTF8 (text.data(), static_cast<int> (text.size()));
+
+                if (! isSafeToParse (asString))
+                    continue;
+
+                ++accepted;
+                const auto expected = juce::parseXML (asString);
+
+                if (! sameResult (parseBytes (text).get(), expected.get()))
+                    return -1;
+            }
+
+            return accepted;
+        },
+        std::chrono::seconds (60));
+
+    ASSERT_TRUE (result.has_value()) << "JUCE was still reading a text the check let through";
+    ASSERT_NE (*result, -1) << "the check changed what JUCE reads";
+    EXPECT_GT (*result, 1000);
 }
