@@ -7,6 +7,7 @@
 #include "storage/presets/FactoryPresets.h"
 #include "storage/presets/PresetFileParser.h"
 #include "storage/presets/PresetXml.h"
+#include "storage/xml/OutsideXml.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -117,6 +118,12 @@ bool endsLikeADocument (const juce::String& text)
 void scanXmlFile (Batch& batch, const ScanFilter& filter, const juce::File& file, const juce::String& folderUrl,
                   const ScanServices& services)
 {
+    if (file.getSize() > static_cast<juce::int64> (maxOutsideXmlBytes))
+    {
+        reportUnreadableFile (file.getFullPathName());
+        return;
+    }
+
     const auto text = file.loadFileAsString();
 
     if (text.isEmpty())
@@ -125,8 +132,7 @@ void scanXmlFile (Batch& batch, const ScanFilter& filter, const juce::File& file
     // Most files are single presets: their root element and its attributes say all the list needs.
     // Reading only that far accepts a file cut short after them, so also ask for what every complete
     // document has: its last mark-up (the root's end, a comment or an instruction) ends with '>'.
-    juce::XmlDocument document (text);
-    const auto root = document.getDocumentElement (true);
+    const auto root = parseOutsideXml (text, XmlReach::rootElementOnly);
 
     if (root == nullptr || ! endsLikeADocument (text))
     {

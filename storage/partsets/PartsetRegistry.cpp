@@ -2,6 +2,7 @@
 
 #include "storage/library/FileSystem.h"
 #include "storage/settings/Settings.h"
+#include "storage/xml/OutsideXml.h"
 
 #include <set>
 #include <stdexcept>
@@ -66,7 +67,7 @@ void PartsetRegistry::add (PartsetDescriptor descriptor)
 
 void PartsetRegistry::setFactoryPartsets (const juce::String& kindName, const juce::String& xmlText)
 {
-    kinds[kindName].factory = std::shared_ptr<const juce::XmlElement> (juce::parseXML (xmlText));
+    kinds[kindName].factory = std::shared_ptr<const juce::XmlElement> (parseOutsideXml (xmlText));
 }
 
 std::shared_ptr<const juce::XmlElement> PartsetRegistry::getFactoryPartsets (const juce::String& kindName) const

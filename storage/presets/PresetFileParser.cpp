@@ -2,6 +2,7 @@
 
 #include "storage/library/FileSystem.h"
 #include "storage/presets/StateBlob.h"
+#include "storage/xml/OutsideXml.h"
 
 namespace filesystem
 {
@@ -10,6 +11,8 @@ namespace
 constexpr juce::uint64 minimumVstFileSize = 64;
 constexpr juce::uint64 programChunkSizeOffset = 56;
 constexpr juce::uint64 bankChunkSizeOffset = 156;
+/** Room for the largest document with a VST header and a state block's own bytes around it. */
+constexpr juce::int64 maxFileBytes = static_cast<juce::int64> (maxOutsideXmlBytes) + 1024;
 
 juce::String withoutProgramNumber (const juce::String& pathAndProgram)
 {
@@ -22,7 +25,7 @@ bool readWholeFile (const juce::String& path, juce::MemoryBlock& contents)
         return false;
 
     const auto file = toFile (path);
-    return file.existsAsFile() && file.loadFileAsData (contents);
+    return file.existsAsFile() && file.getSize() <= maxFileBytes && file.loadFileAsData (contents);
 }
 } // namespace
 
@@ -55,8 +58,7 @@ juce::String PresetFileParser::parseChunk (const juce::MemoryBlock& contents, in
         return {};
 
     if (kind == xmlText)
-        return juce::String::fromUTF8 (static_cast<const char*> (contents.getData()),
-                                       static_cast<int> (contents.getSize()));
+        return outsideXmlText (contents.getData(), contents.getSize());
 
     if (kind == programFile || kind == bankFile)
         if (const auto xml = readChunk (contents.getData(), contents.getSize(), kind))
@@ -71,11 +73,12 @@ std::unique_ptr<juce::XmlElement> PresetFileParser::loadFile (const juce::String
     if (! readWholeFile (path, contents))
         return nullptr;
 
-    const auto text = parseChunk (contents, kind);
-    if (text.isEmpty())
-        return nullptr;
+    // A VST chunk's element is taken as it is: written out as text and parsed again it could
+    // grow many times over.
+    if (kind == xmlText)
+        return parseOutsideXml (contents.getData(), contents.getSize());
 
-    return juce::parseXML (text);
+    return readChunk (contents.getData(), contents.getSize(), kind);
 }
 
 std::unique_ptr<juce::XmlElement> PresetFileParser::loadXmlFile (const juce::String& path) const
@@ -117,14 +120,14 @@ std::unique_ptr<juce::XmlElement> PresetFileParser::readFxbFile (const juce::Str
 
 std::unique_ptr<juce::XmlElement> PresetFileParser::parseText (const juce::String& text) const
 {
-    return juce::parseXML (text);
+    return parseOutsideXml (text);
 }
 
 std::unique_ptr<juce::XmlElement> PresetFileParser::parseFile (const juce::File& file) const
 {
-    if (! file.existsAsFile())
+    if (! file.existsAsFile() || file.getSize() > maxFileBytes)
         return nullptr;
 
-    return juce::parseXML (file);
+    return parseOutsideXml (file.loadFileAsString());
 }
 } // namespace filesystem

@@ -15,7 +15,8 @@ namespace filesystem
     VST files are read only where their header and chunk lie inside the file: the chunk size comes
     from a big-endian word at 56 (".fxp") or 156 (".fxb") and the chunk, a state block, follows it;
     a file shorter than 64 bytes, an ".fxb" shorter than 160, or a chunk that would run past the end
-    gives nothing. The magic words are not checked.
+    gives nothing. The magic words are not checked. Every text is parsed with parseOutsideXml, so a
+    file larger than the largest document, or one that JUCE's reader cannot take, gives nothing.
 */
 class PresetFileParser
 {
@@ -28,8 +29,9 @@ public:
         bankFile = 2
     };
 
-    /** The XML text of a file's contents: kind 0 the bytes as UTF-8, kinds 1 and 2 the state block
-        of a VST program or bank file written back as an XML document. Empty on failure. */
+    /** The XML text of a file's contents: kind 0 the bytes as UTF-8 (a byte that is no whole
+        character becomes U+FFFD), kinds 1 and 2 the state block of a VST program or bank file
+        written back as an XML document. Empty on failure. */
     static juce::String parseChunk (const juce::MemoryBlock& contents, int kind);
 
     /** The element held by the chunk of VST file contents of kind 1 or 2; null on failure. */

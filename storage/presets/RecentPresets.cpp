@@ -1,5 +1,7 @@
 #include "storage/presets/RecentPresets.h"
 
+#include "storage/xml/OutsideXml.h"
+
 namespace
 {
 constexpr const char* settingKey = "RecentPresets";
@@ -17,7 +19,7 @@ void RecentPresets::load (const juce::PropertySet* settings)
 
     juce::StringArray loaded;
 
-    if (const auto xml = settings->getXmlValue (settingKey))
+    if (const auto xml = parseOutsideXml (settings->getValue (settingKey)))
     {
         for (auto* entry : xml->getChildWithTagNameIterator (entryTag))
         {

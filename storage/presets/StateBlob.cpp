@@ -1,5 +1,7 @@
 #include "storage/presets/StateBlob.h"
 
+#include "storage/xml/OutsideXml.h"
+
 #include <cstring>
 
 namespace presets
@@ -34,7 +36,7 @@ std::unique_ptr<juce::XmlElement> readStateBlob (const void* data, std::size_t s
     const auto available = static_cast<juce::uint64> (size) - 8u;
     const auto taken = static_cast<std::size_t> (juce::jmin (static_cast<juce::uint64> (length), available));
 
-    return juce::parseXML (juce::String::fromUTF8 (bytes + 8, static_cast<int> (taken)));
+    return parseOutsideXml (bytes + 8, taken);
 }
 
 std::unique_ptr<juce::XmlElement> readStateBlob (const void* data, int size)

@@ -3,6 +3,7 @@
 #include "storage/ProductInfo.h"
 #include "storage/library/LibraryUrl.h"
 #include "storage/log/LogFile.h"
+#include "storage/xml/OutsideXml.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -130,6 +131,15 @@ std::unique_ptr<juce::PropertiesFile> openSettingsFile (const Locations& locatio
 {
     auto options = makeOptions (locations.settingsFile.getParentDirectory().getFullPathName());
     const auto isNew = ! locations.settingsFile.existsAsFile();
+
+    // JUCE's reader could hang or overflow its stack on some damaged files, so those are put aside
+    // unread; one that cannot be moved is not read at all and nothing is saved.
+    if (! isNew && ! isSafeXmlFile (locations.settingsFile) && ! moveAside (locations.settingsFile))
+    {
+        options.doNotSave = true;
+        return std::make_unique<juce::PropertiesFile> (juce::File(), options);
+    }
+
     auto file = std::make_unique<juce::PropertiesFile> (locations.settingsFile, options);
 
     // A file cut short by a crash reads as empty, and the first save would replace every stored
@@ -189,7 +199,7 @@ std::unique_ptr<juce::XmlElement> getAudioSetup (const juce::PropertySet* settin
     if (settings == nullptr)
         return {};
 
-    return settings->getXmlValue (keys::audioSetup);
+    return parseOutsideXml (settings->getValue (keys::audioSetup));
 }
 
 void setAudioSetup (juce::PropertySet* settings, const juce::XmlElement* state)
@@ -341,7 +351,7 @@ void restoreTreeOpenness (const juce::PropertySet* settings, juce::TreeView& tre
     const auto text = settings == nullptr ? juce::String() : settings->getValue (key);
 
     if (text.isNotEmpty())
-        if (auto state = juce::parseXML (text))
+        if (auto state = parseOutsideXml (text))
             tree.restoreOpennessState (*state, true);
 
     // A hidden root that stays closed would show an empty tree, with or without a stored state.

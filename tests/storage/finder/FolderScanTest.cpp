@@ -4,6 +4,7 @@
 #include "storage/partsets/PartsetRegistry.h"
 #include "storage/presets/PresetIO.h"
 #include "tests/storage/finder/FinderTestLibrary.h"
+#include "tests/storage/xml/HostileXml.h"
 
 #include <gtest/gtest.h>
 
@@ -201,6 +202,37 @@ TEST (FolderScan, UnreadableFilesAreSkippedLoggedOnceAndNeverEndTheScan)
         EXPECT_FALSE (presetfinder::reportUnreadableFile (file.getFullPathName())) << file.getFileName();
 
     EXPECT_TRUE (presetfinder::reportUnreadableFile (lib.root.getChildFile ("never-seen.xml").getFullPathName()));
+}
+
+TEST (FolderScan, HostileBanksAndVstFilesAreSkippedPromptly)
+{
+    TestLibrary lib;
+    lib.writePreset ("A/a.xml", "A");
+    const std::string bankHead = "<Bank Version=\"2\" Application=\"Pellin2\">";
+    const std::string instruction = "<Program Application=\"Pellin2\" Name=\"x\"><?x?>b</Program>";
+    const auto asText = [] (const std::string& s) {
+        return juce::String::fromUTF8 (s.data(), static_cast<int> (s.size()));
+    };
+    const auto writeVst = [&] (const char* path, bool bank, const std::string& text) {
+        const auto file = lib.root.getChildFile (path);
+        preset_testing::writeBytes (file, preset_testing::makeVstFile (bank, preset_testing::makeStateBlock (text)));
+        return file;
+    };
+
+    const juce::File hostile[] = {
+        lib.writeText ("A/b-instruction.xml", asText (bankHead + instruction + "</Bank>")),
+        lib.writeText ("A/b-nested.xml", asText (bankHead + xml_testing::nested (200000) + "</Bank>")),
+        writeVst ("A/c.fxb", true, bankHead + instruction + "</Bank>"),
+        writeVst ("A/d.fxp", false, instruction),
+    };
+    lib.writePreset ("A/e.xml", "E");
+
+    const auto found = xml_testing::resultWithin ([&lib] { return urlsOf (lib.scanFolder ("[User]/A")); });
+    ASSERT_TRUE (found.has_value()) << "still scanning after the deadline";
+    EXPECT_EQ (*found, (Urls { "[User]/A/a.xml", "[User]/A/e.xml" }));
+
+    for (const auto& file : hostile)
+        EXPECT_FALSE (presetfinder::reportUnreadableFile (file.getFullPathName())) << file.getFileName();
 }
 
 TEST (FolderScan, MissingOrEscapingFoldersDeliverNothing)

@@ -1,6 +1,7 @@
 #include "storage/partsets/PartsetRegistry.h"
 #include "storage/library/FileSystem.h"
 #include "tests/storage/TestSupport.h"
+#include "tests/storage/xml/HostileXml.h"
 
 #include <gtest/gtest.h>
 
@@ -107,4 +108,22 @@ TEST (PartsetRegistry, FactoryListsPerKind)
 
     registry.setFactoryPartsets ("Grain", "no XML at all");
     EXPECT_EQ (registry.getFactoryPartsets ("Grain"), nullptr) << "a text that does not parse replaces the list";
+}
+
+TEST (PartsetRegistry, HostileFactoryListsAreRefusedPromptly)
+{
+    for (const auto& document : xml_testing::hostileDocuments())
+    {
+        SCOPED_TRACE (document.what);
+        const auto text = document.text;
+        const auto refused = xml_testing::resultWithin ([text] {
+            ScopedFolder root;
+            const auto fileSystem = filesystem::createFileSystem (root.get().getFullPathName());
+            PartsetRegistry registry (nullptr, *fileSystem);
+            registry.setFactoryPartsets ("Grain", juce::String::fromUTF8 (text.data(), static_cast<int> (text.size())));
+            return registry.getFactoryPartsets ("Grain") == nullptr;
+        });
+        ASSERT_TRUE (refused.has_value()) << "still parsing after the deadline";
+        EXPECT_TRUE (*refused);
+    }
 }

@@ -1,8 +1,11 @@
 #include "storage/presets/PresetFileParser.h"
 #include "tests/storage/TestSupport.h"
 #include "tests/storage/presets/PresetTestFiles.h"
+#include "tests/storage/xml/HostileXml.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace preset_testing;
 
@@ -108,4 +111,58 @@ TEST (PresetFileParser, LoadsFilesDroppingTheProgramNumber)
     EXPECT_EQ (parser.loadXmlFile (""), nullptr);
     EXPECT_EQ (parser.loadFxpFile (path ("bank.xml")), nullptr);
     EXPECT_EQ (parser.readFxbFile (path ("p.fxp")), nullptr);
+}
+
+TEST (PresetFileParser, HostileFilesOfEveryKindReadAsNothingPromptly)
+{
+    using Read = std::function<bool (const filesystem::PresetFileParser&, const juce::String& folder)>;
+    const std::pair<const char*, Read> readers[] = {
+        { "preset file", [] (auto& p, auto& d) { return p.loadXmlFile (d + "/h.xml") == nullptr; } },
+        { "user bank", [] (auto& p, auto& d) { return p.loadBankXmlFile (d + "/h.xml/1") == nullptr; } },
+        { "parsed file", [] (auto& p, auto& d) { return p.parseFile (juce::File (d + "/h.xml")) == nullptr; } },
+        { "parsed text",
+          [] (auto& p, auto& d) { return p.parseText (juce::File (d + "/h.xml").loadFileAsString()) == nullptr; } },
+        { "program file", [] (auto& p, auto& d) { return p.loadFxpFile (d + "/h.fxp") == nullptr; } },
+        { "program file's chunk", [] (auto& p, auto& d) { return p.readFxpFile (d + "/h.fxp") == nullptr; } },
+        { "bank file's program", [] (auto& p, auto& d) { return p.loadFxbForProgram (d + "/h.fxb/1") == nullptr; } },
+        { "bank file as one preset", [] (auto& p, auto& d) { return p.loadFxbFile (d + "/h.fxb/0") == nullptr; } },
+        { "bank file's chunk", [] (auto& p, auto& d) { return p.readFxbFile (d + "/h.fxb") == nullptr; } },
+    };
+
+    for (const auto& document : xml_testing::hostileDocuments())
+    {
+        SCOPED_TRACE (document.what);
+        ScopedFolder folder;
+        const auto dir = folder.get().getFullPathName();
+        const Bytes text (document.text.begin(), document.text.end());
+        ASSERT_TRUE (writeBytes (folder.get().getChildFile ("h.xml"), text));
+        ASSERT_TRUE (
+            writeBytes (folder.get().getChildFile ("h.fxp"), makeVstFile (false, makeStateBlock (document.text))));
+        ASSERT_TRUE (
+            writeBytes (folder.get().getChildFile ("h.fxb"), makeVstFile (true, makeStateBlock (document.text))));
+
+        for (const auto& [what, read] : readers)
+        {
+            SCOPED_TRACE (what);
+            const auto nothing =
+                xml_testing::resultWithin ([read = read, dir] { return read (filesystem::PresetFileParser(), dir); });
+            ASSERT_TRUE (nothing.has_value()) << "still reading after the deadline";
+            EXPECT_TRUE (*nothing);
+        }
+    }
+}
+
+TEST (PresetFileParser, FilesLargerThanAnyDocumentAreNotRead)
+{
+    ScopedFolder folder;
+    const auto file = folder.get().getChildFile ("huge.xml");
+    juce::FileOutputStream out (file);
+    ASSERT_TRUE (out.openedOk());
+    out.writeText ("<Program Name=\"huge\">", false, false, nullptr);
+    out.writeRepeatedByte (' ', 9 * 1024 * 1024);
+    out.writeText ("</Program>", false, false, nullptr);
+    out.flush();
+
+    EXPECT_EQ (filesystem::PresetFileParser().loadXmlFile (file.getFullPathName()), nullptr);
+    EXPECT_EQ (filesystem::PresetFileParser().parseFile (file), nullptr);
 }

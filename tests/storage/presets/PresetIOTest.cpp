@@ -7,6 +7,7 @@
 #include "storage/presets/StateBlob.h"
 #include "tests/storage/TestSupport.h"
 #include "tests/storage/presets/PresetTestFiles.h"
+#include "tests/storage/xml/HostileXml.h"
 
 #include <gtest/gtest.h>
 
@@ -218,6 +219,34 @@ TEST_F (PresetIOTest, StateBlocksRestoreProgramsAndBanks)
                "plain");
     EXPECT_EQ (io.getBank(), nullptr);
     EXPECT_EQ (nameAt ("[BkCk]/1"), "<null>");
+}
+
+TEST_F (PresetIOTest, HostileStatesAndFilesAreRefusedPromptlyWithTheirMessages)
+{
+    const auto bankBlock = blockOf (*makeBank (4));
+    ASSERT_NE (io.restoreState (bankBlock.getData(), static_cast<int> (bankBlock.getSize())), nullptr);
+
+    for (const auto& document : xml_testing::hostileDocuments())
+    {
+        SCOPED_TRACE (document.what);
+        const auto block = makeStateBlock (document.text);
+        const auto message = xml_testing::resultWithin ([this, block] {
+            return thrownBy ([&] { io.restoreState (block.data(), static_cast<int> (block.size())); });
+        });
+        ASSERT_TRUE (message.has_value()) << "still restoring after the deadline";
+        EXPECT_EQ (*message, invalidState);
+
+        // The core reports a preset or partset file that reads as nothing as "Preset could not be loaded."
+        ASSERT_TRUE (
+            writeBytes (presetsFolder.getChildFile ("H/h.xml"), Bytes (document.text.begin(), document.text.end())));
+        const auto nothing = xml_testing::resultWithin ([this] {
+            return io.loadPreset ("[User]/H/h.xml") == nullptr && io.loadPreset ("[UsBk]/H/h.xml/1") == nullptr;
+        });
+        ASSERT_TRUE (nothing.has_value()) << "still loading after the deadline";
+        EXPECT_TRUE (*nothing);
+    }
+
+    EXPECT_EQ (nameAt ("[BkCk]/4"), "P4") << "the bank of the last good state stays";
 }
 
 TEST_F (PresetIOTest, SavingWritesTheDocumentAndNeverLosesTheOldFile)

@@ -1,6 +1,7 @@
 #include "storage/settings/Settings.h"
 #include "storage/log/LogFile.h"
 #include "tests/storage/TestSupport.h"
+#include "tests/storage/xml/HostileXml.h"
 
 #include <gtest/gtest.h>
 
@@ -171,6 +172,45 @@ TEST_F (SettingsTest, AFileThatDoesNotParseIsMovedAsideBeforeSaving)
     open().reset();
     EXPECT_EQ (locations.settingsFile.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles, "*.corrupt"),
                2);
+}
+
+TEST_F (SettingsTest, AFileJucesReaderCannotTakeIsMovedAsideUnread)
+{
+    const std::string head =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n  <VALUE name=\"Author\" val=\"A\"/>\n";
+    const std::pair<const char*, std::string> cases[] = {
+        { "instruction then text", head + "<?x?>b</PROPERTIES>\n" },
+        { "200000 nested elements", head + xml_testing::nested (200000) + "</PROPERTIES>\n" },
+    };
+
+    for (const auto& [what, text] : cases)
+    {
+        SCOPED_TRACE (what);
+        locations.settingsFile.getParentDirectory().deleteRecursively();
+        ASSERT_TRUE (locations.settingsFile.getParentDirectory().createDirectory());
+        ASSERT_TRUE (locations.settingsFile.replaceWithData (text.data(), text.size()));
+
+        const auto author = xml_testing::resultWithin ([where = locations] {
+            return settings::getAuthor (settings::openSettingsFile (where).get()).toStdString();
+        });
+        ASSERT_TRUE (author.has_value()) << "still reading after the deadline";
+        EXPECT_EQ (*author, "");
+
+        juce::MemoryBlock kept;
+        ASSERT_TRUE (locations.settingsFile.getSiblingFile ("Pellin2.xml.corrupt").loadFileAsData (kept));
+        EXPECT_EQ (kept, juce::MemoryBlock (text.data(), text.size()));
+    }
+}
+
+TEST (SettingsValues, XmlJucesReaderCannotTakeReadsAsNothing)
+{
+    const auto nothing = xml_testing::resultWithin ([] {
+        juce::PropertySet set;
+        set.setValue ("AudioSetup", "<DEVICESETUP><?x?>b</DEVICESETUP>");
+        return settings::getAudioSetup (&set) == nullptr;
+    });
+    ASSERT_TRUE (nothing.has_value()) << "still reading after the deadline";
+    EXPECT_TRUE (*nothing);
 }
 
 TEST_F (SettingsTest, AFileThatParsesStaysWhereItIs)

@@ -1,0 +1,605 @@
+#include "storage/xml/OutsideXml.h"
+
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace
+{
+constexpr std::string_view replacementCharacter { "\xef\xbf\xbd" };
+
+/** JUCE appends each reference in an attribute value, and the text before it, to the value read so
+    far by measuring and often copying all of it: a long value full of references costs the square
+    of its length. This bounds the bytes of value read so far summed over the references of one
+    document, about a second of JUCE's time; a note of 100 KiB with 5000 line breaks needs a
+    quarter of it. */
+constexpr std::size_t maxAttributeReferenceWork = std::size_t (1) << 30;
+
+/** The length of the well-formed UTF-8 character at p, which has `available` bytes; 0 when the
+    bytes there are no such character (a stray or overlong byte, a surrogate, a character cut off
+    by the end, a code point beyond U+10FFFF). */
+std::size_t characterLength (const unsigned char* p, std::size_t available) noexcept
+{
+    const auto first = p[0];
+
+    if (first < 0x80)
+        return 1;
+
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xbf; // the range allowed for the second byte
+
+    if (first >= 0xc2 && first <= 0xdf)
+        length = 2;
+    else if (first == 0xe0)
+        length = 3, low = 0xa0;
+    else if (first == 0xed)
+        length = 3, high = 0x9f;
+    else if (first >= 0xe1 && first <= 0xef)
+        length = 3;
+    else if (first == 0xf0)
+        length = 4, low = 0x90;
+    else if (first == 0xf4)
+        length = 4, high = 0x8f;
+    else if (first >= 0xf1 && first <= 0xf3)
+        length = 4;
+    else
+        return 0;
+
+    if (available < length || p[1] < low || p[1] > high)
+        return 0;
+
+    for (std::size_t k = 2; k < length; ++k)
+        if ((p[k] & 0xc0) != 0x80)
+            return 0;
+
+    return length;
+}
+
+/** The number of leading bytes that are well-formed UTF-8. */
+std::size_t validUtf8Prefix (const char* text, std::size_t length) noexcept
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*> (text);
+    std::size_t i = 0;
+
+    while (i < length)
+    {
+        const auto n = characterLength (bytes + i, length - i);
+
+        if (n == 0)
+            break;
+
+        i += n;
+    }
+
+    return i;
+}
+
+/**
+    Follows the path JUCE's XmlDocument takes through a text without building anything, and says
+    whether that path is safe: it counts the nesting JUCE would recurse into, notices where JUCE
+    would come back to the same place for ever, and refuses the constructs JUCE mishandles. Where
+    JUCE would stop with an error, the scan refuses too (JUCE would give nothing), so it never needs
+    to follow JUCE past an error. The text must be valid UTF-8 ending in a zero byte; every mark-up
+    character is ASCII, so the scan works on bytes.
+*/
+class DocumentScan
+{
+public:
+    DocumentScan (const char* text, std::size_t length) : s (text), n (length) {}
+
+    bool isSafe (XmlReach reach)
+    {
+        // The XML declaration is skipped as an instruction.
+        if (skipSpace() != Skip::atMarkup)
+            return false;
+
+        // Entities of a document type run JUCE into endless recursion and file reads; the
+        // product never writes one.
+        if (startsWith ("<!DOCTYPE", i) || at (i) != '<')
+            return false;
+
+        const auto tag = readStartTag();
+        rootTagEnd = i;
+
+        switch (tag)
+        {
+            case Tag::open:
+                return reach == XmlReach::rootElementOnly || readContent();
+            case Tag::empty:
+            case Tag::endedEarly:
+            case Tag::endOfText:
+                return true;
+            case Tag::refused:
+                break;
+        }
+
+        return false;
+    }
+
+    /** After isSafe, where JUCE stops reading when it reads only the root element. */
+    std::size_t getRootTagEnd() const noexcept { return rootTagEnd; }
+
+private:
+    enum class Skip
+    {
+        atMarkup,
+        endOfText,
+        unterminated
+    };
+
+    enum class Tag
+    {
+        empty,      // "/>"
+        open,       // ">": content follows
+        endedEarly, // JUCE ends the element without content after "name=" with no quote
+        endOfText,  // the text ends inside the tag: JUCE keeps what it read
+        refused
+    };
+
+    const char* s;
+    std::size_t n;
+    std::size_t i = 0;
+    std::size_t rootTagEnd = 0;
+    std::size_t attributeReferenceWork = 0;
+
+    unsigned char at (std::size_t k) const noexcept { return k < n ? static_cast<unsigned char> (s[k]) : 0; }
+
+    bool startsWith (std::string_view prefix, std::size_t k) const noexcept
+    {
+        return k <= n && std::string_view (s + k, n - k).substr (0, prefix.size()) == prefix;
+    }
+
+    /** For a lower-case ASCII prefix. */
+    bool startsWithIgnoringCase (std::string_view prefix, std::size_t k) const noexcept
+    {
+        for (std::size_t p = 0; p < prefix.size(); ++p)
+        {
+            auto c = at (k + p);
+
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<unsigned char> (c - 'A' + 'a');
+
+            if (c != static_cast<unsigned char> (prefix[p]))
+                return false;
+        }
+
+        return true;
+    }
+
+    std::size_t find (std::string_view needle, std::size_t from) const noexcept
+    {
+        return from > n ? std::string_view::npos : std::string_view (s, n).find (needle, from);
+    }
+
+    /** JUCE's own test, which for ASCII is exactly these six. */
+    static bool isSpace (unsigned char c) noexcept { return c == ' ' || (c >= 9 && c <= 13); }
+
+    /** JUCE's identifier characters below 128. Above that its answer depends on the locale, so
+        names holding such characters are refused. */
+    static bool isNameCharacter (unsigned char c) noexcept
+    {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+            c == ':' || c == '.';
+    }
+
+    /** The end of the name at k, or npos when a character that JUCE might take as part of it follows. */
+    std::size_t nameEnd (std::size_t k) const noexcept
+    {
+        while (isNameCharacter (at (k)))
+            ++k;
+
+        return at (k) >= 0x80 ? std::string_view::npos : k;
+    }
+
+    /** JUCE's skipNextWhiteSpace: white space, comments and processing instructions. JUCE goes on
+        reading from inside an unterminated comment or instruction, so those are refused. */
+    Skip skipSpace() noexcept
+    {
+        for (;;)
+        {
+            while (isSpace (at (i)))
+                ++i;
+
+            if (at (i) == 0)
+                return Skip::endOfText;
+
+            if (at (i) == '<' && startsWith ("!--", i + 1))
+            {
+                const auto close = find ("-->", i + 4);
+
+                if (close == std::string_view::npos)
+                    return Skip::unterminated;
+
+                i = close + 3;
+                continue;
+            }
+
+            if (at (i) == '<' && at (i + 1) == '?')
+            {
+                const auto close = find ("?>", i + 2);
+
+                if (close == std::string_view::npos)
+                    return Skip::unterminated;
+
+                i = close + 2;
+                continue;
+            }
+
+            return Skip::atMarkup;
+        }
+    }
+
+    /** One of the five predefined entities (JUCE ignores their case) or a character reference to a
+        Unicode scalar value. JUCE turns any other name into text, or into elements, and reads past
+        the end of its text on a cut "&#x". */
+    bool readReference() noexcept
+    {
+        auto k = i + 1;
+
+        for (const std::string_view name : { "amp;", "quot;", "apos;", "lt;", "gt;" })
+        {
+            if (startsWithIgnoringCase (name, k))
+            {
+                i = k + name.size();
+                return true;
+            }
+        }
+
+        if (at (k) != '#')
+            return false;
+
+        ++k;
+        const bool hex = at (k) == 'x' || at (k) == 'X';
+
+        if (hex)
+            ++k;
+
+        const int maxDigits = hex ? 8 : 12; // JUCE's limits
+        juce::int64 value = 0;
+        int digits = 0;
+
+        for (; at (k) != ';'; ++k)
+        {
+            const auto c = at (k);
+            const int digit =
+                hex ? juce::CharacterFunctions::getHexDigitValue (c) : (c >= '0' && c <= '9' ? c - '0' : -1);
+
+            if (digit < 0 || ++digits > maxDigits)
+                return false;
+
+            value = value * (hex ? 16 : 10) + digit;
+        }
+
+        if (digits == 0 || value == 0 || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff))
+            return false;
+
+        i = k + 1;
+        return true;
+    }
+
+    /** A quoted attribute value; false when it is not closed (JUCE reports it, or in one case reads
+        an empty value from the opening quote), holds a reference refused above, or would take JUCE
+        too long. */
+    bool readQuoted() noexcept
+    {
+        const auto quote = at (i++);
+        std::size_t valueBytes = 0; // an upper bound of what JUCE has read into the value
+        auto segmentStart = i;
+
+        for (;;)
+        {
+            const auto c = at (i);
+
+            if (c == quote)
+            {
+                ++i;
+                return true;
+            }
+
+            if (c == 0)
+                return false;
+
+            if (c == '&')
+            {
+                valueBytes += i - segmentStart + 4;
+                attributeReferenceWork += valueBytes;
+
+                if (attributeReferenceWork > maxAttributeReferenceWork || ! readReference())
+                    return false;
+
+                segmentStart = i;
+                continue;
+            }
+
+            ++i;
+        }
+    }
+
+    /** JUCE's readNextElement up to the end of the start tag, from the '<'. */
+    Tag readStartTag() noexcept
+    {
+        ++i;
+        auto end = nameEnd (i);
+
+        if (end == i)
+        {
+            // JUCE allows space between '<' and the name.
+            if (skipSpace() == Skip::unterminated)
+                return Tag::refused;
+
+            end = nameEnd (i);
+        }
+
+        if (end == std::string_view::npos || end == i)
+            return Tag::refused;
+
+        i = end;
+
+        for (;;)
+        {
+            if (skipSpace() == Skip::unterminated)
+                return Tag::refused;
+
+            const auto c = at (i);
+
+            if (c == '/' && at (i + 1) == '>')
+            {
+                i += 2;
+                return Tag::empty;
+            }
+
+            if (c == '>')
+            {
+                ++i;
+                return Tag::open;
+            }
+
+            if (c == 0)
+                return Tag::endOfText;
+
+            if (! isNameCharacter (c))
+                return Tag::refused; // an illegal character, or one JUCE may take as a name
+
+            i = nameEnd (i);
+
+            if (i == std::string_view::npos || skipSpace() == Skip::unterminated || at (i) != '=')
+                return Tag::refused;
+
+            ++i;
+
+            if (skipSpace() == Skip::unterminated)
+                return Tag::refused;
+
+            if (at (i) != '"' && at (i) != '\'')
+                return Tag::endedEarly;
+
+            if (! readQuoted())
+                return Tag::refused;
+        }
+    }
+
+    /** JUCE's readChildElements, with the nesting kept in a count instead of on the stack, until the
+        root element ends. */
+    bool readContent() noexcept
+    {
+        int depth = 1;
+
+        for (;;)
+        {
+            const auto before = i;
+
+            if (skipSpace() != Skip::atMarkup)
+                return false;
+
+            if (at (i) == '<' && at (i + 1) == '/')
+            {
+                const auto close = find (">", i);
+
+                // Without a '>' every open element ends here and JUCE reads no further.
+                if (close == std::string_view::npos)
+                    return true;
+
+                i = close + 1;
+
+                if (--depth == 0)
+                    return true;
+
+                continue;
+            }
+
+            if (at (i) == '<' && startsWith ("![CDATA[", i + 1))
+            {
+                const auto close = find ("]]>", i + 9);
+
+                if (close == std::string_view::npos)
+                    return false;
+
+                i = close + 3;
+                continue;
+            }
+
+            if (at (i) == '<')
+            {
+                switch (readStartTag())
+                {
+                    case Tag::open:
+                        if (++depth > maxOutsideXmlDepth)
+                            return false;
+                        continue;
+                    case Tag::empty:
+                    case Tag::endedEarly:
+                        continue;
+                    case Tag::endOfText:
+                    case Tag::refused:
+                        return false;
+                }
+            }
+
+            // Text. JUCE reads it again from before the skipped space, taking comments but no
+            // instructions in its stride; when it cannot get past the first thing there (an
+            // instruction followed by text) it would come back to the same place for ever.
+            i = before;
+
+            for (;;)
+            {
+                const auto c = at (i);
+
+                if (c == '<')
+                {
+                    if (! startsWith ("!--", i + 1))
+                        break;
+
+                    const auto close = find ("-->", i + 4);
+
+                    if (close == std::string_view::npos)
+                        return false;
+
+                    i = close + 3;
+                    continue;
+                }
+
+                if (c == 0)
+                    return false;
+
+                if (c == '&')
+                {
+                    if (! readReference())
+                        return false;
+
+                    continue;
+                }
+
+                ++i;
+            }
+
+            if (i == before)
+                return false;
+        }
+    }
+};
+
+bool isSafeUtf8Text (const char* bytes, std::size_t length, XmlReach reach)
+{
+    return length <= maxOutsideXmlBytes && DocumentScan (bytes, length).isSafe (reach);
+}
+
+std::unique_ptr<juce::XmlElement> parseValidText (const juce::String& text, XmlReach reach)
+{
+    const auto* bytes = text.toRawUTF8();
+
+    if (! isSafeUtf8Text (bytes, std::strlen (bytes), reach))
+        return nullptr;
+
+    juce::XmlDocument document (text);
+    return document.getDocumentElement (reach == XmlReach::rootElementOnly);
+}
+} // namespace
+
+juce::String outsideXmlText (const void* data, std::size_t size)
+{
+    if (data == nullptr || size == 0)
+        return {};
+
+    const auto* bytes = static_cast<const char*> (data);
+    const auto* zero = static_cast<const char*> (std::memchr (bytes, 0, size));
+    const auto length = zero != nullptr ? static_cast<std::size_t> (zero - bytes) : size;
+
+    if (length > maxOutsideXmlBytes)
+        return {};
+
+    auto valid = validUtf8Prefix (bytes, length);
+
+    if (valid == length)
+        return juce::String::fromUTF8 (bytes, static_cast<int> (length));
+
+    std::string repaired (bytes, valid);
+    const auto* unsignedBytes = reinterpret_cast<const unsigned char*> (bytes);
+
+    while (valid < length)
+    {
+        const auto n = characterLength (unsignedBytes + valid, length - valid);
+
+        if (n == 0)
+        {
+            repaired += replacementCharacter;
+            ++valid;
+        }
+        else
+        {
+            repaired.append (bytes + valid, n);
+            valid += n;
+        }
+    }
+
+    if (repaired.size() > maxOutsideXmlBytes)
+        return {};
+
+    return juce::String::fromUTF8 (repaired.data(), static_cast<int> (repaired.size()));
+}
+
+bool isSafeXmlFile (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return true;
+
+    juce::MemoryBlock data;
+
+    if (file.getSize() > static_cast<juce::int64> (maxOutsideXmlBytes) || ! file.loadFileAsData (data))
+        return false;
+
+    const auto* bytes = static_cast<const char*> (data.getData());
+    auto size = data.getSize();
+
+    // JUCE decodes UTF-16 itself and would hand the result to its reader unchecked.
+    if (size >= 2 &&
+        (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (bytes) ||
+         juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (bytes)))
+        return false;
+
+    std::size_t start = 0;
+
+    if (size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (bytes))
+        start = 3;
+
+    // JUCE reads the raw bytes up to the first zero byte, as UTF-8.
+    const auto* text = bytes + start;
+    const auto* zero = static_cast<const char*> (std::memchr (text, 0, size - start));
+    const auto length = zero != nullptr ? static_cast<std::size_t> (zero - text) : size - start;
+
+    if (validUtf8Prefix (text, length) != length)
+        return false;
+
+    // juce::PropertiesFile first reads the root element from the file's first 8192 bytes, which
+    // may end inside a character: the root's start tag, and the few characters JUCE looks ahead,
+    // must lie before that.
+    constexpr std::size_t firstReadBytes = 8192;
+    DocumentScan scan (text, length);
+    return scan.isSafe (XmlReach::wholeDocument) && start + scan.getRootTagEnd() + 4 <= firstReadBytes;
+}
+
+bool isSafeToParse (const juce::String& text, XmlReach reach)
+{
+    const auto* bytes = text.toRawUTF8();
+    const auto length = std::strlen (bytes);
+    return validUtf8Prefix (bytes, length) == length && isSafeUtf8Text (bytes, length, reach);
+}
+
+std::unique_ptr<juce::XmlElement> parseOutsideXml (const void* data, std::size_t size, XmlReach reach)
+{
+    return parseValidText (outsideXmlText (data, size), reach);
+}
+
+std::unique_ptr<juce::XmlElement> parseOutsideXml (const juce::String& text, XmlReach reach)
+{
+    // A string that JUCE built from outside bytes may hold broken UTF-8 of its own.
+    const auto* bytes = text.toRawUTF8();
+    const auto length = std::strlen (bytes);
+
+    if (length > maxOutsideXmlBytes)
+        return nullptr;
+
+    if (validUtf8Prefix (bytes, length) == length)
+        return parseValidText (text, reach);
+
+    return parseValidText (outsideXmlText (bytes, length), reach);
+}
