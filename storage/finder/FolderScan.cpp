@@ -1,5 +1,6 @@
 #include "storage/finder/FolderScan.h"
 
+#include "storage/finder/PresetFileRead.h"
 #include "storage/finder/PresetMatch.h"
 #include "storage/library/FileSystem.h"
 #include "storage/library/LibraryUrl.h"
@@ -117,7 +118,12 @@ bool endsLikeADocument (const juce::String& text)
 void scanXmlFile (Batch& batch, const ScanFilter& filter, const juce::File& file, const juce::String& folderUrl,
                   const ScanServices& services)
 {
-    const auto text = file.loadFileAsString();
+    juce::MemoryBlock contents;
+
+    if (! readPresetFile (file, contents))
+        return;
+
+    const auto text = juce::String::createStringFromData (contents.getData(), static_cast<int> (contents.getSize()));
 
     if (text.isEmpty())
         return;
@@ -161,10 +167,21 @@ void scanXmlFile (Batch& batch, const ScanFilter& filter, const juce::File& file
     }
 }
 
-void scanFxbFile (Batch& batch, const ScanFilter& filter, const juce::File& file, const juce::String& folderUrl,
-                  const ScanServices& services)
+/** The element a VST program or bank file's chunk holds; null when the file cannot be read as one. */
+std::unique_ptr<juce::XmlElement> readVstChunk (const juce::File& file, int kind)
 {
-    const auto chunk = services.parser.readFxbFile (file.getFullPathName());
+    juce::MemoryBlock contents;
+
+    if (! readPresetFile (file, contents))
+        return nullptr;
+
+    return filesystem::PresetFileParser::readChunk (contents.getData(), contents.getSize(), kind);
+}
+
+void scanFxbFile (Batch& batch, const ScanFilter& filter, const juce::File& file, const juce::String& folderUrl,
+                  const ScanServices&)
+{
+    const auto chunk = readVstChunk (file, filesystem::PresetFileParser::bankFile);
 
     if (chunk == nullptr)
     {
@@ -192,9 +209,9 @@ void scanFxbFile (Batch& batch, const ScanFilter& filter, const juce::File& file
 }
 
 void scanFxpFile (Batch& batch, const ScanFilter& filter, const juce::File& file, const juce::String& folderUrl,
-                  const ScanServices& services)
+                  const ScanServices&)
 {
-    const auto chunk = services.parser.readFxpFile (file.getFullPathName());
+    const auto chunk = readVstChunk (file, filesystem::PresetFileParser::programFile);
 
     if (chunk == nullptr)
     {
