@@ -1,4 +1,4 @@
-#include "browser/mover/PresetFileTransfer.h"
+#include "storage/library/FileTransfer.h"
 
 #include <cerrno>
 #include <fcntl.h>
