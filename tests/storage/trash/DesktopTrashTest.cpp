@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <functional>
+#include <future>
 #include <ostream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -241,6 +245,33 @@ TEST_P (BothPlaces, AcrossFileSystemsAFileGoesOnlyOnceItsCopyIsComplete)
     juce::MemoryBlock trashed;
     ASSERT_TRUE (desktopFiles().getChildFile ("big.xml").loadFileAsData (trashed));
     EXPECT_EQ (trashed, contents);
+}
+
+TEST_P (BothPlaces, AcrossFileSystemsANamedPipeStaysAndNothingWaitsForIt)
+{
+    struct stat shmInfo = {}, homeInfo = {};
+    if (::stat ("/dev/shm", &shmInfo) != 0 || ! S_ISDIR (shmInfo.st_mode) ||
+        ::stat (home().getFullPathName().toRawUTF8(), &homeInfo) != 0 || shmInfo.st_dev == homeInfo.st_dev)
+        GTEST_SKIP() << "no second file system to move from";
+
+    const auto pipe = juce::File ("/dev/shm").getNonexistentChildFile ("trash-pipe", ".xml", false);
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+
+    auto moved = std::async (std::launch::async, [&] { return trash::moveToTrash (pipe, GetParam()); });
+    const bool ended = moved.wait_for (std::chrono::seconds (10)) == std::future_status::ready;
+
+    if (! ended)
+    {
+        // Let the waiting open go on, so that the test fails instead of hanging.
+        const int writer = ::open (pipe.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close (writer);
+    }
+
+    EXPECT_TRUE (ended) << "the move waited for a writer to the pipe";
+    EXPECT_FALSE (moved.get());
+    EXPECT_TRUE (pipe.exists());
+    pipe.deleteFile();
 }
 
 INSTANTIATE_TEST_SUITE_P (Places, BothPlaces, ::testing::Values (Place::existing, Place::desktop), placeName);
