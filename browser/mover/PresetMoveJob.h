@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browser/mover/PresetFileTransfer.h"
+#include "storage/library/FileTransfer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

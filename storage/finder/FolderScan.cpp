@@ -1,5 +1,6 @@
 #include "storage/finder/FolderScan.h"
 
+#include "storage/finder/PresetFileRead.h"
 #include "storage/finder/PresetMatch.h"
 #include "storage/library/FileSystem.h"
 #include "storage/library/LibraryUrl.h"
@@ -118,13 +119,17 @@ bool endsLikeADocument (const juce::String& text)
 void scanXmlFile (Batch& batch, const ScanFilter& filter, const juce::File& file, const juce::String& folderUrl,
                   const ScanServices& services)
 {
-    if (file.getSize() > static_cast<juce::int64> (maxOutsideXmlBytes))
+    juce::MemoryBlock contents;
+
+    // Only regular files of a bounded size are read: a pipe or a device named like a preset would
+    // hold the scan up for ever.
+    if (! readPresetFile (file, contents))
     {
         reportUnreadableFile (file.getFullPathName());
         return;
     }
 
-    const auto text = file.loadFileAsString();
+    const auto text = juce::String::createStringFromData (contents.getData(), static_cast<int> (contents.getSize()));
 
     if (text.isEmpty())
         return;
@@ -167,10 +172,21 @@ void scanXmlFile (Batch& batch, const ScanFilter& filter, const juce::File& file
     }
 }
 
-void scanFxbFile (Batch& batch, const ScanFilter& filter, const juce::File& file, const juce::String& folderUrl,
-                  const ScanServices& services)
+/** The element a VST program or bank file's chunk holds; null when the file cannot be read as one. */
+std::unique_ptr<juce::XmlElement> readVstChunk (const juce::File& file, int kind)
 {
-    const auto chunk = services.parser.readFxbFile (file.getFullPathName());
+    juce::MemoryBlock contents;
+
+    if (! readPresetFile (file, contents))
+        return nullptr;
+
+    return filesystem::PresetFileParser::readChunk (contents.getData(), contents.getSize(), kind);
+}
+
+void scanFxbFile (Batch& batch, const ScanFilter& filter, const juce::File& file, const juce::String& folderUrl,
+                  const ScanServices&)
+{
+    const auto chunk = readVstChunk (file, filesystem::PresetFileParser::bankFile);
 
     if (chunk == nullptr)
     {
@@ -198,9 +214,9 @@ void scanFxbFile (Batch& batch, const ScanFilter& filter, const juce::File& file
 }
 
 void scanFxpFile (Batch& batch, const ScanFilter& filter, const juce::File& file, const juce::String& folderUrl,
-                  const ScanServices& services)
+                  const ScanServices&)
 {
-    const auto chunk = services.parser.readFxpFile (file.getFullPathName());
+    const auto chunk = readVstChunk (file, filesystem::PresetFileParser::programFile);
 
     if (chunk == nullptr)
     {

@@ -32,10 +32,18 @@ void write (juce::XmlElement& parameters, const juce::String& name, double value
 /** The old volume curve spanned -60 to +6 dB, the new one spans -70 to +18 dB. */
 double convertVolume (float old) { return (static_cast<double> (old) * 66.0 - 60.0 + 70.0) / 88.0; }
 
-/** f (x): rounded to single precision, then truncated toward zero. */
+/** f (x): rounded to single precision, then truncated toward zero. A damaged preset may hold any
+    number, infinity included, so the product is limited before it is converted: every caller
+    compares the result with bounds far inside the limit, and the offsets they add cannot overflow. */
 int truncatedProduct (float value, float factor)
 {
-    return static_cast<int> (static_cast<float> (static_cast<double> (value) * static_cast<double> (factor)));
+    constexpr double limit = 1.0e6;
+    const double product = static_cast<double> (value) * static_cast<double> (factor);
+
+    if (std::isnan (product))
+        return 0;
+
+    return static_cast<int> (static_cast<float> (juce::jlimit (-limit, limit, product)));
 }
 
 juce::String numbered (const char* prefix, int k, const char* suffix = "")
@@ -51,10 +59,7 @@ float convertSyncRate (float value)
                                         1.0f / 6.0f,  3.0f / 16.0f, 1.0f / 4.0f,   1.0f / 3.0f,  3.0f / 8.0f,
                                         1.0f / 2.0f,  3.0f / 4.0f,  1.0f,          2.0f };
 
-    const float scaled = static_cast<float> (static_cast<double> (value) * 19.0);
-    int i = std::isfinite (scaled) ? static_cast<int> (juce::jlimit (-1.0f, 19.0f, scaled)) : 0;
-    i = juce::jlimit (0, 18, i);
-    return 0.5f * wholeNotes[i];
+    return 0.5f * wholeNotes[juce::jlimit (0, 18, truncatedProduct (value, 19.0f))];
 }
 
 bool remapChoiceRenamed (juce::XmlElement& parameters, const juce::String& oldName, const juce::String& newName,

@@ -1,5 +1,7 @@
 #include "storage/trash/DesktopTrash.h"
 
+#include "storage/library/FileTransfer.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -82,14 +84,14 @@ bool createRecord (const juce::File& record, const juce::String& contents)
     return true;
 }
 
-/** A rename, or across file systems (for a file only) a copy whose original is deleted once the
-    copy is complete. */
+/** A rename, or across file systems (for a file only) a checked copy whose original is deleted
+    only once the whole copy is in place: a trash on a full disk must never cost the item. */
 bool moveInto (const juce::File& item, const juce::File& target)
 {
     if (std::rename (item.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0)
         return true;
 
-    return errno == EXDEV && item.existsAsFile() && item.moveFileTo (target);
+    return errno == EXDEV && item.existsAsFile() && transferFile (item, target, FileTransfer::move);
 }
 } // namespace
 

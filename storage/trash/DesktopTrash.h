@@ -32,7 +32,8 @@ juce::File findTrashFolder (Place place);
     so two programs trashing at once never take the same name. Nothing is ever deleted outright:
     a missing item, the trash itself (or a folder holding it), no usable trash, or a failed move
     give false with the item where it was. Across file systems only a file is moved, by a copy
-    whose original goes once the copy is complete. [message thread]
+    whose every write is checked; the original goes only once the whole copy is in place, so a
+    trash on a full disk gives false with the item where it was. [message thread]
 */
 bool moveToTrash (const juce::File& item, Place place);
 } // namespace trash

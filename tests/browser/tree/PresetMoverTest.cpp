@@ -1,7 +1,7 @@
 #include "tests/browser/tree/TreeTestSupport.h"
 
-#include "browser/mover/PresetFileTransfer.h"
 #include "browser/mover/PresetMover.h"
+#include "storage/library/FileTransfer.h"
 #include "storage/presets/PresetIO.h"
 #include "storage/presets/StateBlob.h"
 #include "tests/toolkit/GuiTestSupport.h"

@@ -12,6 +12,8 @@
 
 #include <memory>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace finder_testing
@@ -174,6 +176,28 @@ private:
         return file;
     }
 };
+
+/** Files that look like presets by name but are not regular files: reading one to its end waits
+    for ever (a pipe without a writer) or never ends (a link to an endless device). */
+enum class SpecialFile
+{
+    pipe,
+    linkToZero
+};
+
+inline bool makeSpecialFile (SpecialFile kind, const juce::File& file)
+{
+    const auto* path = file.getFullPathName().toRawUTF8();
+    return kind == SpecialFile::pipe ? ::mkfifo (path, 0600) == 0 : ::symlink ("/dev/zero", path) == 0;
+}
+
+inline std::string joinLines (const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const auto& line : lines)
+        text += line + "\n";
+    return text;
+}
 
 inline std::vector<std::string> urlsOf (const std::vector<PresetDescriptor>& presets)
 {

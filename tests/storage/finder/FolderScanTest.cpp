@@ -3,11 +3,13 @@
 #include "storage/library/FileSystem.h"
 #include "storage/partsets/PartsetRegistry.h"
 #include "storage/presets/PresetIO.h"
+#include "tests/storage/finder/ChildRun.h"
 #include "tests/storage/finder/FinderTestLibrary.h"
 #include "tests/storage/xml/HostileXml.h"
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <unistd.h>
 
 using finder_testing::TestLibrary;
@@ -463,4 +465,47 @@ TEST (PresetList, OtherUrlsListTheFactoryProgramsLessTheExclusions)
     FactoryPresets none ("");
     EXPECT_EQ (createPresetList ("[Fact]/1", *lib.fileSystem, none, lib.parser), nullptr);
 }
+
+//==============================================================================
+struct SpecialCase
+{
+    const char* name;
+    finder_testing::SpecialFile kind;
+};
+
+void PrintTo (const SpecialCase& c, std::ostream* os) { *os << c.name; }
+
+class SpecialFiles : public ::testing::TestWithParam<SpecialCase>
+{};
+
+TEST_P (SpecialFiles, AreSkippedAndTheScanEndsPromptly)
+{
+    TestLibrary lib;
+    lib.writePreset ("A/a.xml", "A");
+    lib.writePreset ("A/b.xml", "B");
+    ASSERT_TRUE (
+        finder_testing::makeSpecialFile (GetParam().kind, lib.root.getChildFile ("A").getChildFile (GetParam().name)));
+
+    const auto result = finder_testing::runInChild (
+        [&] {
+            return finder_testing::joinLines (urlsOf (lib.scanFolder ("[User]/A"))) +
+                finder_testing::joinLines (urlsOf (lib.scanLibrary()));
+        },
+        std::chrono::seconds (10));
+
+    ASSERT_TRUE (result.has_value()) << "the scan did not end within the deadline";
+    EXPECT_EQ (result->output, "[User]/A/a.xml\n[User]/A/b.xml\n[User]/A/a.xml\n[User]/A/b.xml\n");
+    EXPECT_LT (result->memoryGrowthKiB, 64L * 1024L) << "the scan read more than a preset file can hold";
+}
+
+INSTANTIATE_TEST_SUITE_P (NamedLikePresets, SpecialFiles,
+                          ::testing::Values (SpecialCase { "pipe.xml", finder_testing::SpecialFile::pipe },
+                                             SpecialCase { "pipe.fxb", finder_testing::SpecialFile::pipe },
+                                             SpecialCase { "pipe.fxp", finder_testing::SpecialFile::pipe },
+                                             SpecialCase { "zero.xml", finder_testing::SpecialFile::linkToZero },
+                                             SpecialCase { "zero.fxb", finder_testing::SpecialFile::linkToZero },
+                                             SpecialCase { "zero.fxp", finder_testing::SpecialFile::linkToZero }),
+                          [] (const auto& param) {
+                              return juce::String (param.param.name).replaceCharacter ('.', '_').toStdString();
+                          });
 } // namespace

@@ -1,4 +1,5 @@
 #include "storage/presets/PresetNavigator.h"
+#include "tests/storage/finder/ChildRun.h"
 #include "tests/storage/finder/FinderTestLibrary.h"
 
 #include <gtest/gtest.h>
@@ -109,5 +110,37 @@ TEST (PresetNavigator, WithoutAFactoryBankOnlyUserFoldersStep)
     PresetNavigator navigator (lib.parser, *lib.fileSystem, lib.factory);
 
     expectSteps (navigator, { { "[Fact]/1", "", "" }, { "[User]/A/a.xml", "[User]/A/b.xml", "[User]/A/b.xml" } });
+}
+
+// The buttons build their list on the message thread: a pipe or an endless device named like a
+// preset must not hold it up.
+TEST (PresetNavigator, StepsPromptlyPastFilesThatAreNotRegularFiles)
+{
+    using finder_testing::SpecialFile;
+
+    for (const auto& [name, kind] :
+         { std::pair { "pipe.xml", SpecialFile::pipe }, std::pair { "pipe.fxp", SpecialFile::pipe },
+           std::pair { "zero.xml", SpecialFile::linkToZero }, std::pair { "zero.fxb", SpecialFile::linkToZero } })
+    {
+        SCOPED_TRACE (name);
+        TestLibrary lib;
+        lib.writePreset ("A/a.xml", "A");
+        lib.writePreset ("A/b.xml", "B");
+        lib.writePreset ("A/c.xml", "C");
+        ASSERT_TRUE (finder_testing::makeSpecialFile (kind, lib.root.getChildFile ("A").getChildFile (name)));
+
+        const auto result = finder_testing::runInChild (
+            [&] {
+                PresetNavigator navigator (lib.parser, *lib.fileSystem, lib.factory);
+                return finder_testing::joinLines ({ navigator.getNext ("[User]/A/a.xml").toStdString(),
+                                                    navigator.getPrevious ("[UsFp]/A/gone.fxp").toStdString(),
+                                                    navigator.getPrevious ("[User]/A/a.xml").toStdString() });
+            },
+            std::chrono::seconds (10));
+
+        ASSERT_TRUE (result.has_value()) << "stepping did not end within the deadline";
+        EXPECT_EQ (result->output, "[User]/A/b.xml\n[User]/A/c.xml\n[User]/A/c.xml\n");
+        EXPECT_LT (result->memoryGrowthKiB, 64L * 1024L) << "stepping read more than a preset file can hold";
+    }
 }
 } // namespace

@@ -198,3 +198,72 @@ TEST (PresetUpgrade, SyncRateTableAndChoiceRemapping)
     EXPECT_TRUE (presets::remapChoiceRenamed (p, "Old", "New", 8, 10));
     EXPECT_EQ (p.getStringAttribute ("New"), "0.0");
 }
+
+TEST (PresetUpgrade, HugeAndNonFiniteOldValuesGiveTheNearestEnd)
+{
+    // A damaged or hand-edited preset may hold any number. Past the float range the old value
+    // reads as infinity; text that is not a finite number reads 0.
+    struct Case
+    {
+        const char* what;
+        std::initializer_list<std::pair<const char*, const char*>> old;
+        const char* attribute;
+        double expected;
+    };
+    const Case cases[] = {
+        { "huge transpose is an octave up",
+          { { "Delay1Transpose", "1e30" }, { "Delay1Detune", "0.5" } },
+          "Tune1",
+          1.0 },
+        { "transpose past the float range",
+          { { "Delay2Transpose", "1e39" }, { "Delay2Detune", "0.5" } },
+          "Tune2",
+          1.0 },
+        { "huge negative transpose is the bottom",
+          { { "Delay1Transpose", "-1e30" }, { "Delay1Detune", "0.5" } },
+          "Tune1",
+          0.0 },
+        { "negative transpose past the float range",
+          { { "Delay3Transpose", "-1e39" }, { "Delay3Detune", "0.5" } },
+          "Tune3",
+          0.0 },
+        { "transpose nan reads 0", { { "Delay1Transpose", "nan" }, { "Delay1Detune", "0.5" } }, "Tune1", 1.0 / 2401.0 },
+        { "transpose inf reads 0", { { "Delay1Transpose", "inf" }, { "Delay1Detune", "0.5" } }, "Tune1", 1.0 / 2401.0 },
+        { "huge interval is a fifth up",
+          { { "Delay1Interval", "1e30" }, { "Delay1Detune", "0.5" } },
+          "DiatonicTune1",
+          1400.0 / 1401.0 },
+        { "interval past the float range",
+          { { "Delay2Interval", "1e39" }, { "Delay2Detune", "0.5" } },
+          "DiatonicTune2",
+          1400.0 / 1401.0 },
+        { "huge negative interval is the bottom",
+          { { "Delay1Interval", "-1e30" }, { "Delay1Detune", "0.5" } },
+          "DiatonicTune1",
+          0.0 },
+        { "negative interval past the float range",
+          { { "Delay3Interval", "-1e39" }, { "Delay3Detune", "0.5" } },
+          "DiatonicTune3",
+          0.0 },
+        { "huge scale is the last old scale", { { "HarmonyCalculator", "1e39" } }, "TrackScale", 7.0 / 9.0 },
+        { "huge negative scale is the first", { { "HarmonyCalculator", "-1e30" } }, "TrackScale", 0.0 },
+        { "huge tempo sync switches sync on", { { "Delay1TempoSync", "1e39" } }, "TempoSync", 1.0 },
+        { "huge negative tempo sync is not 0", { { "Delay2TempoSync", "-1e30" } }, "TempoSync", 1.0 },
+        { "sync rate past the float range is two whole notes",
+          { { "Delay1TempoSync", "1" }, { "Delay1SyncRate", "1e39" } },
+          "SyncTime1",
+          1.0 },
+        { "huge negative sync rate is the shortest",
+          { { "Delay1TempoSync", "1" }, { "Delay1SyncRate", "-1e39" } },
+          "SyncTime1",
+          1.0 / 128.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto preset = oldPreset (c.old);
+        ASSERT_TRUE (presets::upgradePreset (*preset));
+        EXPECT_NEAR (valueOf (*preset, c.attribute), c.expected, 1e-9);
+    }
+}

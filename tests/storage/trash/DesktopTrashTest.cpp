@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
 #include <functional>
+#include <future>
 #include <ostream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -166,6 +172,106 @@ TEST_P (BothPlaces, AcrossFileSystemsAFileMovesAndAFolderStays)
     EXPECT_EQ (elsewhere.getChildFile ("Folder/inner.xml").loadFileAsString(), "inner");
     EXPECT_FALSE (desktopInfo().getChildFile ("Folder.trashinfo").exists()) << "the record goes with a failure";
     elsewhere.deleteRecursively();
+}
+
+/** While it lives, no file of this process may grow past the given size: a write beyond it fails
+    as it would on a full disk, and the signal that would end the process is ignored. */
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit (rlim_t bytes)
+    {
+        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+        limited = ::getrlimit (RLIMIT_FSIZE, &previous) == 0;
+        auto limit = previous;
+        limit.rlim_cur = bytes;
+        limited = limited && ::setrlimit (RLIMIT_FSIZE, &limit) == 0;
+    }
+
+    ~FileSizeLimit()
+    {
+        if (limited)
+            ::setrlimit (RLIMIT_FSIZE, &previous);
+        std::signal (SIGXFSZ, previousHandler);
+    }
+
+    bool isActive() const { return limited; }
+
+private:
+    rlimit previous {};
+    bool limited = false;
+    void (*previousHandler) (int) = SIG_DFL;
+};
+
+TEST_P (BothPlaces, AcrossFileSystemsAFileGoesOnlyOnceItsCopyIsComplete)
+{
+    struct stat shmInfo = {}, homeInfo = {};
+    if (::stat ("/dev/shm", &shmInfo) != 0 || ! S_ISDIR (shmInfo.st_mode) ||
+        ::stat (home().getFullPathName().toRawUTF8(), &homeInfo) != 0 || shmInfo.st_dev == homeInfo.st_dev)
+        GTEST_SKIP() << "no second file system to move from";
+
+    const struct Elsewhere
+    {
+        juce::File folder = juce::File ("/dev/shm").getNonexistentChildFile ("trash-source", {}, false);
+        ~Elsewhere() { folder.deleteRecursively(); }
+    } elsewhere;
+    ASSERT_TRUE (elsewhere.folder.createDirectory());
+    const auto file = elsewhere.folder.getChildFile ("big.xml");
+    juce::MemoryBlock contents (256 * 1024);
+    juce::Random random (7);
+    for (std::size_t i = 0; i < contents.getSize(); ++i)
+        contents[i] = static_cast<char> ('a' + random.nextInt (26));
+    ASSERT_TRUE (file.replaceWithData (contents.getData(), contents.getSize()));
+
+    // The record the move writes is far below the limit, so only the copy of the file meets it,
+    // as a copy would meet a disk that fills up.
+    {
+        const FileSizeLimit limit (64 * 1024);
+        ASSERT_TRUE (limit.isActive());
+        EXPECT_FALSE (trash::moveToTrash (file, GetParam()));
+    }
+
+    juce::MemoryBlock kept;
+    ASSERT_TRUE (file.loadFileAsData (kept)) << "the original was deleted after a failed copy";
+    EXPECT_EQ (kept, contents);
+    EXPECT_TRUE (desktopFiles().findChildFiles (juce::File::findFilesAndDirectories, false, "*").isEmpty())
+        << "a partial copy was left in the trash";
+    EXPECT_TRUE (desktopInfo().findChildFiles (juce::File::findFiles, false, "*").isEmpty())
+        << "a record was left for an item that is not in the trash";
+
+    // With room again the same move goes through whole.
+    ASSERT_TRUE (trash::moveToTrash (file, GetParam()));
+    EXPECT_FALSE (file.exists());
+    juce::MemoryBlock trashed;
+    ASSERT_TRUE (desktopFiles().getChildFile ("big.xml").loadFileAsData (trashed));
+    EXPECT_EQ (trashed, contents);
+}
+
+TEST_P (BothPlaces, AcrossFileSystemsANamedPipeStaysAndNothingWaitsForIt)
+{
+    struct stat shmInfo = {}, homeInfo = {};
+    if (::stat ("/dev/shm", &shmInfo) != 0 || ! S_ISDIR (shmInfo.st_mode) ||
+        ::stat (home().getFullPathName().toRawUTF8(), &homeInfo) != 0 || shmInfo.st_dev == homeInfo.st_dev)
+        GTEST_SKIP() << "no second file system to move from";
+
+    const auto pipe = juce::File ("/dev/shm").getNonexistentChildFile ("trash-pipe", ".xml", false);
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+
+    auto moved = std::async (std::launch::async, [&] { return trash::moveToTrash (pipe, GetParam()); });
+    const bool ended = moved.wait_for (std::chrono::seconds (10)) == std::future_status::ready;
+
+    if (! ended)
+    {
+        // Let the waiting open go on, so that the test fails instead of hanging.
+        const int writer = ::open (pipe.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close (writer);
+    }
+
+    EXPECT_TRUE (ended) << "the move waited for a writer to the pipe";
+    EXPECT_FALSE (moved.get());
+    EXPECT_TRUE (pipe.exists());
+    pipe.deleteFile();
 }
 
 INSTANTIATE_TEST_SUITE_P (Places, BothPlaces, ::testing::Values (Place::existing, Place::desktop), placeName);

@@ -1,4 +1,4 @@
-#include "browser/mover/PresetFileTransfer.h"
+#include "storage/library/FileTransfer.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -62,7 +62,9 @@ bool copyContent (int in, int out)
     The name is made by mkstemp, so no file of anyone else is ever opened or removed here. */
 juce::File copyBesideTarget (const juce::File& source, const juce::File& target)
 {
-    const auto in = ::open (source.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: a named pipe is refused below instead of waiting here for a writer; regular
+    // files read the same either way.
+    const auto in = ::open (source.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
 
     if (in < 0)
         return {};
