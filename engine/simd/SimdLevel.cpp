@@ -24,24 +24,15 @@ SimdLevel probeCpu() noexcept
     return SimdLevel::scalar;
 }
 
-// -1 until the start level is known. Constant-initialised, so that a read from a static
-// initialiser elsewhere, which may run before this file's, finds it and sets it.
-std::atomic<int> active { -1 };
-
-SimdLevel loadActive() noexcept
-{
-    const int level = active.load (std::memory_order_relaxed);
-    if (level >= 0)
-        return static_cast<SimdLevel> (level);
-    static const SimdLevel start = startSimdLevel (std::getenv ("PELLIN_SIMD_LEVEL"), cpuSimdLevel());
-    int unset = -1;
-    active.compare_exchange_strong (unset, static_cast<int> (start), std::memory_order_relaxed);
-    return static_cast<SimdLevel> (active.load (std::memory_order_relaxed));
-}
-
-// Settles the level before main(), so that the audio thread never runs the probe.
-[[maybe_unused]] const SimdLevel settled = loadActive();
+// Sets the start level before main(), so that the audio thread never runs the probe.
+[[maybe_unused]] const bool started = [] {
+    activeSimdLevelSlot.store (static_cast<int> (startSimdLevel (std::getenv ("PELLIN_SIMD_LEVEL"), cpuSimdLevel())),
+                               std::memory_order_relaxed);
+    return true;
+}();
 } // namespace
+
+std::atomic<int> activeSimdLevelSlot { static_cast<int> (SimdLevel::scalar) };
 
 const char* simdLevelName (SimdLevel level) noexcept
 {
@@ -83,11 +74,13 @@ SimdLevel startSimdLevel (const char* environmentValue, SimdLevel cpu) noexcept
     return *named < cpu ? *named : cpu;
 }
 
-SimdLevel activeSimdLevel() noexcept { return loadActive(); }
-
-ScopedSimdLevel::ScopedSimdLevel (SimdLevel level) noexcept : previous (loadActive()), exact (level <= cpuSimdLevel())
+ScopedSimdLevel::ScopedSimdLevel (SimdLevel level) noexcept
+    : previous (activeSimdLevel()), exact (level <= cpuSimdLevel())
 {
-    active.store (static_cast<int> (exact ? level : cpuSimdLevel()), std::memory_order_relaxed);
+    activeSimdLevelSlot.store (static_cast<int> (exact ? level : cpuSimdLevel()), std::memory_order_relaxed);
 }
 
-ScopedSimdLevel::~ScopedSimdLevel() { active.store (static_cast<int> (previous), std::memory_order_relaxed); }
+ScopedSimdLevel::~ScopedSimdLevel()
+{
+    activeSimdLevelSlot.store (static_cast<int> (previous), std::memory_order_relaxed);
+}

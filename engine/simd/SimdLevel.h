@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <optional>
 #include <string_view>
 
@@ -45,9 +46,18 @@ SimdLevel cpuSimdLevel() noexcept;
     when the value names none. */
 SimdLevel startSimdLevel (const char* environmentValue, SimdLevel cpu) noexcept;
 
-/** [any thread] The level every vector path asks for; never above cpuSimdLevel(). A relaxed
-    atomic read, cheap enough for once per block. */
-SimdLevel activeSimdLevel() noexcept;
+/** The active level as an int, for activeSimdLevel(); written only by the start-up in
+    SimdLevel.cpp and by ScopedSimdLevel. Constant-initialised to the scalar level, which every
+    processor runs and which gives the same output, so that code running in a static initialiser
+    before the start level is set is served too. */
+extern std::atomic<int> activeSimdLevelSlot;
+
+/** [any thread] The level every vector path asks for; never above cpuSimdLevel(). One relaxed
+    load, cheap enough for every call of a kernel. */
+inline SimdLevel activeSimdLevel() noexcept
+{
+    return static_cast<SimdLevel> (activeSimdLevelSlot.load (std::memory_order_relaxed));
+}
 
 /**
     [not audio thread] Sets the active level for the lifetime of the object and restores the one
