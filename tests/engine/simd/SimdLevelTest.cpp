@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
+#include <ostream>
+#include <string>
 
 namespace
 {
@@ -12,6 +15,11 @@ struct StartCase
     SimdLevel cpu;
     SimdLevel expected;
 };
+
+void PrintTo (const StartCase& c, std::ostream* os)
+{
+    *os << (c.value == nullptr ? "unset" : "\"" + std::string (c.value) + "\"") << " on " << simdLevelName (c.cpu);
+}
 
 class SimdStartLevelTest : public ::testing::TestWithParam<StartCase>
 {};
@@ -37,7 +45,13 @@ INSTANTIATE_TEST_SUITE_P (
                        StartCase { "avx", SimdLevel::avx512, SimdLevel::avx512 },
                        StartCase { "avx2 ", SimdLevel::avx512, SimdLevel::avx512 },
                        StartCase { "sse4.1", SimdLevel::avx2, SimdLevel::avx2 },
-                       StartCase { "3", SimdLevel::avx512, SimdLevel::avx512 }));
+                       StartCase { "3", SimdLevel::avx512, SimdLevel::avx512 }),
+    [] (const auto& named) {
+        std::string value = named.param.value == nullptr ? "unset" : named.param.value;
+        for (auto& c : value)
+            c = std::isalnum (static_cast<unsigned char> (c)) ? c : '_';
+        return std::to_string (named.index) + "_" + value + "_on_" + simdLevelName (named.param.cpu);
+    });
 
 TEST (SimdLevelTest, NamesRoundTrip)
 {
@@ -50,9 +64,12 @@ TEST (SimdLevelTest, NamesRoundTrip)
 
 TEST (SimdLevelTest, ProcessStartsAtTheEnvironmentsLevel)
 {
-    // Holds however the test is run, with PELLIN_SIMD_LEVEL set or not.
-    EXPECT_EQ (activeSimdLevel(), startSimdLevel (std::getenv ("PELLIN_SIMD_LEVEL"), cpuSimdLevel()));
-    EXPECT_LE (activeSimdLevel(), cpuSimdLevel());
+    // Holds however the test is run, with PELLIN_SIMD_LEVEL set or not; ctest also runs it with
+    // a level named and with a value that names none.
+    const char* value = std::getenv ("PELLIN_SIMD_LEVEL");
+    const auto named = parseSimdLevel (value == nullptr ? "" : value);
+    const auto expected = named.has_value() && *named < cpuSimdLevel() ? *named : cpuSimdLevel();
+    EXPECT_EQ (activeSimdLevel(), expected) << "PELLIN_SIMD_LEVEL=" << (value == nullptr ? "(unset)" : value);
 }
 
 TEST (SimdLevelTest, ScopedLevelIsActiveAndRestored)
