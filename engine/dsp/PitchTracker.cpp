@@ -1,6 +1,7 @@
 #include "engine/dsp/PitchTracker.h"
 
 #include "engine/graph/Buffers.h"
+#include "engine/simd/SimdLevel.h"
 
 #include <algorithm>
 #include <array>
@@ -313,69 +314,39 @@ void wideRuns (const float* window, int windowSize, bool avx512, int& lag, int& 
 #endif
 } // namespace
 
-bool PitchTracker::isSupported (Kernel k) noexcept
+namespace
 {
-#if PITCH_TRACKER_WIDE_KERNELS
-    __builtin_cpu_init();
-#endif
-    switch (k)
+PitchTracker::Kernel kernelOfActiveLevel() noexcept
+{
+    switch (activeSimdLevel())
     {
-        case Kernel::scalar:
-            return true;
-        case Kernel::sse2:
+#if PITCH_TRACKER_WIDE_KERNELS
+        case SimdLevel::avx512:
+            return PitchTracker::Kernel::avx512;
+        case SimdLevel::avx2:
+            return PitchTracker::Kernel::avx2;
+#else
+        case SimdLevel::avx512:
+        case SimdLevel::avx2:
+#endif
+        case SimdLevel::sse2:
 #if defined(__SSE2__)
-            return true;
-#else
-            return false;
+            return PitchTracker::Kernel::sse2;
 #endif
-        case Kernel::avx2:
-#if PITCH_TRACKER_WIDE_KERNELS
-            return __builtin_cpu_supports ("avx2");
-#else
-            return false;
-#endif
-        case Kernel::avx2Fma:
-#if PITCH_TRACKER_WIDE_KERNELS
-            return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
-#else
-            return false;
-#endif
-        case Kernel::avx512:
-#if PITCH_TRACKER_WIDE_KERNELS
-            return __builtin_cpu_supports ("avx512f");
-#else
-            return false;
-#endif
-        case Kernel::avx512Fma:
-#if PITCH_TRACKER_WIDE_KERNELS
-            return __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("fma");
-#else
-            return false;
-#endif
+        case SimdLevel::scalar:
+            break;
     }
-    return false;
+    return PitchTracker::Kernel::scalar;
 }
-
-PitchTracker::Kernel PitchTracker::bestKernel() noexcept
-{
-    static const Kernel best = isSupported (Kernel::avx512Fma) ? Kernel::avx512Fma
-        : isSupported (Kernel::avx512)                         ? Kernel::avx512
-        : isSupported (Kernel::avx2Fma)                        ? Kernel::avx2Fma
-        : isSupported (Kernel::avx2)                           ? Kernel::avx2
-        : isSupported (Kernel::sse2)                           ? Kernel::sse2
-                                                               : Kernel::scalar;
-    return best;
-}
+} // namespace
 
 int PitchTracker::runLength() const noexcept
 {
     switch (kernel)
     {
         case Kernel::avx512:
-        case Kernel::avx512Fma:
             return avx512Run;
         case Kernel::avx2:
-        case Kernel::avx2Fma:
             return avx2Run;
         default:
             return 4;
@@ -383,7 +354,8 @@ int PitchTracker::runLength() const noexcept
 }
 
 PitchTracker::PitchTracker (float rate, int size, int hop, int numHistory)
-    : sampleRate (rate),
+    : kernel (kernelOfActiveLevel()),
+      sampleRate (rate),
       windowSize (std::max (size, 0)),
       hopSize (std::clamp (hop, 1, std::max (windowSize, 1))),
       historyLength (std::clamp (numHistory, 1, maxHistoryLength))
@@ -597,15 +569,8 @@ void PitchTracker::differences (int lag, int count, float* out) const noexcept
 void PitchTracker::differenceRun (int lag, int count, float* out) const noexcept
 {
 #if PITCH_TRACKER_WIDE_KERNELS
-    const bool fused = kernel == Kernel::avx512Fma || kernel == Kernel::avx2Fma;
-    const bool avx512 = kernel == Kernel::avx512Fma || kernel == Kernel::avx512;
-    if (avx512 || kernel == Kernel::avx2Fma || kernel == Kernel::avx2)
-    {
-        if (fused)
-            wideRuns<true> (window, windowSize, avx512, lag, count, out);
-        else
-            wideRuns<false> (window, windowSize, avx512, lag, count, out);
-    }
+    if (kernel == Kernel::avx512 || kernel == Kernel::avx2)
+        wideRuns<true> (window, windowSize, kernel == Kernel::avx512, lag, count, out);
 #endif
     if (kernel == Kernel::scalar)
     {

@@ -53,23 +53,16 @@ public:
     float estimate() const noexcept;
 
     /** The ways of computing the difference function, all giving the same floats: one lag at a
-        time, four lags in the lanes of an SSE2 vector, and many lags across 8 or 16 lanes, the
-        Fma ones taking half their subtractions on the multiply-add pipes. */
+        time, four lags in the lanes of an SSE2 vector, and many lags across 8 (AVX2) or 16
+        (AVX-512) lanes, which take half their subtractions on the multiply-add pipes. A tracker
+        takes the kernel of the SIMD level active when it is built. */
     enum class Kernel
     {
         scalar,
         sse2,
         avx2,
-        avx2Fma,
-        avx512,
-        avx512Fma
+        avx512
     };
-    /** Whether this build and processor can run the kernel. */
-    static bool isSupported (Kernel kernel) noexcept;
-    /** The widest supported kernel, which a new tracker uses. */
-    static Kernel bestKernel() noexcept;
-    /** [audio thread] Picks the kernel (an unsupported one falls back to the best). */
-    void setKernel (Kernel k) noexcept { kernel = isSupported (k) ? k : bestKernel(); }
     Kernel getKernel() const noexcept { return kernel; }
 
     /** [audio thread] The difference function of the current window for count lags from
@@ -101,7 +94,7 @@ private:
         runLength() - 1 of them. */
     int runLength() const noexcept;
 
-    Kernel kernel = bestKernel();
+    Kernel kernel = Kernel::scalar;
     float sampleRate;
     int windowSize;
     int hopSize;

@@ -1,5 +1,7 @@
 #include "engine/ugens/BlockKernels.h"
 
+#include "engine/simd/SimdLevel.h"
+
 #if defined(__x86_64__) && defined(__GNUC__)
 # include <immintrin.h>
 #endif
@@ -177,69 +179,30 @@ constexpr Table avx2 { &addAvx2, &addConstantAvx2, &multiplyAvx2, &scaleAvx2, &c
 constexpr Table avx512 { &addAvx512, &addConstantAvx512, &multiplyAvx512, &scaleAvx512, &clampAvx512 };
 #endif
 
-bool canRun (int implementation) noexcept
-{
-    if (implementation == 0)
-        return true;
+// By level: the plain loops up to SSE2, where the compiler already widens them to SSE2 on
+// x86-64; then the widest table built that the level allows.
 #if defined(PELLIN_HAS_AVX2_KERNELS)
-    if (implementation == 1)
-    {
-        // Also from a static initialiser, which may run before the runtime has probed the CPU.
-        __builtin_cpu_init();
-        return __builtin_cpu_supports ("avx2");
-    }
+constexpr const Table* avx2OrNarrower = &avx2;
+#else
+constexpr const Table* avx2OrNarrower = &plain;
 #endif
 #if defined(PELLIN_HAS_AVX512_KERNELS)
-    if (implementation == 2)
-    {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports ("avx512f");
-    }
+constexpr const Table* avx512OrNarrower = &avx512;
+#else
+constexpr const Table* avx512OrNarrower = avx2OrNarrower;
 #endif
-    return false;
-}
+constexpr const Table* tables[] { &plain, &plain, avx2OrNarrower, avx512OrNarrower };
 
-const Table* tableFor (int implementation) noexcept
-{
-#if defined(PELLIN_HAS_AVX2_KERNELS)
-    if (implementation == 1)
-        return &avx2;
-#endif
-#if defined(PELLIN_HAS_AVX512_KERNELS)
-    if (implementation == 2)
-        return &avx512;
-#endif
-    return &plain;
-}
-
-// Constant-initialised to the plain kernels, so that even a static initialiser elsewhere finds
-// working ones; the widest ones the processor runs are picked before main() runs, so the audio
-// thread only ever reads this.
-const Table* current = &plain;
-
-struct PickWidest
-{
-    PickWidest() noexcept { current = tableFor (canRun (2) ? 2 : canRun (1) ? 1 : 0); }
-};
-const PickWidest pickWidest;
+const Table& current() noexcept { return *tables[static_cast<int> (activeSimdLevel())]; }
 } // namespace
 
-void add (float* dst, const float* a, const float* b, int n) noexcept { current->add (dst, a, b, n); }
-void addConstant (float* dst, const float* a, float c, int n) noexcept { current->addConstant (dst, a, c, n); }
-void multiply (float* dst, const float* a, const float* b, int n) noexcept { current->multiply (dst, a, b, n); }
-void scale (float* dst, const float* a, float g, int n) noexcept { current->scale (dst, a, g, n); }
+void add (float* dst, const float* a, const float* b, int n) noexcept { current().add (dst, a, b, n); }
+void addConstant (float* dst, const float* a, float c, int n) noexcept { current().addConstant (dst, a, c, n); }
+void multiply (float* dst, const float* a, const float* b, int n) noexcept { current().multiply (dst, a, b, n); }
+void scale (float* dst, const float* a, float g, int n) noexcept { current().scale (dst, a, g, n); }
 void clamp (float* dst, const float* a, float lower, float upper, int n) noexcept
 {
-    current->clamp (dst, a, lower, upper, n);
+    current().clamp (dst, a, lower, upper, n);
 }
 
-bool selectForTesting (int implementation) noexcept
-{
-    if (! canRun (implementation))
-        return false;
-    current = tableFor (implementation);
-    return true;
-}
-
-int getNumImplementations() noexcept { return 3; }
 } // namespace blockKernels

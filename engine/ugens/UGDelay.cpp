@@ -1,5 +1,7 @@
 #include "engine/ugens/UGDelay.h"
 
+#include "engine/simd/SimdLevel.h"
+
 #include <algorithm>
 
 #if defined(__SSE2__)
@@ -75,24 +77,6 @@ __attribute__ ((target ("avx512f"))) int readHeldAvx512 (const float* buffer, in
 # endif
 } // namespace
 #endif
-
-#if UGDELAY_WIDE_READS
-bool UGDelay::wideReads = UGDelay::canReadWide();
-#else
-bool UGDelay::wideReads = false;
-#endif
-
-bool UGDelay::canReadWide() noexcept
-{
-#if UGDELAY_WIDE_READS
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx512f");
-#else
-    return false;
-#endif
-}
-
-void UGDelay::setWideReads (bool on) noexcept { wideReads = on && canReadWide(); }
 
 UGDelay::UGDelay() noexcept
 {
@@ -235,7 +219,7 @@ bool UGDelay::processHeld (int n) noexcept
         const __m128 half = _mm_set1_ps (0.5f), oneAndHalf = _mm_set1_ps (1.5f);
         const __m128i steps = _mm_setr_epi32 (0, 1, 2, 3);
 # if UGDELAY_WIDE_READS
-        if (wideReads)
+        if (activeSimdLevel() >= SimdLevel::avx512)
             i = readHeldAvx512 (buffer, ringSize, ringLength, d, first, interpolator, out, n);
 # endif
         for (; i + 4 <= n; i += 4)

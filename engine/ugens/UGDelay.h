@@ -22,17 +22,10 @@ public:
     /** [audio thread] One sample with the current delay input; adds 1e-8 to the output. */
     void tick() noexcept override;
 
-    /** Whether this build and processor can read a held delay sixteen samples at a time. */
-    static bool canReadWide() noexcept;
-    /** [not audio thread] Switches the sixteen-sample reads of every delay on (where they can
-        run) or off; both give the same floats. They are on wherever they can run. */
-    static void setWideReads (bool on) noexcept;
-    static bool getWideReads() noexcept { return wideReads; }
-
 private:
+    /** A held delay is read sixteen samples at a time at the AVX-512 SIMD level, four at a time
+        below it; both give the same floats. */
     bool processHeld (int n) noexcept;
-
-    static bool wideReads;
 
     const float* in0 = nullptr;
     const float* in1 = nullptr;

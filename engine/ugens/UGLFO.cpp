@@ -1,5 +1,7 @@
 #include "engine/ugens/UGLFO.h"
 
+#include "engine/simd/SimdLevel.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -76,12 +78,6 @@ __attribute__ ((target ("avx512f"))) void fillAvx512 (float* o, int begin, int e
 }
 } // namespace
 # pragma GCC diagnostic pop
-
-bool UGLFO::wideSine = UGLFO::canRunWideSine();
-bool UGLFO::sawLanes = UGLFO::canRunWideSine();
-#else
-bool UGLFO::wideSine = false;
-bool UGLFO::sawLanes = false;
 #endif
 
 namespace
@@ -129,19 +125,14 @@ void fillSettled (float* o, int begin, int end, float v, bool wide) noexcept
 }
 } // namespace
 
-bool UGLFO::canRunWideSine() noexcept
+bool UGLFO::usesWideKernels() noexcept
 {
 #if UGLFO_WIDE_SINE
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx512f");
+    return activeSimdLevel() >= SimdLevel::avx512;
 #else
     return false;
 #endif
 }
-
-void UGLFO::setWideSine (bool on) noexcept { wideSine = on && canRunWideSine(); }
-
-void UGLFO::setSawLanes (bool on) noexcept { sawLanes = on && canRunWideSine(); }
 
 UGLFO::UGLFO() noexcept
 {
@@ -422,6 +413,7 @@ void UGLFO::processShape (int n) noexcept
         // The step depends on the phase only through its side of one half, so once a step
         // leaves the value as it was (to the bit), every step after it does too until the phase
         // crosses to the other side: those samples are that value.
+        const bool wide = usesWideKernels();
         int i = 0;
         while (i < n)
         {
@@ -431,8 +423,8 @@ void UGLFO::processShape (int n) noexcept
             y = next;
             if (settled)
             {
-                const int end = firstOtherSide (x, i + 1, n, x[i] < 0.5f, wideSine);
-                fillSettled (o, i + 1, end, y, wideSine);
+                const int end = firstOtherSide (x, i + 1, n, x[i] < 0.5f, wide);
+                fillSettled (o, i + 1, end, y, wide);
                 i = end;
             }
             else
@@ -443,7 +435,7 @@ void UGLFO::processShape (int n) noexcept
     }
     else if constexpr (smoothed)
     {
-        if (sawLanes && n >= sawLanesMinimum)
+        if (n >= sawLanesMinimum && usesWideKernels())
         {
             sawInLanes (x, o, n);
             y = o[n - 1];
@@ -487,7 +479,7 @@ void UGLFO::processShape (int n) noexcept
             const __m128 signBit = _mm_set1_ps (-0.0f);
             const __m128 zero = _mm_setzero_ps();
 # if UGLFO_WIDE_SINE
-            if (wideSine)
+            if (usesWideKernels())
                 i = sineAvx512 (x, o, n);
 # endif
             for (; i + 4 <= n; i += 4)

@@ -34,29 +34,16 @@ public:
     template <int shape>
     static float shapeSample (float x, float y) noexcept;
 
-    /** Whether this build and processor can run the wide kernels: the sine eight samples at a
-        time, the settled square's scans and fills sixteen at a time and the saw in lanes
-        (AVX-512). */
-    static bool canRunWideSine() noexcept;
-    /** [not audio thread] Switches the eight-sample sine and the sixteen-sample settled square
-        of every LFO on (where they can run) or off; both ways give the same floats. On wherever
-        they can run. */
-    static void setWideSine (bool on) noexcept;
-    static bool getWideSine() noexcept { return wideSine; }
-
-    /** [not audio thread] Switches on (where the processor has AVX-512) or off the saw's
-        blocks run as four stretches side by side; both give the same floats. On wherever it can
-        run. */
-    static void setSawLanes (bool on) noexcept;
-    static bool getSawLanes() noexcept { return sawLanes; }
     /** Stretches of a saw block taken from a lane that started part-way through the block
         (see sawInLanes), and stretches that had to be run again in order (tests). */
     int getSawStretchesTaken() const noexcept { return sawStretchesTaken; }
     int getSawStretchesRedone() const noexcept { return sawStretchesRedone; }
 
 private:
-    static bool wideSine;
-    static bool sawLanes;
+    /** Whether the wide kernels run: at the AVX-512 SIMD level, the sine eight samples at a
+        time, the settled square's scans and fills sixteen at a time and the saw's blocks as four
+        stretches side by side; every way gives the same floats. */
+    static bool usesWideKernels() noexcept;
 
     using ProcessKernel = void (UGLFO::*) (int) noexcept;
     using TickKernel = void (UGLFO::*)() noexcept;

@@ -1,6 +1,7 @@
 #include "engine/ugens/UGLevelMeter.h"
 
 #include "engine/graph/AudioEngine.h"
+#include "engine/simd/SimdLevel.h"
 #include "engine/ugens/UGHelpers.h"
 
 #if defined(__SSE2__)
@@ -49,23 +50,7 @@ __attribute__ ((target ("avx2"))) int meterLanesAvx2 (const float* const* x, flo
     return _mm_movemask_ps (clipped);
 }
 } // namespace
-
-bool UGLevelMeter::wideLanes = UGLevelMeter::canRunWideLanes();
-#else
-bool UGLevelMeter::wideLanes = false;
 #endif
-
-bool UGLevelMeter::canRunWideLanes() noexcept
-{
-#if UGLEVELMETER_WIDE
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2");
-#else
-    return false;
-#endif
-}
-
-void UGLevelMeter::setWideLanes (bool on) noexcept { wideLanes = on && canRunWideLanes(); }
 
 UGLevelMeter::UGLevelMeter() noexcept
 {
@@ -101,6 +86,14 @@ void UGLevelMeter::process (int n) noexcept
 void UGLevelMeter::processBatch (Module* const* modules, int count, int n) noexcept
 {
 #if defined(__SSE2__)
+    // Below SSE2 each meter runs on its own; from AVX2 on, inputs of stride 1 come in through
+    // transposes and the peaks are blended. Every way gives each meter the scalar peaks.
+    const auto level = activeSimdLevel();
+    if (level < SimdLevel::sse2)
+    {
+        Module::processBatch (modules, count, n);
+        return;
+    }
     for (int first = 0; first < count; first += 4)
     {
         const int size = std::min (4, count - first);
@@ -124,7 +117,7 @@ void UGLevelMeter::processBatch (Module* const* modules, int count, int n) noexc
         }
 
 # if UGLEVELMETER_WIDE
-        if (wideLanes && strides[0] == 1 && strides[1] == 1 && strides[2] == 1 && strides[3] == 1)
+        if (level >= SimdLevel::avx2 && strides[0] == 1 && strides[1] == 1 && strides[2] == 1 && strides[3] == 1)
         {
             const int clipMask = meterLanesAvx2 (x, peaks, n);
             for (int k = 0; k < size; ++k)

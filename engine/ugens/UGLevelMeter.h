@@ -32,16 +32,7 @@ public:
 
     static constexpr int batchKey = 33; // the type id
 
-    /** Whether this build and processor can run the meters' transposed, blended lanes. */
-    static bool canRunWideLanes() noexcept;
-    /** [not audio thread] Switches those lanes on (where they can run) or off for every meter;
-        both give the same floats. They are on wherever they can run. */
-    static void setWideLanes (bool on) noexcept;
-    static bool getWideLanes() noexcept { return wideLanes; }
-
 private:
-    static bool wideLanes;
-
     /** [audio thread] Counts the hold down by n samples, raises it when a sample clipped, and
         publishes the peak and the clip flag. */
     void finishBlock (int n, float peak, bool clipped) noexcept;

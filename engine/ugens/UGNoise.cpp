@@ -1,5 +1,7 @@
 #include "engine/ugens/UGNoise.h"
 
+#include "engine/simd/SimdLevel.h"
+
 #include <atomic>
 
 #if defined(__SSE2__)
@@ -140,35 +142,16 @@ UGNOISE_AVX512 uint32_t generateAvx512 (uint32_t s, float* o, int n, int* done) 
 #endif
 } // namespace
 
-UGNoise::Kernel UGNoise::kernel =
-    UGNoise::isSupported (UGNoise::Kernel::avx512) ? UGNoise::Kernel::avx512 : UGNoise::Kernel::plain;
-
-bool UGNoise::isSupported (Kernel k) noexcept
-{
-    switch (k)
-    {
-        case Kernel::plain:
-            return true;
-        case Kernel::avx512:
-#if UGNOISE_WIDE
-            __builtin_cpu_init();
-            return __builtin_cpu_supports ("avx512f");
-#else
-            return false;
-#endif
-    }
-    return false;
-}
-
 uint32_t UGNoise::generate (uint32_t s, float* o, int n) noexcept
 {
     int i = 0;
+    const auto level = activeSimdLevel();
 #if UGNOISE_WIDE
-    if (n >= 32 && kernel == Kernel::avx512)
+    if (n >= 32 && level >= SimdLevel::avx512)
         s = generateAvx512 (s, o, n, &i);
 #endif
 #if defined(__SSE2__)
-    if (i == 0 && n >= 16)
+    if (i == 0 && n >= 16 && level >= SimdLevel::sse2)
     {
         // Eight consecutive states in two vectors, each jumping eight steps. A jump is only the
         // generator's own steps when none of the states it steps from (the eight it starts from

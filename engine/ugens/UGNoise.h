@@ -42,30 +42,12 @@ public:
     }
 
     /** [audio thread] Writes the samples of the n states after state and returns the last one:
-        what n generator steps give, computed several steps at a time. */
+        what n generator steps give, computed several steps at a time: by the active SIMD level, one
+        at a time (scalar), eight at a time (SSE2 and AVX2) or sixteen to a vector (AVX-512), all
+        giving the same samples. */
     static uint32_t generate (uint32_t state, float* out, int n) noexcept;
 
-    /** The code generate() runs, all giving the same samples: the baseline eight steps at a time,
-        or sixteen to a vector for processors with AVX-512. */
-    enum class Kernel
-    {
-        plain,
-        avx512
-    };
-    /** Whether this build and processor can run the kernel. */
-    static bool isSupported (Kernel kernel) noexcept;
-    /** [not audio thread] Picks the kernel (tests); an unsupported one leaves the choice
-        unchanged. The widest supported is picked at start-up. */
-    static void setKernel (Kernel k) noexcept
-    {
-        if (isSupported (k))
-            kernel = k;
-    }
-    static Kernel getKernel() noexcept { return kernel; }
-
 private:
-    static Kernel kernel;
-
     uint32_t state;
     float* out = nullptr;
     bool noiseFlag = true;

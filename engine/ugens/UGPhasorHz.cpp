@@ -1,5 +1,6 @@
 #include "engine/ugens/UGPhasorHz.h"
 
+#include "engine/simd/SimdLevel.h"
 #include "engine/ugens/UGHelpers.h"
 
 #include <algorithm>
@@ -38,20 +39,6 @@ __attribute__ ((target ("avx512f"))) void fillRunAvx512 (float* run, float p, fl
 } // namespace
 # pragma GCC diagnostic pop
 #endif
-
-bool UGPhasorHz::wideRuns = UGPhasorHz::canRunWideRuns();
-
-bool UGPhasorHz::canRunWideRuns() noexcept
-{
-#if UGPHASORHZ_WIDE_RUNS
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx512f");
-#else
-    return false;
-#endif
-}
-
-void UGPhasorHz::setWideRuns (bool on) noexcept { wideRuns = on && canRunWideRuns(); }
 
 UGPhasorHz::UGPhasorHz() noexcept
 {
@@ -151,6 +138,9 @@ void UGPhasorHz::process (int n) noexcept
 // exact (k * delta / u stays below 2^24). The step that leaves the binade is taken as an addition.
 float UGPhasorHz::accumulate (float p, float inc, float* o, int n) noexcept
 {
+#if UGPHASORHZ_WIDE_RUNS
+    const bool wideRuns = activeSimdLevel() >= SimdLevel::avx512;
+#endif
     int i = 0;
     while (i < n)
     {

@@ -28,19 +28,11 @@ public:
 
     /** [audio thread] Writes p, p + inc, (p + inc) + inc, ... to out[0 .. n - 1], each sum the
         float addition's, and returns the sum after the last: what adding inc sample by sample
-        gives, computed in runs that need no chain of additions. */
+        gives, computed in runs that need no chain of additions, sixteen samples at a time at the
+        AVX-512 SIMD level (the same floats). */
     static float accumulate (float p, float inc, float* out, int n) noexcept;
 
-    /** Whether this processor can write the runs sixteen samples at a time (AVX-512). */
-    static bool canRunWideRuns() noexcept;
-    /** [not audio thread] Switches the sixteen-sample runs on (where the processor has them) or
-        off; they are on by default where available. For tests. */
-    static void setWideRuns (bool on) noexcept;
-    static bool getWideRuns() noexcept { return wideRuns; }
-
 private:
-    static bool wideRuns;
-
     void updateIncrement (float frequency) noexcept
     {
         if (std::abs (lastFrequency - frequency) > 0.00004f)

@@ -1,6 +1,7 @@
 #include "engine/ugens/UGPhasorTempo.h"
 
 #include "engine/graph/AudioEngine.h"
+#include "engine/simd/SimdLevel.h"
 #include "engine/ugens/UGHelpers.h"
 
 #include <algorithm>
@@ -35,24 +36,6 @@ __attribute__ ((target ("avx512f"))) void fillRunAvx512 (float* run, double p, d
 } // namespace
 # pragma GCC diagnostic pop
 #endif
-
-#if UGPHASORTEMPO_WIDE_RUNS
-bool UGPhasorTempo::wideRuns = UGPhasorTempo::canRunWideRuns();
-#else
-bool UGPhasorTempo::wideRuns = false;
-#endif
-
-bool UGPhasorTempo::canRunWideRuns() noexcept
-{
-#if UGPHASORTEMPO_WIDE_RUNS
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx512f");
-#else
-    return false;
-#endif
-}
-
-void UGPhasorTempo::setWideRuns (bool on) noexcept { wideRuns = on && canRunWideRuns(); }
 
 UGPhasorTempo::UGPhasorTempo() noexcept
 {
@@ -134,6 +117,9 @@ double UGPhasorTempo::advance (double p, double inc, float* o, int n) noexcept
         std::memcpy (&d, &b, sizeof d);
         return d;
     };
+#if UGPHASORTEMPO_WIDE_RUNS
+    const bool wideRuns = activeSimdLevel() >= SimdLevel::avx512;
+#endif
     int i = 0;
     while (i < n)
     {

@@ -29,19 +29,11 @@ public:
 
     /** [audio thread] Writes p to out[0] as a float, then adds inc (less 1 whenever the sum
         reaches 1) and writes the next, n in all; returns the phase after the last. Each sum is the
-        double addition's, computed in runs that need no chain of additions. */
+        double addition's, computed in runs that need no chain of additions, eight samples at a
+        time at the AVX-512 SIMD level (the same floats). */
     static double advance (double p, double inc, float* out, int n) noexcept;
 
-    /** Whether this processor can write the runs eight samples at a time (AVX-512). */
-    static bool canRunWideRuns() noexcept;
-    /** [not audio thread] Switches the eight-sample runs on (where the processor has them) or
-        off; both give the same floats. On wherever they can run. For tests. */
-    static void setWideRuns (bool on) noexcept;
-    static bool getWideRuns() noexcept { return wideRuns; }
-
 private:
-    static bool wideRuns;
-
     int32_t numerator = 1;
     int32_t denominator = 4;
     double increment = 0.0;

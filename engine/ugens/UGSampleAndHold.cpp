@@ -1,5 +1,6 @@
 #include "engine/ugens/UGSampleAndHold.h"
 
+#include "engine/simd/SimdLevel.h"
 #include "engine/ugens/UGHelpers.h"
 
 #include <cmath>
@@ -45,23 +46,7 @@ __attribute__ ((target ("avx512f"))) int holdUntilRiseAvx512 (const float* trigg
 }
 } // namespace
 # pragma GCC diagnostic pop
-
-bool UGSampleAndHold::wideScan = UGSampleAndHold::canRunWideScan();
-#else
-bool UGSampleAndHold::wideScan = false;
 #endif
-
-bool UGSampleAndHold::canRunWideScan() noexcept
-{
-#if UGSAMPLEANDHOLD_WIDE_SCAN
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx512f");
-#else
-    return false;
-#endif
-}
-
-void UGSampleAndHold::setWideScan (bool on) noexcept { wideScan = on && canRunWideScan(); }
 
 UGSampleAndHold::UGSampleAndHold() noexcept
 {
@@ -120,14 +105,17 @@ void UGSampleAndHold::process (int n) noexcept
         float* o = out;
         int i = 0;
 #if defined(__SSE2__)
-        if (triggerStride == 1)
+        // Rises are looked for four samples at a time from SSE2 on, and stretches without one
+        // sixteen at a time at AVX-512; all ways write the same floats.
+        const auto simdLevel = activeSimdLevel();
+        if (triggerStride == 1 && simdLevel >= SimdLevel::sse2)
         {
             // The rises of four trigger samples at once: each compared with the one before it,
             // kept in a register, since the output may share the trigger's buffer.
             const __m128 level = _mm_set1_ps (threshold);
             __m128 before = _mm_set1_ps (previousTrigger);
 # if UGSAMPLEANDHOLD_WIDE_SCAN
-            const bool wide = wideScan;
+            const bool wide = simdLevel >= SimdLevel::avx512;
 # endif
             for (; i + 4 <= n; i += 4)
             {

@@ -23,16 +23,7 @@ public:
     /** [audio thread] */
     void deactivate() noexcept override;
 
-    /** Whether this processor can look for rises sixteen trigger samples at a time (AVX-512). */
-    static bool canRunWideScan() noexcept;
-    /** [not audio thread] Switches the sixteen-sample scan on (where the processor has it) or
-        off; both give the same floats. On wherever it can run. For tests. */
-    static void setWideScan (bool on) noexcept;
-    static bool getWideScan() noexcept { return wideScan; }
-
 private:
-    static bool wideScan;
-
     float step() noexcept
     {
         const float s = *signal;

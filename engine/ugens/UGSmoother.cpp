@@ -1,5 +1,6 @@
 #include "engine/ugens/UGSmoother.h"
 
+#include "engine/simd/SimdLevel.h"
 #include "engine/ugens/UGHelpers.h"
 
 #include <algorithm>
@@ -377,7 +378,7 @@ void UGSmoother::runInLanes (UGSmoother* const* smoothers, int count, int n) noe
     }
 
 # if UGSMOOTHER_WIDE_LANES
-    if (lanesKernel == Kernel::avx512)
+    if (activeSimdLevel() >= SimdLevel::avx512)
         lanesAvx512<Vectors> (x, o, s0, c0, n);
     else
 # endif
@@ -394,60 +395,43 @@ void UGSmoother::runInLanes (UGSmoother* const* smoothers, int count, int n) noe
 }
 #endif
 
-bool UGSmoother::isSupported (Kernel k) noexcept
-{
-    switch (k)
-    {
-        case Kernel::plain:
-            return true;
-        case Kernel::avx512:
-#if UGSMOOTHER_WIDE_LANES
-            __builtin_cpu_init();
-            return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("avx512f") &&
-                __builtin_cpu_supports ("avx512vl");
-#else
-            return false;
-#endif
-    }
-    return false;
-}
-
-UGSmoother::Kernel UGSmoother::lanesKernel =
-    UGSmoother::isSupported (UGSmoother::Kernel::avx512) ? UGSmoother::Kernel::avx512 : UGSmoother::Kernel::plain;
-
 void UGSmoother::runGroup (UGSmoother* const* smoothers, int count, int n) noexcept
 {
 #if defined(__SSE2__)
-    switch ((count + 3) / 4)
+    if (activeSimdLevel() >= SimdLevel::sse2)
     {
-        case 0:
-            break;
-        case 1:
-            count == 1 ? smoothers[0]->process (n) : runInLanes<1> (smoothers, count, n);
-            break;
-        case 2:
-            runInLanes<2> (smoothers, count, n);
-            break;
-        case 3:
-            runInLanes<3> (smoothers, count, n);
-            break;
-        case 4:
-            runInLanes<4> (smoothers, count, n);
-            break;
-        case 5:
-            runInLanes<5> (smoothers, count, n);
-            break;
-        case 6:
-            runInLanes<6> (smoothers, count, n);
-            break;
-        case 7:
-            runInLanes<7> (smoothers, count, n);
-            break;
-        default:
-            runInLanes<8> (smoothers, count, n);
-            break;
+        switch ((count + 3) / 4)
+        {
+            case 0:
+                break;
+            case 1:
+                count == 1 ? smoothers[0]->process (n) : runInLanes<1> (smoothers, count, n);
+                break;
+            case 2:
+                runInLanes<2> (smoothers, count, n);
+                break;
+            case 3:
+                runInLanes<3> (smoothers, count, n);
+                break;
+            case 4:
+                runInLanes<4> (smoothers, count, n);
+                break;
+            case 5:
+                runInLanes<5> (smoothers, count, n);
+                break;
+            case 6:
+                runInLanes<6> (smoothers, count, n);
+                break;
+            case 7:
+                runInLanes<7> (smoothers, count, n);
+                break;
+            default:
+                runInLanes<8> (smoothers, count, n);
+                break;
+        }
+        return;
     }
-#else
+#endif
     for (int first = 0; first < count; first += 8)
     {
         switch (std::min (8, count - first))
@@ -478,7 +462,6 @@ void UGSmoother::runGroup (UGSmoother* const* smoothers, int count, int n) noexc
                 break;
         }
     }
-#endif
 }
 
 void UGSmoother::processBatch (Module* const* modules, int count, int n) noexcept

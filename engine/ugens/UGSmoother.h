@@ -30,25 +30,6 @@ public:
 
     static constexpr int batchKey = 8; // the type id
 
-    /** The code that runs smoothers side by side, all giving the same floats: the baseline
-        four-lane vector code, or sixteen lanes to a vector for processors with AVX-512 (whose
-        32 vector registers hold the wider tiles). */
-    enum class Kernel
-    {
-        plain,
-        avx512
-    };
-    /** Whether this build and processor can run the kernel. */
-    static bool isSupported (Kernel kernel) noexcept;
-    /** [not audio thread] Picks the kernel for every smoother (tests); an unsupported one
-        leaves the choice unchanged. The widest supported is picked at start-up. */
-    static void setKernel (Kernel k) noexcept
-    {
-        if (isSupported (k))
-            lanesKernel = k;
-    }
-    static Kernel getKernel() noexcept { return lanesKernel; }
-
 private:
     // The most smoothers run side by side by one call.
     static constexpr int maxLanes = 32;
@@ -57,9 +38,10 @@ private:
     static void runTogether (UGSmoother* const* smoothers, int n) noexcept;
     template <int Vectors>
     static void runInLanes (UGSmoother* const* smoothers, int count, int n) noexcept;
+    /** Runs smoothers side by side by the active SIMD level, all ways giving the same floats:
+        plain loops (scalar), four lanes to a vector (SSE2, AVX2) or sixteen (AVX-512, whose 32
+        vector registers hold the wider tiles). */
     static void runGroup (UGSmoother* const* smoothers, int count, int n) noexcept;
-
-    static Kernel lanesKernel;
 
     const float* in = nullptr;
     float* out = nullptr;

@@ -1,8 +1,7 @@
 #include "processor/modules/BalanceModule.h"
 
+#include "engine/simd/SimdLevel.h"
 #include "processor/modules/ProductModules.h"
-
-#include <atomic>
 
 #if defined(__SSE2__)
 # include <emmintrin.h>
@@ -78,39 +77,8 @@ __attribute__ ((target ("avx512f"))) void balanceAvx512 (const float* left, cons
         }
     }
 }
-
-bool canRunAvx512() noexcept
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx512f") != 0;
-}
-
-const bool hasAvx512 = canRunAvx512();
-std::atomic<int> chosenLanes { static_cast<int> (hasAvx512 ? BalanceModule::Lanes::avx512
-                                                           : BalanceModule::Lanes::sse2) };
 #endif
 } // namespace
-
-bool BalanceModule::useLanes (Lanes lanes) noexcept
-{
-#if defined(__GNUC__) && defined(__x86_64__)
-    if (lanes == Lanes::avx512 && ! hasAvx512)
-        return false;
-    chosenLanes.store (static_cast<int> (lanes), std::memory_order_relaxed);
-    return true;
-#else
-    return lanes == Lanes::sse2;
-#endif
-}
-
-BalanceModule::Lanes BalanceModule::getLanes() noexcept
-{
-#if defined(__GNUC__) && defined(__x86_64__)
-    return static_cast<Lanes> (chosenLanes.load (std::memory_order_relaxed));
-#else
-    return Lanes::sse2;
-#endif
-}
 
 BalanceModule::BalanceModule() noexcept
 {
@@ -139,9 +107,12 @@ void BalanceModule::process (int n) noexcept
     const float* right = in[1];
     const float* balance = in[2];
     const int sl = stride[0], sr = stride[1], sb = stride[2];
+    // Buffers of consecutive samples go through vectors of the active SIMD level's width; every
+    // width gives the same output to the bit.
+    const auto level = activeSimdLevel();
 
 #if defined(__GNUC__) && defined(__x86_64__)
-    if (sl == 1 && sr == 1 && chosenLanes.load (std::memory_order_relaxed) == static_cast<int> (Lanes::avx512))
+    if (sl == 1 && sr == 1 && level >= SimdLevel::avx512)
     {
         balanceAvx512 (left, right, balance, sb == 0, mono, outLeft, outRight, n);
         outLeft += n;
@@ -154,7 +125,7 @@ void BalanceModule::process (int n) noexcept
 #if defined(__SSE2__)
     // Four samples at a time with each sample's reads and writes in the order of the loops below,
     // so that an output sharing an input's buffer sees what they would see.
-    if (sl == 1 && sr == 1)
+    if (sl == 1 && sr == 1 && level >= SimdLevel::sse2)
     {
         const __m128 one = _mm_set1_ps (1.0f);
         const __m128 boost = _mm_set1_ps (boostValue);

@@ -24,18 +24,6 @@ public:
 
     bool isMono() const noexcept { return mono; }
 
-    /** The vector instructions process() uses for buffers of consecutive samples: the widest this
-        processor offers, chosen at start-up. Every choice gives the same output to the bit; tests
-        switch between them to prove it. */
-    enum class Lanes
-    {
-        sse2,
-        avx512
-    };
-    /** Selects the lanes; false (and no change) when this processor cannot run them. */
-    static bool useLanes (Lanes lanes) noexcept;
-    static Lanes getLanes() noexcept;
-
 private:
     const float* in[3] {};
     int stride[3] {};

@@ -1,5 +1,6 @@
 #include "processor/modules/NoteRatio.h"
 
+#include "engine/simd/SimdLevel.h"
 #include "processor/modules/ProductModules.h"
 
 #include <cmath>
@@ -30,23 +31,7 @@ __attribute__ ((target ("avx512f"))) int holdUntilNoteAvx512 (const float* x, fl
     return i;
 }
 } // namespace
-
-bool NoteRatio::wideScan = NoteRatio::canRunWideScan();
-#else
-bool NoteRatio::wideScan = false;
 #endif
-
-bool NoteRatio::canRunWideScan() noexcept
-{
-#if NOTERATIO_WIDE_SCAN
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx512f");
-#else
-    return false;
-#endif
-}
-
-void NoteRatio::setWideScan (bool on) noexcept { wideScan = on && canRunWideScan(); }
 
 NoteRatio::NoteRatio()
 {
@@ -154,11 +139,14 @@ void NoteRatio::process (int n) noexcept
     int i = 0;
 #if defined(__SSE2__)
     // Notes arrive on few samples: four without one hold the shift, read before they are written.
-    if (stride == 1)
+    // From SSE2 on four samples are looked at together, at AVX-512 sixteen; all ways write the
+    // same floats.
+    const auto level = activeSimdLevel();
+    if (stride == 1 && level >= SimdLevel::sse2)
     {
         const __m128 zero = _mm_setzero_ps();
 # if NOTERATIO_WIDE_SCAN
-        const bool wide = wideScan;
+        const bool wide = level >= SimdLevel::avx512;
 # endif
         for (; i + 4 <= n; i += 4, x += 4)
         {

@@ -35,16 +35,7 @@ public:
     /** The shift for a pitch class (0 to 11), in cents. */
     float getCents (int pitchClass) const noexcept { return centsTable.get (pitchClass); }
 
-    /** Whether this processor can look for notes sixteen samples at a time (AVX-512). */
-    static bool canRunWideScan() noexcept;
-    /** [not audio thread] Switches the sixteen-sample scan on (where the processor has it) or
-        off; both give the same floats. On wherever it can run. For tests. */
-    static void setWideScan (bool on) noexcept;
-    static bool getWideScan() noexcept { return wideScan; }
-
 private:
-    static bool wideScan;
-
     void refill() noexcept;
     void recompute() noexcept;
     float store (float value) noexcept;

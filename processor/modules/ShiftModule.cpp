@@ -1,5 +1,6 @@
 #include "processor/modules/ShiftModule.h"
 
+#include "engine/simd/SimdLevel.h"
 #include "processor/modules/FastPow2.h"
 #include "processor/modules/ProductModules.h"
 
@@ -126,19 +127,9 @@ ShiftModule::ShiftModule (Allocator allocator) noexcept : allocate (allocator !=
     wantsSampleRate = true;
     grainA.line = &grainLine;
     grainB.line = &grainLine;
-    setReads (Reads::avx512);
-}
-
-void ShiftModule::setReads (Reads widest) noexcept
-{
-    readPath = Reads::sse2;
 #if defined(__GNUC__) && defined(__x86_64__) && defined(__SSE2__)
-    if (widest != Reads::sse2 && __builtin_cpu_supports ("avx2"))
-        readPath = Reads::avx2;
-    if (widest == Reads::avx512 && __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512vl"))
-        readPath = Reads::avx512;
-#else
-    (void) widest;
+    const auto level = activeSimdLevel();
+    readPath = level >= SimdLevel::avx512 ? Reads::avx512 : (level >= SimdLevel::avx2 ? Reads::avx2 : Reads::sse2);
 #endif
 }
 

@@ -100,21 +100,16 @@ public:
         gives 0. */
     float wrapIntoLine (float q) const noexcept;
 
-    /** The instructions through which blocks on filled lines read them. */
+    /** The instructions through which blocks on filled lines read them: those of the SIMD level
+        active when the module is built (SSE2 at the scalar level too, the narrowest the blocks
+        have). All give the same output to the bit; tests compare them. */
     enum class Reads
     {
         sse2,
         avx2,
         avx512 // AVX-512F and VL
     };
-    /** Reads through the widest instructions up to widest that the processor has (by default
-        the widest of all). All give the same output to the bit; tests compare them. */
-    void setReads (Reads widest) noexcept;
     Reads getReads() const noexcept { return readPath; }
-    /** setReads() with the widest of all, or with SSE2 only. */
-    void setWideReads (bool on) noexcept { setReads (on ? Reads::avx512 : Reads::sse2); }
-    /** True while the lines are read through more than SSE2. */
-    bool usesWideReads() const noexcept { return readPath != Reads::sse2; }
 
     int getLineLength() const noexcept { return lineLength; }
     int getMode() const noexcept { return mode; }

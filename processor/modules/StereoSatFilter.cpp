@@ -1,11 +1,11 @@
 #include "processor/modules/StereoSatFilter.h"
 
 #include "engine/graph/AudioEngine.h"
+#include "engine/simd/SimdLevel.h"
 #include "processor/modules/FastRoot.h"
 #include "processor/modules/ProductModules.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 
 #if defined(__SSE2__)
@@ -959,17 +959,6 @@ void recurseSse (WideState& s, WideChunk& c, int n) noexcept
         _mm_store_ps (s.bp + 4 * v, st[v].bp);
     }
 }
-
-/** Whether the processor and the system run AVX-512 (the latter keeps the wide registers). */
-bool canRunAvx512() noexcept
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx512f") != 0;
-}
-
-const bool hasAvx512 = canRunAvx512();
-std::atomic<int> chosenLanes { static_cast<int> (hasAvx512 ? StereoSatFilter::Lanes::avx512
-                                                           : StereoSatFilter::Lanes::sse2) };
 } // namespace
 
 /** The lanes' chunk, on the heap rather than on the audio thread's stack: the filters run in
@@ -989,7 +978,7 @@ void StereoSatFilter::runInChunks (StereoSatFilter* const* filters, int count, i
 {
     WideState st;
     WideChunk& chunk = filters[0]->scratch->chunk;
-    const bool avx512 = getLanes() == Lanes::avx512;
+    const bool avx512 = activeSimdLevel() >= SimdLevel::avx512;
 
     // Unused lanes run on copies of the last filter's right channel.
     const int last = count - 1;
@@ -1146,25 +1135,9 @@ void StereoSatFilter::runInChunks (StereoSatFilter* const* filters, int count, i
         }
     }
 }
-
-bool StereoSatFilter::useLanes (Lanes lanes) noexcept
-{
-    if (lanes == Lanes::avx512 && ! hasAvx512)
-        return false;
-    chosenLanes.store (static_cast<int> (lanes), std::memory_order_relaxed);
-    return true;
-}
-
-StereoSatFilter::Lanes StereoSatFilter::getLanes() noexcept
-{
-    return static_cast<Lanes> (chosenLanes.load (std::memory_order_relaxed));
-}
 #else
 struct StereoSatFilter::Scratch
 {};
-
-bool StereoSatFilter::useLanes (Lanes lanes) noexcept { return lanes == Lanes::sse2; }
-StereoSatFilter::Lanes StereoSatFilter::getLanes() noexcept { return Lanes::sse2; }
 #endif
 
 void StereoSatFilter::writeOutputs (const float* lp, const float* bp, const float* hp, int lane, int laneStride,
@@ -1217,7 +1190,7 @@ void StereoSatFilter::processBatch (Module* const* modules, int count, int n) no
         for (int g = 0; g < size; ++g)
             filters[g] = static_cast<StereoSatFilter*> (modules[first + g]);
 #if defined(__GNUC__) && defined(__x86_64__)
-        if (size > 1)
+        if (size > 1 && activeSimdLevel() >= SimdLevel::sse2)
         {
             runInChunks (filters, size, n);
             continue;

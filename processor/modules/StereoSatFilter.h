@@ -31,7 +31,9 @@ public:
     /** [audio thread] Renders n samples of each filter, the filters' channels side by side in
         the lanes of vectors; each filter's output is what its own process (n) gives, to the bit.
         Inputs, coefficients and outputs are handled a block of samples at a time beside a
-        recursion that would otherwise leave the processor idle (see getLanes()). */
+        recursion that would otherwise leave the processor idle (see runInChunks()). By the
+        active SIMD level: each filter on its own (scalar), four lanes to a vector (SSE2, AVX2)
+        or sixteen (AVX-512); every way gives the same output to the bit. */
     void processBatch (Module* const* modules, int count, int n) noexcept override;
     /** [not audio thread] Clears the filter for the new rate. */
     void setSampleRate (float rate) override;
@@ -46,18 +48,6 @@ public:
         bandPass,
         highPass
     };
-
-    /** The vector instructions that processBatch() runs the filters' recursions in: the widest
-        this processor offers, chosen at start-up. Every choice gives the same output to the bit;
-        tests switch between them to prove it. */
-    enum class Lanes
-    {
-        sse2,
-        avx512
-    };
-    /** Selects the lanes; false (and no change) when this processor cannot run them. */
-    static bool useLanes (Lanes lanes) noexcept;
-    static Lanes getLanes() noexcept;
 
     Output getSelected() const noexcept { return selected; }
     bool isGliding() const noexcept { return gliding; }

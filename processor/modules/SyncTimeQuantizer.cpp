@@ -1,5 +1,6 @@
 #include "processor/modules/SyncTimeQuantizer.h"
 
+#include "engine/simd/SimdLevel.h"
 #include "processor/modules/ProductModules.h"
 #include "processor/tables/GridQuantise.h"
 
@@ -38,23 +39,7 @@ __attribute__ ((target ("avx512f"))) int quantizeAvx512 (const float* scale, boo
 }
 # pragma GCC diagnostic pop
 } // namespace
-
-bool SyncTimeQuantizer::wideLanes = SyncTimeQuantizer::canRunWideLanes();
-#else
-bool SyncTimeQuantizer::wideLanes = false;
 #endif
-
-bool SyncTimeQuantizer::canRunWideLanes() noexcept
-{
-#if SYNCTIMEQUANTIZER_WIDE
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx512f");
-#else
-    return false;
-#endif
-}
-
-void SyncTimeQuantizer::setWideLanes (bool on) noexcept { wideLanes = on && canRunWideLanes(); }
 
 SyncTimeQuantizer::SyncTimeQuantizer() noexcept
 {
@@ -95,7 +80,7 @@ void SyncTimeQuantizer::process (int n) noexcept
     const int s0 = stride[0], s1 = stride[1];
     int i = 0;
 #if SYNCTIMEQUANTIZER_WIDE
-    if (wideLanes && s0 <= 1 && s1 <= 1)
+    if (s0 <= 1 && s1 <= 1 && activeSimdLevel() >= SimdLevel::avx512)
     {
         i = quantizeAvx512 (scale, s0 == 1, value, s1 == 1, g, nSteps, out, n);
         scale += s0 * i;

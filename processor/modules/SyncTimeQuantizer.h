@@ -15,7 +15,8 @@ public:
     void bindPorts() override;
     /** [audio thread] Takes the input strides; two constant inputs make a constant output. */
     bool configure() noexcept override;
-    /** [audio thread] Renders n samples; never allocates, locks or throws. */
+    /** [audio thread] Renders n samples, sixteen lanes at a time at the AVX-512 SIMD level (the
+        same floats); never allocates, locks or throws. */
     void process (int n) noexcept override;
     /** [audio thread] Message 10010 sets the grid step in whole notes; steps of 0 or less are
         ignored. */
@@ -23,16 +24,7 @@ public:
 
     float getGrid() const noexcept { return grid; }
 
-    /** Whether this build and processor can run the sixteen-lane loop. */
-    static bool canRunWideLanes() noexcept;
-    /** [not audio thread] Switches the sixteen-lane loop on (where it can run) or off for every
-        quantizer; both give the same floats. It is on wherever it can run. */
-    static void setWideLanes (bool on) noexcept;
-    static bool getWideLanes() noexcept { return wideLanes; }
-
 private:
-    static bool wideLanes;
-
     const float* in[2] {};
     int stride[2] {};
     float* out = nullptr;

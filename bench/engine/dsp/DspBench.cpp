@@ -4,6 +4,7 @@
 
 #include "engine/dsp/PitchTracker.h"
 #include "engine/dsp/PolyphaseResampler.h"
+#include "engine/simd/SimdLevel.h"
 
 #include <benchmark/benchmark.h>
 
@@ -42,16 +43,15 @@ std::vector<float> makeSignal (bool voiced, size_t n)
 void pitchTracker (benchmark::State& state)
 {
     const bool voiced = state.range (0) != 0;
-    const auto kernel = static_cast<PitchTracker::Kernel> (state.range (1));
-    if (! PitchTracker::isSupported (kernel))
+    ScopedSimdLevel level (allSimdLevels[static_cast<size_t> (state.range (1))]);
+    if (! level.isExact())
     {
-        state.SkipWithError ("kernel not supported here");
+        state.SkipWithError ("SIMD level not supported here");
         return;
     }
     // A whole number of 220 Hz periods is not needed: the tracker slides over a long signal.
     const auto signal = makeSignal (voiced, 256 * 1024);
     PitchTracker tracker (static_cast<float> (trackerRate), 1024, 1024, 14);
-    tracker.setKernel (kernel);
     size_t position = 0;
     float result = 0.0f;
 
@@ -95,6 +95,6 @@ void resampler (benchmark::State& state)
 }
 } // namespace
 
-// Kernels: 0 scalar, 1 SSE2, 2 AVX2, 3 AVX-512.
-BENCHMARK (pitchTracker)->ArgNames ({ "voiced", "kernel" })->ArgsProduct ({ { 1, 0 }, { 0, 1, 2, 3, 4, 5 } });
+// SIMD levels: 0 scalar, 1 SSE2, 2 AVX2, 3 AVX-512.
+BENCHMARK (pitchTracker)->ArgNames ({ "voiced", "level" })->ArgsProduct ({ { 1, 0 }, { 0, 1, 2, 3 } });
 BENCHMARK (resampler)->ArgNames ({ "block", "rate" })->ArgsProduct ({ { 64, 256, 512 }, { 48000, 96000 } });

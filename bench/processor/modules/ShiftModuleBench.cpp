@@ -3,6 +3,7 @@
 // starts once the 4210 ms lines have been filled, as they are after a few seconds of playing.
 
 #include "bench/processor/modules/ModuleBenchGraph.h"
+#include "engine/simd/SimdLevel.h"
 #include "processor/modules/ShiftModule.h"
 
 namespace
@@ -86,10 +87,11 @@ void shiftVoice (benchmark::State& state, int mode, float cents, bool modulated,
                  bool longFades = false)
 {
     const int blockSize = static_cast<int> (state.range (0));
+    // The module takes its reads when it is built.
+    ScopedSimdLevel level (wide ? activeSimdLevel() : SimdLevel::sse2);
     bench_graph::Graph graph (productModule::shift, blockSize);
     graph.engine.applyModuleSetting (chain::output, bench_graph::moduleIndex, { settingMaxDelayMs, 4210 });
     graph.module->setSampleRate (bench_graph::sampleRate);
-    static_cast<ShiftModule*> (graph.module)->setWideReads (wide);
     graph.constant (2, 300.0f);
     graph.constant (3, cents);
     if (swept)

@@ -4,6 +4,7 @@
 
 #include "bench/processor/modules/ModuleBenchGraph.h"
 #include "engine/graph/VoiceManager.h"
+#include "engine/simd/SimdLevel.h"
 #include "engine/ugens/UGLevelMeter.h"
 #include "processor/modules/StereoSatFilter.h"
 #include "tests/engine/EngineHarness.h"
@@ -34,9 +35,8 @@ void BM_FilterFiveVoices (benchmark::State& state)
     constexpr int filterIndex = 6;
     constexpr int meterType = 1011;
     const int blockSize = static_cast<int> (state.range (0));
-    const auto lanes = static_cast<StereoSatFilter::Lanes> (state.range (1));
-    const auto usual = StereoSatFilter::getLanes();
-    if (! StereoSatFilter::useLanes (lanes))
+    ScopedSimdLevel level (allSimdLevels[static_cast<size_t> (state.range (1))]);
+    if (! level.isExact())
     {
         state.SkipWithError ("this processor lacks the instructions");
         return;
@@ -106,11 +106,10 @@ void BM_FilterFiveVoices (benchmark::State& state)
         benchmark::ClobberMemory();
     }
     bench_graph::Graph::report (state, blockSize);
-    StereoSatFilter::useLanes (usual);
 }
 } // namespace
 
 BENCHMARK (BM_FilterConstantCutoff)->Arg (64)->Arg (256)->Arg (512);
 BENCHMARK (BM_FilterModulatedCutoff)->Arg (64)->Arg (256)->Arg (512);
-// Second argument: the lanes (0 SSE2, 1 AVX-512).
-BENCHMARK (BM_FilterFiveVoices)->Args ({ 128, 0 })->Args ({ 128, 1 });
+// Second argument: the SIMD level (0 scalar, 1 SSE2, 2 AVX2, 3 AVX-512).
+BENCHMARK (BM_FilterFiveVoices)->Args ({ 128, 0 })->Args ({ 128, 1 })->Args ({ 128, 3 });

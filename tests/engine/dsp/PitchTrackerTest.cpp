@@ -1,5 +1,7 @@
 #include "engine/dsp/PitchTracker.h"
 
+#include "engine/simd/SimdLevel.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace
@@ -305,9 +308,6 @@ TEST (PitchTracker, TheWindowHoldsTheLatestSamplesAsItMovesOn)
 
 namespace
 {
-const PitchTracker::Kernel allKernels[] = { PitchTracker::Kernel::scalar, PitchTracker::Kernel::sse2,
-                                            PitchTracker::Kernel::avx2,   PitchTracker::Kernel::avx2Fma,
-                                            PitchTracker::Kernel::avx512, PitchTracker::Kernel::avx512Fma };
 
 uint32_t bitsOf (float x)
 {
@@ -321,8 +321,8 @@ uint32_t bitsOf (float x)
 std::vector<float> scalarDifferences (const std::vector<float>& s)
 {
     const int size = static_cast<int> (s.size());
+    ScopedSimdLevel scalar (SimdLevel::scalar);
     PitchTracker reference (44100.0f, size, size, 1);
-    reference.setKernel (PitchTracker::Kernel::scalar);
     reference.process (size, s.data());
     const int half = size / 2;
     std::vector<float> expected (static_cast<size_t> (half));
@@ -347,22 +347,23 @@ TEST (PitchTracker, EveryKernelComputesTheScalarDifferenceFunction)
         std::vector<float> s (static_cast<size_t> (size));
         for (size_t i = 0; i < s.size(); ++i)
             s[i] = noise() * (i % 7 == 0 ? 1000.0f : 1.0f) + 0.3f * std::sin (0.05f * static_cast<float> (i));
-        PitchTracker reference (44100.0f, size, size, 1);
-        reference.setKernel (PitchTracker::Kernel::scalar);
-        reference.process (size, s.data());
+        const auto reference = [&] {
+            ScopedSimdLevel scalar (SimdLevel::scalar);
+            return std::make_unique<PitchTracker> (44100.0f, size, size, 1);
+        }();
+        reference->process (size, s.data());
 
         const int half = size / 2;
         const auto expected = scalarDifferences (s);
 
-        for (auto kernel : allKernels)
+        for (const auto level : allSimdLevels)
         {
-            if (! PitchTracker::isSupported (kernel))
+            ScopedSimdLevel scope (level);
+            if (! scope.isExact())
                 continue;
-            SCOPED_TRACE (static_cast<int> (kernel));
+            SCOPED_TRACE (simdLevelName (level));
             PitchTracker t (44100.0f, size, size, 1);
-            t.setKernel (kernel);
-            ASSERT_EQ (t.getKernel(), kernel);
-            EXPECT_EQ (bitsOf (t.process (size, s.data())), bitsOf (reference.estimate()));
+            EXPECT_EQ (bitsOf (t.process (size, s.data())), bitsOf (reference->estimate()));
             // Every start, lengths from one to the longest, the window's last lags included.
             for (int lag = 1; lag < half; ++lag)
                 for (int count = 1; count <= PitchTracker::maxRun && lag + count - 1 < half;
@@ -413,13 +414,13 @@ TEST (PitchTracker, EveryKernelKeepsTheScalarBitsAtTheEdgesOfTheFloats)
                     std::any_of (expected.begin() + 1, expected.end(), [] (float x) { return std::isinf (x); }));
             }
 
-            for (auto kernel : allKernels)
+            for (const auto level : allSimdLevels)
             {
-                if (! PitchTracker::isSupported (kernel))
+                ScopedSimdLevel scope (level);
+                if (! scope.isExact())
                     continue;
-                SCOPED_TRACE (static_cast<int> (kernel));
+                SCOPED_TRACE (simdLevelName (level));
                 PitchTracker t (44100.0f, size, size, 1);
-                t.setKernel (kernel);
                 t.process (size, s.data());
                 for (int lag = 1; lag < half; ++lag)
                     for (int count : { 1, 8, 16, 17, 32, PitchTracker::maxRun })
@@ -443,36 +444,39 @@ TEST (PitchTracker, EveryKernelGivesTheSameEstimates)
     {
         SCOPED_TRACE (hz);
         const auto s = sine (hz, 8192, 44100.0, 0.5, 17);
-        PitchTracker reference (44100.0f, 1024, 1024, 3);
-        reference.setKernel (PitchTracker::Kernel::scalar);
+        const auto reference = [] {
+            ScopedSimdLevel scalar (SimdLevel::scalar);
+            return std::make_unique<PitchTracker> (44100.0f, 1024, 1024, 3);
+        }();
         std::vector<uint32_t> expected;
         for (size_t i = 0; i + 256 <= s.size(); i += 256)
-            expected.push_back (bitsOf (reference.process (256, s.data() + i)));
+            expected.push_back (bitsOf (reference->process (256, s.data() + i)));
 
-        for (auto kernel : allKernels)
+        for (const auto level : allSimdLevels)
         {
-            if (! PitchTracker::isSupported (kernel))
+            ScopedSimdLevel scope (level);
+            if (! scope.isExact())
                 continue;
-            SCOPED_TRACE (static_cast<int> (kernel));
+            SCOPED_TRACE (simdLevelName (level));
             PitchTracker t (44100.0f, 1024, 1024, 3);
-            t.setKernel (kernel);
             for (size_t i = 0, e = 0; i + 256 <= s.size(); i += 256, ++e)
                 ASSERT_EQ (bitsOf (t.process (256, s.data() + i)), expected[e]) << "block " << e;
         }
     }
 }
 
-TEST (PitchTracker, ANewTrackerUsesTheWidestSupportedKernel)
+TEST (PitchTracker, ANewTrackerUsesTheKernelOfTheActiveSimdLevel)
 {
-    PitchTracker t (44100.0f, 1024, 1024, 14);
-    EXPECT_EQ (t.getKernel(), PitchTracker::bestKernel());
-    EXPECT_TRUE (PitchTracker::isSupported (PitchTracker::Kernel::scalar));
-    for (auto kernel : allKernels)
+    const PitchTracker::Kernel expected[] = { PitchTracker::Kernel::scalar, PitchTracker::Kernel::sse2,
+                                              PitchTracker::Kernel::avx2, PitchTracker::Kernel::avx512 };
+    for (const auto level : allSimdLevels)
     {
-        if (static_cast<int> (kernel) > static_cast<int> (t.getKernel()))
-        {
-            EXPECT_FALSE (PitchTracker::isSupported (kernel));
-        }
+        ScopedSimdLevel scope (level);
+        if (! scope.isExact())
+            continue;
+        SCOPED_TRACE (simdLevelName (level));
+        PitchTracker t (44100.0f, 1024, 1024, 14);
+        EXPECT_EQ (t.getKernel(), expected[static_cast<size_t> (level)]);
     }
 }
 
@@ -500,14 +504,13 @@ TEST (PitchTracker, RunsPlannedAroundTheLastAnswerGiveTheSameEstimates)
         offset += n;
     }
 
-    for (auto kernel : allKernels)
+    for (const auto level : allSimdLevels)
     {
-        if (! PitchTracker::isSupported (kernel))
+        ScopedSimdLevel scope (level);
+        if (! scope.isExact())
             continue;
-        SCOPED_TRACE (static_cast<int> (kernel));
+        SCOPED_TRACE (simdLevelName (level));
         PitchTracker plain (44100.0f, 1024, 1024, 1), hinted (44100.0f, 1024, 1024, 1);
-        plain.setKernel (kernel);
-        hinted.setKernel (kernel);
         plain.setRunHints (false);
         int answers = 0;
         for (size_t i = 0, e = 0; i + 256 <= s.size(); i += 256, ++e)

@@ -1,5 +1,7 @@
 #include "engine/ugens/BlockKernels.h"
 
+#include "engine/simd/SimdLevel.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -95,7 +97,7 @@ std::vector<std::vector<float>> runAll()
 
 TEST (BlockKernels, ThePlainKernelsComputeEachElementOnItsOwn)
 {
-    ASSERT_TRUE (blockKernels::selectForTesting (0));
+    ScopedSimdLevel plain (SimdLevel::scalar);
     const auto a = awkwardValues (70, 3), b = awkwardValues (70, 4);
     std::vector<float> out (70), expected (70);
     const float lower = -1.5f, upper = 2.0f;
@@ -117,24 +119,24 @@ TEST (BlockKernels, ThePlainKernelsComputeEachElementOnItsOwn)
     EXPECT_EQ (out[69], 7.0f);
 }
 
-TEST (BlockKernels, EveryImplementationTheProcessorRunsGivesThePlainBits)
+TEST (BlockKernels, EveryLevelTheProcessorRunsGivesThePlainBits)
 {
-    ASSERT_TRUE (blockKernels::selectForTesting (0));
-    const auto expected = runAll();
-    int tested = 0;
-    for (int implementation = 1; implementation < blockKernels::getNumImplementations(); ++implementation)
+    std::vector<std::vector<float>> expected;
     {
-        if (! blockKernels::selectForTesting (implementation))
+        ScopedSimdLevel plain (SimdLevel::scalar);
+        expected = runAll();
+    }
+    int tested = 0;
+    for (const auto level : allSimdLevels)
+    {
+        ScopedSimdLevel scope (level);
+        if (! scope.isExact())
             continue;
         ++tested;
         const auto result = runAll();
         ASSERT_EQ (result.size(), expected.size());
         for (size_t k = 0; k < expected.size(); ++k)
-            ASSERT_TRUE (sameBits (result[k], expected[k])) << "implementation " << implementation << " case " << k;
+            ASSERT_TRUE (sameBits (result[k], expected[k])) << simdLevelName (level) << " case " << k;
     }
-    // Back to the widest, as the engine picks it.
-    for (int implementation = blockKernels::getNumImplementations() - 1; implementation >= 0; --implementation)
-        if (blockKernels::selectForTesting (implementation))
-            break;
-    RecordProperty ("implementationsCompared", tested);
+    RecordProperty ("levelsCompared", tested);
 }

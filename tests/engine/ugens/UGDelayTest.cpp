@@ -1,5 +1,6 @@
 #include "engine/ugens/UGDelay.h"
 
+#include "engine/simd/SimdLevel.h"
 #include "tests/engine/EngineHarness.h"
 #include "tests/engine/TestModules.h"
 
@@ -307,16 +308,14 @@ TEST_P (UGDelayHeld, MatchesThePerSampleReadAtAnyRingOffset)
     // Long rings whose positions p - d round differently as p grows, constant and per-sample
     // signals, and block lengths that leave every remainder of four at the ring's end.
     const auto& c = GetParam();
-    const bool wide = UGDelay::getWideReads();
-    for (bool wideReads : { false, true })
+    for (const auto level : { SimdLevel::scalar, SimdLevel::avx512 })
     {
-        if (wideReads && ! UGDelay::canReadWide())
+        ScopedSimdLevel scope (level);
+        if (! scope.isExact())
             continue;
-        SCOPED_TRACE (wideReads);
-        UGDelay::setWideReads (wideReads);
+        SCOPED_TRACE (simdLevelName (level));
         compareHeldWithPerSample (c);
     }
-    UGDelay::setWideReads (wide);
 }
 
 INSTANTIATE_TEST_SUITE_P (

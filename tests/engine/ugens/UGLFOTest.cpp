@@ -1,5 +1,6 @@
 #include "engine/ugens/UGLFO.h"
 
+#include "engine/simd/SimdLevel.h"
 #include "tests/engine/TestModules.h"
 #include "tests/engine/ugens/UGTestSupport.h"
 
@@ -234,22 +235,20 @@ TEST (UGLFO, EveryShapeIsItsSampleStepToTheBitInBlocksOfAnyLength)
         phase.push_back (static_cast<float> (seed >> 8) / 16777216.0f * (seed % 5 == 0 ? 3.0f : 1.0f) -
                          (seed % 7 == 0 ? 1.0f : 0.0f));
     }
-    const bool wide = UGLFO::getWideSine();
-    for (bool wideSine : { false, true })
+    for (const auto level : { SimdLevel::scalar, SimdLevel::avx512 })
     {
-        if (wideSine && ! UGLFO::canRunWideSine())
+        ScopedSimdLevel scope (level);
+        if (! scope.isExact())
             continue;
-        UGLFO::setWideSine (wideSine);
         for (int waveform : { UGLFO::saw, UGLFO::sine, UGLFO::triangle, UGLFO::square })
         {
-            SCOPED_TRACE (testing::Message() << "shape " << waveform << " wide sine " << wideSine);
+            SCOPED_TRACE (testing::Message() << "shape " << waveform << " at " << simdLevelName (level));
             const auto expected = bitsOf (shapeSampleBySample (waveform, phase));
             for (const auto& blocks :
                  std::vector<std::vector<int>> { { 1 }, { 3, 5, 7 }, { 128 }, { 4, 13, 64 }, { 8, 17, 256, 9 } })
                 EXPECT_EQ (bitsOf (shapeInBlocks (waveform, phase, false, blocks)), expected);
         }
     }
-    UGLFO::setWideSine (wide);
 }
 
 TEST (UGLFO, AConstantPhaseGivesEveryShapeItsSampleStepToTheBit)
@@ -298,18 +297,16 @@ TEST (UGLFO, ASquareThatHasSettledFollowsThePhaseToTheBit)
     phase.insert (phase.end(), 150, 0.75f);
 
     const auto expected = bitsOf (shapeSampleBySample (UGLFO::square, phase));
-    const bool wide = UGLFO::getWideSine();
-    for (const bool wideKernels : { false, true })
+    for (const auto level : { SimdLevel::scalar, SimdLevel::avx512 })
     {
-        if (wideKernels && ! UGLFO::canRunWideSine())
+        ScopedSimdLevel scope (level);
+        if (! scope.isExact())
             continue;
-        SCOPED_TRACE (wideKernels);
-        UGLFO::setWideSine (wideKernels);
+        SCOPED_TRACE (simdLevelName (level));
         for (const auto& blocks :
              std::vector<std::vector<int>> { { 1 }, { 3, 5, 7 }, { 128 }, { 4, 13, 64 }, { 2, 100, 31, 9, 128 } })
             EXPECT_EQ (bitsOf (shapeInBlocks (UGLFO::square, phase, false, blocks)), expected);
     }
-    UGLFO::setWideSine (wide);
 }
 
 TEST (UGLFO, ASawRunInLanesIsItsSampleStepToTheBit)
@@ -339,13 +336,13 @@ TEST (UGLFO, ASawRunInLanesIsItsSampleStepToTheBit)
         }
         const auto expected = bitsOf (shapeSampleBySample (UGLFO::saw, phase));
         for (const auto& blocks : std::vector<std::vector<int>> { { 128 }, { 64, 65, 200, 3, 256, 127 } })
-            for (bool lanes : { false, true })
+            for (const auto level : { SimdLevel::scalar, SimdLevel::avx512 })
             {
-                if (lanes && ! UGLFO::canRunWideSine())
+                ScopedSimdLevel scope (level);
+                if (! scope.isExact())
                     continue;
-                SCOPED_TRACE (lanes);
-                const bool saved = UGLFO::getSawLanes();
-                UGLFO::setSawLanes (lanes);
+                SCOPED_TRACE (simdLevelName (level));
+                const bool lanes = level == SimdLevel::avx512;
                 EngineHarness h;
                 h.addSignal (1, phase);
                 auto* lfo = static_cast<UGLFO*> (addUG<UGLFO> (h, 27, 2));
@@ -359,7 +356,6 @@ TEST (UGLFO, ASawRunInLanesIsItsSampleStepToTheBit)
                     const auto block = h.renderAll (n);
                     out.insert (out.end(), block[0].begin(), block[0].end());
                 }
-                UGLFO::setSawLanes (saved);
                 EXPECT_EQ (bitsOf (out), expected);
                 const int taken = lfo->getSawStretchesTaken(), redone = lfo->getSawStretchesRedone();
                 if (! lanes)

@@ -1,5 +1,6 @@
 #include "engine/ugens/UGLevelMeter.h"
 
+#include "engine/simd/SimdLevel.h"
 #include "tests/engine/ugens/UGTestSupport.h"
 
 #include <cmath>
@@ -231,16 +232,15 @@ TEST (UGLevelMeter, MetersRunSideBySideGiveWhatEachGivesAlone)
 TEST (UGLevelMeter, MetersOfAnotherChainsSignalsRunInLanesToTheBit)
 {
     // Meters whose signals come from another chain are neighbours in their own chain's order and
-    // run side by side; both ways of running the lanes must give each meter the scalar
-    // recursion's peak to the bit and its own clip flag, over every tile remainder.
-    const bool wide = UGLevelMeter::getWideLanes();
-    for (bool wideLanes : { false, true })
+    // run side by side; every way of running them must give each meter the scalar recursion's
+    // peak to the bit and its own clip flag, over every tile remainder.
+    for (const auto level : allSimdLevels)
         for (int count : { 2, 3, 4, 5, 8 })
         {
-            if (wideLanes && ! UGLevelMeter::canRunWideLanes())
+            ScopedSimdLevel scope (level);
+            if (! scope.isExact())
                 continue;
-            UGLevelMeter::setWideLanes (wideLanes);
-            SCOPED_TRACE (testing::Message() << count << " wide " << wideLanes);
+            SCOPED_TRACE (testing::Message() << count << " at " << simdLevelName (level));
             EngineHarness h (44100.0f);
             std::vector<std::vector<float>> signals;
             std::vector<LevelMeterRecord*> meters;
@@ -285,5 +285,4 @@ TEST (UGLevelMeter, MetersOfAnotherChainsSignalsRunInLanesToTheBit)
                 done += n;
             }
         }
-    UGLevelMeter::setWideLanes (wide);
 }

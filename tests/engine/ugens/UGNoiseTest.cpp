@@ -1,5 +1,6 @@
 #include "engine/ugens/UGNoise.h"
 
+#include "engine/simd/SimdLevel.h"
 #include "tests/engine/ugens/UGTestSupport.h"
 
 #include <cstdlib>
@@ -107,17 +108,15 @@ TEST (UGNoise, GeneratingManyStepsAtOnceIsTheStepsOneByOne)
         starts.push_back (back);
         back = (back - 1u) * inverse; // the state whose step gives back
     }
-    const auto chosen = UGNoise::getKernel();
-    for (const auto kernel : { UGNoise::Kernel::plain, UGNoise::Kernel::avx512 })
+    for (const auto level : allSimdLevels)
     {
-        if (! UGNoise::isSupported (kernel))
+        ScopedSimdLevel scope (level);
+        if (! scope.isExact())
             continue;
-        UGNoise::setKernel (kernel);
         for (const uint32_t start : starts)
             for (const int n : { 1, 7, 8, 15, 16, 17, 24, 31, 32, 33, 47, 48, 64, 128, 200 })
             {
-                SCOPED_TRACE (testing::Message()
-                              << "kernel " << static_cast<int> (kernel) << " start " << start << " n " << n);
+                SCOPED_TRACE (testing::Message() << simdLevelName (level) << " start " << start << " n " << n);
                 std::vector<float> out (static_cast<size_t> (n) + 1, 5.0f);
                 const uint32_t end = UGNoise::generate (start, out.data(), n);
                 uint32_t s = start;
@@ -130,5 +129,4 @@ TEST (UGNoise, GeneratingManyStepsAtOnceIsTheStepsOneByOne)
                 EXPECT_EQ (out.back(), 5.0f);
             }
     }
-    UGNoise::setKernel (chosen);
 }

@@ -1,5 +1,6 @@
 #include "engine/ugens/UGPhasorHz.h"
 
+#include "engine/simd/SimdLevel.h"
 #include "tests/engine/ugens/UGTestSupport.h"
 
 #include <cstring>
@@ -128,12 +129,11 @@ TEST (UGPhasorHz, AccumulatingInRunsIsAddingSampleBySample)
     }
 
     // Each way of writing the runs the processor has: sixteen samples at a time and plain.
-    const bool saved = UGPhasorHz::getWideRuns();
-    for (const bool wide : { false, true })
+    for (const auto level : { SimdLevel::scalar, SimdLevel::avx512 })
     {
-        if (wide && ! UGPhasorHz::canRunWideRuns())
+        ScopedSimdLevel scope (level);
+        if (! scope.isExact())
             continue;
-        UGPhasorHz::setWideRuns (wide);
         for (const float p0 : phases)
             for (const float inc : increments)
                 for (const int n : { 1, 5, 17, 128, 3000 })
@@ -144,12 +144,12 @@ TEST (UGPhasorHz, AccumulatingInRunsIsAddingSampleBySample)
                     for (int i = 0; i < n; ++i)
                     {
                         ASSERT_EQ (std::memcmp (&out[static_cast<size_t> (i)], &p, sizeof p), 0)
-                            << "from " << p0 << " by " << inc << " sample " << i << " of " << n << " wide " << wide;
+                            << "from " << p0 << " by " << inc << " sample " << i << " of " << n << " at "
+                            << simdLevelName (level);
                         p += inc;
                     }
                     ASSERT_EQ (end, p) << "from " << p0 << " by " << inc;
                     ASSERT_EQ (out.back(), -7.0f);
                 }
     }
-    UGPhasorHz::setWideRuns (saved);
 }

@@ -1,5 +1,6 @@
 #include "engine/ugens/UGPhasorTempo.h"
 
+#include "engine/simd/SimdLevel.h"
 #include "tests/engine/ugens/UGTestSupport.h"
 
 #include <cstdint>
@@ -146,12 +147,11 @@ TEST (UGPhasorTempo, AdvancingInRunsIsAddingSampleBySample)
     }
 
     // Each way of writing the runs the processor has: eight samples at a time and plain.
-    const bool saved = UGPhasorTempo::getWideRuns();
-    for (const bool wide : { false, true })
+    for (const auto level : { SimdLevel::scalar, SimdLevel::avx512 })
     {
-        if (wide && ! UGPhasorTempo::canRunWideRuns())
+        ScopedSimdLevel scope (level);
+        if (! scope.isExact())
             continue;
-        UGPhasorTempo::setWideRuns (wide);
         for (const double p0 : phases)
             for (const double inc : increments)
                 for (const int n : { 1, 2, 3, 5, 17, 64, 128, 1000, 3000 })
@@ -163,7 +163,8 @@ TEST (UGPhasorTempo, AdvancingInRunsIsAddingSampleBySample)
                     {
                         const auto expected = static_cast<float> (p);
                         ASSERT_EQ (std::memcmp (&out[static_cast<size_t> (i)], &expected, sizeof expected), 0)
-                            << "from " << p0 << " by " << inc << " sample " << i << " of " << n << " wide " << wide;
+                            << "from " << p0 << " by " << inc << " sample " << i << " of " << n << " at "
+                            << simdLevelName (level);
                         p += inc;
                         if (p >= 1.0)
                             p -= 1.0;
@@ -172,5 +173,4 @@ TEST (UGPhasorTempo, AdvancingInRunsIsAddingSampleBySample)
                     ASSERT_EQ (out.back(), -7.0f);
                 }
     }
-    UGPhasorTempo::setWideRuns (saved);
 }

@@ -1,5 +1,6 @@
 #include "engine/ugens/UGSampleAndHold.h"
 
+#include "engine/simd/SimdLevel.h"
 #include "tests/engine/ugens/UGTestSupport.h"
 
 #include <algorithm>
@@ -109,16 +110,15 @@ TEST (UGSampleAndHold, EveryBlockLengthHoldsWhatSampleBySampleHolds)
     }
     dense[0] = 0.9f;
 
-    const bool wide = UGSampleAndHold::getWideScan();
-    for (const bool wideScan : { false, true })
+    for (const auto level : allSimdLevels)
     {
-        if (wideScan && ! UGSampleAndHold::canRunWideScan())
+        ScopedSimdLevel scope (level);
+        if (! scope.isExact())
             continue;
-        UGSampleAndHold::setWideScan (wideScan);
         for (const auto* trigger : { &dense, &sparse })
             for (const bool constantSignal : { false, true })
             {
-                SCOPED_TRACE (testing::Message() << "wide " << wideScan << " sparse " << (trigger == &sparse)
+                SCOPED_TRACE (testing::Message() << simdLevelName (level) << " sparse " << (trigger == &sparse)
                                                  << " constant " << constantSignal);
                 std::vector<float> expected;
                 float held = 0.0f, previous = 0.0f;
@@ -147,5 +147,4 @@ TEST (UGSampleAndHold, EveryBlockLengthHoldsWhatSampleBySampleHolds)
                 }
             }
     }
-    UGSampleAndHold::setWideScan (wide);
 }

@@ -1,5 +1,6 @@
 #include "engine/ugens/UGSmoother.h"
 #include "engine/graph/VoiceManager.h"
+#include "engine/simd/SimdLevel.h"
 #include "engine/ugens/UGLevelMeter.h"
 
 #include "tests/engine/ugens/UGTestSupport.h"
@@ -230,15 +231,14 @@ TEST (UGSmoother, EveryLaneKernelGivesWhatEachSmootherGivesAlone)
 {
     // Groups of one to thirty-two per-sample smoothers (the held and the silent voice run
     // alone), in blocks whose lengths leave every remainder of a tile.
-    const auto saved = UGSmoother::getKernel();
-    for (auto kernel : { UGSmoother::Kernel::plain, UGSmoother::Kernel::avx512 })
+    for (const auto level : allSimdLevels)
     {
-        if (! UGSmoother::isSupported (kernel))
+        ScopedSimdLevel scope (level);
+        if (! scope.isExact())
             continue;
-        UGSmoother::setKernel (kernel);
         for (int numVoices : { 3, 5, 6, 9, 10, 14, 18, 21, 22, 26, 30, 33, 34 })
         {
-            SCOPED_TRACE (testing::Message() << "kernel " << static_cast<int> (kernel) << " voices " << numVoices);
+            SCOPED_TRACE (testing::Message() << simdLevelName (level) << " voices " << numVoices);
             const std::vector<int> lengths { 1, 7, 128, 3, 64, 13, 2, 100, 5, 31 };
             SmootherVoices alone (numVoices, false), together (numVoices, true);
             const auto expected = alone.render (25, lengths);
@@ -250,5 +250,4 @@ TEST (UGSmoother, EveryLaneKernelGivesWhatEachSmootherGivesAlone)
             }
         }
     }
-    UGSmoother::setKernel (saved);
 }

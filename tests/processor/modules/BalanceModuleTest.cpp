@@ -1,4 +1,5 @@
 #include "processor/modules/BalanceModule.h"
+#include "engine/simd/SimdLevel.h"
 #include "processor/modules/ProductModules.h"
 #include "tests/processor/ProductHarness.h"
 
@@ -6,6 +7,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
 #include <vector>
 
 using namespace testing_modules;
@@ -96,22 +98,21 @@ TEST (BalanceModuleMonoTest, MonoPassesTheLeftInputAndSilencesTheRight)
     }
 }
 
-/** Runs a test with each kind of lanes this processor has, then restores the usual kind. */
-class BalanceModuleLongBlockTest : public ::testing::TestWithParam<BalanceModule::Lanes>
+/** Runs a test at each SIMD level this processor has, then restores the level. */
+class BalanceModuleLongBlockTest : public ::testing::TestWithParam<SimdLevel>
 {
 protected:
     void SetUp() override
     {
-        if (! BalanceModule::useLanes (GetParam()))
+        if (! level.isExact())
             GTEST_SKIP() << "this processor lacks the instructions";
     }
-    void TearDown() override { BalanceModule::useLanes (usual); }
 
-    const BalanceModule::Lanes usual = BalanceModule::getLanes();
+    ScopedSimdLevel level { GetParam() };
 };
 
-INSTANTIATE_TEST_SUITE_P (EveryKind, BalanceModuleLongBlockTest,
-                          ::testing::Values (BalanceModule::Lanes::sse2, BalanceModule::Lanes::avx512));
+INSTANTIATE_TEST_SUITE_P (EveryLevel, BalanceModuleLongBlockTest, ::testing::ValuesIn (allSimdLevels),
+                          [] (const auto& named) { return std::string (simdLevelName (named.param)); });
 
 TEST_P (BalanceModuleLongBlockTest, EverySampleIsTheLawToTheBit)
 {

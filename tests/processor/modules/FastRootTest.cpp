@@ -1,5 +1,7 @@
 #include "processor/modules/FastRoot.h"
 
+#include "engine/simd/SimdLevel.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -129,8 +131,8 @@ __attribute__ ((target ("avx512f"))) void compareLanes (uint32_t first, bool neg
 
 TEST (FastRootTest, SixteenLanesGiveTheScalarRootToTheBit)
 {
-    if (! __builtin_cpu_supports ("avx512f"))
-        GTEST_SKIP() << "no AVX-512 on this processor";
+    if (activeSimdLevel() < SimdLevel::avx512)
+        GTEST_SKIP() << "no AVX-512 on this processor, or a lower SIMD level chosen";
     // Runs of sixteen floats every 1009 floats across the table's range and past both of its
     // ends, each run with and without negated lanes.
     int differing = 0, outside = 0, runs = 0;

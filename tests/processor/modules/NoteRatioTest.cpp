@@ -1,4 +1,5 @@
 #include "processor/modules/NoteRatio.h"
+#include "engine/simd/SimdLevel.h"
 #include "processor/modules/ProductModules.h"
 #include "tests/processor/ProductHarness.h"
 
@@ -188,15 +189,14 @@ TEST (NoteRatioTest, TheOutputDoesNotDependOnTheBlockLengths)
         sparse[i] = 40.0f + static_cast<float> ((i * 37) % 400) * 0.1f;
     sparse[500] = -2.0f;
 
-    const bool wide = NoteRatio::getWideScan();
-    for (const bool wideScan : { false, true })
+    for (const auto level : allSimdLevels)
     {
-        if (wideScan && ! NoteRatio::canRunWideScan())
+        ScopedSimdLevel scope (level);
+        if (! scope.isExact())
             continue;
-        NoteRatio::setWideScan (wideScan);
         for (const auto* values : { &dense, &sparse })
         {
-            SCOPED_TRACE (testing::Message() << "wide " << wideScan << " sparse " << (values == &sparse));
+            SCOPED_TRACE (testing::Message() << simdLevelName (level) << " sparse " << (values == &sparse));
             const auto oneByOne = playInBlocks (*values, { 1 });
             ASSERT_EQ (oneByOne.size(), values->size());
             int changes = 0;
@@ -209,5 +209,4 @@ TEST (NoteRatioTest, TheOutputDoesNotDependOnTheBlockLengths)
                 EXPECT_EQ (playInBlocks (*values, blocks), oneByOne);
         }
     }
-    NoteRatio::setWideScan (wide);
 }

@@ -1,4 +1,5 @@
 #include "processor/modules/ShiftModule.h"
+#include "engine/simd/SimdLevel.h"
 #include "processor/modules/ProductModules.h"
 #include "tests/processor/ProductHarness.h"
 #include "tests/processor/SignalAnalysis.h"
@@ -850,13 +851,12 @@ struct BlockCase
 class ShiftModuleBlockTest : public ::testing::TestWithParam<BlockCase>
 {};
 
-// Block sizes with the reads they are tried with. The wider reads are tried where the processor
-// has them; elsewhere setReads() falls back to the widest it has, and the run repeats a narrower
-// one.
-const std::pair<int, ShiftModule::Reads> blockPaths[] = {
-    { 128, ShiftModule::Reads::sse2 }, { 37, ShiftModule::Reads::sse2 },    { 128, ShiftModule::Reads::avx2 },
-    { 37, ShiftModule::Reads::avx2 },  { 128, ShiftModule::Reads::avx512 }, { 37, ShiftModule::Reads::avx512 },
-    { 4, ShiftModule::Reads::avx512 },
+// Block sizes with the SIMD levels they are tried with. The wider reads are tried where the
+// processor has them; elsewhere the level is clamped to the widest it has, and the run repeats a
+// narrower one.
+const std::pair<int, SimdLevel> blockPaths[] = {
+    { 128, SimdLevel::sse2 },   { 37, SimdLevel::sse2 },   { 128, SimdLevel::avx2 }, { 37, SimdLevel::avx2 },
+    { 128, SimdLevel::avx512 }, { 37, SimdLevel::avx512 }, { 4, SimdLevel::avx512 },
 };
 
 /** Renders through every block path and expects each to give the reference to the bit; what
@@ -865,14 +865,14 @@ template <typename Render>
 void expectEveryBlockPathGives (const std::vector<std::vector<float>>& reference, Render&& render,
                                 const std::string& what = {})
 {
-    for (const auto& [block, reads] : blockPaths)
+    for (const auto& [block, level] : blockPaths)
     {
-        const auto blocked = render (block, reads);
+        const auto blocked = render (block, level);
         for (size_t ch = 0; ch < 2; ++ch)
         {
             ASSERT_EQ (blocked[ch].size(), reference[ch].size());
             EXPECT_EQ (firstDifference (blocked[ch], reference[ch]), reference[ch].size())
-                << what << "block " << block << ", reads " << static_cast<int> (reads) << ", channel " << ch;
+                << what << "block " << block << ", " << simdLevelName (level) << ", channel " << ch;
         }
     }
 }
@@ -889,9 +889,9 @@ TEST_P (ShiftModuleBlockTest, OutputDoesNotDependOnTheBlockSize)
     for (size_t i = 0; i < modulation.size(); ++i)
         modulation[i] = std::sin (0.0007f * static_cast<float> (i));
 
-    const auto renderWith = [&] (int block, ShiftModule::Reads reads) {
+    const auto renderWith = [&] (int block, SimdLevel level) {
+        ScopedSimdLevel scope (level);
         ShiftRig rig (noise, c.delayMs, c.shiftCents, c.feedback, c.mode, modulation);
-        rig.shift->setReads (reads);
         // Set on the module itself, before the lines exist, so the first grain already has them.
         const auto apply = [&rig] (int32_t type, float value, int32_t intValue) {
             rig.shift->handleEvent (EngineEvent (type).withFloat (value).withInt (intValue));
@@ -909,30 +909,24 @@ TEST_P (ShiftModuleBlockTest, OutputDoesNotDependOnTheBlockSize)
         return rig.render (n, block);
     };
 
-    const auto single = renderWith (1, ShiftModule::Reads::sse2);
+    const auto single = renderWith (1, SimdLevel::sse2);
     // The wide reads are tried where the processor has them; elsewhere both runs are narrow.
     expectEveryBlockPathGives (single, renderWith);
 }
 
-// Each path is taken where the processor has it, and only there.
-TEST (ShiftModuleBlockTest, ReadsTakeTheWidestPathTheProcessorHas)
+// Each path is taken where the processor has it, and only there: the module takes the reads of
+// the SIMD level active when it is built.
+TEST (ShiftModuleBlockTest, ReadsTakeThePathOfTheActiveSimdLevel)
 {
     using Reads = ShiftModule::Reads;
-    ShiftModule shift;
-    bool avx2 = false, avx512 = false;
-#if defined(__GNUC__) && defined(__x86_64__)
-    avx2 = __builtin_cpu_supports ("avx2");
-    avx512 = avx2 && __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512vl");
-#endif
-    EXPECT_EQ (shift.getReads(), avx512 ? Reads::avx512 : (avx2 ? Reads::avx2 : Reads::sse2));
-    shift.setReads (Reads::sse2);
-    EXPECT_EQ (shift.getReads(), Reads::sse2);
-    EXPECT_FALSE (shift.usesWideReads());
-    shift.setReads (Reads::avx2);
-    EXPECT_EQ (shift.getReads(), avx2 ? Reads::avx2 : Reads::sse2);
-    shift.setWideReads (true);
-    EXPECT_EQ (shift.getReads(), avx512 ? Reads::avx512 : (avx2 ? Reads::avx2 : Reads::sse2));
-    EXPECT_EQ (shift.usesWideReads(), avx2);
+    const Reads expected[] = { Reads::sse2, Reads::sse2, Reads::avx2, Reads::avx512 };
+    for (const auto level : allSimdLevels)
+    {
+        ScopedSimdLevel scope (level);
+        SCOPED_TRACE (simdLevelName (level));
+        ShiftModule shift;
+        EXPECT_EQ (shift.getReads(), expected[static_cast<size_t> (activeSimdLevel())]);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (
@@ -973,9 +967,9 @@ TEST (ShiftModuleBlockTest, ChangingDelayAndShiftDoNotDependOnTheBlockSize)
     }
     for (const auto& [mode, grainMs] : { std::pair { 0, 30.0f }, { 1, 30.0f }, { 1, 4.0f }, { 2, 4.0f } })
     {
-        const auto renderWith = [&, mode = mode, grainMs = grainMs] (int block, ShiftModule::Reads reads) {
+        const auto renderWith = [&, mode = mode, grainMs = grainMs] (int block, SimdLevel level) {
+            ScopedSimdLevel scope (level);
             ShiftRig rig (noise, delay, shift, { 0.7f }, mode, modulation);
-            rig.shift->setReads (reads);
             rig.shift->handleEvent (EngineEvent (productMessage::grainRange).withFloat (0.0f));
             // Short grains, so that groups around their starts and ends come often.
             rig.shift->handleEvent (EngineEvent (productMessage::grainSize).withFloat (grainMs));
@@ -985,7 +979,7 @@ TEST (ShiftModuleBlockTest, ChangingDelayAndShiftDoNotDependOnTheBlockSize)
             rig.shift->setSampleRate (static_cast<float> (rate));
             return rig.render (n, block);
         };
-        const auto single = renderWith (1, ShiftModule::Reads::sse2);
+        const auto single = renderWith (1, SimdLevel::sse2);
         expectEveryBlockPathGives (
             single, renderWith, "mode " + std::to_string (mode) + ", grains of " + std::to_string (grainMs) + " ms, ");
     }
@@ -1004,9 +998,9 @@ TEST (ShiftModuleBlockTest, LongOverlappingFadesDoNotDependOnTheBlockSize)
         modulation[i] = std::sin (0.0009f * static_cast<float> (i));
     for (const auto& [mode, cents] : { std::pair { 1, 700.0f }, { 1, -500.0f }, { 2, 300.0f } })
     {
-        const auto renderWith = [&, mode = mode, cents = cents] (int block, ShiftModule::Reads reads) {
+        const auto renderWith = [&, mode = mode, cents = cents] (int block, SimdLevel level) {
+            ScopedSimdLevel scope (level);
             ShiftRig rig (noise, 150.0f, cents, 0.7f, mode, modulation);
-            rig.shift->setReads (reads);
             rig.shift->handleEvent (EngineEvent (productMessage::grainSize).withFloat (70.75f));
             rig.shift->handleEvent (EngineEvent (productMessage::grainRange).withFloat (10.65f));
             rig.shift->handleEvent (EngineEvent (productMessage::grainShape).withFloat (42.0f));
@@ -1016,7 +1010,7 @@ TEST (ShiftModuleBlockTest, LongOverlappingFadesDoNotDependOnTheBlockSize)
             rig.shift->setSampleRate (static_cast<float> (rate));
             return rig.render (n, block);
         };
-        const auto single = renderWith (1, ShiftModule::Reads::sse2);
+        const auto single = renderWith (1, SimdLevel::sse2);
         expectEveryBlockPathGives (single, renderWith,
                                    "mode " + std::to_string (mode) + ", " + std::to_string (cents) + " cents, ");
     }
@@ -1037,9 +1031,9 @@ TEST (ShiftModuleBlockTest, ModeChangesAfterSilentEchoesDoNotDependOnTheBlockSiz
     for (size_t i = 2 * lineFill + 2000; i < feedback.size(); ++i)
         feedback[i] = 0.7f;
 
-    const auto renderWith = [&] (int block, ShiftModule::Reads reads) {
+    const auto renderWith = [&] (int block, SimdLevel level) {
+        ScopedSimdLevel scope (level);
         ShiftRig rig (noise, 120.0f, -500.0f, feedback, 0);
-        rig.shift->setReads (reads);
         // Set on the module itself, before the lines exist, so the first grain already has it.
         rig.shift->handleEvent (EngineEvent (productMessage::grainRange).withFloat (0.0f));
         rig.shift->applySetting ({ settingMaxDelayMs, 300 });
@@ -1056,7 +1050,7 @@ TEST (ShiftModuleBlockTest, ModeChangesAfterSilentEchoesDoNotDependOnTheBlockSiz
         return out;
     };
 
-    const auto single = renderWith (1, ShiftModule::Reads::sse2);
+    const auto single = renderWith (1, SimdLevel::sse2);
     expectEveryBlockPathGives (single, renderWith);
     // The last phase's echoes sound.
     float loudest = 0.0f;
@@ -1077,9 +1071,9 @@ TEST (ShiftModuleBlockTest, RateChangesAndResetsDoNotDependOnTheBlockSize)
 
     for (const float cents : { -700.0f, 500.0f })
     {
-        const auto renderWith = [&] (int block, ShiftModule::Reads reads) {
+        const auto renderWith = [&] (int block, SimdLevel level) {
+            ScopedSimdLevel scope (level);
             ShiftRig rig (noise, 150.0f, cents, 0.8f, 1);
-            rig.shift->setReads (reads);
             rig.shift->handleEvent (EngineEvent (productMessage::grainRange).withFloat (0.0f));
             rig.shift->applySetting ({ settingMaxDelayMs, 300 });
             rig.shift->setSampleRate (static_cast<float> (rate));
@@ -1100,7 +1094,7 @@ TEST (ShiftModuleBlockTest, RateChangesAndResetsDoNotDependOnTheBlockSize)
             return out;
         };
 
-        const auto single = renderWith (1, ShiftModule::Reads::sse2);
+        const auto single = renderWith (1, SimdLevel::sse2);
         expectEveryBlockPathGives (single, renderWith, std::to_string (cents) + " cents, ");
     }
 }
@@ -1116,7 +1110,8 @@ TEST (ShiftModuleBlockTest, AnOutputInTheBufferOfItsInputGivesWhatASeparateOneGi
     for (auto& v : noise)
         v = random.nextFloat() * 2.0f - 1.0f;
 
-    const auto renderWith = [&] (bool shared, int mode, int block, ShiftModule::Reads reads) {
+    const auto renderWith = [&] (bool shared, int mode, int block, SimdLevel level) {
+        ScopedSimdLevel scope (level);
         juce::Random::getSystemRandom().setSeed (1234);
         EngineHarness harness (static_cast<float> (rate));
         registerProductModules (harness.engine);
@@ -1136,7 +1131,6 @@ TEST (ShiftModuleBlockTest, AnOutputInTheBufferOfItsInputGivesWhatASeparateOneGi
             harness.connect (2 + i, 0, shiftIndex, 2 + i);
         harness.listenTo (shiftIndex, 0);
         harness.listenTo (shiftIndex, 1);
-        shift->setReads (reads);
         shift->handleEvent (EngineEvent (productMessage::grainRange).withFloat (0.0f));
         if (mode != 0)
             shift->handleEvent (EngineEvent (productMessage::shiftMode).withInt (mode));
@@ -1159,10 +1153,9 @@ TEST (ShiftModuleBlockTest, AnOutputInTheBufferOfItsInputGivesWhatASeparateOneGi
 
     for (int mode : { 0, 1, 2 })
     {
-        const auto separate = renderWith (false, mode, 128, ShiftModule::Reads::sse2);
+        const auto separate = renderWith (false, mode, 128, SimdLevel::sse2);
         expectEveryBlockPathGives (
-            separate,
-            [&, mode = mode] (int block, ShiftModule::Reads reads) { return renderWith (true, mode, block, reads); },
+            separate, [&, mode = mode] (int block, SimdLevel level) { return renderWith (true, mode, block, level); },
             "mode " + std::to_string (mode) + ", ");
     }
 }
@@ -1181,9 +1174,9 @@ TEST (ShiftModuleBlockTest, UnevenBlocksInModeOneGiveWhatSampleAfterSampleGives)
         shift[i] = cents[(i / 3100) % 4];
     const int unevenBlocks[] = { 128, 9, 128, 128, 13, 5, 128, 64, 8, 128, 31, 4 };
 
-    const auto renderWith = [&] (bool sampleBySample, ShiftModule::Reads reads) {
+    const auto renderWith = [&] (bool sampleBySample, SimdLevel level) {
+        ScopedSimdLevel scope (level);
         ShiftRig rig (noise, { 120.0f }, shift, { 0.8f }, 1, { 0.0f });
-        rig.shift->setReads (reads);
         rig.shift->handleEvent (EngineEvent (productMessage::grainRange).withFloat (0.0f));
         rig.shift->handleEvent (EngineEvent (productMessage::grainSize).withFloat (12.0f));
         rig.shift->applySetting ({ settingMaxDelayMs, 300 });
@@ -1211,15 +1204,15 @@ TEST (ShiftModuleBlockTest, UnevenBlocksInModeOneGiveWhatSampleAfterSampleGives)
         return out;
     };
 
-    const auto single = renderWith (true, ShiftModule::Reads::sse2);
-    for (const auto reads : { ShiftModule::Reads::sse2, ShiftModule::Reads::avx2, ShiftModule::Reads::avx512 })
+    const auto single = renderWith (true, SimdLevel::sse2);
+    for (const auto level : { SimdLevel::sse2, SimdLevel::avx2, SimdLevel::avx512 })
     {
-        const auto blocked = renderWith (false, reads);
+        const auto blocked = renderWith (false, level);
         for (size_t ch = 0; ch < 2; ++ch)
         {
             ASSERT_EQ (blocked[ch].size(), single[ch].size());
             EXPECT_EQ (firstDifference (blocked[ch], single[ch]), single[ch].size())
-                << "reads " << static_cast<int> (reads) << ", channel " << ch;
+                << simdLevelName (level) << ", channel " << ch;
         }
     }
 }

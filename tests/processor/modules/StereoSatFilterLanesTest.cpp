@@ -1,6 +1,7 @@
 #include "engine/graph/AudioEngine.h"
 #include "engine/graph/Pitch.h"
 #include "engine/graph/VoiceManager.h"
+#include "engine/simd/SimdLevel.h"
 #include "engine/ugens/UGLevelMeter.h"
 #include "processor/modules/ProductModules.h"
 #include "processor/modules/StereoSatFilter.h"
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 
 using namespace testing_modules;
 
@@ -130,22 +132,21 @@ struct FilterVoices
 };
 } // namespace
 
-/** Runs a test with each kind of lanes this processor has, then restores the usual kind. */
-class StereoSatFilterLanesTest : public testing::TestWithParam<StereoSatFilter::Lanes>
+/** Runs a test at each SIMD level this processor has, then restores the level. */
+class StereoSatFilterLanesTest : public testing::TestWithParam<SimdLevel>
 {
 protected:
     void SetUp() override
     {
-        if (! StereoSatFilter::useLanes (GetParam()))
+        if (! level.isExact())
             GTEST_SKIP() << "this processor lacks the instructions";
     }
-    void TearDown() override { StereoSatFilter::useLanes (usual); }
 
-    const StereoSatFilter::Lanes usual = StereoSatFilter::getLanes();
+    ScopedSimdLevel level { GetParam() };
 };
 
-INSTANTIATE_TEST_SUITE_P (EveryKind, StereoSatFilterLanesTest,
-                          testing::Values (StereoSatFilter::Lanes::sse2, StereoSatFilter::Lanes::avx512));
+INSTANTIATE_TEST_SUITE_P (EveryLevel, StereoSatFilterLanesTest, testing::ValuesIn (allSimdLevels),
+                          [] (const auto& named) { return std::string (simdLevelName (named.param)); });
 
 /** A pitch function of the host's own: the filters then convert their cutoffs one by one. */
 float squareLaw (float x) noexcept { return 30.0f + 9000.0f * x * x; }

@@ -1,4 +1,5 @@
 #include "processor/modules/SyncTimeQuantizer.h"
+#include "engine/simd/SimdLevel.h"
 #include "processor/modules/ProductModules.h"
 #include "processor/tables/SyncTimeTable.h"
 #include "tests/processor/ProductHarness.h"
@@ -95,8 +96,8 @@ TEST (SyncTimeQuantizerLanesTest, TheWideLoopGivesThePlainLoopsFloats)
     scales[7] = inf;
     scales[11] = nan;
 
-    const auto run = [&] (bool wide, TestSignal::Flags scaleFlags, TestSignal::Flags valueFlags) {
-        SyncTimeQuantizer::setWideLanes (wide);
+    const auto run = [&] (SimdLevel level, TestSignal::Flags scaleFlags, TestSignal::Flags valueFlags) {
+        ScopedSimdLevel scope (level);
         EngineHarness harness;
         registerModule<SyncTimeQuantizer> (harness, productModule::syncTimeQuantizer);
         harness.addSignal (1, scaleFlags == TestSignal::Flags::constant ? std::vector<float> { 93.0f } : scales,
@@ -119,7 +120,6 @@ TEST (SyncTimeQuantizerLanesTest, TheWideLoopGivesThePlainLoopsFloats)
         return bits;
     };
 
-    const bool saved = SyncTimeQuantizer::getWideLanes();
     using Flags = TestSignal::Flags;
     for (auto scaleFlags : { Flags::perSample, Flags::constant })
         for (auto valueFlags : { Flags::perSample, Flags::constant })
@@ -128,11 +128,10 @@ TEST (SyncTimeQuantizerLanesTest, TheWideLoopGivesThePlainLoopsFloats)
                 continue;
             SCOPED_TRACE (testing::Message() << "scale changes " << (scaleFlags == Flags::perSample)
                                              << " value changes " << (valueFlags == Flags::perSample));
-            const auto expected = run (false, scaleFlags, valueFlags);
-            const auto actual = run (true, scaleFlags, valueFlags);
+            const auto expected = run (SimdLevel::scalar, scaleFlags, valueFlags);
+            const auto actual = run (cpuSimdLevel(), scaleFlags, valueFlags);
             ASSERT_EQ (actual.size(), expected.size());
             for (size_t i = 0; i < expected.size(); ++i)
                 ASSERT_EQ (actual[i], expected[i]) << "sample " << i;
         }
-    SyncTimeQuantizer::setWideLanes (saved);
 }
