@@ -15,7 +15,11 @@
 #include "processor/text/ValueParsing.h"
 #include "processor/text/ValueTexts.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 
 PluginCoreOptions PluginProcess::makeOptions()
 {
@@ -90,6 +94,38 @@ bool PluginProcess::isBusesLayoutSupported (const BusesLayout& layouts) const
         fits (layouts.getMainInputChannelSet()) && fits (layouts.getMainOutputChannelSet());
 }
 
+namespace
+{
+/** Whether any of the n samples is a NaN or an infinity. The test reads the bits (an exponent of
+    all ones) rather than calling std::isfinite, so the loop runs in vector lanes. */
+bool anyNonFinite (const float* x, int n) noexcept
+{
+    std::uint32_t found = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, x + i, sizeof bits);
+        found |= static_cast<std::uint32_t> ((bits & 0x7f800000u) == 0x7f800000u);
+    }
+    return found != 0;
+}
+
+/** Replaces every NaN and infinity among the host's samples by 0, leaving the others as they are. */
+void silenceNonFinite (juce::AudioBuffer<float>& buffer) noexcept
+{
+    const int n = buffer.getNumSamples();
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+    {
+        if (! anyNonFinite (buffer.getReadPointer (ch), n))
+            continue;
+        float* x = buffer.getWritePointer (ch);
+        for (int i = 0; i < n; ++i)
+            if (! std::isfinite (x[i]))
+                x[i] = 0.0f;
+    }
+}
+} // namespace
+
 void PluginProcess::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     if (! getAudioState().prepared.load())
@@ -97,7 +133,21 @@ void PluginProcess::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
         buffer.clear();
         return;
     }
+
+    // A NaN or an infinity that reached the echo lines would circulate there, and in the filters'
+    // memories, for good; the engine hears silence in its place.
+    silenceNonFinite (buffer);
     PluginCore::processBlock (buffer, midi);
+
+    // Finite input can still overflow inside (a huge level times the gains). Whatever that left
+    // in the lines and filters is cleared before the next block, so the output recovers at once.
+    const int outputs = std::min (buffer.getNumChannels(), getTotalNumOutputChannels());
+    for (int ch = 0; ch < outputs; ++ch)
+        if (anyNonFinite (buffer.getReadPointer (ch), buffer.getNumSamples()))
+        {
+            resetProcessing();
+            break;
+        }
 }
 
 void PluginProcess::buildGraph()

@@ -46,7 +46,9 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
     using PluginCore::processBlock;
     /** [audio thread] Refused, with silence out, until the host has prepared the processor: the
-        modules only have their delay lines once they know the sample rate. */
+        modules only have their delay lines once they know the sample rate. NaN and infinite input
+        samples are heard as silence, and a block whose output is not finite resets the modules
+        for the next one, so nothing non-finite stays in the echo. */
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
 
     //==============================================================================

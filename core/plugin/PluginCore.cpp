@@ -45,7 +45,6 @@ namespace
 constexpr int broadcastIntervalMs = 30;
 constexpr int eventCapacity = 4096;
 constexpr int midiBufferBytes = 4096;
-constexpr int deferredNoteOffRoom = 512;
 constexpr int defaultSubBlockSize = 128;
 constexpr int maxRecentPresets = 20;
 constexpr int presetFormatVersion = 2;
@@ -170,7 +169,6 @@ PluginCore::PluginCore (PluginCoreOptions options)
     installLookAndFeel();
 
     subBlockMidi.ensureSize (midiBufferBytes);
-    deferredNoteOffs.reserve (deferredNoteOffRoom);
 
     registerDefaultShortcuts();
 }
@@ -201,7 +199,6 @@ PluginCore::~PluginCore()
     presetIO.reset();
     undoHistory.reset();
     partsetRegistry.reset();
-    std::vector<std::pair<std::uint8_t, std::uint8_t>>().swap (deferredNoteOffs);
     midiButler.reset();
     midiMappings.reset();
     recentPresets.reset();
@@ -584,7 +581,7 @@ void PluginCore::dispatchMidi (const juce::MidiBuffer& midi) noexcept
                 [[fallthrough]];
             case 0x80:
                 if (sustainDown)
-                    deferredNoteOffs.emplace_back (static_cast<std::uint8_t> (d1), static_cast<std::uint8_t> (channel));
+                    deferredNoteOffs.add (d1, channel);
                 else
                     noteOff (pos, d1, channel);
                 break;
@@ -617,11 +614,8 @@ void PluginCore::dispatchMidi (const juce::MidiBuffer& midi) noexcept
                         const bool wasDown = sustainDown;
                         sustainDown = false;
                         if (wasDown)
-                        {
-                            for (const auto& [note, noteChannel] : deferredNoteOffs)
-                                noteOff (pos, note, noteChannel);
-                            deferredNoteOffs.clear();
-                        }
+                            deferredNoteOffs.release (
+                                [this, pos] (int note, int noteChannel) { noteOff (pos, note, noteChannel); });
                     }
                 }
 

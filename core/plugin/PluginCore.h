@@ -10,6 +10,7 @@
 #include "core/params/ParameterChanger.h"
 #include "core/params/ParameterHooks.h"
 #include "core/params/ParameterReader.h"
+#include "core/plugin/DeferredNoteOffs.h"
 #include "core/plugin/PluginCoreOptions.h"
 #include "core/undo/ActionHandler.h"
 #include "core/undo/UndoHandler.h"
@@ -378,7 +379,7 @@ private:
     double lastGoodTempo = 120.0;
     int maxSubBlockSize = 128;
     bool sustainDown = false;
-    std::vector<std::pair<std::uint8_t, std::uint8_t>> deferredNoteOffs;
+    DeferredNoteOffs deferredNoteOffs;
     std::unique_ptr<PartsetRegistry> partsetRegistry;
     std::unique_ptr<UndoHistory> undoHistory;
     std::unique_ptr<PresetIO> presetIO;

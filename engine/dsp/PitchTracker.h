@@ -45,7 +45,8 @@ public:
     int getWindowSize() const noexcept { return windowSize; }
     int getHopSize() const noexcept { return hopSize; }
     int getHistoryLength() const noexcept { return historyLength; }
-    /** The window, oldest sample first. */
+    /** The window, oldest sample first, the last sample entered last. The window moves along
+        its storage as samples enter, so the pointer is good only until the next process(). */
     const float* getWindow() const noexcept { return window; }
 
     /** [audio thread] The period search over the current window: a frequency or 0. Keeps the

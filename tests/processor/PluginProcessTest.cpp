@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -180,6 +182,107 @@ TEST (PluginProcess, BusyWithEveryVoiceStaysFinite)
     EXPECT_TRUE (sa::allFinite (outR));
     EXPECT_GT (sa::peakAbs (outL, 44100), 0.01f);
 }
+
+TEST (PluginProcess, NonFiniteInputSamplesAreHeardAsSilence)
+{
+    // A few bad samples in the middle of a phrase: the echoes of what came before go on, exactly
+    // as if the bad samples had been silent.
+    auto in = sa::noise (44100, 0.3f, 13);
+    auto zeroed = in;
+    const float bad[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity() };
+    for (size_t k = 0; k < 30; ++k)
+    {
+        const size_t i = 10000 + 37 * k;
+        in[i] = bad[k % 3];
+        zeroed[i] = 0.0f;
+    }
+
+    const auto render = [] (const std::vector<float>& input, std::vector<float>& left, std::vector<float>& right) {
+        juce::Random::getSystemRandom() = juce::Random (3); // the grains' lengths
+        Processor p;
+        // Two voices through the echo lines, the grains and the filters, and the dry path (the
+        // random LFO stays out: each instance's noise has a seed of its own).
+        for (int v = 0; v < 2; ++v)
+        {
+            p.set (P::voice (v, V::on), 1.0f);
+            p.set (P::voice (v, V::feedback), 0.6f);
+            p.set (P::voice (v, V::shiftMode), 0.5f * static_cast<float> (v));
+            p.set (P::voice (v, V::tune), 0.6f);
+            p.set (P::voice (v, V::filterType), 1.0f / 3.0f);
+        }
+        p.set (P::dryVolume, 0.7f);
+        p.render (input, input, left, right);
+    };
+    std::vector<float> outL, outR, expectedL, expectedR;
+    render (zeroed, expectedL, expectedR);
+    render (in, outL, outR);
+    EXPECT_TRUE (sa::allFinite (outL));
+    EXPECT_TRUE (sa::allFinite (outR));
+    EXPECT_EQ (outL, expectedL);
+    EXPECT_EQ (outR, expectedR);
+}
+
+/** Input bursts that a broken source upstream can send; once the input is ordinary again, the
+    output must be finite again, whatever the burst left inside the echo's lines and filters. */
+struct BadBurst
+{
+    const char* name;
+    float values[2];
+    bool busy;
+};
+
+void PrintTo (const BadBurst& burst, std::ostream* os) { *os << burst.name; }
+
+class PluginProcessBadInput : public ::testing::TestWithParam<BadBurst>
+{};
+
+TEST_P (PluginProcessBadInput, TheOutputIsFiniteAgainOnceTheInputIs)
+{
+    const auto burst = GetParam();
+    Processor p;
+    if (burst.busy)
+        echo_scenes::applyBusy ([&] (int index, float value) { p.set (index, value); });
+    p.set (P::voice (0, V::feedback), 1.0f); // the longest possible ring
+    p.set (P::inputVolume, 1.0f);            // +18 dB: a huge input overflows inside
+
+    constexpr size_t rate = 44100;
+    const size_t burstStart = rate / 2, burstLength = 300;
+    // The longest echo time, 4000 ms, and a margin: whatever the burst left in flight is gone.
+    const size_t clean = burstStart + burstLength + rate * 43 / 10;
+    auto in = sa::noise (static_cast<int> (clean + rate / 2), 0.3f, 9);
+    for (size_t i = 0; i < burstLength; ++i)
+        in[burstStart + i] = burst.values[i % 2];
+
+    std::vector<float> outL, outR;
+    p.render (in, in, outL, outR);
+    const std::vector<float> tailL (outL.begin() + static_cast<long> (clean), outL.end());
+    const std::vector<float> tailR (outR.begin() + static_cast<long> (clean), outR.end());
+    EXPECT_TRUE (sa::allFinite (tailL));
+    EXPECT_TRUE (sa::allFinite (tailR));
+    EXPECT_GT (sa::peakAbs (tailL), 0.01f) << "the echo still sounds";
+
+    // A host's suspend and resume, then ordinary input: finite from the first block on.
+    p.process.releaseResources();
+    p.process.prepareToPlay (44100.0, 128);
+    const std::vector<float> ordinary (in.begin() + static_cast<long> (clean), in.end());
+    p.render (ordinary, ordinary, outL, outR);
+    EXPECT_TRUE (sa::allFinite (outL));
+    EXPECT_TRUE (sa::allFinite (outR));
+}
+
+constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+constexpr float inf = std::numeric_limits<float>::infinity();
+
+INSTANTIATE_TEST_SUITE_P (Bursts, PluginProcessBadInput,
+                          ::testing::Values (BadBurst { "NaN", { nan, nan }, false },
+                                             BadBurst { "infinities", { inf, -inf }, false },
+                                             BadBurst { "NaNAndInfinityBusy", { nan, inf }, true },
+                                             BadBurst { "hugeButFinite", { 3.0e38f, -3.0e38f }, false },
+                                             BadBurst { "hugeButFiniteBusy", { 3.0e38f, 1.0e38f }, true }),
+                          [] (const ::testing::TestParamInfo<BadBurst>& param) {
+                              return std::string (param.param.name);
+                          });
 
 TEST (PluginProcess, RegistersTheSevenPartsets)
 {

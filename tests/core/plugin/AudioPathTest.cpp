@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -140,6 +141,52 @@ TEST_F (AudioPathTest, SustainPedalHoldsNoteOffsUntilItIsReleased)
     ASSERT_EQ (core->noteOffs.size(), 4u);
     EXPECT_EQ (core->noteOffs[3].position, 7);
     EXPECT_EQ (core->controllers.size(), 3u) << "controller 64 also reaches the hook";
+}
+
+TEST_F (AudioPathTest, ANoteHeldTwiceUnderThePedalIsReleasedOnceInArrivalOrder)
+{
+    core->prepareToPlay (44100.0, 512);
+    // Note 60 on channel 1 is let go twice while the pedal is down, and so are many others: each
+    // different note and channel is released once, in the order of its first note-off.
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 64, 127), 0);
+    midi.addEvent (juce::MidiMessage::noteOff (1, 60), 1);
+    midi.addEvent (juce::MidiMessage::noteOff (2, 60), 2);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 0), 3);
+    midi.addEvent (juce::MidiMessage::noteOff (1, 61), 4);
+    midi.addEvent (juce::MidiMessage::noteOff (2, 60), 5);
+    process (256, midi);
+    for (int round = 0; round < 3; ++round)
+    {
+        midi.clear();
+        for (int channel = 1; channel <= 16; ++channel)
+            for (int note = 0; note < 128; ++note)
+                midi.addEvent (juce::MidiMessage::noteOff (channel, note), 10);
+        process (256, midi);
+    }
+    EXPECT_TRUE (core->noteOffs.empty());
+
+    process (256, midiAt ({ { juce::MidiMessage::controllerEvent (1, 64, 0), 20 } }));
+    ASSERT_EQ (core->noteOffs.size(), 16u * 128u);
+    const int first[][2] = { { 60, 1 }, { 60, 2 }, { 61, 1 }, { 0, 1 }, { 1, 1 } };
+    for (size_t i = 0; i < std::size (first); ++i)
+    {
+        SCOPED_TRACE (i);
+        EXPECT_EQ (core->noteOffs[i].note, first[i][0]);
+        EXPECT_EQ (core->noteOffs[i].channel, first[i][1]);
+        EXPECT_EQ (core->noteOffs[i].position, 20);
+    }
+    EXPECT_EQ (core->noteOffs.back().note, 127);
+    EXPECT_EQ (core->noteOffs.back().channel, 16);
+
+    // Released, the pairs can be held again.
+    process (256,
+             midiAt ({ { juce::MidiMessage::controllerEvent (1, 64, 127), 0 },
+                       { juce::MidiMessage::noteOff (1, 60), 1 },
+                       { juce::MidiMessage::controllerEvent (1, 64, 0), 2 } }));
+    ASSERT_EQ (core->noteOffs.size(), 16u * 128u + 1u);
+    EXPECT_EQ (core->noteOffs.back().note, 60);
+    EXPECT_EQ (core->noteOffs.back().position, 2);
 }
 
 TEST_F (AudioPathTest, AllNotesOffGoesOnlyToItsHook)

@@ -95,6 +95,46 @@ TEST (PluginCoreAllocationTest, NormalBlocksAllocateNothing)
     core.getMidiMappings()->clearAll();
 }
 
+// However long the sustain pedal stays down, holding note-offs allocates nothing: thousands of
+// note-offs over every channel and note, repeated, then the pedal released.
+TEST (PluginCoreAllocationTest, NoteOffsHeldUnderTheSustainPedalAllocateNothing)
+{
+    TestCore core;
+    core.prepareToPlay (44100.0, 128);
+    juce::AudioBuffer<float> buffer (2, 128);
+    juce::MidiBuffer midi;
+    midi.ensureSize (4096);
+
+    long allocations = 0;
+    const auto run = [&] {
+        allocations += allocation_counter::countDuring ([&] { core.processBlock (buffer, midi); });
+    };
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 64, 127), 0);
+    run();
+
+    constexpr int numNoteOffs = 6000;
+    constexpr int perBlock = 100;
+    for (int sent = 0; sent < numNoteOffs; sent += perBlock)
+    {
+        midi.clear();
+        for (int k = 0; k < perBlock; ++k)
+        {
+            const int i = sent + k;
+            midi.addEvent (juce::MidiMessage::noteOff (1 + i % 16, (i / 16) % 128), k);
+        }
+        run();
+    }
+    EXPECT_TRUE (core.noteOffs.empty());
+
+    midi.clear();
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 64, 0), 5);
+    run();
+
+    EXPECT_EQ (allocations, 0);
+    // 6000 note-offs name 16 x 128 different notes; each is released.
+    EXPECT_EQ (core.noteOffs.size(), 16u * 128u);
+}
+
 // The audio thread's side of a program change: an atomic slot and a semaphore post, without
 // allocating. The loader thread is not running here, so nothing else allocates meanwhile; started
 // afterwards, it takes only the last program and becomes idle again.

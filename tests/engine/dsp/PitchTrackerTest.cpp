@@ -100,6 +100,61 @@ TEST (PitchTracker, LongCallsAreEnteredInHopSizedChunks)
     EXPECT_EQ (t.getWindow()[1023], call[255]);
 }
 
+TEST (PitchTracker, ACallThatAnswersEarlyEndsItsWindowWithTheLastSampleItEntered)
+{
+    // Calls longer than the hop, in shapes that move the window along its storage, reach the
+    // storage's end and move it back, and that do neither. The reference is a second tracker given
+    // the same samples one hop-sized chunk per call; it shows which chunk answered, and so which
+    // samples the long call must have entered: its chunks up to that one, and no more.
+    struct Case
+    {
+        int window;
+        int hop;
+        int callLength;
+    };
+    const Case cases[] = { { 1024, 256, 1024 }, { 1024, 1024, 2048 }, { 1024, 100, 700 },
+                           { 1024, 16, 600 },   { 512, 48, 1000 },    { 2048, 512, 3000 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (::testing::Message()
+                      << "window " << c.window << ", hop " << c.hop << ", calls of " << c.callLength);
+        // Never within the silence threshold, so that no chunk is silent on its own.
+        std::vector<float> s (40000);
+        for (size_t i = 0; i < s.size(); ++i)
+        {
+            const double x = std::sin (2.0 * M_PI * 330.0 * static_cast<double> (i) / 44100.0);
+            s[i] = static_cast<float> ((x >= 0.0 ? 1.0 : -1.0) * (0.05 + 0.5 * std::fabs (x)));
+        }
+
+        PitchTracker t (44100.0f, c.window, c.hop, 1), reference (44100.0f, c.window, c.hop, 1);
+        const auto w = static_cast<size_t> (c.window);
+        std::vector<float> entered;
+        int earlyAnswers = 0;
+        for (size_t start = 0; start + static_cast<size_t> (c.callLength) <= s.size();
+             start += static_cast<size_t> (c.callLength))
+        {
+            const float f = t.process (c.callLength, s.data() + start);
+            float expected = 0.0f;
+            for (int chunk = 0; chunk < c.callLength && expected <= 0.0f; chunk += c.hop)
+            {
+                const int length = std::min (c.hop, c.callLength - chunk);
+                expected = reference.process (length, s.data() + start + static_cast<size_t> (chunk));
+                entered.insert (entered.end(), s.begin() + static_cast<long> (start) + chunk,
+                                s.begin() + static_cast<long> (start) + chunk + length);
+                if (expected > 0.0f && chunk + length < c.callLength)
+                    ++earlyAnswers;
+            }
+            ASSERT_EQ (f, expected) << "call at " << start;
+            std::vector<float> latest (w, 0.0f);
+            const size_t n = std::min (w, entered.size());
+            std::copy (entered.end() - static_cast<long> (n), entered.end(), latest.end() - static_cast<long> (n));
+            ASSERT_EQ (std::memcmp (t.getWindow(), latest.data(), w * sizeof (float)), 0) << "call at " << start;
+            ASSERT_EQ (t.getWindow()[w - 1], entered.back()) << "call at " << start;
+        }
+        EXPECT_GT (earlyAnswers, 0);
+    }
+}
+
 TEST (PitchTracker, NonFiniteSamplesDoNotSpoilLaterEstimates)
 {
     PitchTracker t (44100.0f, 1024, 1024, 14);

@@ -50,6 +50,11 @@ TEST_P (PluginProcessAllocation, ProcessingAllocatesNothing)
         for (int block = 0; block < 400; ++block)
         {
             fill (block);
+            // Now and then a NaN, or a level that overflows inside and so resets the modules.
+            if (block % 50 == 7)
+                buffer.setSample (0, 5, std::nanf (""));
+            if (block % 50 == 31)
+                buffer.setSample (1, 9, 3.0e38f);
             // A mapped controller moving a few parameters from the audio thread, as MIDI would.
             process.mappedControllerChanged (block % 128, P::voice (block % 5, V::feedback),
                                              0.1f + 0.001f * static_cast<float> (block));

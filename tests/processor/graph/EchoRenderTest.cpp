@@ -78,6 +78,60 @@ TEST (EchoRender, ImpulseEchoesAtTheDelayTimeDecayingByTheFeedback)
                1e-3f);
 }
 
+TEST (EchoRender, TheFirstGrainAfterPrepareReadsTheShiftModulesStartingDelay)
+{
+    // The shift module starts its first grain when it is prepared, before it has read a delay
+    // time: that grain reads 25 ms back (the delay the module is built with) and lasts as long as
+    // the grain settings it is built with (30 ms plus up to 10 ms), whatever the parameters say.
+    // Input it catches sounds 25 ms later and then goes round the echo like any other.
+    struct Case
+    {
+        float delayMs;
+        float grainSizeMs;
+        double impulseMs;
+        bool tap;
+    };
+    const Case cases[] = { { 250.0f, 30.0f, 0.0, true },
+                           { 400.0f, 100.0f, 0.0, true },
+                           { 250.0f, 10.0f, 0.0, true },
+                           { 250.0f, 30.0f, 45.0, false } }; // the first grain has ended
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.impulseMs);
+        SCOPED_TRACE (c.delayMs);
+        EchoRig rig;
+        soloVoice (rig, 0);
+        rig.setDisplay (P::voice (0, V::delayTime), c.delayMs);
+        rig.setDisplay (P::voice (0, V::feedback), 50.0f); // 0.495 of the signal goes round again
+        rig.setDisplay (P::grainSize, c.grainSizeMs);
+
+        const auto at = [] (double ms) { return static_cast<size_t> (ms * rate / 1000.0 + 0.5); };
+        const size_t impulse = at (c.impulseMs);
+        std::vector<float> in (samples (1.0), 0.0f), outL, outR;
+        in[impulse] = 1.0f;
+        rig.render (in, in, outL, outR);
+
+        const auto peakNear = [&] (size_t centre) {
+            float peak = 0.0f;
+            for (size_t i = centre - 20; i <= centre + 20; ++i)
+                peak = std::max (peak, std::fabs (outL[i]));
+            return peak;
+        };
+        const float tap = peakNear (impulse + at (25.0));
+        const float echo = peakNear (impulse + at (c.delayMs));
+        EXPECT_GT (echo, 0.3f);
+        if (c.tap)
+        {
+            EXPECT_GT (tap, 0.1f);
+            EXPECT_NEAR (peakNear (impulse + at (25.0 + c.delayMs)) / tap, 0.495f, 0.05f) << "the tap goes round";
+        }
+        else
+        {
+            EXPECT_LT (tap, 1e-3f);
+        }
+    }
+}
+
 TEST (EchoRender, TuneOfTwelveSemitonesMovesASineUpAnOctave)
 {
     EchoRig rig;
