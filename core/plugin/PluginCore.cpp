@@ -272,7 +272,7 @@ void PluginCore::publishHostParameters()
     const int count = parameterManager->getNumParameters();
 
     for (int i = getParameters().size(); i < count; ++i)
-        addParameter (new HostParameter (*parameterManager, i));
+        addParameter (new HostParameter (*parameterManager, *this, i));
 }
 
 void PluginCore::initialise()
