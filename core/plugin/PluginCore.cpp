@@ -723,15 +723,20 @@ void PluginCore::readState (const void* data, int size)
         const auto url = getSafeLibraryUrl (xml->getStringAttribute ("FileUrl", filesystem::tags::host));
 
         suspendProcessing (true);
-        documentState->load (*xml, url);
+        {
+            // The host may write its state from another thread meanwhile: it sees the document
+            // and the program list both as they were or both as the block has them.
+            const std::lock_guard<std::recursive_mutex> lock (coreMutex);
+            documentState->load (*xml, url);
+
+            if (isMidiProgramChangeEnabled() && midiPrograms != nullptr)
+            {
+                midiPrograms->clear();
+                presets::readXml (*midiPrograms, *xml);
+            }
+        }
         suspendProcessing (false);
         updateHostDisplay();
-
-        if (isMidiProgramChangeEnabled() && midiPrograms != nullptr)
-        {
-            midiPrograms->clear();
-            presets::readXml (*midiPrograms, *xml);
-        }
     }
     catch (const std::runtime_error& e)
     {
@@ -878,6 +883,8 @@ void PluginCore::loadMidiProgramList (const juce::String& url)
     {
         if (const auto xml = presetIO->loadPreset (url))
         {
+            // A state written meanwhile on another thread holds the old list or the new one.
+            const std::lock_guard<std::recursive_mutex> lock (coreMutex);
             midiPrograms->clear();
             presets::readXml (*midiPrograms, *xml);
         }

@@ -1,11 +1,14 @@
 // Host state blocks handed over between the host's threads and the message thread; also run
 // under ThreadSanitizer.
 
+#include "core/presets/DocumentState.h"
+#include "core/presets/MidiPrograms.h"
 #include "storage/presets/StateBlob.h"
 #include "tests/core/plugin/TestCore.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -27,6 +30,61 @@ juce::MemoryBlock stateWithLane (double lane)
 void restore (PluginCore& core, const juce::MemoryBlock& block)
 {
     core.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+}
+
+/** A host state: every parameter of the test core at its own value, the name, and a program list
+    whose links all carry the name. */
+struct HostState
+{
+    juce::String name;
+    std::vector<float> values;
+    int links = 0;
+    juce::MemoryBlock block;
+};
+
+HostState makeHostState (const juce::String& name, float base, int links)
+{
+    TestCore source;
+    HostState state { name, {}, links, {} };
+    for (int i = 0; i < source.getNumParameters(); ++i)
+    {
+        source.setValue (i, 0, std::fmod (base + 0.13f * static_cast<float> (i), 1.0f));
+        state.values.push_back (source.getValue (i));
+    }
+    source.getDocumentState().getAttributes().setName (name);
+    for (int i = 0; i < links; ++i)
+        source.getMidiPrograms()->setLink (i * 3 % 128, name, "[Fact]/" + juce::String (i + 1));
+    source.getStateInformation (state.block);
+    return state;
+}
+
+/** Whether a written state is one of the states whole: its name, values and program list all
+    from the same one. */
+bool isOneOf (const juce::MemoryBlock& written, const std::vector<const HostState*>& states)
+{
+    const auto xml = presets::readStateBlob (written.getData(), static_cast<int> (written.getSize()));
+    if (xml == nullptr)
+        return false;
+
+    for (const auto* state : states)
+    {
+        if (xml->getStringAttribute ("Name") != state->name)
+            continue;
+
+        const auto* list = xml->getChildByName ("MIDIProgramChangeList");
+        const int links = list != nullptr ? list->getNumChildElements() : 0;
+        if (links != state->links)
+            return false;
+        for (int i = 0; i < links; ++i)
+            if (list->getChildElement (i)->getChildElementAllSubText ("Name", {}) != state->name)
+                return false;
+
+        const auto* values = xml->getChildByName ("Parameters");
+        return values != nullptr &&
+            std::abs (values->getDoubleAttribute ("Lane1") - static_cast<double> (state->values[firstLaneParam])) <
+            1e-6;
+    }
+    return false;
 }
 } // namespace
 
@@ -71,4 +129,36 @@ TEST (StateHandOver, BlocksFromManyHostThreadsLeaveTheNewestAfterTheMessageThrea
     const auto loads = core.statesLoaded;
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     EXPECT_EQ (core.statesLoaded, loads);
+}
+
+TEST (StateHandOver, StatesWrittenOnAHostThreadWhileTheMessageThreadRestoresAreWhole)
+{
+    const auto a = makeHostState ("a", 0.1f, 40);
+    const auto b = makeHostState ("b", 0.6f, 90);
+    TestCore core;
+    restore (core, a.block);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> written { 0 };
+    std::atomic<int> torn { 0 };
+    std::thread host ([&] {
+        while (! stop.load())
+        {
+            juce::MemoryBlock state;
+            core.getStateInformation (state);
+            if (! isOneOf (state, { &a, &b }))
+                ++torn;
+            ++written;
+        }
+    });
+
+    for (int round = 0; round < 300; ++round)
+        restore (core, round % 2 == 0 ? b.block : a.block);
+    const int seen = written.load();
+    while (written.load() < seen + 2)
+        std::this_thread::yield();
+    stop.store (true);
+    host.join();
+
+    EXPECT_EQ (torn.load(), 0);
 }
