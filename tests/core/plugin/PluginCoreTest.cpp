@@ -536,7 +536,7 @@ TEST (PluginCoreTest, StateBlocksRoundTripAndCarryTheProgramList)
     EXPECT_TRUE (other->getMidiPrograms()->isEmpty());
 }
 
-TEST (PluginCoreTest, StateBlocksFromAnotherThreadWaitAndOnlyTheNewestIsApplied)
+TEST (PluginCoreTest, StateBlocksFromAnotherThreadSetTheValuesAndOnlyTheNewestIsRestored)
 {
     auto source = makeCore (juce::AudioProcessor::wrapperType_Undefined);
     juce::MemoryBlock first, second;
@@ -551,7 +551,7 @@ TEST (PluginCoreTest, StateBlocksFromAnotherThreadWaitAndOnlyTheNewestIsApplied)
         core->setStateInformation (second.getData(), static_cast<int> (second.getSize()));
     });
     host.join();
-    EXPECT_FLOAT_EQ (core->getValue (firstLaneParam), 0.0f) << "nothing applied off the message thread";
+    EXPECT_FLOAT_EQ (core->getValue (firstLaneParam), 0.6f) << "the values are set on the host's thread";
 
     const int loadsBefore = core->statesLoaded;
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
