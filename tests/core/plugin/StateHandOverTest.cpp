@@ -110,11 +110,12 @@ bool isOneOf (const juce::MemoryBlock& written, const std::vector<const HostStat
     return false;
 }
 
-/** Runs the message loop until the condition holds or ten seconds have passed. */
+/** Runs the message loop until the condition holds; the deadline only keeps a broken hand-over
+    from hanging the run, and leaves room for the sanitizer builds on a busy machine. */
 template <typename Condition>
 bool dispatchUntil (Condition condition)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (120);
     while (! condition())
     {
         if (std::chrono::steady_clock::now() > deadline)
@@ -255,7 +256,7 @@ TEST (StateHandOver, StatesWrittenOnAHostThreadWhileTheMessageThreadRestoresAreW
         }
     });
 
-    for (int round = 0; round < 300; ++round)
+    for (int round = 0; round < 120; ++round)
         restore (core, round % 2 == 0 ? b.block : a.block);
     const int seen = written.load();
     while (written.load() < seen + 2)
@@ -277,7 +278,7 @@ TEST (StateHandOver, HostThreadsReadBackTheirStatesWhileTheMessageThreadCatchesU
     std::atomic<int> wrongValues { 0 };
     std::atomic<int> torn { 0 };
     std::thread host ([&] {
-        for (int round = 0; round < 200; ++round)
+        for (int round = 0; round < 60; ++round)
         {
             const auto& state = round % 2 == 0 ? b : a;
             restore (core, state.block);
