@@ -1,11 +1,13 @@
 #include "core/plugin/HostParameter.h"
 
 #include "core/params/ParameterManager.h"
+#include "core/params/ParameterReader.h"
 
 #include <cmath>
 #include <limits>
 
-HostParameter::HostParameter (ParameterManager& manager, int indexInModel) : parameters (manager), index (indexInModel)
+HostParameter::HostParameter (ParameterManager& manager, ParameterReader& textReader, int indexInModel)
+    : parameters (manager), reader (textReader), index (indexInModel)
 {}
 
 float HostParameter::getValue() const { return parameters.getValue (index); }
@@ -30,7 +32,15 @@ juce::String HostParameter::getText (float, int maximumStringLength) const
     return cutForHost (parameters.getValueText (index)).substring (0, maximumStringLength);
 }
 
-float HostParameter::getValueForText (const juce::String& text) const { return text.getFloatValue(); }
+float HostParameter::getValueForText (const juce::String& text) const
+{
+    // The reader answers in the display's units through the product's parsing and the parameter
+    // model; the model gives back the current value for a text it cannot read.
+    const float value = reader.getValueForText (index, text);
+    if (! std::isfinite (value))
+        return getValue();
+    return juce::jlimit (0.0f, 1.0f, value);
+}
 
 int HostParameter::getNumSteps() const { return stepsForHost (parameters.getNumSteps (index)); }
 

@@ -269,7 +269,7 @@ void PluginCore::publishHostParameters()
     const int count = parameterManager->getNumParameters();
 
     for (int i = getParameters().size(); i < count; ++i)
-        addParameter (new HostParameter (*parameterManager, i));
+        addParameter (new HostParameter (*parameterManager, *this, i));
 }
 
 void PluginCore::initialise()
@@ -649,6 +649,12 @@ void PluginCore::setCurrentProgram (int) {}
 
 const juce::String PluginCore::getProgramName (int)
 {
+    {
+        // A state set off the message thread names the program already.
+        const std::lock_guard<std::recursive_mutex> lock (coreMutex);
+        if (waitingHostProgram != nullptr)
+            return waitingHostProgram->getStringAttribute ("Name").substring (0, programNameLength);
+    }
     return documentState->getAttributes().getName().substring (0, programNameLength);
 }
 
@@ -682,29 +688,100 @@ void PluginCore::writeState (juce::MemoryBlock& block)
     std::shared_ptr<juce::XmlElement> xml;
     {
         const std::lock_guard<std::recursive_mutex> lock (coreMutex);
-        xml = documentState->createPresetXml();
+        if (waitingHostProgram != nullptr)
+        {
+            xml = createWaitingStateXml (*waitingHostProgram);
+        }
+        else
+        {
+            xml = documentState->createPresetXml();
 
-        if (isMidiProgramChangeEnabled() && midiPrograms != nullptr && ! midiPrograms->isEmpty())
-            midiPrograms->writeXml (*xml);
+            if (isMidiProgramChangeEnabled() && midiPrograms != nullptr && ! midiPrograms->isEmpty())
+                midiPrograms->writeXml (*xml);
 
-        const auto path = documentState->getAttributes().getPath();
-        if (filesystem::isUserPreset (path))
-            xml->setAttribute ("FileUrl", path);
+            const auto path = documentState->getAttributes().getPath();
+            if (filesystem::isUserPreset (path))
+                xml->setAttribute ("FileUrl", path);
+        }
     }
     presets::writeStateBlob (*xml, block);
 }
 
-void PluginCore::restoreState (const void* data, int size)
+std::shared_ptr<juce::XmlElement> PluginCore::createWaitingStateXml (const juce::XmlElement& waiting)
+{
+    // What writeState gives once the message thread has restored the rest of the block.
+    auto xml = documentState->createPresetXml();
+    for (const auto* name : { "Name", "Author", "Notes", "Tags" })
+        xml->setAttribute (name, waiting.getStringAttribute (name));
+
+    for (int i = 0; i < sectionRegistry->size(); ++i)
+    {
+        const auto name = sectionRegistry->getName (i);
+        if (auto* current = xml->getChildByName (name))
+            xml->removeChildElement (current, true);
+        if (const auto* restored = waiting.getChildByName (name))
+            xml->addChildElement (new juce::XmlElement (*restored));
+    }
+
+    if (isMidiProgramChangeEnabled() && midiPrograms != nullptr)
+    {
+        presets::MidiPrograms restored;
+        presets::readXml (restored, waiting);
+        restored.writeXml (*xml);
+    }
+
+    const auto path = getSafeLibraryUrl (waiting.getStringAttribute ("FileUrl", filesystem::tags::host));
+    if (filesystem::isUserPreset (path))
+        xml->setAttribute ("FileUrl", path);
+
+    return xml;
+}
+
+std::optional<std::uint32_t> PluginCore::applyHostValues (const void* data, int size)
+{
+    // Parameters take values from any thread without locks on the audio thread; the document,
+    // the program list, the undo history and the editor belong to the message thread, which
+    // restores the rest of the block soon after.
+    try
+    {
+        auto xml = presetIO->restoreState (data, size);
+        if (xml == nullptr)
+            return std::nullopt;
+
+        const std::lock_guard<std::recursive_mutex> lock (coreMutex);
+        const auto loads = documentState->applyParameterValues (*xml);
+        waitingHostProgram = std::shared_ptr<const juce::XmlElement> (std::move (xml));
+        return loads;
+    }
+    catch (const std::runtime_error&)
+    {
+        // Nothing was set; the message thread reports the error when it restores the block.
+        return std::nullopt;
+    }
+}
+
+void PluginCore::completeHostState (const void* data, int size, std::optional<std::uint32_t> valuesSetAtLoad)
+{
+    // A preset or state loaded in between replaced the values: the block's must win again.
+    const bool valuesInPlace = valuesSetAtLoad.has_value() && *valuesSetAtLoad == documentState->getLoadCount();
+    restoreState (data, size, valuesInPlace ? ParameterValues::alreadySet : ParameterValues::apply);
+}
+
+void PluginCore::restoreState (const void* data, int size) { restoreState (data, size, ParameterValues::apply); }
+
+void PluginCore::restoreState (const void* data, int size, ParameterValues values)
 {
     suspendProcessing (true);
-    readState (data, size);
+    readState (data, size, values);
     stateLoaded();
     pushRefreshEvent();
     undoHistory->clear();
     suspendProcessing (false);
 }
 
-void PluginCore::readState (const void* data, int size)
+void PluginCore::readState (const void* data, int size) { readState (data, size, ParameterValues::apply); }
+
+void PluginCore::readState (const void* data, int size, ParameterValues values)
 {
     closeEditorOverlays();
 
@@ -717,18 +794,28 @@ void PluginCore::readState (const void* data, int size)
         const auto url = getSafeLibraryUrl (xml->getStringAttribute ("FileUrl", filesystem::tags::host));
 
         suspendProcessing (true);
-        documentState->load (*xml, url);
+        {
+            // The host may write its state from another thread meanwhile: it sees the document
+            // and the program list both as they were or both as the block has them.
+            const std::lock_guard<std::recursive_mutex> lock (coreMutex);
+            waitingHostProgram.reset();
+            documentState->load (*xml, url, values);
+
+            if (isMidiProgramChangeEnabled() && midiPrograms != nullptr)
+            {
+                midiPrograms->clear();
+                presets::readXml (*midiPrograms, *xml);
+            }
+        }
         suspendProcessing (false);
         updateHostDisplay();
-
-        if (isMidiProgramChangeEnabled() && midiPrograms != nullptr)
-        {
-            midiPrograms->clear();
-            presets::readXml (*midiPrograms, *xml);
-        }
     }
     catch (const std::runtime_error& e)
     {
+        {
+            const std::lock_guard<std::recursive_mutex> lock (coreMutex);
+            waitingHostProgram.reset();
+        }
         suspendProcessing (false);
         showErrorAlert (e.what());
     }
@@ -872,6 +959,8 @@ void PluginCore::loadMidiProgramList (const juce::String& url)
     {
         if (const auto xml = presetIO->loadPreset (url))
         {
+            // A state written meanwhile on another thread holds the old list or the new one.
+            const std::lock_guard<std::recursive_mutex> lock (coreMutex);
             midiPrograms->clear();
             presets::readXml (*midiPrograms, *xml);
         }

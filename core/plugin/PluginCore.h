@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -40,6 +41,7 @@ class PresetNavigator;
 class RecentPresets;
 class SectionRegistry;
 class UndoHistory;
+enum class ParameterValues;
 
 namespace filesystem
 {
@@ -168,7 +170,8 @@ public:
 
     //==============================================================================
     // Host state and loads.
-    /** Any thread: the state block of the current document. */
+    /** Any thread: the state block of the current document; while a block set off the message
+        thread waits for the rest of its restore, the current values with that block's document. */
     void writeState (juce::MemoryBlock& block);
     /** [message thread] The whole restore of a host state block. */
     void restoreState (const void* data, int size);
@@ -204,6 +207,8 @@ public:
     void changeProgramName (int index, const juce::String& newName) override;
     void getStateInformation (juce::MemoryBlock& destData) override;
     void getCurrentProgramStateInformation (juce::MemoryBlock& destData) override;
+    /** Any thread. The parameters hold the block's values when it returns; off the message thread
+        the rest of the restore (document, program list, undo history, editor) follows there. */
     void setStateInformation (const void* data, int sizeInBytes) override;
     void setCurrentProgramStateInformation (const void* data, int sizeInBytes) override;
 
@@ -339,6 +344,17 @@ private:
     void registerDefaultShortcuts();
     void publishHostParameters();
     void log (const juce::String& text) const;
+    /** Any thread, under the state-change queue's mutex: sets the parameters of a host state block
+        at once and keeps its program element for writeState until the message thread restores the
+        rest. Returns the document's load count after, or nothing when the block cannot be read. */
+    std::optional<std::uint32_t> applyHostValues (const void* data, int size);
+    /** [message thread] The rest of the restore of a block whose values applyHostValues set: the
+        values are set again only when a load came in between. */
+    void completeHostState (const void* data, int size, std::optional<std::uint32_t> valuesSetAtLoad);
+    void restoreState (const void* data, int size, ParameterValues values);
+    void readState (const void* data, int size, ParameterValues values);
+    /** The state element of a block set off the message thread, with the current values. */
+    std::shared_ptr<juce::XmlElement> createWaitingStateXml (const juce::XmlElement& waiting);
     /** The URL when it names something inside the library, else "[Host]". */
     juce::String getSafeLibraryUrl (const juce::String& url) const;
     void showErrorAlert (const juce::String& message);
@@ -359,6 +375,9 @@ private:
     AudioState audioState;
     std::unique_ptr<ProxyPlayHead> proxyPlayHead;
     std::recursive_mutex coreMutex;
+    /** Guarded by coreMutex: the program element of a host block whose values are set while the
+        rest of its restore waits for the message thread. */
+    std::shared_ptr<const juce::XmlElement> waitingHostProgram;
     std::unique_ptr<AsyncBroadcaster> parameterBroadcaster;
     std::unique_ptr<AsyncBroadcaster> statusBroadcaster;
     std::unique_ptr<juce::PropertiesFile> settings;

@@ -98,11 +98,21 @@ void DocumentState::applyValues (const juce::XmlElement* values)
         }
 }
 
-void DocumentState::applyPresetXml (const juce::XmlElement& xml, const juce::String& url)
+std::uint32_t DocumentState::applyParameterValues (const juce::XmlElement& xml)
 {
-    const auto* values = presets::findChildIgnoringCase (xml, "Parameters");
+    const std::lock_guard<std::recursive_mutex> lock (mutex);
 
-    if (! xml.getTagName().equalsIgnoreCase ("Program") || values == nullptr)
+    if (const auto* values = presets::findChildIgnoringCase (xml, "Parameters"))
+        applyValues (values);
+
+    return loadCount.load();
+}
+
+void DocumentState::applyPresetXml (const juce::XmlElement& xml, const juce::String& url, ParameterValues values)
+{
+    const auto* parametersElement = presets::findChildIgnoringCase (xml, "Parameters");
+
+    if (! xml.getTagName().equalsIgnoreCase ("Program") || parametersElement == nullptr)
         throw std::runtime_error (presets::messages::invalidData);
 
     {
@@ -114,7 +124,11 @@ void DocumentState::applyPresetXml (const juce::XmlElement& xml, const juce::Str
         attributes.setNotes (xml.getStringAttribute ("Notes"));
         attributes.setTags (xml.getStringAttribute ("Tags"));
 
-        applyValues (values);
+        if (values == ParameterValues::apply)
+        {
+            applyValues (parametersElement);
+            ++loadCount;
+        }
 
         if (! sections.readFrom (xml))
             throw std::runtime_error (presets::messages::invalidData);
@@ -124,19 +138,19 @@ void DocumentState::applyPresetXml (const juce::XmlElement& xml, const juce::Str
     sendChange();
 }
 
-void DocumentState::load (const juce::XmlElement& xml, const juce::String& url)
+void DocumentState::load (const juce::XmlElement& xml, const juce::String& url, ParameterValues values)
 {
-    load (std::make_shared<juce::XmlElement> (xml), url);
+    load (std::make_shared<juce::XmlElement> (xml), url, values);
 }
 
-void DocumentState::load (std::shared_ptr<juce::XmlElement> xml, const juce::String& url)
+void DocumentState::load (std::shared_ptr<juce::XmlElement> xml, const juce::String& url, ParameterValues values)
 {
     if (xml == nullptr)
         throw std::runtime_error (presets::messages::invalidData);
 
     try
     {
-        applyPresetXml (*xml, url);
+        applyPresetXml (*xml, url, values);
     }
     catch (...)
     {
@@ -155,6 +169,7 @@ void DocumentState::reset()
     attributes.reset (settings::getAuthor (settings));
     sections.resetAll();
     applyValues (nullptr);
+    ++loadCount;
     savedState = createPresetXml();
     compareState.reset();
     modified.setModified (false);

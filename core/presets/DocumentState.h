@@ -5,6 +5,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 
@@ -16,6 +18,13 @@ class PresetIO;
 class SectionRegistry;
 class UndoHistory;
 struct PartsetDescriptor;
+
+/** Whether a load sets the parameters from the preset, or finds them set already. */
+enum class ParameterValues
+{
+    apply,
+    alreadySet
+};
 
 /**
     The current preset seen as a document: turns the parameter values into the preset XML
@@ -40,14 +49,23 @@ public:
         normalised value under its id, then the sections. */
     std::shared_ptr<juce::XmlElement> createPresetXml();
     /** Applies a "Program" element and keeps it as the saved state; on failure the document is
-        reset and the exception passed on. */
-    void load (const juce::XmlElement& xml, const juce::String& url);
-    void load (std::shared_ptr<juce::XmlElement> xml, const juce::String& url);
+        reset and the exception passed on. With ParameterValues::alreadySet the parameters are
+        left as they are (applyParameterValues set them earlier). */
+    void load (const juce::XmlElement& xml, const juce::String& url, ParameterValues values = ParameterValues::apply);
+    void load (std::shared_ptr<juce::XmlElement> xml, const juce::String& url,
+               ParameterValues values = ParameterValues::apply);
     /** Sets the attributes and every parameter from the element (class-0 parameters first), then
         the sections; throws the invalid-data message for anything but a "Program" with
         "Parameters" (names compared ignoring case). Values that are missing or not finite numbers
         fall back to the alternate id, then to the default. */
-    void applyPresetXml (const juce::XmlElement& xml, const juce::String& url);
+    void applyPresetXml (const juce::XmlElement& xml, const juce::String& url,
+                         ParameterValues values = ParameterValues::apply);
+    /** Any thread: sets every parameter from a "Program" element as applyPresetXml does, and
+        nothing else of the document; an element without "Parameters" changes nothing. The state
+        writer sees all values old or all new. Returns getLoadCount() as it was right after. */
+    std::uint32_t applyParameterValues (const juce::XmlElement& xml);
+    /** How many loads and resets have replaced the parameters so far. Any thread. */
+    std::uint32_t getLoadCount() const noexcept { return loadCount.load(); }
     /** A new untitled document at the default values. */
     void reset();
     /** The current state becomes the saved state; the undo history is cleared. */
@@ -97,4 +115,5 @@ private:
     std::shared_ptr<juce::XmlElement> compareState;
     std::unique_ptr<Audition> audition;
     juce::String selectedUrl;
+    std::atomic<std::uint32_t> loadCount { 0 };
 };

@@ -12,41 +12,84 @@ constexpr const char* linkTag = "Link";
 constexpr const char* oldLinksTag = "Links";
 } // namespace
 
+bool MidiPrograms::isEmpty() const
+{
+    const std::lock_guard<std::mutex> lock (mutex);
+    return links.empty();
+}
+
+bool MidiPrograms::hasLink (int program) const
+{
+    const std::lock_guard<std::mutex> lock (mutex);
+    return links.count (program) != 0;
+}
+
+int MidiPrograms::getNumLinks() const
+{
+    const std::lock_guard<std::mutex> lock (mutex);
+    return static_cast<int> (links.size());
+}
+
 juce::String MidiPrograms::getUrl (int program) const
 {
+    const std::lock_guard<std::mutex> lock (mutex);
     const auto found = links.find (program);
     return found != links.end() ? found->second.url : juce::String();
 }
 
 juce::String MidiPrograms::getName (int program) const
 {
+    const std::lock_guard<std::mutex> lock (mutex);
     const auto found = links.find (program);
     return found != links.end() ? found->second.name : juce::String();
 }
 
 void MidiPrograms::setLink (int program, const juce::String& name, const juce::String& url)
 {
-    if (program >= 0 && program < numPrograms)
-        links[program] = Link { name, url };
+    if (program < 0 || program >= numPrograms)
+        return;
+
+    const std::lock_guard<std::mutex> lock (mutex);
+    links[program] = Link { name, url };
 }
 
-void MidiPrograms::removeLink (int program) { links.erase (program); }
+void MidiPrograms::removeLink (int program)
+{
+    const std::lock_guard<std::mutex> lock (mutex);
+    links.erase (program);
+}
+
+void MidiPrograms::replaceLinks (Links next)
+{
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        links.swap (next);
+    }
+    // The old links are freed here, outside the lock.
+}
+
+MidiPrograms::Links MidiPrograms::copyLinks() const
+{
+    const std::lock_guard<std::mutex> lock (mutex);
+    return links;
+}
 
 void MidiPrograms::clear()
 {
-    links.clear();
+    replaceLinks ({});
     sendChange();
 }
 
 void MidiPrograms::writeXml (juce::XmlElement& parent) const
 {
-    if (links.empty())
+    const auto snapshot = copyLinks();
+    if (snapshot.empty())
         return;
 
     auto* list = parent.createNewChildElement (listTag);
     list->setAttribute ("Version", currentVersion);
 
-    for (const auto& [program, link] : links)
+    for (const auto& [program, link] : snapshot)
     {
         auto* entry = list->createNewChildElement (linkTag);
         entry->setAttribute ("Index", program);
@@ -62,6 +105,8 @@ bool MidiPrograms::readXml (const juce::XmlElement& parent)
         return true;
 
     const int version = list->getIntAttribute ("Version", 0);
+    Links read;
+    bool valid = true;
 
     if (version == 1)
     {
@@ -69,7 +114,6 @@ bool MidiPrograms::readXml (const juce::XmlElement& parent)
         if (old == nullptr)
             return false;
 
-        clear();
         int program = 0;
         for (const auto* entry : old->getChildIterator())
         {
@@ -79,18 +123,12 @@ bool MidiPrograms::readXml (const juce::XmlElement& parent)
             const auto name = entry->getStringAttribute ("Name");
             const auto url = entry->getStringAttribute ("Url");
             if (name.isNotEmpty() && url.isNotEmpty())
-                setLink (program, name, url);
+                read[program] = Link { name, url };
             ++program;
         }
-        sendChange();
-        return true;
     }
-
-    if (version == currentVersion)
+    else if (version == currentVersion)
     {
-        clear();
-        bool valid = true;
-
         for (const auto* entry : list->getChildIterator())
         {
             if (entry->getTagName() != linkTag)
@@ -103,15 +141,20 @@ bool MidiPrograms::readXml (const juce::XmlElement& parent)
                 break;
             }
 
-            setLink (index, xmlGetChildText (*entry, "Name", {}), xmlGetChildText (*entry, "Url", {}));
+            read[index] = Link { xmlGetChildText (*entry, "Name", {}), xmlGetChildText (*entry, "Url", {}) };
         }
-
-        // Told even after a bad "Index", so that the program cache matches the links kept.
-        sendChange();
-        return valid;
+    }
+    else
+    {
+        return false;
     }
 
-    return false;
+    // Emptied first, as clear() does, then filled in one step: nobody sees half a list. Told
+    // even after a bad "Index", so that the program cache matches the links kept.
+    clear();
+    replaceLinks (std::move (read));
+    sendChange();
+    return valid;
 }
 
 bool readXml (MidiPrograms& programs, const juce::XmlElement& parent) { return programs.readXml (parent); }

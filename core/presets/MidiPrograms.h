@@ -5,14 +5,17 @@
 #include <juce_core/juce_core.h>
 
 #include <map>
+#include <mutex>
 
 namespace presets
 {
 /**
     The MIDI program change list: programs 0 to 127, each linked to a preset name and library URL.
     Listeners are told synchronously after clear and readXml; whoever calls setLink or removeLink
-    sends the change. Message thread; the program loader reads it while holding the message
-    manager lock.
+    sends the change. Changed on the message thread; the program loader reads it while holding the
+    message manager lock, and the host's state writer reads it from any thread, so every call sees
+    the links whole: a mutex guards them, readXml parses before it replaces them, and writeXml
+    writes a copy taken at one moment.
 
     Its element, a child of a "Program": "MIDIProgramChangeList" with "Version" 2 and one "Link"
     ("Index", then children "Name" and "Url" with text) per linked program in program order. The
@@ -31,9 +34,9 @@ public:
         juce::String url;
     };
 
-    bool isEmpty() const noexcept { return links.empty(); }
-    bool hasLink (int program) const { return links.count (program) != 0; }
-    int getNumLinks() const noexcept { return static_cast<int> (links.size()); }
+    bool isEmpty() const;
+    bool hasLink (int program) const;
+    int getNumLinks() const;
     /** Empty when the program is not linked. */
     juce::String getUrl (int program) const;
     juce::String getName (int program) const;
@@ -52,7 +55,14 @@ public:
     bool readXml (const juce::XmlElement& parent);
 
 private:
-    std::map<int, Link> links;
+    using Links = std::map<int, Link>;
+
+    /** Replaces every link at once. */
+    void replaceLinks (Links next);
+    Links copyLinks() const;
+
+    mutable std::mutex mutex;
+    Links links;
 };
 
 /** programs.readXml (parent). */

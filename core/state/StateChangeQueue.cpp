@@ -16,21 +16,22 @@ void PluginCore::StateChangeQueue::post (const void* data, int size)
 
     {
         const std::lock_guard<std::mutex> lock (mutex);
-        pending.reset();
-        pendingSize = 0;
 
         // aligned_alloc wants a size that is a multiple of the alignment.
         const auto bytes = static_cast<size_t> (size);
         const auto rounded = (bytes + 15u) / 16u * 16u;
-        void* copy = std::aligned_alloc (16, rounded == 0 ? 16 : rounded);
+        std::unique_ptr<void, AlignedFree> copy (std::aligned_alloc (16, rounded == 0 ? 16 : rounded));
 
         if (copy == nullptr)
             return;
 
         if (bytes > 0)
-            std::memcpy (copy, data, bytes);
+            std::memcpy (copy.get(), data, bytes);
 
-        pending.reset (copy);
+        // Under the mutex, so that the values set here and the block left waiting are the same
+        // one, whichever of several host threads comes last.
+        pendingValuesSetAtLoad = owner.applyHostValues (copy.get(), size);
+        pending = std::move (copy);
         pendingSize = size;
     }
 
@@ -48,6 +49,7 @@ void PluginCore::StateChangeQueue::discardPending()
     const std::lock_guard<std::mutex> lock (mutex);
     pending.reset();
     pendingSize = 0;
+    pendingValuesSetAtLoad.reset();
 }
 
 void PluginCore::StateChangeQueue::handleAsyncUpdate()
@@ -57,7 +59,8 @@ void PluginCore::StateChangeQueue::handleAsyncUpdate()
     if (pending == nullptr)
         return;
 
-    owner.restoreState (pending.get(), pendingSize);
+    owner.completeHostState (pending.get(), pendingSize, pendingValuesSetAtLoad);
     pending.reset();
     pendingSize = 0;
+    pendingValuesSetAtLoad.reset();
 }

@@ -108,7 +108,9 @@ std::unique_ptr<juce::XmlElement> PresetIO::restoreState (const void* data, int 
     {
         bank = std::shared_ptr<const juce::XmlElement> (std::move (xml));
 
-        if (const auto* current = bank->getChildElement (bank->getIntAttribute ("CurrentProgram", 0)))
+        // JUCE answers a negative position with the first child; a bank names no program there.
+        const int position = bank->getIntAttribute ("CurrentProgram", 0);
+        if (const auto* current = position >= 0 ? bank->getChildElement (position) : nullptr)
             preset = std::make_unique<juce::XmlElement> (*current);
     }
     else

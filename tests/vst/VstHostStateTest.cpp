@@ -128,6 +128,45 @@ TEST (VstHostState, ParametersNameAndProgramListSurviveANewInstance)
     EXPECT_TRUE (back->getChildByName ("Parameters")->isEquivalentTo (program->getChildByName ("Parameters"), false));
 }
 
+TEST (VstHostState, ParametersReadBackAStateTheMomentTheHostHasSetIt)
+{
+    // The host's thread is not the plug-in's message thread, and no editor is open: as a validator
+    // checks state restoration, every parameter must hold the state's value as soon as the call
+    // returns, and the state the host reads back is the one it set.
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    const auto& parameters = instance->getParameters();
+    for (int i = 0; i < parameters.size(); ++i)
+        parameters[i]->setValueNotifyingHost (std::fmod (0.31f + 0.17f * static_cast<float> (i), 1.0f));
+    const auto expected = valuesOf (*instance);
+    juce::MemoryBlock state;
+    instance->getStateInformation (state);
+    auto program = programOf (state);
+    ASSERT_NE (program, nullptr);
+    program->setAttribute ("Name", "Set By The Host");
+    const auto named = rewrap (state, *program);
+
+    juce::Random random (20261214);
+    for (auto* p : parameters)
+        p->setValueNotifyingHost (random.nextFloat());
+    instance->setStateInformation (named.getData(), static_cast<int> (named.getSize()));
+
+    const auto restored = valuesOf (*instance);
+    ASSERT_EQ (restored.size(), expected.size());
+    int notRestored = 0;
+    for (size_t i = 0; i < expected.size(); ++i)
+        if (std::abs (restored[i] - expected[i]) > 1e-6f)
+            ++notRestored;
+    EXPECT_EQ (notRestored, 0);
+    EXPECT_EQ (instance->getProgramName (instance->getCurrentProgram()), "Set By The Host");
+    juce::MemoryBlock again;
+    instance->getStateInformation (again);
+    const auto back = programOf (again);
+    ASSERT_NE (back, nullptr);
+    EXPECT_EQ (back->getStringAttribute ("Name"), "Set By The Host");
+    EXPECT_TRUE (back->getChildByName ("Parameters")->isEquivalentTo (program->getChildByName ("Parameters"), false));
+}
+
 TEST (VstHostState, ACorruptStateChangesNothing)
 {
     auto instance = load();

@@ -116,6 +116,55 @@ TEST (VstHost, DisplayTextsFollowTheValues)
     }
 }
 
+TEST (VstHost, TextsTypedIntoTheHostSetWhatTheyReadAs)
+{
+    // A host's typed entry (effString2Parameter) gives the value the editor gives the same text;
+    // a text that reads as nothing leaves the parameter where it was.
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    struct EffectVisitor final : juce::ExtensionsVisitor
+    {
+        void visitVSTClient (const VSTClient& client) override
+        {
+            effect = reinterpret_cast<Vst2::AEffect*> (client.getAEffectPtr());
+        }
+        Vst2::AEffect* effect = nullptr;
+    } visitor;
+    instance->getExtensions (visitor);
+    auto* effect = visitor.effect;
+    ASSERT_NE (effect, nullptr);
+
+    struct Case
+    {
+        int index;
+        float before;
+        const char* text;
+        float expected; // negative: unchanged
+    };
+    const Case cases[] = {
+        { P::voice (0, V::delayTime), 0.1f, "500", 0.5f }, // 500 ms, as "500.00ms" shows it
+        { P::voice (0, V::delayTime), 0.1f, "500.00ms", 0.5f },
+        { P::voice (0, V::pan), 0.5f, "L 25", 0.375f },
+        { P::voice (1, V::pan), 0.5f, "R 25", 0.625f },
+        { P::voice (0, V::diatonicTune), 0.0f, "+Fifth", 1100.0f / 1400.0f },
+        { P::voice (3, V::filterType), 0.0f, "HP", 1.0f },
+        { P::voice (3, V::filterType), 1.0f / 3.0f, "no such type", -1.0f },
+        { P::trackScale, 0.0f, "Enigmatic", 1.0f },
+        { P::dryVolume, 0.5f, "off", 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        auto& p = parameter (*instance, c.index);
+        p.setValueNotifyingHost (c.before);
+        const float before = p.getValue();
+        char text[64] = {};
+        juce::String (c.text).copyToUTF8 (text, sizeof (text));
+        effect->dispatcher (effect, Vst2::effString2Parameter, c.index, 0, text, 0.0f);
+        EXPECT_NEAR (p.getValue(), c.expected < 0.0f ? before : c.expected, 1e-6f);
+    }
+}
+
 /** Dry path only, at the given dry level (normalised), all voices off. */
 float dryOnlyPeak (juce::AudioPluginInstance& instance, float dryLevel)
 {

@@ -394,6 +394,44 @@ TEST (PluginCoreTest, TypedTextsReachTheHookLowerCasedWithoutLeadingBlanks)
     EXPECT_EQ (core->getTextForValue (gainParam, 0.3f), "");
 }
 
+TEST (PluginCoreTest, TextsTypedIntoTheHostReadAsTheyDoInTheEditor)
+{
+    // The VST 2 wrapper answers a host's typed text with the parameter's getValueForText and sets
+    // what comes back unless it equals the current value.
+    auto core = makeCore (juce::AudioProcessor::wrapperType_Undefined);
+    core->setValue (gainParam, 0, 0.25f);
+    core->setValue (modeParam, 0, 2.0f / 3.0f);
+    struct Case
+    {
+        int index;
+        const char* text;
+        float expected; // negative: the current value, so that nothing changes
+    };
+    const Case cases[] = {
+        { gainParam, "50", 0.5f },                   // display units, not the normalised value
+        { gainParam, "75 percent of input", 0.75f }, // the displayed text reads back
+        { gainParam, "250", 1.0f },                  // clamped to the range
+        { gainParam, "  HALF", 0.5f },               // the product's own parsing comes first
+        { gainParam, "1e999", -1.0f },               // no finite number: unchanged
+        { modeParam, "HP", 1.0f },
+        { modeParam, "low pass", 1.0f / 3.0f },
+        { modeParam, "nothing like a mode", -1.0f }, // no choice matches: unchanged
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        auto* parameter = core->getParameters()[c.index];
+        const float current = parameter->getValue();
+        const float typed = parameter->getValueForText (c.text);
+        EXPECT_FLOAT_EQ (typed, core->getValueForText (c.index, c.text)) << "the same answer as the editor's";
+        EXPECT_FLOAT_EQ (typed, c.expected < 0.0f ? current : c.expected);
+        if (c.expected < 0.0f)
+        {
+            EXPECT_EQ (typed, current) << "exactly the current value, so the wrapper sets nothing";
+        }
+    }
+}
+
 TEST (PluginCoreTest, ActionsAreRecordedOnlyWhenTheySucceed)
 {
     auto core = makeCore (juce::AudioProcessor::wrapperType_Undefined);
@@ -498,7 +536,7 @@ TEST (PluginCoreTest, StateBlocksRoundTripAndCarryTheProgramList)
     EXPECT_TRUE (other->getMidiPrograms()->isEmpty());
 }
 
-TEST (PluginCoreTest, StateBlocksFromAnotherThreadWaitAndOnlyTheNewestIsApplied)
+TEST (PluginCoreTest, StateBlocksFromAnotherThreadSetTheValuesAndOnlyTheNewestIsRestored)
 {
     auto source = makeCore (juce::AudioProcessor::wrapperType_Undefined);
     juce::MemoryBlock first, second;
@@ -513,7 +551,7 @@ TEST (PluginCoreTest, StateBlocksFromAnotherThreadWaitAndOnlyTheNewestIsApplied)
         core->setStateInformation (second.getData(), static_cast<int> (second.getSize()));
     });
     host.join();
-    EXPECT_FLOAT_EQ (core->getValue (firstLaneParam), 0.0f) << "nothing applied off the message thread";
+    EXPECT_FLOAT_EQ (core->getValue (firstLaneParam), 0.6f) << "the values are set on the host's thread";
 
     const int loadsBefore = core->statesLoaded;
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);

@@ -8,6 +8,7 @@
 #include "storage/log/InstanceLog.h"
 #include "storage/log/LogFile.h"
 #include "storage/partsets/PartsetRegistry.h"
+#include "storage/presets/PresetIO.h"
 #include "storage/presets/RecentPresets.h"
 #include "storage/presets/StateBlob.h"
 #include "tests/core/plugin/TestCore.h"
@@ -168,6 +169,60 @@ TEST (PresetOperations, CorruptStatesChangeNothing)
         EXPECT_TRUE (core.getDocumentState().createPresetXml()->isEquivalentTo (before.get(), false));
         EXPECT_EQ (core.getMidiPrograms()->getUrl (4), "[Fact]/4");
         EXPECT_FALSE (core.isSuspended());
+    }
+}
+
+TEST (PresetOperations, BankStatesLoadOnlyTheProgramAtTheirCurrentPosition)
+{
+    TestCore core;
+    core.setValue (1, 0, 0.3f);
+    core.getDocumentState().getAttributes().setName ("kept");
+    const auto before = core.getDocumentState().createPresetXml();
+
+    const auto bankWith = [] (const char* current) {
+        auto bank = juce::parseXML ("<Bank><Program Version=\"2\" Application=\"Pellin2\" Name=\"first\">"
+                                    "<Parameters Lane1=\"0.1\"/></Program><Program Version=\"2\" "
+                                    "Application=\"Pellin2\" Name=\"second\"><Parameters Lane1=\"0.2\"/>"
+                                    "</Program></Bank>");
+        if (current != nullptr)
+            bank->setAttribute ("CurrentProgram", current);
+        return stateOf (*bank);
+    };
+    struct Case
+    {
+        const char* current; // null: no attribute
+        const char* loaded;  // null: refused
+    };
+    const Case cases[] = {
+        { nullptr, "first" }, { "0", "first" },  { "1", "second" },
+        { "-1", nullptr },    { "-2", nullptr }, { "2", nullptr },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.current != nullptr ? c.current : "none");
+        const auto block = bankWith (c.current);
+        if (c.loaded == nullptr)
+        {
+            try
+            {
+                core.getPresetIO().restoreState (block.getData(), static_cast<int> (block.getSize()));
+                ADD_FAILURE() << "a position without a program must be refused";
+            }
+            catch (const std::runtime_error& e)
+            {
+                EXPECT_STREQ (e.what(),
+                              "Pellin2 state could not be restored because it does not appear to "
+                              "contain valid preset data.");
+            }
+            restore (core, block);
+            EXPECT_TRUE (core.getDocumentState().createPresetXml()->isEquivalentTo (before.get(), false));
+        }
+        else
+        {
+            restore (core, block);
+            EXPECT_EQ (core.getDocumentState().getAttributes().getName(), c.loaded);
+            restore (core, stateOf (*before));
+        }
     }
 }
 
