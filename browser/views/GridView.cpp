@@ -124,7 +124,7 @@ public:
         return makeDragDescription (collect (selected));
     }
 
-    juce::Image getDragImage (const std::set<int>& selected) override
+    juce::Image createDragImage (const std::set<int>& selected) override
     {
         return createDragBadge (dragBadgeText (collect (selected)),
                                 juce::Component::getApproximateScaleFactorForComponent (tiles.get()));

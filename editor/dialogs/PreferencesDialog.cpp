@@ -395,7 +395,7 @@ PreferencesPageFactory makeDevicesPreferencesPageFactory (StandaloneAppWindow* w
                 if (window == nullptr)
                     return std::make_unique<juce::Component>();
                 int inputs = 2, outputs = 2;
-                if (auto* p = dynamic_cast<juce::AudioProcessor*> (window->getPluginCore()))
+                if (auto* p = dynamic_cast<juce::AudioProcessor*> (window->getProcessor()))
                 {
                     inputs = p->getTotalNumInputChannels();
                     outputs = p->getTotalNumOutputChannels();
@@ -449,7 +449,7 @@ juce::Component* createPreferencesDialog (EditorBase& editor, std::vector<Prefer
 
 void showPreferences (EditorBase& editor, const juce::String& initialPage)
 {
-    auto* dialog = createPreferencesDialog (editor, getPreferencesPages (editor), initialPage);
+    auto* dialog = createPreferencesDialog (editor, editor.getPreferencesPages(), initialPage);
     showModalDialog ("Preferences", dialog, &editor, editor.getUiScale(), nullptr, true,
                      juce::DocumentWindow::closeButton);
 }

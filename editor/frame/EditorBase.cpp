@@ -1122,7 +1122,7 @@ bool EditorBase::handleCommand (int commandId, int argument)
             return true;
 
         case savePartsetCommand:
-            savePartset (*this, argument);
+            savePartset (argument);
             return true;
 
         case previousPresetCommand:
@@ -1238,3 +1238,7 @@ void EditorBase::openMakerWebPage() { launch (about::getWebsite (getSettings()))
 void EditorBase::refreshDisplays() {}
 
 bool EditorBase::needsFullRefresh() { return false; }
+
+void EditorBase::savePartset (int partsetId) { ::savePartset (*this, partsetId); }
+
+std::vector<PreferencesPageFactory> EditorBase::getPreferencesPages() { return ::getPreferencesPages (*this); }

@@ -33,6 +33,7 @@ class PerFrame;
 class PluginCore;
 class PresetAttributes;
 class PresetLoader;
+struct PreferencesPageFactory;
 class ProcessCoreCallback;
 class ProgramNameComponent;
 class SvgCommandButton;
@@ -256,6 +257,13 @@ public:
     HoverBox* getHoverBox() const noexcept;
     /** Null when no maker was installed when the editor was made. */
     EditorBrowsers* getBrowsers() noexcept { return browsers.get(); }
+
+    //==============================================================================
+    /** Opens the save dialog for the partset id (command 1024); nothing for an unknown id. */
+    void savePartset (int partsetId);
+    /** The pages the preferences dialog shows, in order: "Devices" in the stand-alone program,
+        then "Appearance", "Key Bindings", "Author" and, with MIDI learn, "MIDI Mapping". */
+    virtual std::vector<PreferencesPageFactory> getPreferencesPages();
 
     /** Delivers a pending parameter broadcast at once and runs the per-frame list, as a frame tick
         does, so that a restored document shows without waiting for the next tick. */
