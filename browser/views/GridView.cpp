@@ -188,7 +188,7 @@ private:
 } // namespace
 
 std::unique_ptr<PresetView> makeGridView (presetfinder::Presets& presets, const URLs& favourites,
-                                          keyboard::Shortcuts& shortcuts, PresetManagerComponent*)
+                                          keyboard::Shortcuts& shortcuts, PresetManagerPage*)
 {
     return std::make_unique<TiledListWrapper> (presets, favourites, shortcuts);
 }
