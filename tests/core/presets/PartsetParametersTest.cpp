@@ -39,8 +39,9 @@ TEST (PartsetParametersTest, ElementsReadAndWriteAsTheDocumentDoes)
 
     juce::XmlElement written ("Partset");
     ASSERT_TRUE (partset::writeParameters (elements, written));
-    const auto* byDocument = core.getDocumentState().createPartsetXml (descriptor)->getChildByName ("Parameters");
-    EXPECT_EQ (singleLine (*written.getChildByName ("Parameters")), singleLine (*byDocument));
+    const auto byDocument = core.getDocumentState().createPartsetXml (descriptor);
+    EXPECT_EQ (singleLine (*written.getChildByName ("Parameters")),
+               singleLine (*byDocument->getChildByName ("Parameters")));
 
     const auto stored = juce::parseXML ("<partset><PARAMETERS First=\"0.7\" Extra=\"0.5\"/></partset>");
     auto action = partset::readParameters (elements, *stored);
