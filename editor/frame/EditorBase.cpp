@@ -1242,3 +1242,30 @@ bool EditorBase::needsFullRefresh() { return false; }
 void EditorBase::savePartset (int partsetId) { ::savePartset (*this, partsetId); }
 
 std::vector<PreferencesPageFactory> EditorBase::getPreferencesPages() { return ::getPreferencesPages (*this); }
+
+//==============================================================================
+ParameterManager& EditorBase::getParameterManager() noexcept { return pluginCore.getParameterManager(); }
+
+PresetIO& EditorBase::getPresetIO() noexcept { return pluginCore.getPresetIO(); }
+
+FactoryPresets& EditorBase::getFactoryPresets() noexcept { return pluginCore.getFactoryPresets(); }
+
+filesystem::FileSystem& EditorBase::getFileSystem() noexcept { return pluginCore.getFileSystem(); }
+
+RecentPresets& EditorBase::getRecentPresets() noexcept { return pluginCore.getRecentPresets(); }
+
+PresetNavigator& EditorBase::getPresetNavigator() noexcept { return pluginCore.getPresetNavigator(); }
+
+PartsetRegistry& EditorBase::getPartsetRegistry() noexcept { return pluginCore.getPartsetRegistry(); }
+
+MidiMappings* EditorBase::getMidiMappings() noexcept { return pluginCore.getMidiMappings(); }
+
+bool EditorBase::isMidiLearnEnabled() const noexcept { return pluginCore.isMidiLearnEnabled(); }
+
+presets::MidiPrograms* EditorBase::getMidiPrograms() noexcept { return pluginCore.getMidiPrograms(); }
+
+bool EditorBase::isMidiProgramChangeEnabled() const noexcept { return pluginCore.isMidiProgramChangeEnabled(); }
+
+int EditorBase::getWrapperNumber() const noexcept { return pluginCore.getWrapperNumber(); }
+
+void EditorBase::reapplyState() { pluginCore.reapplyState(); }
