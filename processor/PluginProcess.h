@@ -65,6 +65,66 @@ public:
     /** The current "TimeSnap" choice, which the synchronised-time texts depend on. Any thread. */
     int getTimeSnapChoice() const noexcept;
 
+    //==============================================================================
+    // The formatters behind getChoiceText and getValueText, one per parameter family; they return
+    // what the registered formatter returns for that family. Choice texts are "" for a choice they
+    // have no text for. Any thread, several at once.
+    juce::String modSourceText (int parameterIndex, int choice) const;
+    juce::String filterTypeText (int parameterIndex, int choice) const;
+    juce::String visibleVoiceText (int parameterIndex, int choice) const;
+    juce::String timeSnapText (int parameterIndex, int choice) const;
+    juce::String gridVerticalText (int parameterIndex, int choice) const;
+    juce::String gridHorizontalText (int parameterIndex, int choice) const;
+    juce::String shiftModeText (int parameterIndex, int choice) const;
+    juce::String onOffText (int parameterIndex, int choice) const;
+    juce::String bottomPanelText (int parameterIndex, int choice) const;
+    juce::String lfoSyncRateText (int parameterIndex, int choice) const;
+    juce::String lfoShapeText (int parameterIndex, int choice) const;
+    juce::String visibleLfoText (int parameterIndex, int choice) const;
+    juce::String trackChannelText (int parameterIndex, int choice) const;
+    juce::String trackKeyText (int parameterIndex, int choice) const;
+    juce::String trackScaleText (int parameterIndex, int choice) const;
+    /** displayValue: 0 to 200, the centre at 100. */
+    juce::String panText (int parameterIndex, int displayValue) const;
+    /** displayValue: cents, -700 to 700. */
+    juce::String diatonicTuneText (int parameterIndex, int displayValue) const;
+    /** With the current "TimeSnap" choice. */
+    juce::String syncTimeText (int parameterIndex, float beats) const;
+    juce::String dryVolumeText (int parameterIndex, float decibels) const;
+
+    //==============================================================================
+    // The change handlers, as bound to the parameters: each turns a DSP value into engine events
+    // queued at the sample position (EchoChangeHandlers). Any thread, the audio thread included.
+    // A chain of -2 is the input chain, -1 the output chain, 0 to 4 a voice.
+    void onValue (int index, int samplePosition, float value, int chainId, int module);
+    void onVolume (int index, int samplePosition, float value, int chainId, int module);
+    void onVoiceOn (int index, int samplePosition, float value, int voice);
+    void onShiftMode (int index, int samplePosition, float value, int voice);
+    void onTempoSync (int index, int samplePosition, float value);
+    void onTimeSnap (int index, int samplePosition, float value);
+    void onDiatonicTune (int index, int samplePosition, float value, int voice);
+    void onFilterType (int index, int samplePosition, float value, int voice);
+    void onModSource (int index, int samplePosition, float value, int voice, int multiplier);
+    void onModDepth (int index, int samplePosition, float value, int voice, int sum, int feed, int depth);
+    void onTuneModSource (int index, int samplePosition, float value, int voice);
+    void onTuneModDepth (int index, int samplePosition, float value, int voice);
+    void onGrainSize (int index, int samplePosition, float value);
+    void onGrainRange (int index, int samplePosition, float value);
+    void onGrainShape (int index, int samplePosition, float value);
+    void onTrackChannel (int index, int samplePosition, float value);
+    void onTrackKey (int index, int samplePosition, float value);
+    void onTrackScale (int index, int samplePosition, float value);
+    void onTrackSpeed (int index, int samplePosition, float value);
+    void onLfoShape (int index, int samplePosition, float value, int lfo, int copy, int sampleHold);
+    void onLfoTempoSync (int index, int samplePosition, float value, int lfo, int tempoPhase, int freePhase);
+    void onLfoSyncRate (int index, int samplePosition, float value, int tempoPhase);
+
+    //==============================================================================
+    /** Queues the rise and fall time (ms) of a glide module of the input chain. Any thread. */
+    void setInputGlide (int module, float ms);
+    /** The same for that module in every voice chain. */
+    void setVoiceGlide (int module, float ms);
+
 protected:
     void channelsChanged (int numInputs, int numOutputs) override;
     void prepare (double sampleRate, int maximumBlockSize) override;

@@ -174,3 +174,5 @@ void StandaloneAppWindow::changeListenerCallback (juce::ChangeBroadcaster*)
 
     logging::logInstanceMessage (processor->getInstanceLog(), describeSetup (deviceManager.getAudioDeviceSetup()));
 }
+
+juce::AudioProcessor* StandaloneAppWindow::getProcessor() noexcept { return processor.get(); }

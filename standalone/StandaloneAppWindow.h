@@ -36,6 +36,8 @@ public:
     static Player* getPlayer() noexcept;
 
     PluginCore* getPluginCore() noexcept { return processor.get(); }
+    /** The window's processor as the devices page sees it: the processor of getPluginCore. */
+    juce::AudioProcessor* getProcessor() noexcept;
     juce::AudioDeviceManager& getDeviceManager() noexcept { return deviceManager; }
     Player& getOwnPlayer() noexcept { return *player; }
 

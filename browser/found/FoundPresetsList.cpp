@@ -1,10 +1,12 @@
 #include "browser/found/FoundPresetsList.h"
 
-#include "browser/manager/PresetManagerComponent.h"
+#include "browser/manager/PresetBrowserHost.h"
+#include "browser/manager/PresetManagerPage.h"
 #include "browser/manager/PresetSavedCallbackImpl.h"
 #include "storage/finder/Presets.h"
 #include "storage/library/FileSystem.h"
 #include "storage/library/LibraryUrl.h"
+#include "storage/library/URLs.h"
 #include "storage/settings/Settings.h"
 #include "toolkit/alerts/Alerts.h"
 #include "toolkit/keyboard/Shortcuts.h"
@@ -43,7 +45,7 @@ private:
 };
 } // namespace
 
-FoundPresetsList::FoundPresetsList (presetfinder::Presets& f, PresetManagerComponent& m, juce::PropertySet* s,
+FoundPresetsList::FoundPresetsList (presetfinder::Presets& f, PresetManagerPage& m, juce::PropertySet* s,
                                     bool offerDefault, keyboard::Shortcuts& keys, bool asList)
     : found (f), manager (m), settings (s), offerSetAsDefault (offerDefault), shortcuts (keys)
 {
@@ -168,15 +170,15 @@ void FoundPresetsList::selected (PresetView*, const PresetDescriptor& preset)
 {
     switch (manager.getMode())
     {
-        case PresetManagerComponent::browseMode:
+        case PresetManagerPage::browseMode:
             pendingUrl.reset();
             manager.showProperties (preset);
             load (preset.url, false);
             break;
-        case PresetManagerComponent::saveMode:
+        case PresetManagerPage::saveMode:
             manager.fillSaveForm (preset.name);
             break;
-        case PresetManagerComponent::programListMode:
+        case PresetManagerPage::programListMode:
             pendingUrl.reset();
             manager.showProperties (preset);
             break;
@@ -192,14 +194,14 @@ void FoundPresetsList::activated (PresetView*, const PresetDescriptor& preset, c
 
     switch (manager.getMode())
     {
-        case PresetManagerComponent::browseMode:
+        case PresetManagerPage::browseMode:
             loadAndClose (preset.url);
             break;
-        case PresetManagerComponent::saveMode:
+        case PresetManagerPage::saveMode:
             manager.fillSaveForm (preset.name);
             manager.savePreset (std::make_unique<PresetSavedCallbackImpl> (manager));
             break;
-        case PresetManagerComponent::programListMode:
+        case PresetManagerPage::programListMode:
             manager.assignProgram (preset.name, preset);
             break;
         default:
@@ -211,11 +213,11 @@ void FoundPresetsList::returnKeyPressed (PresetView*)
 {
     switch (manager.getMode())
     {
-        case PresetManagerComponent::browseMode:
+        case PresetManagerPage::browseMode:
             if (view->getNumSelected() > 0)
                 loadAndClose (juce::String (view->getSelected (0).url));
             break;
-        case PresetManagerComponent::saveMode:
+        case PresetManagerPage::saveMode:
             manager.savePreset (std::make_unique<PresetSavedCallbackImpl> (manager));
             break;
         default:

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-class PresetManagerComponent;
+class PresetManagerPage;
 
 /**
     The preset pane of the preset manager: the grid or list view over the found presets, with what
@@ -34,7 +34,7 @@ public:
 
     /** The found presets, the manager, the settings (may be null) and the shortcuts must outlive
         the pane. */
-    FoundPresetsList (presetfinder::Presets& found, PresetManagerComponent& manager, juce::PropertySet* settings,
+    FoundPresetsList (presetfinder::Presets& found, PresetManagerPage& manager, juce::PropertySet* settings,
                       bool offerSetAsDefault, keyboard::Shortcuts& shortcuts, bool asList);
     ~FoundPresetsList() override;
 
@@ -80,7 +80,7 @@ private:
     int indexInFound (const juce::String& url) const;
 
     presetfinder::Presets& found;
-    PresetManagerComponent& manager;
+    PresetManagerPage& manager;
     juce::PropertySet* settings;
     const bool offerSetAsDefault;
     keyboard::Shortcuts& shortcuts;

@@ -1,7 +1,7 @@
 #include "browser/hookup/EditorBrowsersImpl.h"
 
 #include "core/interfaces/PresetLoader.h"
-#include "core/plugin/PluginCore.h"
+#include "core/interfaces/ProcessCoreCallback.h"
 #include "core/presets/DocumentState.h"
 #include "core/presets/MidiPrograms.h"
 #include "core/presets/PresetAttributes.h"
@@ -54,8 +54,7 @@ bool EditorBrowsersImpl::openPresetManager (int mode, CloseCallback onClose)
     dismissModalComponents();
     editor.closeOverlay();
 
-    auto& core = editor.getCore();
-    auto& document = core.getDocumentState();
+    auto& document = editor.getDocumentState();
     document.beginAudition();
 
     std::unique_ptr<PresetManagerComponent::CloseCallback> callback;
@@ -63,12 +62,12 @@ bool EditorBrowsersImpl::openPresetManager (int mode, CloseCallback onClose)
         callback = std::make_unique<FunctionCloseCallback> (std::move (onClose));
 
     auto page = std::make_shared<PresetManagerComponent> (
-        this, mode, document, core.getPresetIO(), editor.getPresetLoader(), core.getFactoryPresets(),
-        core.getFileSystem(), document.getAttributes().getPath(), editor.getProcessCoreCallback().getSettings(),
-        editor.getOptions().sidePaneWidth, std::move (callback), core.getRecentPresets());
+        this, mode, document, editor.getPresetIO(), editor.getPresetLoader(), editor.getFactoryPresets(),
+        editor.getFileSystem(), document.getAttributes().getPath(), editor.getProcessCoreCallback().getSettings(),
+        editor.getOptions().sidePaneWidth, std::move (callback), editor.getRecentPresets());
 
-    if (mode == PresetManagerComponent::programListMode && core.isMidiProgramChangeEnabled())
-        if (const auto* programs = core.getMidiPrograms())
+    if (mode == PresetManagerComponent::programListMode && editor.isMidiProgramChangeEnabled())
+        if (const auto* programs = editor.getMidiPrograms())
             for (int program = 0; program < presets::MidiPrograms::numPrograms; ++program)
                 if (programs->hasLink (program))
                     page->setProgramLink (program, programs->getName (program), programs->getUrl (program));
@@ -86,8 +85,8 @@ void EditorBrowsersImpl::onPresetManagerClosed (juce::Component& component, bool
 
     page->removeListener (this);
 
-    auto& core = editor.getCore();
-    auto& document = core.getDocumentState();
+    auto& document = editor.getDocumentState();
+    auto& processor = *editor.getAudioProcessor();
     const auto mode = page->getMode();
 
     if (accepted)
@@ -97,28 +96,28 @@ void EditorBrowsersImpl::onPresetManagerClosed (juce::Component& component, bool
         editor.updateProgramName();
 
         if (mode == PresetManagerComponent::browseMode)
-            core.getPresetNavigator().setList (entriesOf (page->getFoundPresetUrls()));
+            editor.getPresetNavigator().setList (entriesOf (page->getFoundPresetUrls()));
     }
     else if (mode == PresetManagerComponent::browseMode)
     {
         // The graph is reset with the restored values, so no block may run in between. The core
         // closes the page from inside its own suspended loads; their suspension is theirs to end.
-        const bool wasSuspended = core.isSuspended();
-        core.suspendProcessing (true);
+        const bool wasSuspended = processor.isSuspended();
+        processor.suspendProcessing (true);
         document.endAudition();
-        core.reapplyState();
+        editor.reapplyState();
         if (! wasSuspended)
-            core.suspendProcessing (false);
+            processor.suspendProcessing (false);
 
         editor.showRestoredParameters();
         editor.updateProgramName();
     }
 
-    if (core.isMidiProgramChangeEnabled() && accepted)
+    if (editor.isMidiProgramChangeEnabled() && accepted)
     {
         if (mode == PresetManagerComponent::programListMode)
         {
-            if (auto* programs = core.getMidiPrograms())
+            if (auto* programs = editor.getMidiPrograms())
                 storeProgramLinks (*page, *programs);
         }
         else if (mode == PresetManagerComponent::browseMode)
@@ -127,7 +126,7 @@ void EditorBrowsersImpl::onPresetManagerClosed (juce::Component& component, bool
         }
     }
 
-    core.updateHostDisplay();
+    processor.updateHostDisplay();
 
     // The page is still inside its own close handling; it goes once that has returned.
     editor.postCommandMessage (EditorBase::closeOverlayMessage);
@@ -145,10 +144,9 @@ bool EditorBrowsersImpl::openPartsetBrowser (int partsetKind)
     dismissModalComponents();
     editor.closeOverlay();
 
-    auto& core = editor.getCore();
-    core.getDocumentState().beginAudition();
+    editor.getDocumentState().beginAudition();
 
-    auto& registry = core.getPartsetRegistry();
+    auto& registry = editor.getPartsetRegistry();
 
     try
     {
@@ -157,7 +155,7 @@ bool EditorBrowsersImpl::openPartsetBrowser (int partsetKind)
 
         auto browser = std::make_unique<PartsetBrowserComponent> (
             descriptor, registry.getDeletedFactoryPartsets (kindName), registry.getFactoryPartsets (kindName),
-            partsetKind, editor.getPresetLoader(), core.getFileSystem(), this);
+            partsetKind, editor.getPresetLoader(), editor.getFileSystem(), this);
 
         const auto area = HoverBox::frameBounds (
             { descriptor.getAnchorX(), descriptor.getAnchorY(), browser->getWidth(), browser->getHeight() });
@@ -177,16 +175,14 @@ void EditorBrowsersImpl::onPartsetBrowserClosed (juce::Component& component, boo
     if (browser == nullptr)
         return;
 
-    auto& core = editor.getCore();
-
     if (accepted)
     {
-        core.getPartsetRegistry().setDeletedFactoryPartsets (browser->getDescriptor().getName(),
-                                                             browser->getDeletedFactoryPartsets());
+        editor.getPartsetRegistry().setDeletedFactoryPartsets (browser->getDescriptor().getName(),
+                                                               browser->getDeletedFactoryPartsets());
     }
     else
     {
-        core.getDocumentState().endAudition();
+        editor.getDocumentState().endAudition();
         editor.showRestoredParameters();
     }
 }

@@ -2,8 +2,8 @@
 
 #include "browser/found/FoundPresetsList.h"
 #include "browser/manager/ConfirmPresetOverwriteCallback.h"
-#include "browser/manager/PresetSavedCallbackImpl.h"
 #include "browser/manager/PresetManagerContents.h"
+#include "browser/manager/PresetSavedCallbackImpl.h"
 #include "core/interfaces/PresetLoader.h"
 #include "core/presets/DocumentState.h"
 #include "core/util/DateText.h"
@@ -59,19 +59,19 @@ juce::String modificationText (bool hasTime, juce::int64 milliseconds)
 } // namespace
 
 //==============================================================================
-PresetManagerComponent::UiState::UiState (juce::PropertySet* s) : settings (s)
+PresetManagerPage::UiState::UiState (juce::PropertySet* s) : settings (s)
 {
     if (settings != nullptr)
         viewMode = settings->getIntValue (viewModeKey, 0);
 }
 
-PresetManagerComponent::UiState::~UiState()
+PresetManagerPage::UiState::~UiState()
 {
     if (settings != nullptr)
         settings->setValue (viewModeKey, viewMode);
 }
 
-void PresetManagerComponent::UiState::setViewMode (int m)
+void PresetManagerPage::UiState::setViewMode (int m)
 {
     if (m == viewMode)
         return;
@@ -80,7 +80,7 @@ void PresetManagerComponent::UiState::setViewMode (int m)
     sendChange();
 }
 
-void PresetManagerComponent::UiConfig::setSidePane (int pane)
+void PresetManagerPage::UiConfig::setSidePane (int pane)
 {
     if (pane == sidePane)
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browser/manager/PresetBrowserHost.h"
+#include "browser/manager/PresetManagerPage.h"
 #include "browser/manager/PresetManagerPanes.h"
 #include "browser/manager/PresetSavedCallback.h"
 #include "core/util/Broadcaster.h"
@@ -17,6 +18,7 @@
 class DocumentState;
 class FactoryPresets;
 class FoundPresetsList;
+class PresetManagerContents;
 class PresetIO;
 class PresetLoader;
 class RecentPresets;
@@ -46,18 +48,12 @@ class Presets;
     [message thread]
 */
 class PresetManagerComponent : public juce::Component,
+                               public PresetManagerPage,
                                public juce::Button::Listener,
                                public SearchComponent::Listener,
                                private Broadcaster::Listener
 {
 public:
-    enum Mode
-    {
-        browseMode = 0,
-        saveMode = 1,
-        programListMode = 2
-    };
-
     class Listener
     {
     public:
@@ -73,44 +69,10 @@ public:
         virtual void closeResult (bool accepted) = 0;
     };
 
-    /** The preset pane's view: 0 grid, 1 list; kept under "PresetBrowserMode". */
-    class UiState : public Broadcaster
-    {
-    public:
-        explicit UiState (juce::PropertySet* settings);
-        ~UiState() override;
-        int getViewMode() const noexcept { return viewMode; }
-        /** Notifies only when the mode changes. */
-        void setViewMode (int mode);
-
-    private:
-        juce::PropertySet* settings;
-        int viewMode = 0;
-    };
-
-    /** The side pane: 0 properties, 1 MIDI programs. */
-    class UiConfig : public Broadcaster
-    {
-    public:
-        int getSidePane() const noexcept { return sidePane; }
-        /** Notifies only when the choice changes. */
-        void setSidePane (int pane);
-
-    private:
-        int sidePane = 0;
-    };
-
-    class Contents;
-
-    /** The texts of the properties pane and its title. */
-    struct PropertyTexts
-    {
-        juce::String name, author, notes, tags, modified, title;
-    };
+    /** The panes above the bottom bar. */
+    using Contents = PresetManagerContents;
 
     static constexpr int barHeight = 36;
-    static constexpr const char* viewModeKey = "PresetBrowserMode";
-    static constexpr const char* folderOpennessKey = "PresetBrowserFolders";
 
     /** The editor, the documents, the file system and the recent presets must outlive the page;
         settings may be null (then nothing is read or stored). */
@@ -129,7 +91,7 @@ public:
     // Used by the editor frame.
     void addListener (Listener* l) { listeners.add (l); }
     void removeListener (Listener* l) { listeners.remove (l); }
-    int getMode() const noexcept { return mode; }
+    int getMode() const noexcept override { return mode; }
     juce::String getSelectedUrl() const;
     /** The URL of every found preset in found order, each once. */
     URLs getFoundPresetUrls() const;
@@ -146,22 +108,24 @@ public:
 
     //==============================================================================
     // Used by the panes.
-    PresetBrowserHost* getEditor() noexcept { return editor; }
-    URLs& getFavourites() noexcept { return favourites; }
-    filesystem::FileSystem& getFileSystem() noexcept { return fileSystem; }
-    juce::PropertySet* getSettings() noexcept { return settings; }
-    PresetIO& getPresetIO() noexcept { return presetIO; }
+    juce::Component& getPageComponent() override { return *this; }
+    PresetBrowserHost* getEditor() noexcept override { return editor; }
+    URLs& getFavourites() noexcept override { return favourites; }
+    filesystem::FileSystem& getFileSystem() noexcept override { return fileSystem; }
+    juce::PropertySet* getSettings() noexcept override { return settings; }
+    PresetIO& getPresetIO() noexcept override { return presetIO; }
     PresetLoader& getLoader() noexcept { return loader; }
-    FoundPresetsList& getFoundPresetsList() noexcept { return *presetPane; }
-    presetfinder::Presets& getFoundPresets() noexcept { return *found; }
+    FoundPresetsList& getFoundPresetsList() noexcept override { return *presetPane; }
+    presetfinder::Presets& getFoundPresets() noexcept override { return *found; }
     presetfinder::FindPresets& getFinder() noexcept { return *finder; }
     RecentPresets& getRecentPresets() noexcept { return recents; }
     UiState& getUiState() noexcept { return *uiState; }
-    UiConfig& getUiConfig() noexcept { return *uiConfig; }
+    UiConfig& getUiConfig() noexcept override { return *uiConfig; }
     int getSidePaneWidth() const noexcept { return sidePaneWidth; }
     const juce::String& getStartFolder() const noexcept { return startFolder; }
     /** The texts as the rows show them now, the user's typing included. */
     const PropertyTexts& getPropertyTexts() const;
+    const PropertyTexts& getStoredPropertyTexts() const noexcept override { return texts; }
     /** The save form's fields, as the user edited them; the panes show them. */
     void setPropertyTexts (const PropertyTexts& edited)
     {
@@ -175,22 +139,22 @@ public:
     bool isClosed() const noexcept { return closed; }
     bool isPresetLoaded() const noexcept { return presetLoaded; }
 
-    void showProperties (const PresetDescriptor& preset);
-    void clearProperties();
-    void fillSaveForm (const juce::String& name);
+    void showProperties (const PresetDescriptor& preset) override;
+    void clearProperties() override;
+    void fillSaveForm (const juce::String& name) override;
     void showDocumentProperties();
-    void updateOkButton();
+    void updateOkButton() override;
 
     void accept();
     /** Notifies once; later calls do nothing. The page neither hides nor deletes itself. */
-    void close (bool accepted);
-    void setPresetLoaded() noexcept { presetLoaded = true; }
+    void close (bool accepted) override;
+    void setPresetLoaded() noexcept override { presetLoaded = true; }
 
     /** One attempt to save the current preset from the save form into the selected folder. Refused
         names are told to the user; an existing file is replaced only when the user agrees, after
         this has returned. The callback is called once the preset is written and deleted, uncalled,
         when the attempt ends otherwise. */
-    void savePreset (std::unique_ptr<PresetSavedCallback> callback);
+    void savePreset (std::unique_ptr<PresetSavedCallback> callback) override;
     /** The save form's "Name", "Author", "Tags" and "Notes" as typed, and the "URL" of the preset
         file the name gives in the folder. */
     juce::PropertySet getSaveFormValues (const juce::String& folderUrl) const;
@@ -199,9 +163,9 @@ public:
         the page before this returns. */
     void writePreset (const juce::PropertySet& values, std::unique_ptr<PresetSavedCallback> callback);
 
-    void assignProgram (const juce::String& name, const PresetDescriptor& preset);
-    void assignSelectedPresets();
-    void restoreFactoryPresets();
+    void assignProgram (const juce::String& name, const PresetDescriptor& preset) override;
+    void assignSelectedPresets() override;
+    void restoreFactoryPresets() override;
 
     //==============================================================================
     void paint (juce::Graphics& g) override;

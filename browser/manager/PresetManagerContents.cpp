@@ -1,5 +1,6 @@
 #include "browser/manager/PresetManagerContents.h"
 
+#include "browser/manager/PresetBrowserHost.h"
 #include "browser/manager/PresetManagerLists.h"
 #include "browser/manager/PresetTreeView.h"
 #include "toolkit/controls/StyledTextEditor.h"
@@ -18,13 +19,12 @@ constexpr int rowWidth = 100;
 //==============================================================================
 /** One row of the properties: a labelled text field, standing for one of the window's texts.
     Outside the save form it only displays. */
-class PresetManagerComponent::Contents::TextProperty : public PropertyEditor, private juce::TextEditor::Listener
+class PresetManagerContents::TextProperty : public PropertyEditor, private juce::TextEditor::Listener
 {
 public:
-    using Field = juce::String PresetManagerComponent::PropertyTexts::*;
+    using Field = juce::String PresetManagerPage::PropertyTexts::*;
 
-    TextProperty (const juce::String& rowName, int height, bool multiLine, bool editable, Field f,
-                  PresetManagerComponent& w)
+    TextProperty (const juce::String& rowName, int height, bool multiLine, bool editable, Field f, PresetManagerPage& w)
         : PropertyEditor (rowName, rowFlags, brel::StyledTextEditor::create(), { rowWidth, height }),
           editor (*static_cast<juce::TextEditor*> (getComponent (0))),
           field (f),
@@ -62,7 +62,7 @@ public:
 
     juce::TextEditor& getEditor() noexcept { return editor; }
 
-    void read (PropertyTexts& texts) const { texts.*field = editor.getText(); }
+    void read (PresetManagerPage::PropertyTexts& texts) const { texts.*field = editor.getText(); }
 
     void show (const juce::String& text) { editor.setText (text, false); }
 
@@ -78,19 +78,19 @@ private:
     void textEditorTextChanged (juce::TextEditor&) override {}
 
     // Only single-line rows report Return; the window handles both messages after this returns.
-    void textEditorReturnKeyPressed (juce::TextEditor&) override { window.postCommandMessage (0); }
-    void textEditorEscapeKeyPressed (juce::TextEditor&) override { window.postCommandMessage (1); }
+    void textEditorReturnKeyPressed (juce::TextEditor&) override { window.getPageComponent().postCommandMessage (0); }
+    void textEditorEscapeKeyPressed (juce::TextEditor&) override { window.getPageComponent().postCommandMessage (1); }
     void textEditorFocusLost (juce::TextEditor&) override {}
 
     juce::TextEditor& editor;
     Field field;
-    PresetManagerComponent& window;
+    PresetManagerPage& window;
 };
 
 //==============================================================================
-PresetManagerComponent::Contents::NonOwningContainer::~NonOwningContainer() { setContent (nullptr); }
+PresetManagerContents::NonOwningContainer::~NonOwningContainer() { setContent (nullptr); }
 
-void PresetManagerComponent::Contents::NonOwningContainer::setContent (juce::Component* newContent)
+void PresetManagerContents::NonOwningContainer::setContent (juce::Component* newContent)
 {
     if (auto* old = content.getComponent(); old != nullptr && old != newContent && old->getParentComponent() == this)
         removeChildComponent (old);
@@ -103,14 +103,14 @@ void PresetManagerComponent::Contents::NonOwningContainer::setContent (juce::Com
     resized();
 }
 
-void PresetManagerComponent::Contents::NonOwningContainer::resized()
+void PresetManagerContents::NonOwningContainer::resized()
 {
     if (auto* c = content.getComponent(); c != nullptr && c->getParentComponent() == this)
         c->setBounds (getLocalBounds());
 }
 
 //==============================================================================
-ProgramContainer::ProgramContainer (PresetManagerComponent& window, keyboard::Shortcuts& shortcuts)
+ProgramContainer::ProgramContainer (PresetManagerPage& window, keyboard::Shortcuts& shortcuts)
     : list (&window, shortcuts)
 {
     list.setRowHeight (rowHeight);
@@ -137,21 +137,22 @@ void ProgramContainer::resized()
 }
 
 //==============================================================================
-PresetManagerComponent::Contents::Contents (PresetLoader& loader, presetfinder::Presets& found, PresetIO& presetIO,
-                                            PresetManagerComponent& w, juce::PropertySet* settings,
-                                            PresetBrowserHost* editor, int sideWidth, UiState& uiState,
-                                            presetfinder::FindPresets& finder, RecentPresets& recentPresets)
+PresetManagerContents::PresetManagerContents (PresetLoader& loader, presetfinder::Presets& found, PresetIO& presetIO,
+                                              PresetManagerPage& w, juce::PropertySet* settings,
+                                              PresetBrowserHost* editor, int sideWidth,
+                                              PresetManagerPage::UiState& uiState, presetfinder::FindPresets& finder,
+                                              RecentPresets& recentPresets)
     : window (w), uiConfig (w.getUiConfig()), sidePaneWidth (sideWidth)
 {
     const int mode = window.getMode();
-    const bool saving = mode == saveMode;
+    const bool saving = mode == PresetManagerPage::saveMode;
 
     lists = std::make_unique<Lists> (loader, found, presetIO, window, settings, editor, uiState, finder, recentPresets);
     style = createPropertiesDisplayStyle();
     infoButton = makeIconRadioButton ("framework/info.svg", propertiesPane);
     programsButton = makeIconRadioButton ("framework/list2.svg", programsPane);
 
-    if (mode == programListMode)
+    if (mode == PresetManagerPage::programListMode)
     {
         jassert (editor != nullptr);
         programPane = std::make_unique<ProgramContainer> (window, editor->getShortcuts());
@@ -165,7 +166,7 @@ PresetManagerComponent::Contents::Contents (PresetLoader& loader, presetfinder::
     sidePaneTitle = std::make_unique<TitleContainerComp> (std::move (holder));
     auto& title = sidePaneTitle->getTitle();
 
-    if (mode == programListMode)
+    if (mode == PresetManagerPage::programListMode)
     {
         uiConfig.setSidePane (programsPane);
 
@@ -198,7 +199,7 @@ PresetManagerComponent::Contents::Contents (PresetLoader& loader, presetfinder::
     showSidePane();
 }
 
-PresetManagerComponent::Contents::~Contents()
+PresetManagerContents::~PresetManagerContents()
 {
     uiConfig.removeListener (this);
     infoButton->removeListener (this);
@@ -213,27 +214,30 @@ PresetManagerComponent::Contents::~Contents()
     container->setContent (nullptr);
 }
 
-PresetManagerComponent::Contents::TextProperty* PresetManagerComponent::Contents::addRow (const juce::String& name,
-                                                                                          int height, bool multiLine)
+PresetManagerContents::TextProperty* PresetManagerContents::addRow (const juce::String& name, int height,
+                                                                    bool multiLine)
 {
     static const std::pair<const char*, TextProperty::Field> fields[] = {
-        { "Name", &PropertyTexts::name }, { "Author", &PropertyTexts::author },     { "Notes", &PropertyTexts::notes },
-        { "Tags", &PropertyTexts::tags }, { "Modified", &PropertyTexts::modified },
+        { "Name", &PresetManagerPage::PropertyTexts::name },
+        { "Author", &PresetManagerPage::PropertyTexts::author },
+        { "Notes", &PresetManagerPage::PropertyTexts::notes },
+        { "Tags", &PresetManagerPage::PropertyTexts::tags },
+        { "Modified", &PresetManagerPage::PropertyTexts::modified },
     };
 
-    TextProperty::Field field = &PropertyTexts::name;
+    TextProperty::Field field = &PresetManagerPage::PropertyTexts::name;
 
     for (const auto& entry : fields)
         if (name == entry.first)
             field = entry.second;
 
-    const bool editable = window.getMode() == saveMode;
+    const bool editable = window.getMode() == PresetManagerPage::saveMode;
     auto* row = new TextProperty (name, height, multiLine, editable, field, window);
     properties->add (row);
     return row;
 }
 
-juce::TextEditor* PresetManagerComponent::Contents::getRow (const juce::String& name) const
+juce::TextEditor* PresetManagerContents::getRow (const juce::String& name) const
 {
     for (auto* row : { nameRow, authorRow, notesRow, tagsRow, modifiedRow })
         if (row != nullptr && row->getName() == name)
@@ -242,18 +246,18 @@ juce::TextEditor* PresetManagerComponent::Contents::getRow (const juce::String& 
     return nullptr;
 }
 
-void PresetManagerComponent::Contents::readTexts (PropertyTexts& texts) const
+void PresetManagerContents::readTexts (PresetManagerPage::PropertyTexts& texts) const
 {
     for (auto* row : { nameRow, authorRow, notesRow, tagsRow, modifiedRow })
         if (row != nullptr)
             row->read (texts);
 }
 
-juce::String PresetManagerComponent::Contents::getSelectedFolderUrl() const { return lists->getSelectedUrl(); }
+juce::String PresetManagerContents::getSelectedFolderUrl() const { return lists->getSelectedUrl(); }
 
-void PresetManagerComponent::Contents::openStartFolder (const juce::String& startUrl) { lists->openFolder (startUrl); }
+void PresetManagerContents::openStartFolder (const juce::String& startUrl) { lists->openFolder (startUrl); }
 
-void PresetManagerComponent::Contents::scrollSelectedFolderIntoView()
+void PresetManagerContents::scrollSelectedFolderIntoView()
 {
     auto& tree = lists->getTree();
 
@@ -261,10 +265,10 @@ void PresetManagerComponent::Contents::scrollSelectedFolderIntoView()
         tree.scrollToKeepItemVisible (item);
 }
 
-void PresetManagerComponent::Contents::propertiesChanged()
+void PresetManagerContents::propertiesChanged()
 {
     // The window's own texts: reading them through the window would take the rows' old texts.
-    const auto& texts = window.texts;
+    const auto& texts = window.getStoredPropertyTexts();
     nameRow->show (texts.name);
     authorRow->show (texts.author);
     notesRow->show (texts.notes);
@@ -277,12 +281,12 @@ void PresetManagerComponent::Contents::propertiesChanged()
         sidePaneTitle->getTitle().setTitle (texts.title);
 }
 
-MidiProgramLinks* PresetManagerComponent::Contents::getProgramList()
+MidiProgramLinks* PresetManagerContents::getProgramList()
 {
     return programPane != nullptr ? &programPane->getList() : nullptr;
 }
 
-void PresetManagerComponent::Contents::resized()
+void PresetManagerContents::resized()
 {
     const auto b = getLocalBounds();
     const int c = juce::jmin (sidePaneWidth, b.getWidth());
@@ -290,19 +294,19 @@ void PresetManagerComponent::Contents::resized()
     lists->setBounds (b.getX(), b.getY(), juce::jmax (0, b.getWidth() - c - 1), b.getHeight());
 }
 
-void PresetManagerComponent::Contents::changed (Broadcaster* sender)
+void PresetManagerContents::changed (Broadcaster* sender)
 {
     if (sender == &uiConfig)
         showSidePane();
 }
 
-void PresetManagerComponent::Contents::radioButtonSelected (brel::RadioButton* button, int, int value)
+void PresetManagerContents::radioButtonSelected (brel::RadioButton* button, int, int value)
 {
     if (button == infoButton.get() || button == programsButton.get())
         uiConfig.setSidePane (value);
 }
 
-void PresetManagerComponent::Contents::buttonClicked (juce::Button* button)
+void PresetManagerContents::buttonClicked (juce::Button* button)
 {
     if (programPane == nullptr)
         return;
@@ -319,7 +323,7 @@ void PresetManagerComponent::Contents::buttonClicked (juce::Button* button)
     }
 }
 
-void PresetManagerComponent::Contents::showSidePane()
+void PresetManagerContents::showSidePane()
 {
     const bool programs = uiConfig.getSidePane() == programsPane && programPane != nullptr;
     (programs ? programsButton : infoButton)->select (false);

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "browser/manager/PresetManagerComponent.h"
+#include "browser/manager/PresetManagerPage.h"
+#include "browser/manager/PresetManagerPanes.h"
 #include "browser/programs/MidiProgramsListBox.h"
 #include "toolkit/properties/PropertiesDisplay.h"
 #include "toolkit/widgets/RadioButton.h"
@@ -8,11 +9,23 @@
 #include <memory>
 
 class Lists;
+class PresetLoader;
+class RecentPresets;
 class TitleContainerComp;
 
 namespace brel
 {
 class SvgRadioButton;
+}
+
+namespace keyboard
+{
+class Shortcuts;
+}
+
+namespace presetfinder
+{
+class FindPresets;
 }
 
 /**
@@ -27,7 +40,7 @@ public:
     static constexpr int stripHeight = 32;
 
     /** The window and the shortcuts must outlive the container. */
-    ProgramContainer (PresetManagerComponent& window, keyboard::Shortcuts& shortcuts);
+    ProgramContainer (PresetManagerPage& window, keyboard::Shortcuts& shortcuts);
     ~ProgramContainer() override;
 
     MidiProgramsListBox& getList() noexcept { return list; }
@@ -52,11 +65,11 @@ private:
     rows show the window's property texts; what the user types in them goes back to the window.
     [message thread]
 */
-class PresetManagerComponent::Contents : public juce::Component,
-                                         public PresetManagerPanes,
-                                         private Broadcaster::Listener,
-                                         private brel::RadioButton::Listener,
-                                         private juce::Button::Listener
+class PresetManagerContents : public juce::Component,
+                              public PresetManagerPanes,
+                              private Broadcaster::Listener,
+                              private brel::RadioButton::Listener,
+                              private juce::Button::Listener
 {
 public:
     /** Holds one child it does not own and gives it the whole area. */
@@ -86,10 +99,11 @@ public:
     static constexpr int topMargin = 4;
 
     /** Everything given must outlive the contents; settings may be null. */
-    Contents (PresetLoader& loader, presetfinder::Presets& found, PresetIO& presetIO, PresetManagerComponent& window,
-              juce::PropertySet* settings, PresetBrowserHost* editor, int sidePaneWidth, UiState& uiState,
-              presetfinder::FindPresets& finder, RecentPresets& recentPresets);
-    ~Contents() override;
+    PresetManagerContents (PresetLoader& loader, presetfinder::Presets& found, PresetIO& presetIO,
+                           PresetManagerPage& window, juce::PropertySet* settings, PresetBrowserHost* editor,
+                           int sidePaneWidth, PresetManagerPage::UiState& uiState, presetfinder::FindPresets& finder,
+                           RecentPresets& recentPresets);
+    ~PresetManagerContents() override;
 
     Lists& getLists() noexcept { return *lists; }
     TitleContainerComp& getSidePaneTitle() noexcept { return *sidePaneTitle; }
@@ -105,7 +119,7 @@ public:
     juce::TextEditor* getRow (const juce::String& name) const;
 
     /** Copies the rows' texts, as shown now, into the texts (the title stays). */
-    void readTexts (PropertyTexts& texts) const;
+    void readTexts (PresetManagerPage::PropertyTexts& texts) const;
 
     // PresetManagerPanes
     juce::Component& getComponent() override { return *this; }
@@ -126,8 +140,8 @@ private:
     void showSidePane();
     TextProperty* addRow (const juce::String& name, int height, bool multiLine);
 
-    PresetManagerComponent& window;
-    UiConfig& uiConfig;
+    PresetManagerPage& window;
+    PresetManagerPage::UiConfig& uiConfig;
     const int sidePaneWidth;
     std::unique_ptr<Lists> lists;
     std::unique_ptr<PropertiesDisplay::Style> style;
@@ -143,5 +157,5 @@ private:
     NonOwningContainer* container = nullptr; // owned by sidePaneTitle
     std::unique_ptr<TitleContainerComp> sidePaneTitle;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Contents)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManagerContents)
 };

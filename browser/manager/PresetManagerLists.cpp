@@ -1,6 +1,7 @@
 #include "browser/manager/PresetManagerLists.h"
 
 #include "browser/found/FoundPresetsList.h"
+#include "browser/manager/PresetBrowserHost.h"
 #include "browser/manager/PresetManagerContents.h"
 #include "browser/manager/PresetTreeView.h"
 #include "browser/tree/PresetTreeViewItem.h"
@@ -21,7 +22,7 @@ int rememberedSplit = Lists::initialSplit;
 
 std::unique_ptr<TitleContainerComp> titled (juce::Component& content)
 {
-    auto holder = std::make_unique<PresetManagerComponent::Contents::NonOwningContainer>();
+    auto holder = std::make_unique<PresetManagerContents::NonOwningContainer>();
     holder->setContent (&content);
     return std::make_unique<TitleContainerComp> (std::move (holder));
 }
@@ -62,8 +63,8 @@ RowLayout::Spec titleButtonSlot()
 }
 
 //==============================================================================
-Lists::Lists (PresetLoader&, presetfinder::Presets& found, PresetIO& presetIO, PresetManagerComponent& w,
-              juce::PropertySet* s, PresetBrowserHost* editor, PresetManagerComponent::UiState& state,
+Lists::Lists (PresetLoader&, presetfinder::Presets& found, PresetIO& presetIO, PresetManagerPage& w,
+              juce::PropertySet* s, PresetBrowserHost* editor, PresetManagerPage::UiState& state,
               presetfinder::FindPresets& finder, RecentPresets& recentPresets)
     : window (w),
       root (std::make_unique<PresetTreeViewItem> ("Presets", juce::String(), PresetTreeViewItem::rootKind, &w,
@@ -86,7 +87,7 @@ Lists::Lists (PresetLoader&, presetfinder::Presets& found, PresetIO& presetIO, P
 
     auto& treeBar = treeTitle->getTitle();
 
-    if (window.getMode() == PresetManagerComponent::saveMode)
+    if (window.getMode() == PresetManagerPage::saveMode)
     {
         treeBar.setTitle ("Save");
         treeBar.setSubtitle ("Destination Folder");
@@ -132,7 +133,7 @@ Lists::~Lists()
 
     if (settings != nullptr)
         if (auto state = tree->getOpennessState (true))
-            settings->setValue (PresetManagerComponent::folderOpennessKey, state.get());
+            settings->setValue (PresetManagerPage::folderOpennessKey, state.get());
 
     rememberedSplit = split.getRequestedPosition();
     tree->setRootItem (nullptr);
@@ -152,7 +153,7 @@ void Lists::openFolder (const juce::String& url)
 {
     if (settings != nullptr)
     {
-        if (auto state = settings->getXmlValue (PresetManagerComponent::folderOpennessKey))
+        if (auto state = settings->getXmlValue (PresetManagerPage::folderOpennessKey))
         {
             // The scroll position is stored with the state but a new window starts at the top.
             state->removeAttribute ("scrollPos");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browser/manager/PresetManagerComponent.h"
+#include "browser/manager/PresetManagerPage.h"
 #include "toolkit/layout/RowLayout.h"
 #include "toolkit/widgets/RadioButton.h"
 #include "toolkit/widgets/SplitLayout.h"
@@ -9,6 +9,8 @@
 #include <memory>
 
 class PresetDropHandler;
+class PresetLoader;
+class RecentPresets;
 class PresetTreeView;
 class PresetTreeViewItem;
 class TitleContainerComp;
@@ -16,6 +18,16 @@ class TitleContainerComp;
 namespace brel
 {
 class SvgRadioButton;
+}
+
+namespace keyboard
+{
+class Shortcuts;
+}
+
+namespace presetfinder
+{
+class FindPresets;
 }
 
 /** A radio button of group 0 with the given value showing the packaged SVG, its "icon" group in
@@ -43,8 +55,8 @@ public:
     static constexpr int initialSplit = 200;
 
     /** Everything given must outlive the lists; settings may be null. */
-    Lists (PresetLoader& loader, presetfinder::Presets& found, PresetIO& presetIO, PresetManagerComponent& window,
-           juce::PropertySet* settings, PresetBrowserHost* editor, PresetManagerComponent::UiState& uiState,
+    Lists (PresetLoader& loader, presetfinder::Presets& found, PresetIO& presetIO, PresetManagerPage& window,
+           juce::PropertySet* settings, PresetBrowserHost* editor, PresetManagerPage::UiState& uiState,
            presetfinder::FindPresets& finder, RecentPresets& recentPresets);
     ~Lists() override;
 
@@ -79,7 +91,7 @@ private:
     void splitterDragEnded (SplitterBar*) override {}
     void updateTooltips();
 
-    PresetManagerComponent& window;
+    PresetManagerPage& window;
     std::unique_ptr<PresetTreeViewItem> root;
     SplitLayout split;
     std::unique_ptr<PresetTreeView> tree;
@@ -88,7 +100,7 @@ private:
     std::unique_ptr<TitleContainerComp> presetTitle;
     juce::PropertySet* settings;
     keyboard::Shortcuts& shortcuts;
-    PresetManagerComponent::UiState& uiState;
+    PresetManagerPage::UiState& uiState;
     std::unique_ptr<brel::SvgRadioButton> gridButton;
     std::unique_ptr<brel::SvgRadioButton> listButton;
 

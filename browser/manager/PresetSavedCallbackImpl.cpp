@@ -1,11 +1,13 @@
 #include "browser/manager/PresetSavedCallbackImpl.h"
 
-#include "browser/manager/PresetManagerComponent.h"
+#include "browser/manager/PresetManagerPage.h"
 
-PresetSavedCallbackImpl::PresetSavedCallbackImpl (PresetManagerComponent& p) : page (&p) {}
+PresetSavedCallbackImpl::PresetSavedCallbackImpl (PresetManagerPage& p)
+    : pageComponent (&p.getPageComponent()), page (p)
+{}
 
 void PresetSavedCallbackImpl::saved()
 {
-    if (auto* p = page.getComponent())
-        p->close (true);
+    if (pageComponent != nullptr)
+        page.close (true);
 }

@@ -4,7 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class PresetManagerComponent;
+class PresetManagerPage;
 
 /**
     Closes the preset manager with OK once its preset has been written. Holds the page weakly: an
@@ -13,12 +13,13 @@ class PresetManagerComponent;
 class PresetSavedCallbackImpl : public PresetSavedCallback
 {
 public:
-    explicit PresetSavedCallbackImpl (PresetManagerComponent& page);
+    explicit PresetSavedCallbackImpl (PresetManagerPage& page);
 
     void saved() override;
 
 private:
-    juce::Component::SafePointer<PresetManagerComponent> page;
+    juce::Component::SafePointer<juce::Component> pageComponent;
+    PresetManagerPage& page;
 
     JUCE_DECLARE_NON_COPYABLE (PresetSavedCallbackImpl)
 };

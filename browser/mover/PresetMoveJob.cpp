@@ -1,10 +1,15 @@
 #include "browser/mover/PresetMoveJob.h"
 
-#include "browser/manager/PresetManagerComponent.h"
+#include "browser/manager/PresetManagerPage.h"
 
 PresetMoveJob::PresetMoveJob (juce::Component* owner, const juce::StringArray& l, const juce::String& destination,
-                              bool copyOnly, PresetManagerComponent& p)
-    : alertOwner (owner), lines (l), destinationUrl (destination), forceCopy (copyOnly), page (&p)
+                              bool copyOnly, PresetManagerPage& p)
+    : alertOwner (owner),
+      lines (l),
+      destinationUrl (destination),
+      forceCopy (copyOnly),
+      pageComponent (&p.getPageComponent()),
+      page (p)
 {}
 
 PresetMoveJob::~PresetMoveJob() = default;

@@ -4,7 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class PresetManagerComponent;
+class PresetManagerPage;
 
 /**
     The state of one drop of presets on a folder of the tree, from the drop until its last preset
@@ -17,7 +17,7 @@ class PresetMoveJob
 public:
     /** lines are the drag text's lines; alerts attach to the alert owner (the editor). */
     PresetMoveJob (juce::Component* alertOwner, const juce::StringArray& lines, const juce::String& destinationUrl,
-                   bool forceCopy, PresetManagerComponent& page);
+                   bool forceCopy, PresetManagerPage& page);
     ~PresetMoveJob();
 
     /** Makes the next dragged preset the current one, skipping empty URL lines; false when the
@@ -25,7 +25,7 @@ public:
     bool takeNext();
 
     /** The page, or null once it has been deleted. */
-    PresetManagerComponent* getPage() const noexcept { return page.getComponent(); }
+    PresetManagerPage* getPage() const noexcept { return pageComponent != nullptr ? &page : nullptr; }
     /** The component the job's alerts attach to, or null once it has been deleted. */
     juce::Component* getAlertOwner() const noexcept { return alertOwner.getComponent(); }
     /** Both the page and the owner of the alerts are still there. */
@@ -51,7 +51,8 @@ private:
     juce::StringArray lines;
     juce::String destinationUrl;
     bool forceCopy;
-    juce::Component::SafePointer<PresetManagerComponent> page;
+    juce::Component::SafePointer<juce::Component> pageComponent;
+    PresetManagerPage& page;
     int position = 1;
     juce::String currentUrl;
     bool move = false;

@@ -1,7 +1,7 @@
 #include "browser/mover/PresetMover.h"
 
 #include "browser/found/FoundPresetsList.h"
-#include "browser/manager/PresetManagerComponent.h"
+#include "browser/manager/PresetManagerPage.h"
 #include "browser/mover/PresetMoveJob.h"
 #include "editor/frame/EditorBase.h"
 #include "storage/finder/Presets.h"
@@ -87,7 +87,7 @@ bool notify (JobPointer& job, const juce::String& message)
 }
 
 /** After a move the preset is no longer where the list found it. */
-void forgetMovedPreset (PresetManagerComponent& page, const juce::String& url)
+void forgetMovedPreset (PresetManagerPage& page, const juce::String& url)
 {
     page.getFoundPresetsList().deselectAll();
     auto& found = page.getFoundPresets();
@@ -139,7 +139,7 @@ void PresetMover::dropPresets (const juce::String& dragText, const juce::String&
     // Without an editor the alerts attach to the page, so their answers still arrive.
     juce::Component* alertOwner = node.getEditor();
     if (alertOwner == nullptr)
-        alertOwner = page;
+        alertOwner = &page->getPageComponent();
 
     continuePresetMoveJob (std::make_unique<PresetMoveJob> (alertOwner, lines, destinationUrl, forceCopy, *page));
 }

@@ -20,6 +20,8 @@ NodePartsetTreeViewItem::~NodePartsetTreeViewItem() = default;
 
 void NodePartsetTreeViewItem::confirmRemove() { browser.getTree().confirmRemove(); }
 
+void NodePartsetTreeViewItem::removeSelected() { browser.getTree().removeSelected(); }
+
 void NodePartsetTreeViewItem::paintItem (juce::Graphics& g, int width, int height)
 {
     paintPartsetRow (g, *this, browser.getDocumentIcon(), name, font, width, height);

@@ -21,6 +21,9 @@ public:
 
     /** Asks whether to remove the selected partsets. */
     void confirmRemove();
+    /** Removes every selected partset of the tree it is in (PartsetTreeView::removeSelected);
+        nothing outside a partset tree. */
+    void removeSelected();
 
     bool mightContainSubItems() override { return false; }
     int getItemHeight() const override { return 23; }

@@ -1,6 +1,6 @@
 #include "browser/programs/MidiProgramsListBox.h"
 
-#include "browser/manager/PresetManagerComponent.h"
+#include "browser/manager/PresetManagerPage.h"
 #include "storage/packages/FontHolder.h"
 #include "toolkit/keyboard/Shortcuts.h"
 #include "toolkit/theme/Theme.h"
@@ -17,7 +17,7 @@ constexpr int autoScrollStep = 10;
 constexpr int dragRepeatMs = 30;
 } // namespace
 
-MidiProgramsListBox::MidiProgramsListBox (PresetManagerComponent* w, keyboard::Shortcuts& s)
+MidiProgramsListBox::MidiProgramsListBox (PresetManagerPage* w, keyboard::Shortcuts& s)
     : wex::ListBox ("MIDI Program Change List", this),
       window (w),
       shortcuts (s),

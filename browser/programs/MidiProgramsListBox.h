@@ -7,7 +7,7 @@
 
 #include <array>
 
-class PresetManagerComponent;
+class PresetManagerPage;
 
 namespace keyboard
 {
@@ -43,7 +43,7 @@ public:
     static constexpr int removeItem = 1;
 
     /** The window and the shortcuts must outlive the list. */
-    MidiProgramsListBox (PresetManagerComponent* window, keyboard::Shortcuts& shortcuts);
+    MidiProgramsListBox (PresetManagerPage* window, keyboard::Shortcuts& shortcuts);
     ~MidiProgramsListBox() override;
 
     // MidiProgramLinks. The component's own name stays reachable beside the program's.
@@ -86,7 +86,7 @@ private:
     void trackDrag (juce::Point<int> position);
     void setDropRow (int row);
 
-    PresetManagerComponent* window;
+    PresetManagerPage* window;
     keyboard::Shortcuts& shortcuts;
     juce::Font nameFont, numberFont;
     int dropRow = -1;

@@ -1,7 +1,7 @@
 #include "browser/tree/PresetTreeViewItem.h"
 
 #include "browser/found/FoundPresetsList.h"
-#include "browser/manager/PresetManagerComponent.h"
+#include "browser/manager/PresetManagerPage.h"
 #include "browser/mover/PresetMover.h"
 #include "browser/tree/TreeNameValidators.h"
 #include "core/util/Rectangles.h"
@@ -12,6 +12,7 @@
 #include "storage/finder/FindPresets.h"
 #include "storage/library/FileSystem.h"
 #include "storage/library/LibraryUrl.h"
+#include "storage/library/URLs.h"
 #include "storage/packages/FontHolder.h"
 #include "storage/presets/PresetIO.h"
 #include "storage/presets/RecentPresets.h"
@@ -367,7 +368,7 @@ const char* const PresetTreeViewItem::renameFolderFailedMessage =
 const char* const PresetTreeViewItem::deleteFolderFailedMessage =
     "The folder could not be deleted. Please ensure that you have permission to delete this folder.";
 
-PresetTreeViewItem::PresetTreeViewItem (const juce::String& n, const juce::String& u, int k, PresetManagerComponent* m,
+PresetTreeViewItem::PresetTreeViewItem (const juce::String& n, const juce::String& u, int k, PresetManagerPage* m,
                                         EditorBase* e, presetfinder::Presets& found, presetfinder::FindPresets* f,
                                         RecentPresets* recents)
     : foundPresets (found),
@@ -451,7 +452,7 @@ PresetTreeViewItem* PresetTreeViewItem::makeChild (const juce::String& childName
 
 void PresetTreeViewItem::createRoots()
 {
-    const bool saving = manager != nullptr && manager->getMode() == PresetManagerComponent::saveMode;
+    const bool saving = manager != nullptr && manager->getMode() == PresetManagerPage::saveMode;
 
     if (! saving)
     {

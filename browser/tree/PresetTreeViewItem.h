@@ -3,7 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class EditorBase;
-class PresetManagerComponent;
+class PresetManagerPage;
 class PresetTreeViewItem;
 class RecentPresets;
 
@@ -63,7 +63,7 @@ public:
 
     /** The manager, the found presets, the finder and the recent presets must outlive the node;
         the editor may be null (dialogs then open unscaled). */
-    PresetTreeViewItem (const juce::String& name, const juce::String& url, int kind, PresetManagerComponent* manager,
+    PresetTreeViewItem (const juce::String& name, const juce::String& url, int kind, PresetManagerPage* manager,
                         EditorBase* editor, presetfinder::Presets& foundPresets, presetfinder::FindPresets* finder,
                         RecentPresets* recentPresets);
     ~PresetTreeViewItem() override;
@@ -126,7 +126,7 @@ public:
     /** Recomputes whether the node may have children. */
     void updateHasChildren();
 
-    PresetManagerComponent* getManager() const noexcept { return manager; }
+    PresetManagerPage* getManager() const noexcept { return manager; }
     EditorBase* getEditor() const noexcept { return editor; }
 
 private:
@@ -147,7 +147,7 @@ private:
     juce::String name;
     int kind;
     bool hasChildren = false;
-    PresetManagerComponent* manager;
+    PresetManagerPage* manager;
     bool hasBank = false;
     juce::Font font;
     EditorBase* editor;

@@ -124,7 +124,7 @@ public:
         return makeDragDescription (collect (selected));
     }
 
-    juce::Image getDragImage (const std::set<int>& selected) override
+    juce::Image createDragImage (const std::set<int>& selected) override
     {
         return createDragBadge (dragBadgeText (collect (selected)),
                                 juce::Component::getApproximateScaleFactorForComponent (tiles.get()));
@@ -188,7 +188,7 @@ private:
 } // namespace
 
 std::unique_ptr<PresetView> makeGridView (presetfinder::Presets& presets, const URLs& favourites,
-                                          keyboard::Shortcuts& shortcuts, PresetManagerComponent*)
+                                          keyboard::Shortcuts& shortcuts, PresetManagerPage*)
 {
     return std::make_unique<TiledListWrapper> (presets, favourites, shortcuts);
 }

@@ -5,4 +5,4 @@
 /** The found presets as equal tiles in the finder's order. Delete and select-all are the
     shortcuts' "edit--delete" and "edit--select-all". */
 std::unique_ptr<PresetView> makeGridView (presetfinder::Presets& presets, const URLs& favourites,
-                                          keyboard::Shortcuts& shortcuts, PresetManagerComponent* manager);
+                                          keyboard::Shortcuts& shortcuts, PresetManagerPage* manager);

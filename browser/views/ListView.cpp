@@ -305,7 +305,7 @@ private:
 } // namespace
 
 std::unique_ptr<PresetView> makeListView (presetfinder::Presets& presets, const URLs& favourites, keyboard::Shortcuts&,
-                                          PresetManagerComponent*, juce::PropertySet* settings)
+                                          PresetManagerPage*, juce::PropertySet* settings)
 {
     return std::make_unique<ListWrapper> (presets, favourites, settings);
 }

@@ -6,5 +6,5 @@
     column layout and sort order are read from the settings (which may be null) under
     "PresetBrowserListView" when the view is made and written back when it is destroyed. */
 std::unique_ptr<PresetView> makeListView (presetfinder::Presets& presets, const URLs& favourites,
-                                          keyboard::Shortcuts& shortcuts, PresetManagerComponent* manager,
+                                          keyboard::Shortcuts& shortcuts, PresetManagerPage* manager,
                                           juce::PropertySet* settings);

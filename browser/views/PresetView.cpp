@@ -20,7 +20,7 @@ void PresetView::notifyReturnKey() { listeners.call (&Listener::returnKeyPressed
 void PresetView::notifyDeleteKey() { listeners.call (&Listener::deleteKeyPressed, this); }
 
 std::unique_ptr<PresetView> makePresetView (bool asList, presetfinder::Presets& presets, const URLs& favourites,
-                                            keyboard::Shortcuts& shortcuts, PresetManagerComponent* manager,
+                                            keyboard::Shortcuts& shortcuts, PresetManagerPage* manager,
                                             juce::PropertySet* settings)
 {
     if (asList)

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-class PresetManagerComponent;
+class PresetManagerPage;
 class URLs;
 
 namespace keyboard
@@ -81,7 +81,7 @@ inline constexpr const char* presetListViewKey = "PresetBrowserListView";
     its layout in the settings, which may be null. The manager is not used by either view and may
     be null. All references must outlive the view. */
 std::unique_ptr<PresetView> makePresetView (bool asList, presetfinder::Presets& presets, const URLs& favourites,
-                                            keyboard::Shortcuts& shortcuts, PresetManagerComponent* manager,
+                                            keyboard::Shortcuts& shortcuts, PresetManagerPage* manager,
                                             juce::PropertySet* settings);
 
 /** The text a drag of presets carries: the first preset's folder URL, then each preset's URL

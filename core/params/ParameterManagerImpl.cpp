@@ -66,7 +66,7 @@ ParameterManagerImpl::ParameterManagerImpl (AsyncBroadcaster& parameterBroadcast
 
 void ParameterManagerImpl::setNumParameters (int count)
 {
-    records = std::vector<Record> (static_cast<size_t> (std::max (count, 0)));
+    records = std::vector<ParameterRecord> (static_cast<size_t> (std::max (count, 0)));
 }
 
 int ParameterManagerImpl::getNumParameters() const { return static_cast<int> (records.size()); }
@@ -346,7 +346,7 @@ void ParameterManagerImpl::setDspCurveAndUpdate (int index, ParameterCurve curve
     notifyChanged (0, index);
 }
 
-void ParameterManagerImpl::store (Record& r, float x) noexcept
+void ParameterManagerImpl::store (ParameterRecord& r, float x) noexcept
 {
     // Sequentially consistent stores: other threads see the value no later than the events and
     // flags that the notification produces.

@@ -64,7 +64,9 @@ public:
     bool isLocked (int index) const override;
 
 private:
-    struct Record
+    /** Everything the model keeps for one index; the values and flags other threads read are
+        atomics. */
+    struct ParameterRecord
     {
         juce::String name;
         juce::String alternateName;
@@ -93,12 +95,12 @@ private:
         std::vector<int> members;
     };
 
-    Record& at (int index) noexcept { return records[static_cast<size_t> (index)]; }
-    const Record& at (int index) const noexcept { return records[static_cast<size_t> (index)]; }
+    ParameterRecord& at (int index) noexcept { return records[static_cast<size_t> (index)]; }
+    const ParameterRecord& at (int index) const noexcept { return records[static_cast<size_t> (index)]; }
 
     void notifyChanged (int samplePosition, int index);
     void propagate (int samplePosition, const LinkGroup& group, float x);
-    void store (Record& r, float x) noexcept;
+    void store (ParameterRecord& r, float x) noexcept;
     float getCurrentValueIfUnreadable (int index, float candidate) const noexcept;
     float parseChoiceText (int index, const juce::String& text);
     juce::String normaliseChoiceText (int index, const juce::String& text) const;
@@ -106,7 +108,7 @@ private:
     AsyncBroadcaster& broadcaster;
     ParameterHooks& hooks;
     ModifiedFlag& modified;
-    std::vector<Record> records;
+    std::vector<ParameterRecord> records;
     std::vector<LinkGroup> groups;
     std::map<ParameterAddress, int> addresses;
 };

@@ -10,6 +10,7 @@
 #include "core/params/ParameterChanger.h"
 #include "core/params/ParameterHooks.h"
 #include "core/params/ParameterReader.h"
+#include "core/plugin/AudioState.h"
 #include "core/plugin/DeferredNoteOffs.h"
 #include "core/plugin/PluginCoreOptions.h"
 #include "core/undo/ActionHandler.h"
@@ -63,18 +64,6 @@ namespace presets
 {
 class MidiPrograms;
 }
-
-/** What the editor's meters read of the audio thread. Every field is stored sequentially
-    consistent, so a reader on another thread sees current values without a lock. */
-struct AudioState
-{
-    std::atomic<bool> prepared { false };
-    /** Smoothed, 0 to 100. */
-    std::atomic<float> cpuLoad { 0.0f };
-    std::atomic<float> sampleRate { 44100.0f };
-    std::atomic<int> inputChannels { 0 };
-    std::atomic<int> outputChannels { 0 };
-};
 
 /**
     The processor base shared by both deliverables. It owns every per-instance object (log,

@@ -1,7 +1,6 @@
 #include "editor/dialogs/AboutDialogComponent.h"
 
 #include "core/interfaces/ProcessCoreCallback.h"
-#include "core/plugin/PluginCore.h"
 #include "editor/dialogs/ModalDialog.h"
 #include "editor/frame/EditorBase.h"
 #include "storage/ProductInfo.h"
@@ -166,8 +165,7 @@ void AboutDialogComponent::mouseUp (const juce::MouseEvent&)
 void showAboutBox (EditorBase& editor)
 {
     auto& core = editor.getProcessCoreCallback();
-    auto* box =
-        new AboutDialogComponent (editor.getCore().getWrapperNumber(), core.getEngineVersion(), core.getSettings());
+    auto* box = new AboutDialogComponent (editor.getWrapperNumber(), core.getEngineVersion(), core.getSettings());
     showModalDialog ("About " + juce::String (product::name), box, &editor, editor.getUiScale(), {}, true,
                      juce::DocumentWindow::closeButton);
 }

@@ -1,6 +1,5 @@
 #include "editor/dialogs/PartsetSaveDialog.h"
 
-#include "core/plugin/PluginCore.h"
 #include "core/presets/DocumentState.h"
 #include "editor/dialogs/ModalDialog.h"
 #include "editor/frame/EditorBase.h"
@@ -92,10 +91,9 @@ void savePartset (EditorBase& editor, int partsetId)
 {
     try
     {
-        auto& core = editor.getCore();
-        const auto& descriptor = core.getPartsetRegistry().getDescriptor (partsetId);
+        const auto& descriptor = editor.getPartsetRegistry().getDescriptor (partsetId);
         const auto folder =
-            filesystem::joinPath (core.getFileSystem().getDataFolder ("Partsets"), descriptor.getName());
+            filesystem::joinPath (editor.getFileSystem().getDataFolder ("Partsets"), descriptor.getName());
 
         auto* dialog = new GenericNameDialog ({}, new PartsetNameValidator (folder), "Name:");
         auto callback =

@@ -1,7 +1,7 @@
 #include "editor/dialogs/PreferencesDialog.h"
 
+#include "core/interfaces/ProcessCoreCallback.h"
 #include "core/midi/MidiMappings.h"
-#include "core/plugin/PluginCore.h"
 #include "editor/dialogs/ModalDialog.h"
 #include "editor/frame/EditorBase.h"
 #include "standalone/AudioDeviceSelectorComponent.h"
@@ -395,7 +395,7 @@ PreferencesPageFactory makeDevicesPreferencesPageFactory (StandaloneAppWindow* w
                 if (window == nullptr)
                     return std::make_unique<juce::Component>();
                 int inputs = 2, outputs = 2;
-                if (auto* p = dynamic_cast<juce::AudioProcessor*> (window->getPluginCore()))
+                if (auto* p = window->getProcessor())
                 {
                     inputs = p->getTotalNumInputChannels();
                     outputs = p->getTotalNumOutputChannels();
@@ -429,14 +429,13 @@ PreferencesPageFactory makeMidiMappingPreferencesPageFactory (MidiMappings& mapp
 std::vector<PreferencesPageFactory> getPreferencesPages (EditorBase& editor)
 {
     std::vector<PreferencesPageFactory> pages;
-    auto& core = editor.getCore();
     if (juce::JUCEApplicationBase::isStandaloneApp())
         if (auto* window = StandaloneAppWindow::getInstance())
             pages.push_back (makeDevicesPreferencesPageFactory (window));
     pages.push_back (makeAppearancePreferencesPageFactory (editor));
     pages.push_back (makeKeybindingsPreferencesPageFactory (editor.getShortcuts()));
-    pages.push_back (makeLibraryPreferencesPageFactory (core.getSettings()));
-    if (auto* mappings = core.getMidiMappings())
+    pages.push_back (makeLibraryPreferencesPageFactory (editor.getProcessCoreCallback().getSettings()));
+    if (auto* mappings = editor.getMidiMappings())
         pages.push_back (makeMidiMappingPreferencesPageFactory (*mappings));
     return pages;
 }
@@ -449,7 +448,7 @@ juce::Component* createPreferencesDialog (EditorBase& editor, std::vector<Prefer
 
 void showPreferences (EditorBase& editor, const juce::String& initialPage)
 {
-    auto* dialog = createPreferencesDialog (editor, getPreferencesPages (editor), initialPage);
+    auto* dialog = createPreferencesDialog (editor, editor.getPreferencesPages(), initialPage);
     showModalDialog ("Preferences", dialog, &editor, editor.getUiScale(), nullptr, true,
                      juce::DocumentWindow::closeButton);
 }

@@ -1122,7 +1122,7 @@ bool EditorBase::handleCommand (int commandId, int argument)
             return true;
 
         case savePartsetCommand:
-            savePartset (*this, argument);
+            savePartset (argument);
             return true;
 
         case previousPresetCommand:
@@ -1238,3 +1238,34 @@ void EditorBase::openMakerWebPage() { launch (about::getWebsite (getSettings()))
 void EditorBase::refreshDisplays() {}
 
 bool EditorBase::needsFullRefresh() { return false; }
+
+void EditorBase::savePartset (int partsetId) { ::savePartset (*this, partsetId); }
+
+std::vector<PreferencesPageFactory> EditorBase::getPreferencesPages() { return ::getPreferencesPages (*this); }
+
+//==============================================================================
+ParameterManager& EditorBase::getParameterManager() noexcept { return pluginCore.getParameterManager(); }
+
+PresetIO& EditorBase::getPresetIO() noexcept { return pluginCore.getPresetIO(); }
+
+FactoryPresets& EditorBase::getFactoryPresets() noexcept { return pluginCore.getFactoryPresets(); }
+
+filesystem::FileSystem& EditorBase::getFileSystem() noexcept { return pluginCore.getFileSystem(); }
+
+RecentPresets& EditorBase::getRecentPresets() noexcept { return pluginCore.getRecentPresets(); }
+
+PresetNavigator& EditorBase::getPresetNavigator() noexcept { return pluginCore.getPresetNavigator(); }
+
+PartsetRegistry& EditorBase::getPartsetRegistry() noexcept { return pluginCore.getPartsetRegistry(); }
+
+MidiMappings* EditorBase::getMidiMappings() noexcept { return pluginCore.getMidiMappings(); }
+
+bool EditorBase::isMidiLearnEnabled() const noexcept { return pluginCore.isMidiLearnEnabled(); }
+
+presets::MidiPrograms* EditorBase::getMidiPrograms() noexcept { return pluginCore.getMidiPrograms(); }
+
+bool EditorBase::isMidiProgramChangeEnabled() const noexcept { return pluginCore.isMidiProgramChangeEnabled(); }
+
+int EditorBase::getWrapperNumber() const noexcept { return pluginCore.getWrapperNumber(); }
+
+void EditorBase::reapplyState() { pluginCore.reapplyState(); }

@@ -23,23 +23,31 @@
 
 class ActionHandler;
 class DocumentState;
+class FactoryPresets;
 class HeaderComponent;
 class HoverBox;
 class MidiIndicator;
+class MidiMappings;
 class ModifiedFlag;
 class ParameterChanger;
+class ParameterManager;
 class ParameterReader;
+class PartsetRegistry;
 class PerFrame;
 class PluginCore;
+struct PreferencesPageFactory;
 class PresetAttributes;
+class PresetIO;
 class PresetLoader;
+class PresetNavigator;
 class ProcessCoreCallback;
 class ProgramNameComponent;
+class RecentPresets;
 class SvgCommandButton;
 class TempoWidget;
 class TopMenuButton;
-class UndoRedoButton;
 class UndoHandler;
+class UndoRedoButton;
 class UsesParametersRegistry;
 class Widget;
 class WidgetFactory;
@@ -54,9 +62,19 @@ namespace keyboard
 class Shortcuts;
 }
 
+namespace filesystem
+{
+class FileSystem;
+}
+
 namespace logging
 {
 class InstanceLog;
+}
+
+namespace presets
+{
+class MidiPrograms;
 }
 
 /** Closes every modal component of the process (dialogs, alerts), creating the manager when
@@ -191,7 +209,6 @@ public:
     WidgetTypeRegistry& getTypeRegistry() noexcept { return widgetTypes; }
     WidgetFactory& getWidgetFactory() noexcept { return *widgetMaker; }
     UsesParametersRegistry& getParametersRegistry() noexcept { return *parameterBindings; }
-    PluginCore& getCore() noexcept { return pluginCore; }
     /** The core's interfaces and documents the editor reaches it through. */
     ParameterChanger& getParameterChanger() noexcept { return coreChanger; }
     ParameterReader& getParameterReader() noexcept { return coreReader; }
@@ -205,6 +222,30 @@ public:
     /** Null when the editor was made without one. */
     logging::InstanceLog* getInstanceLog() noexcept { return instanceLogger; }
     const EditorBaseOptions& getOptions() const noexcept { return frameOptions; }
+
+    //==============================================================================
+    // The core's stores and switches that the dialogs, the browsers and the product editor work
+    // with, each the processor's own object; widgets and pages get these, never the core.
+    /** The parameter model, for locking a parameter. */
+    ParameterManager& getParameterManager() noexcept;
+    PresetIO& getPresetIO() noexcept;
+    FactoryPresets& getFactoryPresets() noexcept;
+    filesystem::FileSystem& getFileSystem() noexcept;
+    RecentPresets& getRecentPresets() noexcept;
+    PresetNavigator& getPresetNavigator() noexcept;
+    PartsetRegistry& getPartsetRegistry() noexcept;
+    /** Null when the core offers no MIDI learn. */
+    MidiMappings* getMidiMappings() noexcept;
+    bool isMidiLearnEnabled() const noexcept;
+    /** Null when the core keeps no program list. */
+    presets::MidiPrograms* getMidiPrograms() noexcept;
+    /** Program changes were asked for and the wrapper passes them on. */
+    bool isMidiProgramChangeEnabled() const noexcept;
+    /** The processor's wrapper type in the numbering of wrapper::. */
+    int getWrapperNumber() const noexcept;
+    /** Tells the product and the engine that the state was replaced, after the document has been
+        restored behind the processor's back (an audition undone). */
+    void reapplyState();
 
     //==============================================================================
     // Header and footer; any of them may be null (no footer, no lamp, no tempo field).
@@ -256,6 +297,13 @@ public:
     HoverBox* getHoverBox() const noexcept;
     /** Null when no maker was installed when the editor was made. */
     EditorBrowsers* getBrowsers() noexcept { return browsers.get(); }
+
+    //==============================================================================
+    /** Opens the save dialog for the partset id (command 1024); nothing for an unknown id. */
+    void savePartset (int partsetId);
+    /** The pages the preferences dialog shows, in order: "Devices" in the stand-alone program,
+        then "Appearance", "Key Bindings", "Author" and, with MIDI learn, "MIDI Mapping". */
+    virtual std::vector<PreferencesPageFactory> getPreferencesPages();
 
     /** Delivers a pending parameter broadcast at once and runs the per-frame list, as a frame tick
         does, so that a restored document shows without waiting for the next tick. */
@@ -387,6 +435,9 @@ public:
     virtual bool needsFullRefresh();
 
 protected:
+    /** The whole core, for the frame and the product editor's own set-up only. */
+    PluginCore& getCore() noexcept { return pluginCore; }
+
     /** Stops the frame tick. Product destructors call it first. */
     void stopFrameTimer();
 

@@ -1,6 +1,6 @@
 #include "editor/meters/CPUMeterWidget.h"
 
-#include "core/plugin/PluginCore.h"
+#include "core/plugin/AudioState.h"
 #include "editor/meters/StatusMeterPainter.h"
 #include "toolkit/svg/IconLoader.h"
 

@@ -1,6 +1,5 @@
 #include "editor/meters/MidiIndicator.h"
 
-#include "core/plugin/PluginCore.h"
 #include "toolkit/svg/IconLoader.h"
 
 #include <algorithm>
@@ -48,12 +47,12 @@ MidiIndicator::MidiIndicator (bool darkFooter, PerFrame& perFrameToUse) : perFra
 
 MidiIndicator::~MidiIndicator() { perFrame.removeListener (this); }
 
-void MidiIndicator::takeActivityFrom (PluginCore& core)
+void MidiIndicator::takeActivity (bool input, bool output) noexcept
 {
-    if (core.takeMidiInActivity())
+    if (input)
         triggerInput();
 
-    if (core.takeMidiOutActivity())
+    if (output)
         triggerOutput();
 }
 

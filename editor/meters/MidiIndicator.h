@@ -6,8 +6,6 @@
 
 #include <memory>
 
-class PluginCore;
-
 /**
     A lamp that lights for a moment after the processor reports MIDI input, and in a second
     colour after MIDI output (a third when both). A trigger lights it from the next frame on for
@@ -38,8 +36,19 @@ public:
     void triggerInput() noexcept { inputCountdown = triggerFrames; }
     void triggerOutput() noexcept { outputCountdown = triggerFrames; }
 
-    /** Takes the processor's MIDI activity flags and triggers the lamp for each one that was set. */
-    void takeActivityFrom (PluginCore& core);
+    /** Triggers the lamp for each kind of MIDI activity that was seen. */
+    void takeActivity (bool input, bool output) noexcept;
+
+    /** Takes the MIDI activity flags of a source that hands each out once (takeMidiInActivity,
+        then takeMidiOutActivity, as the processor core does) and triggers the lamp for each one
+        that was set. */
+    template <typename ActivitySource>
+    void takeActivityFrom (ActivitySource& source)
+    {
+        const bool input = source.takeMidiInActivity();
+        const bool output = source.takeMidiOutActivity();
+        takeActivity (input, output);
+    }
 
     bool isInputLit() const noexcept { return inputLit; }
     bool isOutputLit() const noexcept { return outputLit; }

@@ -2,7 +2,6 @@
 
 #include "core/params/ParameterManager.h"
 #include "core/params/ParameterReader.h"
-#include "core/plugin/PluginCore.h"
 #include "editor/commands/ContainerWidget.h"
 #include "editor/commands/PartsetOpen.h"
 #include "editor/commands/PartsetSave.h"
@@ -182,7 +181,7 @@ void setKnobColour (Widget* widget, juce::Colour colour)
 UIEditor::UIEditor (PluginCore& core, logging::InstanceLog* instanceLog)
     : EditorBase (core, instanceLog, productOptions()), visibilityRules (*this, getWidgetFactory())
 {
-    midiLearnEnabled = core.isMidiLearnEnabled();
+    midiLearnEnabled = isMidiLearnEnabled();
 
     registerProductTypes();
     createPartsetIcons();
@@ -655,7 +654,7 @@ void UIEditor::buildInputOutputGroup (ShadowMaker& shadows)
     freezeButton->setAlwaysOnTop (true);
     freezeButton->setTooltip ("Freeze the DRY parameter so that it will remain at its current value, even after "
                               "loading a new preset.");
-    freezeButton->setToggleState (getCore().getParameterManager().isLocked (P::dryVolume), false);
+    freezeButton->setToggleState (getParameterManager().isLocked (P::dryVolume), false);
     group.addAndMakeVisible (*freezeButton);
     freezeButton->addListener (this);
 
@@ -928,7 +927,7 @@ void UIEditor::onDocumentChanged()
 void UIEditor::toggleStateChanged (brel::ToggleButton* button, bool newState)
 {
     if (button != nullptr && button == freezeButton.get())
-        getCore().getParameterManager().setLocked (P::dryVolume, newState);
+        getParameterManager().setLocked (P::dryVolume, newState);
 }
 
 void UIEditor::resized()

@@ -35,6 +35,9 @@ class SvgToggleButton;
 class UIEditor : public EditorBase, public brel::ToggleButton::Listener
 {
 public:
+    /** The plain component under the header that every product panel is a child of. */
+    using UiBody = ::UiBody;
+
     static constexpr int numVoices = 5;
     static constexpr int numLfos = 4;
     static constexpr int voiceStride = 26;

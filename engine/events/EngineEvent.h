@@ -5,6 +5,9 @@
 /** Chain addresses carried in an event's target word and in module connections. */
 namespace chain
 {
+/** A chain address: -2 input, -1 output, 0 and up a voice chain (the constants below). */
+using Id = int32_t;
+
 constexpr int32_t input = -2;         ///< the input chain, fed by the host's input channels
 constexpr int32_t output = -1;        ///< the output chain, read by the host's output channels
 constexpr int32_t voices = 0;         ///< as a target: every voice chain in the event's voice range

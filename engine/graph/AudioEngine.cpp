@@ -12,6 +12,8 @@
 #include <cstring>
 #include <limits>
 
+void AudioEngine::sortEvents (EngineEvent* first, EngineEvent* last) noexcept { ::sortEvents (first, last); }
+
 AudioEngine::AudioEngine()
 {
     inputChain = std::make_unique<Chain> (chain::input, this);

@@ -60,6 +60,11 @@ public:
     static constexpr int reservedEvents = 8192;
     static constexpr int firstAutomaticIndex = 20001;
 
+    /** [audio thread] The engine's event order: [first, last) sorted by time, stably and in place,
+        without allocating (the free sortEvents). Called once per process call on the pending
+        list. */
+    static void sortEvents (EngineEvent* first, EngineEvent* last) noexcept;
+
     AudioEngine();
     ~AudioEngine();
     AudioEngine (const AudioEngine&) = delete;

@@ -31,6 +31,9 @@ struct LevelMeterRecord
     std::atomic<uint8_t> clip { 0 };
 };
 
+/** The name the editor's meters and IGetModule readers use for a level meter's published values. */
+using MeterValues = LevelMeterRecord;
+
 /** One output of a module: a 256-float buffer (possibly shared through the engine's pool), the
     cursor member the module writes through, and the flags readers look at. */
 struct OutputPort

@@ -10,6 +10,18 @@
 #include <stdexcept>
 #include <string>
 
+void queueInputGlide (EventQueue& queue, int module, float ms)
+{
+    queue.push (makeRiseTimeEvent (ms).toInputChain (module));
+    queue.push (makeFallTimeEvent (ms).toInputChain (module));
+}
+
+void queueVoiceGlide (EventQueue& queue, int module, float ms)
+{
+    queue.push (makeRiseTimeEvent (ms).toAllVoices (module));
+    queue.push (makeFallTimeEvent (ms).toAllVoices (module));
+}
+
 namespace
 {
 namespace m = graphModule;
@@ -52,17 +64,9 @@ public:
 
     void push (const EngineEvent& e) { queue.push (e); }
 
-    void inputGlide (int module, float ms)
-    {
-        push (makeRiseTimeEvent (ms).toInputChain (module));
-        push (makeFallTimeEvent (ms).toInputChain (module));
-    }
+    void inputGlide (int module, float ms) { queueInputGlide (queue, module, ms); }
 
-    void voiceGlide (int module, float ms)
-    {
-        push (makeRiseTimeEvent (ms).toAllVoices (module));
-        push (makeFallTimeEvent (ms).toAllVoices (module));
-    }
+    void voiceGlide (int module, float ms) { queueVoiceGlide (queue, module, ms); }
 
     void voiceBounds (int module, float lo, float hi)
     {

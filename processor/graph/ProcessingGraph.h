@@ -23,3 +23,9 @@ void buildProcessingGraph (AudioRenderer& renderer, EventQueue& queue, VoiceMana
     [not audio thread] Runs under the host's callback lock, so never during a processed block.
 */
 void connectHostLayout (AudioRenderer& renderer, EventQueue& queue, int numInputs, int numOutputs);
+
+/** Queues a glide module's rise and fall time (ms, event types 13 and 14) for an input-chain
+    module. Any thread: it only pushes into the queue. */
+void queueInputGlide (EventQueue& queue, int module, float ms);
+/** The same for that module of every voice chain. */
+void queueVoiceGlide (EventQueue& queue, int module, float ms);

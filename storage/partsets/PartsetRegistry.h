@@ -18,6 +18,10 @@ class FileSystem;
 */
 struct PartsetDescriptor
 {
+    /** One parameter of the kind as something that can be written into and applied from a
+        partset's "Parameters" (partset::makeParameterElement makes the one kind there is). */
+    class Element;
+
     PartsetDescriptor() = default;
     PartsetDescriptor (int partsetId, juce::String kind, std::vector<int> indices,
                        std::vector<juce::String> attributes = {}, juce::String titleText = {}, int x = 0, int y = 0)

@@ -108,6 +108,20 @@ TEST (PluginProcess, TextHooksComeFromTheFormattersAndParsers)
     EXPECT_EQ (p.process.getValueText (P::voice (0, V::syncTime), 1.5f), "1.50 beats");
 }
 
+// The synchronised-time text member reads the processor's snap choice at the time it is asked,
+// as the registered formatter does.
+TEST (PluginProcess, TheSyncTimeTextMemberFollowsTheSnapChoiceAsTheHookDoes)
+{
+    Processor p;
+    const int syncTime = P::voice (3, V::syncTime);
+    for (const float snap : { 5.0f / 7.0f, 0.0f })
+    {
+        SCOPED_TRACE (snap);
+        p.set (P::timeSnap, snap);
+        EXPECT_EQ (p.process.syncTimeText (syncTime, 1.0f), p.process.getValueText (syncTime, 1.0f));
+    }
+}
+
 TEST (PluginProcess, AMappedControllerChangeCarriesItsSampleTime)
 {
     Processor p;

@@ -7,7 +7,7 @@
 
 juce::var TiledList::Model::getDragSourceDescription (const std::set<int>&) { return {}; }
 
-juce::Image TiledList::Model::getDragImage (const std::set<int>&) { return {}; }
+juce::Image TiledList::Model::createDragImage (const std::set<int>&) { return {}; }
 
 //==============================================================================
 TiledList::TiledList (Model* m, keyboard::Shortcuts* s)
@@ -524,7 +524,8 @@ void TiledList::Content::mouseDrag (const juce::MouseEvent& e)
         return;
 
     if (auto* container = juce::DragAndDropContainer::findParentDragContainerFor (&list))
-        container->startDragging (description, &list, juce::ScaledImage (list.model->getDragImage (selected)), false);
+        container->startDragging (description, &list, juce::ScaledImage (list.model->createDragImage (selected)),
+                                  false);
 
     dragStarted = true;
 }

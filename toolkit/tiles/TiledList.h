@@ -29,7 +29,10 @@ public:
         virtual int getNumTiles() = 0;
         virtual void paintTile (juce::Graphics& g, int index, bool selected, juce::Rectangle<int> area) = 0;
         virtual juce::var getDragSourceDescription (const std::set<int>& selected);
-        virtual juce::Image getDragImage (const std::set<int>& selected);
+        /** The image dragged with the selection; none by default (the drag then shows no image). */
+        virtual juce::Image createDragImage (const std::set<int>& selected);
+        /** createDragImage. */
+        juce::Image getDragImage (const std::set<int>& selected) { return createDragImage (selected); }
     };
 
     class Listener
