@@ -25,6 +25,10 @@ JackLibrary load() noexcept
 
     // The transport query is optional: without it the device simply follows no transport.
     resolve (handle, "jack_transport_query", library.transportQuery);
+    // So are the notifications of a new buffer size or rate: without them a device follows a
+    // change only once it is opened again.
+    resolve (handle, "jack_set_buffer_size_callback", library.setBufferSizeCallback);
+    resolve (handle, "jack_set_sample_rate_callback", library.setSampleRateCallback);
 
     const bool complete = resolve (handle, "jack_client_open", library.clientOpen) &&
         resolve (handle, "jack_client_close", library.clientClose) &&

@@ -1,5 +1,6 @@
 #include "core/plugin/PluginCore.h"
 #include "core/plugin/WrapperType.h"
+#include "core/presets/DocumentState.h"
 #include "standalone/AppClass.h"
 #include "standalone/JackDeviceType.h"
 #include "standalone/StandaloneAppWindow.h"
@@ -17,16 +18,18 @@ juce::PropertiesFile* settingsOf (StandaloneAppWindow& window)
     return window.getPluginCore() != nullptr ? window.getPluginCore()->getSettings() : nullptr;
 }
 
-bool openTester (StandaloneAppWindow& window)
+bool openJackDevice (StandaloneAppWindow& window, const juce::String& name)
 {
     auto& manager = window.getDeviceManager();
     manager.setCurrentAudioDeviceType (JackDeviceType::typeName, true);
     auto setup = manager.getAudioDeviceSetup();
-    setup.outputDeviceName = "tester";
-    setup.inputDeviceName = "tester";
+    setup.outputDeviceName = name;
+    setup.inputDeviceName = name;
     setup.useDefaultInputChannels = setup.useDefaultOutputChannels = true;
     return manager.setAudioDeviceSetup (setup, true).isEmpty() && manager.getCurrentAudioDevice() != nullptr;
 }
+
+bool openTester (StandaloneAppWindow& window) { return openJackDevice (window, "tester"); }
 
 juce::String readLog() { return logging::getDefaultLogFile().loadFileAsString(); }
 } // namespace
@@ -176,6 +179,45 @@ TEST_F (StandaloneWindow, ADeviceThatGoesAwayKeepsTheStoredSetupAndTheProgramRun
     const auto after = settings::getAudioSetup (settings);
     ASSERT_NE (after, nullptr);
     EXPECT_TRUE (after->isEquivalentTo (before.get(), false));
+}
+
+TEST_F (StandaloneWindow, ANewServerBlockSizePreparesTheProcessorAgainAndKeepsItsStateAndTheSetup)
+{
+    StandaloneAppWindow window ("Pellin2", juce::Colours::silver);
+    ASSERT_TRUE (openTester (window));
+    auto* core = window.getPluginCore();
+    auto& manager = window.getDeviceManager();
+    ASSERT_TRUE (pumpUntil ([&] { return core->getBlockSize() == 256; }));
+
+    // An edit that the change must not undo.
+    auto* parameter = core->getParameters()[3];
+    parameter->setValueNotifyingHost (parameter->getValue() < 0.5f ? 0.8f : 0.2f);
+    const auto documentBefore = core->getDocumentState().createPresetXml();
+    const auto setupBefore = manager.getAudioDeviceSetup();
+    const auto storedBefore = settings::getAudioSetup (settingsOf (window));
+    ASSERT_NE (storedBefore, nullptr);
+
+    ASSERT_EQ (jack_set_buffer_size (tester.get(), 1024), 0);
+    EXPECT_TRUE (pumpUntil ([&] { return core->getBlockSize() == 1024; })) << core->getBlockSize();
+    EXPECT_EQ (core->getSampleRate(), 48000.0);
+    EXPECT_EQ (manager.getAudioDeviceSetup().bufferSize, 1024);
+    EXPECT_TRUE (pumpUntil ([&] {
+        return readLog().contains ("out: tester 2 in: tester 2 sample-rate: 48000Hz buffer-size: 1024");
+    })) << readLog().getLastCharacters (600);
+
+    // Still on the same device and channels, with the same sound and the same stored choice.
+    auto* device = manager.getCurrentAudioDevice();
+    ASSERT_NE (device, nullptr);
+    EXPECT_EQ (device->getName(), "tester");
+    EXPECT_EQ (manager.getAudioDeviceSetup().outputChannels, setupBefore.outputChannels);
+    EXPECT_EQ (manager.getAudioDeviceSetup().inputChannels, setupBefore.inputChannels);
+    EXPECT_TRUE (core->getDocumentState().createPresetXml()->isEquivalentTo (documentBefore.get(), false));
+    const auto storedAfter = settings::getAudioSetup (settingsOf (window));
+    ASSERT_NE (storedAfter, nullptr);
+    EXPECT_TRUE (storedAfter->isEquivalentTo (storedBefore.get(), false));
+
+    tester.resetInputPeak();
+    EXPECT_TRUE (pumpUntil ([&] { return tester.getInputPeak() > 0.05f; }, 5000)) << tester.getInputPeak();
 }
 
 TEST (StandaloneWindowFirstStart, CentresTheWindowWithoutAStoredPosition)
