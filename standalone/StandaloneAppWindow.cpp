@@ -67,7 +67,7 @@ StandaloneAppWindow::StandaloneAppWindow (const juce::String& name, juce::Colour
 
     const auto savedSetup = settings::getAudioSetup (settings);
     // A failure falls back to the default device; a machine without any device runs without one.
-    deviceManager.initialise (inputs, outputs, savedSetup.get(), true);
+    deviceManager.setOpenProblem (deviceManager.initialise (inputs, outputs, savedSetup.get(), true));
 
     if (auto* editor = processor->createEditorIfNeeded())
     {
@@ -167,6 +167,8 @@ void StandaloneAppWindow::changeListenerCallback (juce::ChangeBroadcaster*)
     // still names what the user chose, to be tried again at the next start.
     if (deviceManager.getCurrentAudioDevice() == nullptr)
         return;
+
+    deviceManager.setOpenProblem ({});
 
     if (auto* settings = processor->getSettings())
         if (const auto state = deviceManager.createStateXml())

@@ -13,6 +13,14 @@ class StandaloneDeviceManager final : public juce::AudioDeviceManager
 {
 public:
     void createAudioDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>& types) override;
+
+    /** The error of the last attempt to open a device, kept for the device page to tell why no
+        device is open; empty after an attempt that succeeded or chose no device. [message thread] */
+    const juce::String& getOpenProblem() const noexcept { return openProblem; }
+    void setOpenProblem (const juce::String& problem) { openProblem = problem; }
+
+private:
+    juce::String openProblem;
 };
 
 /**
