@@ -58,11 +58,15 @@ public:
 
 private:
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    /** Opens the chosen JACK set-up again when a JACK server appears while the program is not
+        running on one and the user's choice is JACK. */
+    void reopenJackSetup();
 
     StandaloneDeviceManager deviceManager;
     std::unique_ptr<Player> player;
     std::unique_ptr<PluginCore> processor;
     bool ownsEditor = false;
+    int inputChannelsNeeded = 0, outputChannelsNeeded = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StandaloneAppWindow)
 };

@@ -220,6 +220,61 @@ TEST_F (StandaloneWindow, ANewServerBlockSizePreparesTheProcessorAgainAndKeepsIt
     EXPECT_TRUE (pumpUntil ([&] { return tester.getInputPeak() > 0.05f; }, 5000)) << tester.getInputPeak();
 }
 
+TEST_F (StandaloneWindow, RunsOnTheServerAgainWhenItReturns)
+{
+    StandaloneAppWindow window ("Pellin2", juce::Colours::silver);
+    // The server's own client is there as soon as the server is, unlike the tester.
+    ASSERT_TRUE (openJackDevice (window, "system"));
+    auto& manager = window.getDeviceManager();
+    auto& player = window.getOwnPlayer();
+    pump (100);
+    const auto stored = settings::getAudioSetup (settingsOf (window));
+    ASSERT_NE (stored, nullptr);
+
+    tester.close();
+    server.stop();
+    ASSERT_TRUE (pumpUntil ([&] { return manager.getCurrentAudioDevice() == nullptr; }, 5000));
+
+    server.start();
+    ASSERT_TRUE (server.isRunning());
+    EXPECT_TRUE (pumpUntil ([&] {
+        auto* device = manager.getCurrentAudioDevice();
+        return device != nullptr && device->getTypeName() == "JACK" && device->getName() == "system";
+    }));
+    EXPECT_EQ (manager.getCurrentAudioDeviceType(), "JACK");
+    EXPECT_EQ (manager.getAudioDeviceSetup().outputChannels.countNumberOfSetBits(), 2);
+
+    // The processor runs on it: the transport moves on block by block.
+    const auto before = player.getPpqPosition();
+    EXPECT_TRUE (pumpUntil ([&] { return player.getPpqPosition() > before + 0.1; }, 5000));
+
+    const auto after = settings::getAudioSetup (settingsOf (window));
+    ASSERT_NE (after, nullptr);
+    EXPECT_TRUE (after->isEquivalentTo (stored.get(), false));
+}
+
+TEST_F (StandaloneWindow, AStoredJackSetupOpensWhenTheServerStartsAfterTheProgram)
+{
+    {
+        StandaloneAppWindow window ("Pellin2", juce::Colours::silver);
+        ASSERT_TRUE (openJackDevice (window, "system"));
+        pump (100);
+    }
+
+    tester.close();
+    server.stop();
+    StandaloneAppWindow window ("Pellin2", juce::Colours::silver);
+    auto& manager = window.getDeviceManager();
+    ASSERT_EQ (manager.getCurrentAudioDevice(), nullptr);
+
+    server.start();
+    ASSERT_TRUE (server.isRunning());
+    EXPECT_TRUE (pumpUntil ([&] {
+        auto* device = manager.getCurrentAudioDevice();
+        return device != nullptr && device->getTypeName() == "JACK" && device->getName() == "system";
+    }));
+}
+
 TEST (StandaloneWindowFirstStart, CentresTheWindowWithoutAStoredPosition)
 {
     ::setenv ("JACK_DEFAULT_SERVER", "pellin-test-no-such-server", 1);
