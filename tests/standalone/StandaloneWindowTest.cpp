@@ -31,6 +31,20 @@ bool openJackDevice (StandaloneAppWindow& window, const juce::String& name)
 
 bool openTester (StandaloneAppWindow& window) { return openJackDevice (window, "tester"); }
 
+/** Stores a JACK set-up naming the device, as a run that chose it leaves it for the next. */
+void storeJackChoice (const juce::String& name)
+{
+    StandaloneAppWindow window ("Pellin2", juce::Colours::silver);
+    auto* settings = settingsOf (window);
+    ASSERT_NE (settings, nullptr);
+    juce::XmlElement setup ("DEVICESETUP");
+    setup.setAttribute ("deviceType", "JACK");
+    setup.setAttribute ("audioOutputDeviceName", name);
+    setup.setAttribute ("audioInputDeviceName", name);
+    settings::setAudioSetup (settings, &setup);
+    settings->saveIfNeeded();
+}
+
 juce::String readLog() { return logging::getDefaultLogFile().loadFileAsString(); }
 } // namespace
 
@@ -194,8 +208,9 @@ TEST_F (StandaloneWindow, ANewServerBlockSizePreparesTheProcessorAgainAndKeepsIt
     parameter->setValueNotifyingHost (parameter->getValue() < 0.5f ? 0.8f : 0.2f);
     const auto documentBefore = core->getDocumentState().createPresetXml();
     const auto setupBefore = manager.getAudioDeviceSetup();
+    // The window stores the choice when the device manager's change message arrives.
+    ASSERT_TRUE (pumpUntil ([&] { return settings::getAudioSetup (settingsOf (window)) != nullptr; }));
     const auto storedBefore = settings::getAudioSetup (settingsOf (window));
-    ASSERT_NE (storedBefore, nullptr);
 
     ASSERT_EQ (jack_set_buffer_size (tester.get(), 1024), 0);
     EXPECT_TRUE (pumpUntil ([&] { return core->getBlockSize() == 1024; })) << core->getBlockSize();
@@ -222,14 +237,20 @@ TEST_F (StandaloneWindow, ANewServerBlockSizePreparesTheProcessorAgainAndKeepsIt
 
 TEST_F (StandaloneWindow, RunsOnTheServerAgainWhenItReturns)
 {
-    StandaloneAppWindow window ("Pellin2", juce::Colours::silver);
     // The server's own client is there as soon as the server is, unlike the tester.
-    ASSERT_TRUE (openJackDevice (window, "system"));
+    storeJackChoice ("system");
+    StandaloneAppWindow window ("Pellin2", juce::Colours::silver);
     auto& manager = window.getDeviceManager();
     auto& player = window.getOwnPlayer();
-    pump (100);
+    ASSERT_NE (manager.getCurrentAudioDevice(), nullptr);
+    ASSERT_EQ (manager.getCurrentAudioDevice()->getName(), "system");
+    // The window stores the device manager's full account of the choice once its change message arrives.
+    ASSERT_TRUE (pumpUntil ([&] {
+        const auto current = settings::getAudioSetup (settingsOf (window));
+        const auto chosen = manager.createStateXml();
+        return current != nullptr && chosen != nullptr && current->isEquivalentTo (chosen.get(), false);
+    }));
     const auto stored = settings::getAudioSetup (settingsOf (window));
-    ASSERT_NE (stored, nullptr);
 
     tester.close();
     server.stop();
@@ -255,12 +276,7 @@ TEST_F (StandaloneWindow, RunsOnTheServerAgainWhenItReturns)
 
 TEST_F (StandaloneWindow, AStoredJackSetupOpensWhenTheServerStartsAfterTheProgram)
 {
-    {
-        StandaloneAppWindow window ("Pellin2", juce::Colours::silver);
-        ASSERT_TRUE (openJackDevice (window, "system"));
-        pump (100);
-    }
-
+    storeJackChoice ("system");
     tester.close();
     server.stop();
     StandaloneAppWindow window ("Pellin2", juce::Colours::silver);
