@@ -14,8 +14,11 @@ mkdir -p "$HOME/.vst"
 cp "$build/vst/Pellin2.so" "$HOME/.vst/Pellin2.so"
 echo "Installed $HOME/.vst/Pellin2.so"
 
-# The program needs a display; on a machine without one it runs on a virtual one.
+# The program needs a display; on a machine without one it runs on a virtual one, where nobody
+# sees its window, so say so.
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run > /dev/null; then
+  echo "No display (DISPLAY is not set): Pellin2 runs on a hidden virtual screen, where its window cannot be seen." >&2
+  echo "It keeps running until stopped: press Ctrl+C." >&2
   exec xvfb-run -a -s "-screen 0 1280x1024x24" "$build/standalone/standalone"
 fi
 exec "$build/standalone/standalone"

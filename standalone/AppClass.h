@@ -23,6 +23,10 @@ public:
 
     StandaloneAppWindow* getWindow() noexcept { return window.get(); }
 
+    /** Why the program cannot show its window: no display could be opened. Empty when one is
+        there. [message thread] */
+    static juce::String getNoDisplayMessage();
+
 private:
     std::unique_ptr<StandaloneAppWindow> window;
 };

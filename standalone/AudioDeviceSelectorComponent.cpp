@@ -1,6 +1,7 @@
 #include "standalone/AudioDeviceSelectorComponent.h"
 
 #include "standalone/JackDeviceType.h"
+#include "standalone/StandaloneAppWindow.h"
 #include "storage/packages/FontHolder.h"
 #include "storage/packages/SvgResourceHolder.h"
 #include "toolkit/theme/Theme.h"
@@ -310,6 +311,10 @@ public:
                 error = setup.manager->setAudioDeviceSetup (config, true);
             }
         }
+
+        if (auto* standalone = dynamic_cast<StandaloneDeviceManager*> (setup.manager))
+            if (updateOutputDevice || updateInputDevice || error.isNotEmpty())
+                standalone->setOpenProblem (error);
 
         if (error.isNotEmpty())
             AlertWindow::showMessageBoxAsync (MessageBoxIconType::WarningIcon,
@@ -929,12 +934,47 @@ String AudioDeviceSelectorComponent::getStatusText() const
     if (deviceManager.getCurrentAudioDevice() != nullptr)
         return {};
 
-    String reason;
-
-    if (auto* jack = dynamic_cast<JackDeviceType*> (deviceManager.getCurrentDeviceTypeObject()))
-        reason = jack->getLastProblem();
-
+    const auto reason = getNoDeviceReason();
     return reason.isEmpty() ? String ("No audio device is open.") : "No audio device is open: " + reason + ".";
+}
+
+String AudioDeviceSelectorComponent::getNoDeviceReason() const
+{
+    const auto typeName = deviceManager.getCurrentAudioDeviceType();
+    auto* type = typeName.isEmpty() ? nullptr : deviceManager.getCurrentDeviceTypeObject();
+
+    if (type == nullptr || type->getTypeName() != typeName)
+        return "No audio device type is chosen";
+
+    if (auto* jack = dynamic_cast<JackDeviceType*> (type))
+        if (jack->getLastProblem().isNotEmpty())
+            return jack->getLastProblem();
+
+    if (type->getDeviceNames (false).isEmpty() && type->getDeviceNames (true).isEmpty())
+        return "No " + typeName + " device was found";
+
+    if (auto* standalone = dynamic_cast<StandaloneDeviceManager*> (&deviceManager))
+    {
+        // Device errors come as sentences, some over several lines; the status is one line.
+        auto lines = StringArray::fromLines (standalone->getOpenProblem());
+        lines.trim();
+        lines.removeEmptyStrings();
+        auto problem = lines.joinIntoString (" ");
+
+        while (problem.endsWithChar ('.') || problem.endsWithChar ('!'))
+            problem = problem.dropLastCharacters (1).trimEnd();
+
+        if (problem.isNotEmpty())
+            return problem;
+    }
+
+    const auto setup = deviceManager.getAudioDeviceSetup();
+    const auto chosen = setup.outputDeviceName.isNotEmpty() ? setup.outputDeviceName : setup.inputDeviceName;
+
+    if (chosen.isEmpty())
+        return "No device is chosen";
+
+    return "\"" + chosen + "\" could not be opened";
 }
 
 AudioDeviceSelectorComponent::~AudioDeviceSelectorComponent()
@@ -988,6 +1028,15 @@ void AudioDeviceSelectorComponent::updateDeviceType()
     {
         audioDeviceSettingsComp.reset();
         deviceManager.setCurrentAudioDeviceType (type->getTypeName(), true);
+
+        // The device manager keeps no error of the default device it tried; name the device.
+        if (auto* standalone = dynamic_cast<StandaloneDeviceManager*> (&deviceManager))
+        {
+            const auto names = type->getDeviceNames (false);
+            const auto tried = names[type->getDefaultDeviceIndex (false)];
+            const auto failed = deviceManager.getCurrentAudioDevice() == nullptr && tried.isNotEmpty();
+            standalone->setOpenProblem (failed ? "\"" + tried + "\" could not be opened" : String());
+        }
         updateAllControls(); // needed in case the type hasn't actually changed
     }
 }

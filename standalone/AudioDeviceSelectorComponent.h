@@ -44,6 +44,7 @@ private:
     void updateMidiOutput();
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void updateAllControls();
+    juce::String getNoDeviceReason() const;
 
     std::unique_ptr<juce::ComboBox> deviceTypeDropDown;
     std::unique_ptr<juce::Label> deviceTypeDropDownLabel;

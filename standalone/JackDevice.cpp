@@ -1,5 +1,6 @@
 #include "standalone/JackDevice.h"
 
+#include <algorithm>
 #include <cmath>
 
 void JackTransportFields::update (jack_transport_state_t state, const jack_position_t& position) noexcept
@@ -82,8 +83,17 @@ bool JackDevice::openClient()
     }
 
     serverGone = false;
+    serverSampleRate = library->getSampleRate (client);
     library->setProcessCallback (client, processCallback, this);
     library->onShutdown (client, shutdownCallback, this);
+
+    // Set before the client is activated, as the library asks.
+    if (library->setBufferSizeCallback != nullptr)
+        library->setBufferSizeCallback (client, bufferSizeCallback, this);
+
+    if (library->setSampleRateCallback != nullptr)
+        library->setSampleRateCallback (client, sampleRateCallback, this);
+
     return true;
 }
 
@@ -186,6 +196,8 @@ juce::String JackDevice::open (const juce::BigInteger& inputChannels, const juce
 
     inputBuffers.assign (inputPorts.size(), nullptr);
     outputBuffers.assign (outputPorts.size(), nullptr);
+    chunkInputs.assign (inputPorts.size(), nullptr);
+    chunkOutputs.assign (outputPorts.size(), nullptr);
 
     if (library->activate (client) != 0)
     {
@@ -242,11 +254,18 @@ void JackDevice::start (juce::AudioIODeviceCallback* newCallback)
     if (! opened || newCallback == nullptr)
         return;
 
-    if (newCallback != callback)
-        newCallback->audioDeviceAboutToStart (this);
+    if (newCallback == callback)
+        return;
+
+    // Taken before the callback prepares, so that a change arriving meanwhile is followed too.
+    const auto bufferSize = getCurrentBufferSizeSamples();
+    const auto sampleRate = client != nullptr ? library->getSampleRate (client) : 0;
+    newCallback->audioDeviceAboutToStart (this);
 
     const juce::ScopedLock sl (callbackLock);
     callback = newCallback;
+    startedBufferSize = bufferSize;
+    startedSampleRate = sampleRate;
 }
 
 void JackDevice::stop()
@@ -287,7 +306,8 @@ void JackDevice::process (int frames) noexcept
     // Starting and stopping hold the lock only briefly; a cycle that meets them plays silence.
     const juce::ScopedTryLock sl (callbackLock);
 
-    if (! sl.isLocked() || callback == nullptr)
+    if (! sl.isLocked() || callback == nullptr ||
+        serverSampleRate.load (std::memory_order_relaxed) != startedSampleRate)
     {
         for (int i = 0; i < numOutputs; ++i)
             juce::FloatVectorOperations::clear (outputBuffers[(size_t) i], frames);
@@ -298,9 +318,27 @@ void JackDevice::process (int frames) noexcept
     const auto state = JackLibrary::queryTransport (client, &position);
     transport.update (state, position);
 
-    if (numInputs + numOutputs > 0)
+    if (numInputs + numOutputs == 0)
+        return;
+
+    if (startedBufferSize <= 0 || frames <= startedBufferSize)
+    {
         callback->audioDeviceIOCallbackWithContext (inputBuffers.data(), numInputs, outputBuffers.data(), numOutputs,
                                                     frames, {});
+        return;
+    }
+
+    for (int offset = 0; offset < frames; offset += startedBufferSize)
+    {
+        for (int i = 0; i < numInputs; ++i)
+            chunkInputs[(size_t) i] = inputBuffers[(size_t) i] + offset;
+
+        for (int i = 0; i < numOutputs; ++i)
+            chunkOutputs[(size_t) i] = outputBuffers[(size_t) i] + offset;
+
+        callback->audioDeviceIOCallbackWithContext (chunkInputs.data(), numInputs, chunkOutputs.data(), numOutputs,
+                                                    std::min (startedBufferSize, frames - offset), {});
+    }
 }
 
 void JackDevice::shutdownCallback (void* self)
@@ -310,10 +348,60 @@ void JackDevice::shutdownCallback (void* self)
     device->triggerAsyncUpdate();
 }
 
+int JackDevice::bufferSizeCallback (jack_nframes_t, void* self)
+{
+    auto* device = static_cast<JackDevice*> (self);
+    device->formatChanged = true;
+    device->triggerAsyncUpdate();
+    return 0;
+}
+
+int JackDevice::sampleRateCallback (jack_nframes_t rate, void* self)
+{
+    auto* device = static_cast<JackDevice*> (self);
+    device->serverSampleRate = rate;
+    device->formatChanged = true;
+    device->triggerAsyncUpdate();
+    return 0;
+}
+
 void JackDevice::handleAsyncUpdate()
 {
-    lastError = "The JACK server has shut down";
+    if (serverGone)
+    {
+        lastError = "The JACK server has shut down";
 
-    if (onShutdown != nullptr)
-        onShutdown();
+        if (onShutdown != nullptr)
+            onShutdown();
+
+        return;
+    }
+
+    if (formatChanged.exchange (false))
+        followServerFormat();
+}
+
+void JackDevice::followServerFormat()
+{
+    juce::AudioIODeviceCallback* running = nullptr;
+    int preparedSize = 0;
+    jack_nframes_t preparedRate = 0;
+
+    {
+        const juce::ScopedLock sl (callbackLock);
+        running = callback;
+        preparedSize = startedBufferSize;
+        preparedRate = startedSampleRate;
+    }
+
+    if (running == nullptr || client == nullptr || serverGone)
+        return;
+
+    if (getCurrentBufferSizeSamples() == preparedSize && library->getSampleRate (client) == preparedRate)
+        return;
+
+    // The callback (the device manager, and through it the Player) prepares the processor again
+    // as for any device start; its parameters, document and the device set-up stay as they are.
+    stop();
+    start (running);
 }

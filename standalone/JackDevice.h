@@ -69,9 +69,14 @@ public:
 private:
     static int processCallback (jack_nframes_t frames, void* self);
     static void shutdownCallback (void* self);
+    static int bufferSizeCallback (jack_nframes_t frames, void* self);
+    static int sampleRateCallback (jack_nframes_t rate, void* self);
     /** [audio thread] */
     void process (int frames) noexcept;
     void handleAsyncUpdate() override;
+    /** [message thread] Starts the running callback again, so that it prepares for the server's
+        block size and rate, when either differs from what the callback was started with. */
+    void followServerFormat();
     bool openClient();
     void closeClient();
     juce::StringArray getRemotePorts (const juce::String& client, unsigned long flags) const;
@@ -92,6 +97,18 @@ private:
 
     juce::CriticalSection callbackLock;
     juce::AudioIODeviceCallback* callback = nullptr;
+    // The block size and rate the running callback was prepared for: set with it under the lock,
+    // read by the process callback under the lock. A server that changes its block size runs
+    // bigger blocks before the message thread has prepared the callback again; they reach it cut
+    // to the prepared size. Blocks at another rate would sound at the wrong pitch, so those play
+    // silence until then.
+    int startedBufferSize = 0;
+    jack_nframes_t startedSampleRate = 0;
+    std::vector<const float*> chunkInputs;
+    std::vector<float*> chunkOutputs;
+    // Written by the server's notifications (on a thread of the library's own).
+    std::atomic<jack_nframes_t> serverSampleRate { 0 };
+    std::atomic<bool> formatChanged { false };
     JackTransportFields transport;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (JackDevice)

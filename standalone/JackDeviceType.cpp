@@ -5,7 +5,11 @@
 
 JackDeviceType::JackDeviceType (const juce::String& name) : juce::AudioIODeviceType (typeName), clientName (name) {}
 
-JackDeviceType::~JackDeviceType() { masterReference.clear(); }
+JackDeviceType::~JackDeviceType()
+{
+    stopTimer();
+    masterReference.clear();
+}
 
 void JackDeviceType::scanForDevices()
 {
@@ -27,6 +31,10 @@ void JackDeviceType::scanForDevices()
     if (client == nullptr)
     {
         lastProblem = "No JACK server is running";
+
+        if (! isTimerRunning())
+            startTimer (serverPollIntervalMs);
+
         return;
     }
 
@@ -107,10 +115,32 @@ juce::AudioIODevice* JackDeviceType::createDevice (const juce::String& outputDev
 
 void JackDeviceType::serverWentAway()
 {
+    // A server on its way down may still take a client for a moment, so it is not asked: its
+    // clients are gone, and the device manager closes a device that is no longer listed.
+    inputNames.clear();
+    outputNames.clear();
     lastProblem = "The JACK server has shut down";
-    scanForDevices();
-    if (lastProblem.isEmpty())
-        lastProblem = "The JACK server has shut down";
-    // The device manager closes a device that is no longer listed.
+    startTimer (serverPollIntervalMs);
     callDeviceChangeListeners();
+}
+
+void JackDeviceType::timerCallback()
+{
+    const auto problem = lastProblem;
+    scanForDevices();
+
+    if (lastProblem.isNotEmpty())
+    {
+        // Still no server: the shutdown stays the better explanation than a missing server.
+        if (problem == "The JACK server has shut down")
+            lastProblem = problem;
+
+        return;
+    }
+
+    stopTimer();
+    callDeviceChangeListeners();
+
+    if (onServerFound != nullptr)
+        onServerFound();
 }

@@ -2,12 +2,15 @@
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
+#include <functional>
+
 /**
     The "JACK" device type: its devices are the other clients of the running JACK server (our own
     client's ports are never offered). It needs the JACK library only once it scans, and never
-    starts a server.
+    starts a server. While it finds no server (none ran at its scan, or the server shut down) it
+    looks for one again every second, and tells its listeners when one is there.
 */
-class JackDeviceType final : public juce::AudioIODeviceType
+class JackDeviceType final : public juce::AudioIODeviceType, private juce::Timer
 {
 public:
     static constexpr const char* typeName = "JACK";
@@ -27,8 +30,19 @@ public:
     /** Why the last scan or device failed, for the device selector; empty when all went well. */
     juce::String getLastProblem() const { return lastProblem; }
 
+    /** Runs on the message thread when a server is found after a time without one, once the
+        device list names its clients; the owner of the device manager can then open its device
+        on it again. */
+    std::function<void()> onServerFound;
+
+    /** Whether the type is looking for a server that it lacks. */
+    bool isWaitingForServer() const { return isTimerRunning(); }
+
+    static constexpr int serverPollIntervalMs = 1000;
+
 private:
     void serverWentAway();
+    void timerCallback() override;
 
     const juce::String clientName;
     juce::StringArray inputNames, outputNames;

@@ -12,6 +12,8 @@ bool resolve (void* handle, const char* name, Function& function) noexcept
     return function != nullptr;
 }
 
+void ignoreMessage (const char*) {}
+
 JackLibrary load() noexcept
 {
     JackLibrary library;
@@ -23,8 +25,24 @@ JackLibrary load() noexcept
     if (handle == nullptr)
         return library;
 
+    // The library prints every failed attempt to reach a server, and its other complaints, on the
+    // program's standard error. What the user needs to know reaches the device page through the
+    // status of each call instead.
+    decltype (&::jack_set_error_function) setErrorFunction = nullptr;
+    decltype (&::jack_set_info_function) setInfoFunction = nullptr;
+
+    if (resolve (handle, "jack_set_error_function", setErrorFunction))
+        setErrorFunction (ignoreMessage);
+
+    if (resolve (handle, "jack_set_info_function", setInfoFunction))
+        setInfoFunction (ignoreMessage);
+
     // The transport query is optional: without it the device simply follows no transport.
     resolve (handle, "jack_transport_query", library.transportQuery);
+    // So are the notifications of a new buffer size or rate: without them a device follows a
+    // change only once it is opened again.
+    resolve (handle, "jack_set_buffer_size_callback", library.setBufferSizeCallback);
+    resolve (handle, "jack_set_sample_rate_callback", library.setSampleRateCallback);
 
     const bool complete = resolve (handle, "jack_client_open", library.clientOpen) &&
         resolve (handle, "jack_client_close", library.clientClose) &&

@@ -26,6 +26,8 @@ struct JackLibrary
     decltype (&::jack_free) freeMemory = nullptr;
     decltype (&::jack_connect) connect = nullptr;
     decltype (&::jack_transport_query) transportQuery = nullptr;
+    decltype (&::jack_set_buffer_size_callback) setBufferSizeCallback = nullptr;
+    decltype (&::jack_set_sample_rate_callback) setSampleRateCallback = nullptr;
 
     /** The loaded library, or null when it or one of the functions the device needs is missing.
         Loads once per process; thread-safe. */

@@ -56,18 +56,24 @@ StandaloneAppWindow::StandaloneAppWindow (const juce::String& name, juce::Colour
     processor->setPlayHead (player.get());
     auto* settings = processor->getSettings();
 
-    const auto inputs = processor->getTotalNumInputChannels();
-    const auto outputs = processor->getTotalNumOutputChannels();
-    processor->setPlayConfigDetails (inputs, outputs, 44100.0, 512);
+    // Kept: the processor's own counts follow the device it is played on.
+    inputChannelsNeeded = processor->getTotalNumInputChannels();
+    outputChannelsNeeded = processor->getTotalNumOutputChannels();
+    processor->setPlayConfigDetails (inputChannelsNeeded, outputChannelsNeeded, 44100.0, 512);
 
     deviceManager.addAudioCallback (player.get());
     deviceManager.addMidiInputDeviceCallback ({}, player.get());
     player->setProcessor (processor.get());
     deviceManager.addChangeListener (this);
 
+    for (auto* type : deviceManager.getAvailableDeviceTypes())
+        if (auto* jack = dynamic_cast<JackDeviceType*> (type))
+            jack->onServerFound = [this] { reopenJackSetup(); };
+
     const auto savedSetup = settings::getAudioSetup (settings);
     // A failure falls back to the default device; a machine without any device runs without one.
-    deviceManager.initialise (inputs, outputs, savedSetup.get(), true);
+    deviceManager.setOpenProblem (
+        deviceManager.initialise (inputChannelsNeeded, outputChannelsNeeded, savedSetup.get(), true));
 
     if (auto* editor = processor->createEditorIfNeeded())
     {
@@ -92,6 +98,10 @@ StandaloneAppWindow::StandaloneAppWindow (const juce::String& name, juce::Colour
 
 StandaloneAppWindow::~StandaloneAppWindow()
 {
+    for (auto* type : deviceManager.getAvailableDeviceTypes())
+        if (auto* jack = dynamic_cast<JackDeviceType*> (type))
+            jack->onServerFound = nullptr;
+
     deviceManager.removeChangeListener (this);
     deviceManager.removeMidiInputDeviceCallback ({}, player.get());
     deviceManager.removeAudioCallback (player.get());
@@ -115,6 +125,33 @@ StandaloneAppWindow::~StandaloneAppWindow()
 
     auto* expectedWindow = this;
     mainWindow.compare_exchange_strong (expectedWindow, nullptr);
+}
+
+void StandaloneAppWindow::reopenJackSetup()
+{
+    if (processor == nullptr)
+        return;
+
+    if (auto* device = deviceManager.getCurrentAudioDevice())
+        if (device->getTypeName() == JackDeviceType::typeName)
+            return;
+
+    // The user's last choice, kept by the device manager through any fallback; before the first
+    // choice of this run, the one stored by the last.
+    auto saved = deviceManager.createStateXml();
+
+    if (saved == nullptr)
+        saved = settings::getAudioSetup (processor->getSettings());
+
+    const auto wantsJack = saved != nullptr ? saved->getStringAttribute ("deviceType") == JackDeviceType::typeName
+                                            : deviceManager.getCurrentAudioDeviceType() == JackDeviceType::typeName;
+
+    if (! wantsJack)
+        return;
+
+    // As at start-up: the chosen devices when they are there, else the server's default.
+    deviceManager.setOpenProblem (
+        deviceManager.initialise (inputChannelsNeeded, outputChannelsNeeded, saved.get(), true));
 }
 
 void StandaloneAppWindow::requestQuit() { juce::JUCEApplicationBase::quit(); }
@@ -167,6 +204,8 @@ void StandaloneAppWindow::changeListenerCallback (juce::ChangeBroadcaster*)
     // still names what the user chose, to be tried again at the next start.
     if (deviceManager.getCurrentAudioDevice() == nullptr)
         return;
+
+    deviceManager.setOpenProblem ({});
 
     if (auto* settings = processor->getSettings())
         if (const auto state = deviceManager.createStateXml())

@@ -13,6 +13,14 @@ class StandaloneDeviceManager final : public juce::AudioDeviceManager
 {
 public:
     void createAudioDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>& types) override;
+
+    /** The error of the last attempt to open a device, kept for the device page to tell why no
+        device is open; empty after an attempt that succeeded or chose no device. [message thread] */
+    const juce::String& getOpenProblem() const noexcept { return openProblem; }
+    void setOpenProblem (const juce::String& problem) { openProblem = problem; }
+
+private:
+    juce::String openProblem;
 };
 
 /**
@@ -52,11 +60,15 @@ public:
 
 private:
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    /** Opens the chosen JACK set-up again when a JACK server appears while the program is not
+        running on one and the user's choice is JACK. */
+    void reopenJackSetup();
 
     StandaloneDeviceManager deviceManager;
     std::unique_ptr<Player> player;
     std::unique_ptr<PluginCore> processor;
     bool ownsEditor = false;
+    int inputChannelsNeeded = 0, outputChannelsNeeded = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StandaloneAppWindow)
 };

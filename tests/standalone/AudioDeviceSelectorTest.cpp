@@ -200,6 +200,115 @@ TEST_F (DeviceSelector, ChoosingATypeReplacesThePanelAndALostServerIsExplained)
     EXPECT_TRUE (labelTexts (*selector).contains (selector->getStatusText()));
 }
 
+namespace
+{
+/** A device type with one device that never opens, as a sound card taken by another program. */
+struct BusyDevice final : juce::AudioIODevice
+{
+    BusyDevice() : juce::AudioIODevice ("Busy card", "Fake") {}
+
+    juce::StringArray getOutputChannelNames() override { return { "1", "2" }; }
+    juce::StringArray getInputChannelNames() override { return { "1", "2" }; }
+    juce::Array<double> getAvailableSampleRates() override { return { 48000.0 }; }
+    juce::Array<int> getAvailableBufferSizes() override { return { 256 }; }
+    int getDefaultBufferSize() override { return 256; }
+    juce::String open (const juce::BigInteger&, const juce::BigInteger&, double, int) override
+    {
+        return "The card is in use by another program.";
+    }
+    void close() override {}
+    bool isOpen() override { return false; }
+    void start (juce::AudioIODeviceCallback*) override {}
+    void stop() override {}
+    bool isPlaying() override { return false; }
+    juce::String getLastError() override { return {}; }
+    int getCurrentBufferSizeSamples() override { return 256; }
+    double getCurrentSampleRate() override { return 48000.0; }
+    int getCurrentBitDepth() override { return 32; }
+    juce::BigInteger getActiveOutputChannels() const override { return {}; }
+    juce::BigInteger getActiveInputChannels() const override { return {}; }
+    int getOutputLatencyInSamples() override { return 0; }
+    int getInputLatencyInSamples() override { return 0; }
+};
+
+struct BusyType final : juce::AudioIODeviceType
+{
+    BusyType() : juce::AudioIODeviceType ("Fake") {}
+    void scanForDevices() override {}
+    juce::StringArray getDeviceNames (bool) const override { return { "Busy card" }; }
+    int getDefaultDeviceIndex (bool) const override { return 0; }
+    int getIndexOfDevice (juce::AudioIODevice* device, bool) const override { return device != nullptr ? 0 : -1; }
+    bool hasSeparateInputsAndOutputs() const override { return true; }
+    juce::AudioIODevice* createDevice (const juce::String&, const juce::String&) override { return new BusyDevice(); }
+};
+
+class DeviceSelectorWithoutDevices : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // No JACK server under this name, and no sound card on the test machine.
+        ::setenv ("JACK_DEFAULT_SERVER", "pellin-test-no-such-server", 1);
+        manager.initialise (0, 2, nullptr, false);
+        if (manager.getCurrentAudioDevice() != nullptr)
+            GTEST_SKIP() << "this machine has a sound card";
+    }
+
+    std::unique_ptr<wex::AudioDeviceSelectorComponent> makeSelector()
+    {
+        auto selector =
+            std::make_unique<wex::AudioDeviceSelectorComponent> (manager, 0, 2, 0, 2, true, false, true, false);
+        selector->setSize (600, 700);
+        return selector;
+    }
+
+    StandaloneDeviceManager manager;
+};
+} // namespace
+
+TEST_F (DeviceSelectorWithoutDevices, SaysWhyForEveryDeviceType)
+{
+    struct Case
+    {
+        const char* type;
+        const char* status;
+    };
+    for (const auto& c : { Case { "", "No audio device is open: No audio device type is chosen." },
+                           Case { "ALSA", "No audio device is open: No ALSA device was found." },
+                           Case { "JACK", "No audio device is open: No JACK server is running." } })
+    {
+        SCOPED_TRACE (c.type);
+        if (*c.type != 0)
+            manager.setCurrentAudioDeviceType (c.type, true);
+        else if (manager.getCurrentAudioDeviceType().isNotEmpty())
+            GTEST_SKIP() << "the device manager chose a type of its own";
+
+        const auto selector = makeSelector();
+        EXPECT_EQ (selector->getStatusText(), c.status);
+        EXPECT_TRUE (labelTexts (*selector).contains (c.status));
+    }
+}
+
+TEST_F (DeviceSelectorWithoutDevices, ADeviceThatWouldNotOpenGivesItsError)
+{
+    manager.addAudioDeviceType (std::make_unique<BusyType>());
+    const auto selector = makeSelector();
+    auto* type = dynamic_cast<juce::ComboBox*> (attachedTo (*selector, "Audio Device Type:"));
+    ASSERT_NE (type, nullptr);
+    type->setText ("Fake", juce::sendNotificationSync);
+    pump (50);
+    EXPECT_EQ (selector->getStatusText(), "No audio device is open: \"Busy card\" could not be opened.");
+
+    // Choosing it on the page gives the device's own words.
+    auto* output = dynamic_cast<juce::ComboBox*> (attachedTo (*selector, "Output:"));
+    ASSERT_NE (output, nullptr);
+    output->setSelectedId (1, juce::sendNotificationSync);
+    pump (50);
+    EXPECT_EQ (selector->getStatusText(), "No audio device is open: The card is in use by another program.");
+    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+    pump (50);
+}
+
 TEST (DeviceSelectorWithoutServer, SaysWhyThereIsNoDevice)
 {
     ::setenv ("JACK_DEFAULT_SERVER", "pellin-test-no-such-server", 1);

@@ -26,6 +26,17 @@ public:
     JackTestServer()
     {
         name = "pellin-test-" + std::to_string (::getpid()) + "-" + std::to_string (counter()++);
+        start();
+    }
+
+    ~JackTestServer() { stop(); }
+
+    /** Starts the server (again, after stop(), under the same name) and waits until it takes
+        clients. */
+    void start()
+    {
+        if (pid != 0)
+            return;
 
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init (&actions);
@@ -60,8 +71,6 @@ public:
             std::this_thread::sleep_for (std::chrono::milliseconds (50));
         }
     }
-
-    ~JackTestServer() { stop(); }
 
     void stop()
     {

@@ -1,5 +1,6 @@
 #include "core/plugin/PluginCore.h"
 #include "core/plugin/WrapperType.h"
+#include "core/presets/DocumentState.h"
 #include "standalone/AppClass.h"
 #include "standalone/JackDeviceType.h"
 #include "standalone/StandaloneAppWindow.h"
@@ -17,15 +18,31 @@ juce::PropertiesFile* settingsOf (StandaloneAppWindow& window)
     return window.getPluginCore() != nullptr ? window.getPluginCore()->getSettings() : nullptr;
 }
 
-bool openTester (StandaloneAppWindow& window)
+bool openJackDevice (StandaloneAppWindow& window, const juce::String& name)
 {
     auto& manager = window.getDeviceManager();
     manager.setCurrentAudioDeviceType (JackDeviceType::typeName, true);
     auto setup = manager.getAudioDeviceSetup();
-    setup.outputDeviceName = "tester";
-    setup.inputDeviceName = "tester";
+    setup.outputDeviceName = name;
+    setup.inputDeviceName = name;
     setup.useDefaultInputChannels = setup.useDefaultOutputChannels = true;
     return manager.setAudioDeviceSetup (setup, true).isEmpty() && manager.getCurrentAudioDevice() != nullptr;
+}
+
+bool openTester (StandaloneAppWindow& window) { return openJackDevice (window, "tester"); }
+
+/** Stores a JACK set-up naming the device, as a run that chose it leaves it for the next. */
+void storeJackChoice (const juce::String& name)
+{
+    StandaloneAppWindow window ("Pellin2", juce::Colours::silver);
+    auto* settings = settingsOf (window);
+    ASSERT_NE (settings, nullptr);
+    juce::XmlElement setup ("DEVICESETUP");
+    setup.setAttribute ("deviceType", "JACK");
+    setup.setAttribute ("audioOutputDeviceName", name);
+    setup.setAttribute ("audioInputDeviceName", name);
+    settings::setAudioSetup (settings, &setup);
+    settings->saveIfNeeded();
 }
 
 juce::String readLog() { return logging::getDefaultLogFile().loadFileAsString(); }
@@ -176,6 +193,102 @@ TEST_F (StandaloneWindow, ADeviceThatGoesAwayKeepsTheStoredSetupAndTheProgramRun
     const auto after = settings::getAudioSetup (settings);
     ASSERT_NE (after, nullptr);
     EXPECT_TRUE (after->isEquivalentTo (before.get(), false));
+}
+
+TEST_F (StandaloneWindow, ANewServerBlockSizePreparesTheProcessorAgainAndKeepsItsStateAndTheSetup)
+{
+    StandaloneAppWindow window ("Pellin2", juce::Colours::silver);
+    ASSERT_TRUE (openTester (window));
+    auto* core = window.getPluginCore();
+    auto& manager = window.getDeviceManager();
+    ASSERT_TRUE (pumpUntil ([&] { return core->getBlockSize() == 256; }));
+
+    // An edit that the change must not undo.
+    auto* parameter = core->getParameters()[3];
+    parameter->setValueNotifyingHost (parameter->getValue() < 0.5f ? 0.8f : 0.2f);
+    const auto documentBefore = core->getDocumentState().createPresetXml();
+    const auto setupBefore = manager.getAudioDeviceSetup();
+    // The window stores the choice when the device manager's change message arrives.
+    ASSERT_TRUE (pumpUntil ([&] { return settings::getAudioSetup (settingsOf (window)) != nullptr; }));
+    const auto storedBefore = settings::getAudioSetup (settingsOf (window));
+
+    ASSERT_EQ (jack_set_buffer_size (tester.get(), 1024), 0);
+    EXPECT_TRUE (pumpUntil ([&] { return core->getBlockSize() == 1024; })) << core->getBlockSize();
+    EXPECT_EQ (core->getSampleRate(), 48000.0);
+    EXPECT_EQ (manager.getAudioDeviceSetup().bufferSize, 1024);
+    EXPECT_TRUE (pumpUntil ([&] {
+        return readLog().contains ("out: tester 2 in: tester 2 sample-rate: 48000Hz buffer-size: 1024");
+    })) << readLog().getLastCharacters (600);
+
+    // Still on the same device and channels, with the same sound and the same stored choice.
+    auto* device = manager.getCurrentAudioDevice();
+    ASSERT_NE (device, nullptr);
+    EXPECT_EQ (device->getName(), "tester");
+    EXPECT_EQ (manager.getAudioDeviceSetup().outputChannels, setupBefore.outputChannels);
+    EXPECT_EQ (manager.getAudioDeviceSetup().inputChannels, setupBefore.inputChannels);
+    EXPECT_TRUE (core->getDocumentState().createPresetXml()->isEquivalentTo (documentBefore.get(), false));
+    const auto storedAfter = settings::getAudioSetup (settingsOf (window));
+    ASSERT_NE (storedAfter, nullptr);
+    EXPECT_TRUE (storedAfter->isEquivalentTo (storedBefore.get(), false));
+
+    tester.resetInputPeak();
+    EXPECT_TRUE (pumpUntil ([&] { return tester.getInputPeak() > 0.05f; }, 5000)) << tester.getInputPeak();
+}
+
+TEST_F (StandaloneWindow, RunsOnTheServerAgainWhenItReturns)
+{
+    // The server's own client is there as soon as the server is, unlike the tester.
+    storeJackChoice ("system");
+    StandaloneAppWindow window ("Pellin2", juce::Colours::silver);
+    auto& manager = window.getDeviceManager();
+    auto& player = window.getOwnPlayer();
+    ASSERT_NE (manager.getCurrentAudioDevice(), nullptr);
+    ASSERT_EQ (manager.getCurrentAudioDevice()->getName(), "system");
+    // The window stores the device manager's full account of the choice once its change message arrives.
+    ASSERT_TRUE (pumpUntil ([&] {
+        const auto current = settings::getAudioSetup (settingsOf (window));
+        const auto chosen = manager.createStateXml();
+        return current != nullptr && chosen != nullptr && current->isEquivalentTo (chosen.get(), false);
+    }));
+    const auto stored = settings::getAudioSetup (settingsOf (window));
+
+    tester.close();
+    server.stop();
+    ASSERT_TRUE (pumpUntil ([&] { return manager.getCurrentAudioDevice() == nullptr; }, 5000));
+
+    server.start();
+    ASSERT_TRUE (server.isRunning());
+    EXPECT_TRUE (pumpUntil ([&] {
+        auto* device = manager.getCurrentAudioDevice();
+        return device != nullptr && device->getTypeName() == "JACK" && device->getName() == "system";
+    }));
+    EXPECT_EQ (manager.getCurrentAudioDeviceType(), "JACK");
+    EXPECT_EQ (manager.getAudioDeviceSetup().outputChannels.countNumberOfSetBits(), 2);
+
+    // The processor runs on it: the transport moves on block by block.
+    const auto before = player.getPpqPosition();
+    EXPECT_TRUE (pumpUntil ([&] { return player.getPpqPosition() > before + 0.1; }, 5000));
+
+    const auto after = settings::getAudioSetup (settingsOf (window));
+    ASSERT_NE (after, nullptr);
+    EXPECT_TRUE (after->isEquivalentTo (stored.get(), false));
+}
+
+TEST_F (StandaloneWindow, AStoredJackSetupOpensWhenTheServerStartsAfterTheProgram)
+{
+    storeJackChoice ("system");
+    tester.close();
+    server.stop();
+    StandaloneAppWindow window ("Pellin2", juce::Colours::silver);
+    auto& manager = window.getDeviceManager();
+    ASSERT_EQ (manager.getCurrentAudioDevice(), nullptr);
+
+    server.start();
+    ASSERT_TRUE (server.isRunning());
+    EXPECT_TRUE (pumpUntil ([&] {
+        auto* device = manager.getCurrentAudioDevice();
+        return device != nullptr && device->getTypeName() == "JACK" && device->getName() == "system";
+    }));
 }
 
 TEST (StandaloneWindowFirstStart, CentresTheWindowWithoutAStoredPosition)
