@@ -1,5 +1,4 @@
 #include "core/plugin/PluginCore.h"
-#include "core/plugin/PluginCoreInternals.h"
 #include "toolkit/lookandfeel/WexLookAndFeel.h"
 
 #include "core/events/EventQueue.h"
@@ -9,6 +8,7 @@
 #include "core/midi/MidiProgramCache.h"
 #include "core/params/ParameterManagerImpl.h"
 #include "core/plugin/HostParameter.h"
+#include "core/plugin/PluginCoreInternals.h"
 #include "core/plugin/ProxyPlayHead.h"
 #include "core/plugin/WrapperType.h"
 #include "core/presets/DocumentState.h"

@@ -1,44 +1,24 @@
 #include "editor/frame/EditorBase.h"
 
-#include "core/midi/MidiMappings.h"
-#include "core/params/UsesParametersRegistry.h"
 #include "core/plugin/PluginCore.h"
 #include "core/plugin/WrapperType.h"
-#include "core/presets/DocumentState.h"
 #include "core/presets/PresetAttributes.h"
-#include "core/undo/UndoHandler.h"
 #include "core/util/ModifiedFlag.h"
-#include "editor/commands/CommandWidgetTypes.h"
 #include "editor/commands/SvgCommandButton.h"
 #include "editor/commands/UndoRedoButton.h"
-#include "editor/dialogs/AboutDialogComponent.h"
-#include "editor/dialogs/PartsetSaveDialog.h"
-#include "editor/dialogs/PreferencesDialog.h"
 #include "editor/frame/EditorUnits.h"
 #include "editor/frame/TopMenuButton.h"
-#include "editor/learn/MidiReticles.h"
-#include "editor/meters/MeterTypes.h"
 #include "editor/meters/MidiIndicator.h"
 #include "editor/text/ProgramNameComponent.h"
 #include "editor/text/TempoWidget.h"
-#include "editor/widgets/Widget.h"
 #include "editor/widgets/WidgetFactory.h"
-#include "storage/library/LibraryUrl.h"
-#include "storage/log/InstanceLog.h"
 #include "storage/packages/SvgResourceHolder.h"
-#include "storage/presets/PresetNavigator.h"
-#include "toolkit/keyboard/Shortcuts.h"
-#include "toolkit/perframe/PerFrame.h"
 #include "toolkit/svg/DrawableSearch.h"
 #include "toolkit/svg/GroupActions.h"
 #include "toolkit/svg/IconLoader.h"
 #include "toolkit/widgets/HeaderComponent.h"
-#include "toolkit/widgets/HoverBox.h"
 #include "toolkit/widgets/SvgPushButton.h"
 
-#include <algorithm>
-#include <cmath>
-#include <tuple>
 #include <utility>
 
 namespace
