@@ -1,6 +1,7 @@
 #include "standalone/JackDevice.h"
 #include "standalone/JackDeviceType.h"
 #include "tests/standalone/JackTestServer.h"
+#include "tests/toolkit/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -9,18 +10,6 @@
 
 namespace
 {
-bool waitFor (const std::function<bool()>& condition, int timeoutMs = 5000)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    }
-    return true;
-}
-
 /** Remembers what a device told it: the size and rate it was last prepared for, and every block
     that came bigger than that. Passes its input through. */
 struct RecordingCallback final : juce::AudioIODeviceCallback
@@ -70,7 +59,7 @@ protected:
         device->start (&recorder);
         ASSERT_EQ (recorder.preparedSize, 256);
         ASSERT_EQ (recorder.preparedRate, 48000.0);
-        ASSERT_TRUE (waitFor ([&] { return recorder.samples > 48000 / 10; }));
+        ASSERT_TRUE (pumpUntil ([&] { return recorder.samples > 48000 / 10; }));
     }
 
     void TearDown() override
@@ -98,16 +87,16 @@ TEST_F (JackDeviceFormat, ANewServerBlockSizePreparesTheCallbackAgainAndNoBigger
     {
         SCOPED_TRACE (size);
         ASSERT_EQ (jack_set_buffer_size (tester.get(), static_cast<jack_nframes_t> (size)), 0);
-        EXPECT_TRUE (waitFor ([&] { return recorder.preparedSize == size; }));
+        EXPECT_TRUE (pumpUntil ([&] { return recorder.preparedSize == size; }));
         EXPECT_EQ (device->getCurrentBufferSizeSamples(), size);
         EXPECT_EQ (recorder.preparedRate, 48000.0);
         EXPECT_EQ (recorder.starts, ++expectedStarts);
 
         // The sound goes on at the new size: the tester hears its own sine through the device.
         const auto before = recorder.samples.load();
-        EXPECT_TRUE (waitFor ([&] { return recorder.samples > before + 48000 / 10; }));
+        EXPECT_TRUE (pumpUntil ([&] { return recorder.samples > before + 48000 / 10; }));
         tester.resetInputPeak();
-        EXPECT_TRUE (waitFor ([&] { return tester.getInputPeak() > 0.4f; })) << tester.getInputPeak();
+        EXPECT_TRUE (pumpUntil ([&] { return tester.getInputPeak() > 0.4f; })) << tester.getInputPeak();
     }
 
     EXPECT_EQ (recorder.oversized, 0);

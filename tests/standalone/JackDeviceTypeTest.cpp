@@ -1,5 +1,6 @@
 #include "standalone/JackDeviceType.h"
 #include "tests/standalone/JackTestServer.h"
+#include "tests/toolkit/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -9,18 +10,6 @@
 
 namespace
 {
-bool waitFor (const std::function<bool()>& condition, int timeoutMs = 10000)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    }
-    return true;
-}
-
 /** What the process writes to its standard error while the function runs. */
 std::string captureStandardError (const std::function<void()>& function)
 {
@@ -91,7 +80,7 @@ TEST_P (JackServerReturning, ListsTheServersClientsAgainOnceItIsBack)
         ASSERT_NE (device, nullptr);
         ASSERT_EQ (device->open (3, 3, 48000.0, 256), "");
         server.stop();
-        ASSERT_TRUE (waitFor ([&] { return type.getLastProblem() == "The JACK server has shut down"; }));
+        ASSERT_TRUE (pumpUntil ([&] { return type.getLastProblem() == "The JACK server has shut down"; }));
     }
     else
     {
@@ -106,7 +95,7 @@ TEST_P (JackServerReturning, ListsTheServersClientsAgainOnceItIsBack)
 
     server.start();
     ASSERT_TRUE (server.isRunning());
-    EXPECT_TRUE (waitFor ([&] { return found == 1; }));
+    EXPECT_TRUE (pumpUntil ([&] { return found == 1; }));
     EXPECT_TRUE (type.getDeviceNames (false).contains ("system"));
     EXPECT_TRUE (type.getDeviceNames (true).contains ("system"));
     EXPECT_EQ (type.getLastProblem(), "");

@@ -2,6 +2,7 @@
 #include "standalone/JackDeviceType.h"
 #include "standalone/Player.h"
 #include "tests/standalone/JackTestServer.h"
+#include "tests/toolkit/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -23,18 +24,6 @@ jack_position_t barBeatTick (int bar, int beat, int tick, double ticksPerBeat, d
     position.beats_per_bar = static_cast<float> (beatsPerBar);
     position.beat_type = 4;
     return position;
-}
-
-bool waitFor (const std::function<bool()>& condition, int timeoutMs = 5000)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    }
-    return true;
 }
 } // namespace
 
@@ -159,7 +148,7 @@ TEST_F (JackDeviceOnServer, ThePlayerFollowsATimebaseMasterAndKeepsItsOwnTranspo
     EXPECT_EQ (player.getSampleRate(), 48000.0);
 
     // No master yet: the Player's own transport plays on at 120.
-    EXPECT_TRUE (waitFor ([&] { return player.getPpqPosition() > 0.1; }));
+    EXPECT_TRUE (pumpUntil ([&] { return player.getPpqPosition() > 0.1; }));
     EXPECT_EQ (player.getTempo(), 120.0);
 
     tester.tempo = 90.0;
@@ -168,34 +157,34 @@ TEST_F (JackDeviceOnServer, ThePlayerFollowsATimebaseMasterAndKeepsItsOwnTranspo
     tester.tick = 960;
     ASSERT_TRUE (tester.becomeTimebaseMaster());
     tester.relocate();
-    EXPECT_TRUE (waitFor ([&] { return player.getTempo() == 90.0; }));
-    EXPECT_TRUE (waitFor ([&] { return ! player.isPlaying(); }));
+    EXPECT_TRUE (pumpUntil ([&] { return player.getTempo() == 90.0; }));
+    EXPECT_TRUE (pumpUntil ([&] { return ! player.isPlaying(); }));
     // The block after the query does not advance a stopped transport.
-    EXPECT_TRUE (waitFor ([&] { return player.getPpqPosition() == 9.5; }));
+    EXPECT_TRUE (pumpUntil ([&] { return player.getPpqPosition() == 9.5; }));
 
     tester.start();
-    EXPECT_TRUE (waitFor ([&] { return player.isPlaying(); }));
+    EXPECT_TRUE (pumpUntil ([&] { return player.isPlaying(); }));
     // Each block starts at the master's position and moves on by one block at its tempo.
     EXPECT_TRUE (
-        waitFor ([&] { return std::abs (player.getPpqPosition() - (9.5 + 256.0 * 90.0 / (48000.0 * 60.0))) < 1e-9; }));
+        pumpUntil ([&] { return std::abs (player.getPpqPosition() - (9.5 + 256.0 * 90.0 / (48000.0 * 60.0))) < 1e-9; }));
 
     tester.stop();
-    EXPECT_TRUE (waitFor ([&] { return ! player.isPlaying(); }));
+    EXPECT_TRUE (pumpUntil ([&] { return ! player.isPlaying(); }));
 
     tester.bar = 5;
     tester.beat = 1;
     tester.tick = 0;
     tester.tempo = 140.0;
     tester.relocate();
-    EXPECT_TRUE (waitFor ([&] { return player.getPpqPosition() == 16.0 && player.getTempo() == 140.0; }));
+    EXPECT_TRUE (pumpUntil ([&] { return player.getPpqPosition() == 16.0 && player.getTempo() == 140.0; }));
 
     // A master that reports no ticks per beat is not followed.
     tester.ticksPerBeat = 0.0;
     tester.tempo = 100.0;
     tester.relocate();
-    ASSERT_TRUE (waitFor ([&] { return tester.reportedTicksPerBeat() == 0.0; }));
+    ASSERT_TRUE (pumpUntil ([&] { return tester.reportedTicksPerBeat() == 0.0; }));
     player.setPlaying (true);
-    EXPECT_TRUE (waitFor ([&] { return player.isPlaying() && player.getPpqPosition() > 16.2; }));
+    EXPECT_TRUE (pumpUntil ([&] { return player.isPlaying() && player.getPpqPosition() > 16.2; }));
     EXPECT_EQ (player.getTempo(), 140.0);
     EXPECT_TRUE (std::isfinite (player.getPpqPosition()));
 
@@ -203,11 +192,11 @@ TEST_F (JackDeviceOnServer, ThePlayerFollowsATimebaseMasterAndKeepsItsOwnTranspo
     tester.ticksPerBeat = 1920.0;
     tester.releaseTimebase();
     tester.relocate();
-    ASSERT_TRUE (waitFor ([&] { return ! tester.reportsBarBeatTick(); }));
+    ASSERT_TRUE (pumpUntil ([&] { return ! tester.reportsBarBeatTick(); }));
     player.setTempo (75.0);
-    EXPECT_TRUE (waitFor ([&] { return player.getTempo() == 75.0; }));
+    EXPECT_TRUE (pumpUntil ([&] { return player.getTempo() == 75.0; }));
     const auto before = player.getPpqPosition();
-    EXPECT_TRUE (waitFor ([&] { return player.getPpqPosition() > before + 0.1; }));
+    EXPECT_TRUE (pumpUntil ([&] { return player.getPpqPosition() > before + 0.1; }));
     EXPECT_EQ (player.getTempo(), 75.0);
 
     device->stop();
@@ -227,8 +216,8 @@ TEST_F (JackDeviceOnServer, AServerThatGoesAwayIsReportedAndLeavesTheDeviceClosa
 
     tester.close();
     server.stop();
-    EXPECT_TRUE (waitFor ([&] { return type.getLastProblem().isNotEmpty(); }));
-    EXPECT_TRUE (waitFor ([&] { return device->getLastError().isNotEmpty(); }));
+    EXPECT_TRUE (pumpUntil ([&] { return type.getLastProblem().isNotEmpty(); }));
+    EXPECT_TRUE (pumpUntil ([&] { return device->getLastError().isNotEmpty(); }));
     EXPECT_TRUE (type.getDeviceNames (false).isEmpty());
     device->stop();
     device->close();
