@@ -78,4 +78,15 @@ inline bool allFinite (const juce::AudioBuffer<float>& buffer)
                 return false;
     return true;
 }
+/** The VST 2 effect structure (an AEffect) behind a loaded instance, or null. */
+inline void* aEffectOf (juce::AudioPluginInstance& instance)
+{
+    struct EffectVisitor final : juce::ExtensionsVisitor
+    {
+        void visitVSTClient (const VSTClient& client) override { effect = client.getAEffectPtr(); }
+        void* effect = nullptr;
+    } visitor;
+    instance.getExtensions (visitor);
+    return visitor.effect;
+}
 } // namespace vst_host

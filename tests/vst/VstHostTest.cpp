@@ -122,16 +122,7 @@ TEST (VstHost, TextsTypedIntoTheHostSetWhatTheyReadAs)
     // a text that reads as nothing leaves the parameter where it was.
     auto instance = load();
     ASSERT_NE (instance, nullptr);
-    struct EffectVisitor final : juce::ExtensionsVisitor
-    {
-        void visitVSTClient (const VSTClient& client) override
-        {
-            effect = reinterpret_cast<Vst2::AEffect*> (client.getAEffectPtr());
-        }
-        Vst2::AEffect* effect = nullptr;
-    } visitor;
-    instance->getExtensions (visitor);
-    auto* effect = visitor.effect;
+    auto* effect = static_cast<Vst2::AEffect*> (aEffectOf (*instance));
     ASSERT_NE (effect, nullptr);
 
     struct Case

@@ -130,17 +130,9 @@ TEST (VstLifeCycle, ProcessingWithoutPrepareIsRefusedSafely)
     // would. Whatever the wrapper makes of that, the host gets finite, bounded audio back.
     auto instance = load();
     ASSERT_NE (instance, nullptr);
-    struct EffectVisitor final : juce::ExtensionsVisitor
-    {
-        void visitVSTClient (const VSTClient& client) override
-        {
-            effect = reinterpret_cast<Vst2::AEffect*> (client.getAEffectPtr());
-        }
-        Vst2::AEffect* effect = nullptr;
-    } visitor;
-    instance->getExtensions (visitor);
-    ASSERT_NE (visitor.effect, nullptr);
-    visitor.effect->dispatcher (visitor.effect, Vst2::effMainsChanged, 0, 0, nullptr, 0.0f);
+    auto* effect = static_cast<Vst2::AEffect*> (aEffectOf (*instance));
+    ASSERT_NE (effect, nullptr);
+    effect->dispatcher (effect, Vst2::effMainsChanged, 0, 0, nullptr, 0.0f);
 
     for (const int block : { 1, 512, 4096 })
     {
@@ -149,7 +141,7 @@ TEST (VstLifeCycle, ProcessingWithoutPrepareIsRefusedSafely)
         out.clear();
         float* ins[] = { buffer.getWritePointer (0), buffer.getWritePointer (1) };
         float* outs[] = { out.getWritePointer (0), out.getWritePointer (1) };
-        visitor.effect->processReplacing (visitor.effect, ins, outs, block);
+        effect->processReplacing (effect, ins, outs, block);
         EXPECT_TRUE (allFinite (out));
         EXPECT_LT (peak (out, 0), 2.0f);
     }
