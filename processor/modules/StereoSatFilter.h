@@ -2,6 +2,7 @@
 
 #include "engine/graph/Module.h"
 #include "engine/graph/Pitch.h"
+#include "processor/modules/satfilter/RecursionStep.h"
 
 #include <memory>
 
@@ -54,16 +55,7 @@ public:
     float getGlidePosition() const noexcept { return glidePos; }
 
 private:
-    struct Channel
-    {
-        float hp = 0.0f, lp = 0.0f, bp = 0.0f;
-        float gPrev = 0.0f;         // the coefficient of the previous sample, used by this sample's solve
-        float s1 = 0.0f, s2 = 0.0f; // twice z1 and z2
-        float z1 = 0.0f, z2 = 0.0f;
-
-        /** [audio thread] One sample: updates the three outputs; e is this sample's coefficient. */
-        void tick (float x, float t, float e, float h) noexcept;
-    };
+    using Channel = satfilter::Channel;
 
     template <int Count>
     static void runTogether (StereoSatFilter* const* filters, int n) noexcept;

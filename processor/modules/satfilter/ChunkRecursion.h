@@ -1,0 +1,15 @@
+#pragma once
+
+#include "processor/modules/satfilter/Chunk.h"
+
+#if defined(__GNUC__) && defined(__x86_64__)
+namespace satfilter
+{
+/** One chunk of the sixteen lanes' recursion on a processor with AVX-512, its inputs prepared
+    and its chosen outputs written beside it. */
+void recurseWide (WideState& s, WideChunk& c, const WideRows& rows, int n) noexcept;
+
+/** The same recursion in vectors four-lane vectors (1 to 4), inputs already in c. */
+void recurseSse (WideState& s, WideChunk& c, int vectors, int n) noexcept;
+} // namespace satfilter
+#endif
