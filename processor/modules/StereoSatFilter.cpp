@@ -6,6 +6,7 @@
 #include "processor/modules/satfilter/ChunkRecursion.h"
 #include "processor/modules/satfilter/Coefficients.h"
 #include "processor/modules/satfilter/LaneTransposes.h"
+#include "processor/modules/satfilter/RecursionStep.h"
 
 #include <algorithm>
 #include <cmath>
@@ -80,24 +81,11 @@ void StereoSatFilter::handleEvent (const EngineEvent& event) noexcept
 
 float StereoSatFilter::coefficientFor (float cutoff, float previous) noexcept
 {
-    if (std::fabs (cutoff - cachedCutoff) <= 0.00004f)
+    if (std::fabs (cutoff - cachedCutoff) <= satfilter::cutoffTolerance)
         return previous;
 
     cachedCutoff = cutoff;
-    float f = toFrequency (cutoff);
-    if (f < 10.0f)
-        f = 10.0f;
-    const float fMax = 0.499f * sampleRate;
-    if (f > fMax)
-        f = fMax;
-
-    // The first terms of tan y: close enough below the clamp at 0.499 of the rate, and far
-    // cheaper than the library call when the cutoff is modulated.
-    const float y = f * piOverRate;
-    const float y2 = y * y;
-    const float y3 = y2 * y;
-    const float y5 = y3 * y2;
-    return y + y3 * 0.333333343f + y5 * 0.13333334f;
+    return satfilter::tangentOf (toFrequency (cutoff), 0.499f * sampleRate, piOverRate);
 }
 
 float StereoSatFilter::outputOf (const Channel& c) noexcept { return outputFrom (c.lp, c.bp, c.hp); }
@@ -144,9 +132,9 @@ void StereoSatFilter::runTogether (StereoSatFilter* const* filters, int n) noexc
             const float e = f.coefficientFor (*w.cutoff, w.l.gPrev);
             const float t = *w.resonance;
             // Both channels always carry the same previous coefficient.
-            const float h = 1.0f / (1.0f + w.l.gPrev * w.l.gPrev);
-            w.l.tick (*w.xl, t, e, h);
-            w.r.tick (*w.xr, t, e, h);
+            const auto shared = satfilter::sharedTerms (w.l.gPrev, t);
+            satfilter::channelStep (w.l, shared, *w.xl, t, e);
+            satfilter::channelStep (w.r, shared, *w.xr, t, e);
 
             bool finished = false;
             if (f.gliding)
@@ -264,7 +252,7 @@ void StereoSatFilter::runInChunks (StereoSatFilter* const* filters, int count, i
         {
             auto& f = *filters[g];
             auto& port = ports[g];
-            const bool tangents = f.toFrequency == &pitchToFrequency;
+            const bool tangents = f.toFrequency == &::pitchToFrequency;
             if (avx512)
             {
                 // The recursion gathers the inputs and computes the tangents itself.
@@ -285,8 +273,8 @@ void StereoSatFilter::runInChunks (StereoSatFilter* const* filters, int count, i
                 gatherPortSse (port[1], f.stride[1], chunk.xRows[2 * g + 1], size);
                 gatherPortSse (port[3], f.stride[3], chunk.tRows[g], size);
                 if (tangents)
-                    coefficientsSse (port[2], f.stride[2], size, 0.499f * f.sampleRate, f.piOverRate, f.cachedCutoff,
-                                     previous[g], chunk.eRows[g]);
+                    chunkCoefficients<Lanes4> (port[2], f.stride[2], size, 0.499f * f.sampleRate, f.piOverRate,
+                                               f.cachedCutoff, previous[g], chunk.eRows[g]);
             }
             if (! tangents)
                 for (int i = 0; i < size; ++i)
@@ -327,7 +315,7 @@ void StereoSatFilter::runInChunks (StereoSatFilter* const* filters, int count, i
         transposeRowsSse (channelRows, &chunk.x[0][0], size);
         transposeRowsSse (resonanceRows, &chunk.t[0][0], size);
         transposeRowsSse (coefficientRows, &chunk.e[0][0], size);
-        recurseSse (st, chunk, (count + 1) / 2, size);
+        recurseSse (st, chunk, (count + 1) / 2, anyGliding, size);
 
         for (int g = 0; g < count; ++g)
             if (filters[g]->gliding)

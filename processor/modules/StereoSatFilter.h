@@ -55,7 +55,7 @@ public:
     float getGlidePosition() const noexcept { return glidePos; }
 
 private:
-    using Channel = satfilter::Channel;
+    using Channel = satfilter::ChannelState<float>;
 
     template <int Count>
     static void runTogether (StereoSatFilter* const* filters, int n) noexcept;

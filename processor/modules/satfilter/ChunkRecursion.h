@@ -9,7 +9,9 @@ namespace satfilter
     and its chosen outputs written beside it. */
 void recurseWide (WideState& s, WideChunk& c, const WideRows& rows, int n) noexcept;
 
-/** The same recursion in vectors four-lane vectors (1 to 4), inputs already in c. */
-void recurseSse (WideState& s, WideChunk& c, int vectors, int n) noexcept;
+/** The same recursion in vectors four-lane vectors (1 to 4), its inputs already transposed
+    into c; the chosen outputs go to c.chosen, and all three to c.lp, c.bp and c.hp when
+    everyOutput. */
+void recurseSse (WideState& s, WideChunk& c, int vectors, bool everyOutput, int n) noexcept;
 } // namespace satfilter
 #endif

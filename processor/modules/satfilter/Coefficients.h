@@ -1,21 +1,48 @@
 #pragma once
 
+#include "engine/graph/Pitch.h"
 #include "processor/modules/satfilter/LaneTransposes.h"
+#include "processor/modules/satfilter/Lanes.h"
 
 #include <cmath>
+
+/**
+    The filter's integrator coefficient from its cutoff input: the pitch value converted to Hz,
+    clamped to [10 Hz, 0.499 of the rate], and the first terms of tan (f pi / rate). A cutoff
+    within the tolerance of the one converted last keeps the last coefficient.
+*/
+namespace satfilter
+{
+using ::pitchToFrequency;
+
+/** How far the cutoff input may move from the one converted last before it converts again. */
+constexpr float cutoffTolerance = 0.00004f;
+
+/** [audio thread] The coefficient of a frequency in Hz: the frequency clamped to 10 below and
+    to highest above, y = f piOverRate, and y + y^3 / 3 + 2 y^5 / 15 (the first terms of tan y:
+    close enough below the clamp at 0.499 of the rate, and far cheaper than the library call
+    when the cutoff is modulated). */
+template <typename V>
+inline V tangentOf (V frequency, V highest, V piOverRate) noexcept
+{
+    const V ten (10.0f);
+    V f = select (less (frequency, ten), ten, frequency);
+    f = select (greater (f, highest), highest, f);
+    const V y = f * piOverRate;
+    const V y2 = y * y;
+    const V y3 = y2 * y;
+    const V y5 = y3 * y2;
+    return y + y3 * V (0.333333343f) + y5 * V (0.13333334f);
+}
+} // namespace satfilter
 
 #if defined(__GNUC__) && defined(__x86_64__)
 namespace satfilter
 {
-inline __m128 selectLanes (__m128 mask, __m128 a, __m128 b) noexcept
-{
-    return _mm_or_ps (_mm_and_ps (mask, a), _mm_andnot_ps (mask, b));
-}
-
 /** pitchToFrequency() of four values, lane for lane the same floats. */
-inline __m128 pitchToFrequencyLanes (__m128 x) noexcept
+inline Lanes4 pitchToFrequency (Lanes4 lanes) noexcept
 {
-    const __m128 a = _mm_sub_ps (_mm_mul_ps (x, _mm_set1_ps (5.3333335f)), _mm_set1_ps (0.41666666f));
+    const __m128 a = _mm_sub_ps (_mm_mul_ps (lanes.v, _mm_set1_ps (5.3333335f)), _mm_set1_ps (0.41666666f));
     const __m128 rounded = _mm_add_ps (_mm_sub_ps (a, _mm_set1_ps (0.5f)), _mm_set1_ps (12582912.0f));
     const __m128i n = _mm_sub_epi32 (_mm_and_si128 (_mm_castps_si128 (rounded), _mm_set1_epi32 (0x7fffff)),
                                      _mm_set1_epi32 (0x400000));
@@ -32,9 +59,9 @@ inline __m128 pitchToFrequencyLanes (__m128 x) noexcept
 }
 
 /** pitchToFrequency() of sixteen values, lane for lane the same floats. */
-__attribute__ ((target ("avx512f"))) inline __m512 pitchToFrequencyLanes16 (__m512 x) noexcept
+PELLIN_LANES16 Lanes16 pitchToFrequency (Lanes16 lanes) noexcept
 {
-    const __m512 a = _mm512_sub_ps (_mm512_mul_ps (x, _mm512_set1_ps (5.3333335f)), _mm512_set1_ps (0.41666666f));
+    const __m512 a = _mm512_sub_ps (_mm512_mul_ps (lanes.v, _mm512_set1_ps (5.3333335f)), _mm512_set1_ps (0.41666666f));
     const __m512 rounded = _mm512_add_ps (_mm512_sub_ps (a, _mm512_set1_ps (0.5f)), _mm512_set1_ps (12582912.0f));
     const __m512i n = _mm512_sub_epi32 (_mm512_and_si512 (_mm512_castps_si512 (rounded), _mm512_set1_epi32 (0x7fffff)),
                                         _mm512_set1_epi32 (0x400000));
@@ -51,133 +78,89 @@ __attribute__ ((target ("avx512f"))) inline __m512 pitchToFrequencyLanes16 (__m5
     return _mm512_mul_ps (_mm512_set1_ps (440.0f), _mm512_castsi512_ps (scaled));
 }
 
-/** coefficientFor() of n samples of one filter with the engine's pitch function: the tangents
-    of all samples at once, then the cache's choice of which samples take theirs. */
-__attribute__ ((target ("avx512f"))) inline void coefficientsWide (const float* cutoff, int stride, int n,
-                                                                   float highest, float piOverRate, float& cachedCutoff,
-                                                                   float& previous, float* out) noexcept
+/** Whether each of the first n cutoffs lies within the tolerance of the cached one. */
+template <typename V>
+inline bool allWithinTolerance (const float* cut, int n, float cachedCutoff) noexcept
+{
+    const V cached (cachedCutoff), tolerance (cutoffTolerance);
+    for (int i = 0; i < n; i += V::width)
+    {
+        const unsigned valid = validBits<V> (n - i);
+        if ((bitsOf (lessOrEqual (abs (V::load (cut + i) - cached), tolerance)) & valid) != valid)
+            return false;
+    }
+    return true;
+}
+
+/** Whether each of the n cutoffs moves beyond the tolerance from the one before (the first
+    from the cached one), so that every sample converts. */
+template <typename V>
+inline bool changesEverySample (const float* cut, int n, float cachedCutoff) noexcept
+{
+    const V tolerance (cutoffTolerance);
+    V before (cachedCutoff);
+    for (int i = 0; i < n; i += V::width)
+    {
+        const V now = V::load (cut + i);
+        if ((bitsOf (lessOrEqual (abs (now - shiftedIn (now, before)), tolerance)) & validBits<V> (n - i)) != 0)
+            return false;
+        before = now;
+    }
+    return true;
+}
+
+/** n copies of value from out, in whole vectors (the row has room for them). */
+template <typename V>
+inline void fillRow (float* out, int n, float value) noexcept
+{
+    for (int i = 0; i < n; i += V::width)
+        V (value).store (out + i);
+}
+
+/** [audio thread] The coefficients of n samples of one filter with the engine's pitch function
+    (cutoff read with the given stride, 0 for a constant), as n calls of the scalar coefficient
+    with its cache give them: the tangents of all samples at once, then the cache's choice of
+    which samples take theirs. A chunk whose cutoff stays within the tolerance of the cached one
+    computes no tangent, and one whose cutoff moves beyond it every sample skips the choice. */
+template <typename V>
+inline void chunkCoefficients (const float* cutoff, int stride, int n, float highest, float piOverRate,
+                               float& cachedCutoff, float& previous, float* out) noexcept
 {
     alignas (64) float cut[wideChunk], tangents[wideChunk];
-    gatherPort (cutoff, stride, cut, n);
-
-    // A cutoff that stays within the cache's tolerance of the cached one keeps the previous
-    // coefficient throughout, with no tangent to compute.
-    const __m512 tolerance = _mm512_set1_ps (0.00004f);
-    const __m512i absolute = _mm512_set1_epi32 (0x7fffffff);
-    const __m512 cached = _mm512_set1_ps (cachedCutoff);
-    bool allKept = true;
-    for (int i = 0; i < (stride == 0 ? 1 : n) && allKept; i += 16)
+    if constexpr (V::width == 16)
+        gatherPort (cutoff, stride, cut, n);
+    else
+        gatherPortSse (cutoff, stride, cut, n);
+    const int converted = stride == 0 ? 1 : n;
+    if (allWithinTolerance<V> (cut, converted, cachedCutoff))
     {
-        const auto valid = static_cast<__mmask16> (n - i >= 16 ? 0xffff : (1u << (n - i)) - 1u);
-        const __mmask16 kept =
-            _mm512_cmp_ps_mask (_mm512_castsi512_ps (_mm512_and_si512 (
-                                    _mm512_castps_si512 (_mm512_sub_ps (_mm512_load_ps (cut + i), cached)), absolute)),
-                                tolerance, _CMP_LE_OQ);
-        allKept = (kept & valid) == valid;
-    }
-    if (allKept)
-    {
-        const __m512 value = _mm512_set1_ps (previous);
-        for (int i = 0; i < n; i += 16)
-            _mm512_store_ps (out + i, value);
+        fillRow<V> (out, n, previous);
         return;
     }
-
-    const int blocks = stride == 0 ? 1 : n;
-    for (int i = 0; i < blocks; i += 16)
-    {
-        __m512 f = pitchToFrequencyLanes16 (_mm512_load_ps (cut + i));
-        const __m512 ten = _mm512_set1_ps (10.0f);
-        f = _mm512_mask_blend_ps (_mm512_cmp_ps_mask (f, ten, _CMP_LT_OS), f, ten);
-        const __m512 fMax = _mm512_set1_ps (highest);
-        f = _mm512_mask_blend_ps (_mm512_cmp_ps_mask (f, fMax, _CMP_GT_OS), f, fMax);
-        const __m512 y = _mm512_mul_ps (f, _mm512_set1_ps (piOverRate));
-        const __m512 y2 = _mm512_mul_ps (y, y);
-        const __m512 y3 = _mm512_mul_ps (y2, y);
-        const __m512 y5 = _mm512_mul_ps (y3, y2);
-        _mm512_store_ps (tangents + i,
-                         _mm512_add_ps (_mm512_add_ps (y, _mm512_mul_ps (y3, _mm512_set1_ps (0.333333343f))),
-                                        _mm512_mul_ps (y5, _mm512_set1_ps (0.13333334f))));
-    }
+    for (int i = 0; i < converted; i += V::width)
+        tangentOf (pitchToFrequency (V::load (cut + i)), V (highest), V (piOverRate)).store (tangents + i);
 
     if (stride == 0)
     {
-        // After the first sample the cached cutoff is the constant's (or was already close to it).
-        if (! (std::fabs (cut[0] - cachedCutoff) <= 0.00004f))
-        {
-            cachedCutoff = cut[0];
-            previous = tangents[0];
-        }
-        const __m512 value = _mm512_set1_ps (previous);
-        for (int i = 0; i < n; i += 16)
-            _mm512_store_ps (out + i, value);
+        cachedCutoff = cut[0];
+        previous = tangents[0];
+        fillRow<V> (out, n, previous);
         return;
     }
-
-    // A cutoff that moves by more than the cache's tolerance from sample to sample converts every
-    // sample; otherwise the cache is followed sample by sample.
-    __m512 before = _mm512_set1_ps (cachedCutoff);
-    bool everySample = true;
-    for (int i = 0; i < n && everySample; i += 16)
+    if (changesEverySample<V> (cut, n, cachedCutoff))
     {
-        const __m512 now = _mm512_load_ps (cut + i);
-        const __m512 earlier =
-            _mm512_castsi512_ps (_mm512_alignr_epi32 (_mm512_castps_si512 (now), _mm512_castps_si512 (before), 15));
-        const __mmask16 kept = _mm512_cmp_ps_mask (
-            _mm512_castsi512_ps (_mm512_and_si512 (_mm512_castps_si512 (_mm512_sub_ps (now, earlier)), absolute)),
-            tolerance, _CMP_LE_OQ);
-        const auto valid = static_cast<__mmask16> (n - i >= 16 ? 0xffff : (1u << (n - i)) - 1u);
-        everySample = (kept & valid) == 0;
-        before = now;
-    }
-    if (everySample)
-    {
-        for (int i = 0; i < n; i += 16)
-            _mm512_store_ps (out + i, _mm512_load_ps (tangents + i));
+        for (int i = 0; i < n; i += V::width)
+            V::load (tangents + i).store (out + i);
         cachedCutoff = cut[n - 1];
         previous = tangents[n - 1];
         return;
     }
     for (int i = 0; i < n; ++i)
     {
-        if (! (std::fabs (cut[i] - cachedCutoff) <= 0.00004f))
+        if (! (std::fabs (cut[i] - cachedCutoff) <= cutoffTolerance))
         {
             cachedCutoff = cut[i];
             previous = tangents[i];
-        }
-        out[i] = previous;
-    }
-}
-
-/** coefficientsWide() without AVX-512: the tangents four samples at a time, then the cache. */
-inline void coefficientsSse (const float* cutoff, int stride, int n, float highest, float piOverRate,
-                             float& cachedCutoff, float& previous, float* out) noexcept
-{
-    alignas (16) float cut[wideChunk], tangents[wideChunk];
-    gatherPortSse (cutoff, stride, cut, n);
-    const int converted = stride == 0 ? 1 : n;
-    for (int i = 0; i < converted; i += 4)
-    {
-        __m128 f = pitchToFrequencyLanes (_mm_load_ps (cut + i));
-        const __m128 ten = _mm_set1_ps (10.0f);
-        f = selectLanes (_mm_cmplt_ps (f, ten), ten, f);
-        const __m128 fMax = _mm_set1_ps (highest);
-        f = selectLanes (_mm_cmpgt_ps (f, fMax), fMax, f);
-        const __m128 y = _mm_mul_ps (f, _mm_set1_ps (piOverRate));
-        const __m128 y2 = _mm_mul_ps (y, y);
-        const __m128 y3 = _mm_mul_ps (y2, y);
-        const __m128 y5 = _mm_mul_ps (y3, y2);
-        _mm_store_ps (tangents + i,
-                      _mm_add_ps (_mm_add_ps (y, _mm_mul_ps (y3, _mm_set1_ps (0.333333343f))),
-                                  _mm_mul_ps (y5, _mm_set1_ps (0.13333334f))));
-    }
-    for (int i = 0; i < n; ++i)
-    {
-        const int k = stride == 0 ? 0 : i;
-        if (! (std::fabs (cut[k] - cachedCutoff) <= 0.00004f))
-        {
-            cachedCutoff = cut[k];
-            previous = tangents[k];
         }
         out[i] = previous;
     }
