@@ -181,6 +181,84 @@ struct StereoSatFilter::Scratch
     WideChunk chunk;
 };
 
+namespace
+{
+/** Lane lane of the lanes' state from or into a channel. */
+void toLanes (WideState& st, int lane, const ChannelState<float>& c) noexcept
+{
+    const auto k = static_cast<size_t> (lane);
+    st.hp[k] = c.hp;
+    st.lp[k] = c.lp;
+    st.bp[k] = c.bp;
+    st.gPrev[k] = c.gPrev;
+    st.s1[k] = c.s1;
+    st.s2[k] = c.s2;
+    st.z1[k] = c.z1;
+    st.z2[k] = c.z2;
+}
+
+void fromLanes (const WideState& st, int lane, ChannelState<float>& c) noexcept
+{
+    const auto k = static_cast<size_t> (lane);
+    c.hp = st.hp[k];
+    c.lp = st.lp[k];
+    c.bp = st.bp[k];
+    c.gPrev = st.gPrev[k];
+    c.s1 = st.s1[k];
+    c.s2 = st.s2[k];
+    c.z1 = st.z1[k];
+    c.z2 = st.z2[k];
+}
+} // namespace
+
+void StereoSatFilter::prepareInputs (WideChunk& chunk, WidePreparation& preparation, bool avx512, int g,
+                                     const float** port, float& previous, int n) noexcept
+{
+    const bool tangents = toFrequency == &::pitchToFrequency;
+    if (avx512)
+    {
+        // The recursion gathers the inputs and computes the tangents itself.
+        for (int k = 0; k < 4; ++k)
+        {
+            preparation.port[g][k] = port[k];
+            preparation.stride[g][k] = stride[k];
+        }
+        preparation.tangents[g] = tangents;
+        preparation.highest[g] = 0.499f * sampleRate;
+        preparation.piOverRate[g] = piOverRate;
+        preparation.cachedCutoff[g] = &cachedCutoff;
+        preparation.previous[g] = &previous;
+    }
+    else
+    {
+        gatherPortSse (port[0], stride[0], chunk.xRows[2 * g], n);
+        gatherPortSse (port[1], stride[1], chunk.xRows[2 * g + 1], n);
+        gatherPortSse (port[3], stride[3], chunk.tRows[g], n);
+        if (tangents)
+            chunkCoefficients<Lanes4> (port[2], stride[2], n, 0.499f * sampleRate, piOverRate, cachedCutoff, previous,
+                                       chunk.eRows[g]);
+    }
+    if (! tangents)
+        for (int i = 0; i < n; ++i)
+            chunk.eRows[g][i] = previous = coefficientFor (port[2][i * stride[2]], previous);
+    for (int k = 0; k < 4; ++k)
+        port[k] += stride[k] * n;
+}
+
+bool StereoSatFilter::aimOutputs (float** pair, float* spare, int n) noexcept
+{
+    if (gliding)
+    {
+        pair[0] = pair[1] = spare;
+        return true;
+    }
+    pair[0] = outLeft;
+    pair[1] = outRight;
+    outLeft += n;
+    outRight += n;
+    return false;
+}
+
 // Per chunk: each filter's inputs and coefficients as rows (vector work across samples), the
 // rows transposed to lanes, the recursion, and the outputs transposed back. The recursion is a
 // long chain of dependent steps per sample that leaves most of the processor idle: with
@@ -193,45 +271,12 @@ void StereoSatFilter::runInChunks (StereoSatFilter* const* filters, int count, i
     WideChunk& chunk = filters[0]->scratch->chunk;
     const bool avx512 = activeSimdLevel() >= SimdLevel::avx512;
 
-    // Unused lanes run on copies of the last filter's right channel.
-    const int last = count - 1;
+    // Unused lanes run on copies of the last filter's right channel, and read its rows.
     for (int lane = 0; lane < wideLanes; ++lane)
     {
-        const int g = std::min (lane / 2, last);
-        const Channel& c = lane % 2 == 0 && lane / 2 < count ? filters[g]->left : filters[g]->right;
-        const auto k = static_cast<size_t> (lane);
-        st.hp[k] = c.hp;
-        st.lp[k] = c.lp;
-        st.bp[k] = c.bp;
-        st.gPrev[k] = c.gPrev;
-        st.s1[k] = c.s1;
-        st.s2[k] = c.s2;
-        st.z1[k] = c.z1;
-        st.z2[k] = c.z2;
+        const int g = std::min (lane / 2, count - 1);
+        toLanes (st, lane, lane % 2 == 0 && lane / 2 < count ? filters[g]->left : filters[g]->right);
     }
-
-    for (int g = 0; g < count; ++g)
-    {
-        const auto pair = static_cast<__mmask16> (3u << (2 * g));
-        if (filters[g]->selected == Output::lowPass)
-            st.lowPass = static_cast<__mmask16> (st.lowPass | pair);
-        else if (filters[g]->selected == Output::highPass)
-            st.highPass = static_cast<__mmask16> (st.highPass | pair);
-    }
-    // Where a gliding filter's lanes go instead of its outputs.
-    alignas (64) float spare[wideChunk];
-
-    constexpr int most = wideLanes / 2;
-    const float* ports[most][4];
-    float previous[most];
-    for (int g = 0; g < count; ++g)
-    {
-        for (int k = 0; k < 4; ++k)
-            ports[g][k] = filters[g]->in[k];
-        previous[g] = filters[g]->left.gPrev;
-    }
-
-    // Unused lanes read the last filter's right channel.
     const float* channelRows[wideLanes];
     const float* resonanceRows[wideLanes];
     const float* coefficientRows[wideLanes];
@@ -243,102 +288,60 @@ void StereoSatFilter::runInChunks (StereoSatFilter* const* filters, int count, i
         coefficientRows[k] = chunk.eRows[std::min (lane / 2, count - 1)];
     }
 
+    constexpr int most = wideLanes / 2;
+    const float* ports[most][4];
+    float previous[most];
+    for (int g = 0; g < count; ++g)
+    {
+        auto& f = *filters[g];
+        std::copy (f.in, f.in + 4, ports[g]);
+        previous[g] = f.left.gPrev;
+        const auto pair = static_cast<__mmask16> (3u << (2 * g));
+        if (f.selected == Output::lowPass)
+            st.lowPass = static_cast<__mmask16> (st.lowPass | pair);
+        else if (f.selected == Output::highPass)
+            st.highPass = static_cast<__mmask16> (st.highPass | pair);
+    }
+
+    // Where a gliding filter's lanes go instead of its outputs.
+    alignas (64) float spare[wideChunk];
     WidePreparation preparation;
     preparation.count = count;
     for (int done = 0; done < n; done += wideChunk)
     {
         const int size = std::min (wideChunk, n - done);
-        for (int g = 0; g < count; ++g)
-        {
-            auto& f = *filters[g];
-            auto& port = ports[g];
-            const bool tangents = f.toFrequency == &::pitchToFrequency;
-            if (avx512)
-            {
-                // The recursion gathers the inputs and computes the tangents itself.
-                for (int k = 0; k < 4; ++k)
-                {
-                    preparation.port[g][k] = port[k];
-                    preparation.stride[g][k] = f.stride[k];
-                }
-                preparation.tangents[g] = tangents;
-                preparation.highest[g] = 0.499f * f.sampleRate;
-                preparation.piOverRate[g] = f.piOverRate;
-                preparation.cachedCutoff[g] = &f.cachedCutoff;
-                preparation.previous[g] = &previous[g];
-            }
-            else
-            {
-                gatherPortSse (port[0], f.stride[0], chunk.xRows[2 * g], size);
-                gatherPortSse (port[1], f.stride[1], chunk.xRows[2 * g + 1], size);
-                gatherPortSse (port[3], f.stride[3], chunk.tRows[g], size);
-                if (tangents)
-                    chunkCoefficients<Lanes4> (port[2], f.stride[2], size, 0.499f * f.sampleRate, f.piOverRate,
-                                               f.cachedCutoff, previous[g], chunk.eRows[g]);
-            }
-            if (! tangents)
-                for (int i = 0; i < size; ++i)
-                    chunk.eRows[g][i] = previous[g] = f.coefficientFor (port[2][i * f.stride[2]], previous[g]);
-            for (int k = 0; k < 4; ++k)
-                port[k] += f.stride[k] * size;
-        }
-
         float* outputs[wideLanes];
         bool anyGliding = false;
         for (int g = 0; g < count; ++g)
         {
-            auto& f = *filters[g];
-            anyGliding = anyGliding || f.gliding;
-            if (f.gliding)
-                outputs[2 * g] = outputs[2 * g + 1] = spare;
-            else
-            {
-                outputs[2 * g] = f.outLeft;
-                outputs[2 * g + 1] = f.outRight;
-                f.outLeft += size;
-                f.outRight += size;
-            }
+            filters[g]->prepareInputs (chunk, preparation, avx512, g, ports[g], previous[g], size);
+            anyGliding = filters[g]->aimOutputs (outputs + 2 * g, spare, size) || anyGliding;
         }
+
         if (avx512)
         {
             // The transposes run inside the recursion.
             recurseWide (st, chunk,
                          { channelRows, resonanceRows, coefficientRows, outputs, 2 * count, &preparation, anyGliding },
                          size);
-            for (int g = 0; g < count; ++g)
-                if (filters[g]->gliding)
-                    filters[g]->writeOutputs (&chunk.lp[0][0], &chunk.bp[0][0], &chunk.hp[0][0], 2 * g, wideLanes,
-                                              size);
-            continue;
         }
-
-        transposeRowsSse (channelRows, &chunk.x[0][0], size);
-        transposeRowsSse (resonanceRows, &chunk.t[0][0], size);
-        transposeRowsSse (coefficientRows, &chunk.e[0][0], size);
-        recurseSse (st, chunk, (count + 1) / 2, anyGliding, size);
-
+        else
+        {
+            transposeRowsSse (channelRows, &chunk.x[0][0], size);
+            transposeRowsSse (resonanceRows, &chunk.t[0][0], size);
+            transposeRowsSse (coefficientRows, &chunk.e[0][0], size);
+            recurseSse (st, chunk, (count + 1) / 2, anyGliding, size);
+            transposeToRowsSse (&chunk.chosen[0][0], outputs, 2 * count, size);
+        }
         for (int g = 0; g < count; ++g)
             if (filters[g]->gliding)
                 filters[g]->writeOutputs (&chunk.lp[0][0], &chunk.bp[0][0], &chunk.hp[0][0], 2 * g, wideLanes, size);
-        transposeToRowsSse (&chunk.chosen[0][0], outputs, 2 * count, size);
     }
 
     for (int g = 0; g < count; ++g)
     {
-        auto& f = *filters[g];
-        for (int side = 0; side < 2; ++side)
-        {
-            const auto k = static_cast<size_t> (2 * g + side);
-            auto& c = side == 0 ? f.left : f.right;
-            c.hp = st.hp[k];
-            c.lp = st.lp[k];
-            c.bp = st.bp[k];
-            c.gPrev = st.gPrev[k];
-            c.s1 = st.s1[k];
-            c.s2 = st.s2[k];
-            c.z1 = st.z1[k];
-            c.z2 = st.z2[k];
-        }
+        fromLanes (st, 2 * g, filters[g]->left);
+        fromLanes (st, 2 * g + 1, filters[g]->right);
     }
 }
 #else

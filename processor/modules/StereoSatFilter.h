@@ -6,6 +6,12 @@
 
 #include <memory>
 
+namespace satfilter
+{
+struct WideChunk;
+struct WidePreparation;
+} // namespace satfilter
+
 /**
     A voice's stereo filter: a two-integrator state-variable filter in trapezoidal form whose
     resonance path is solved in closed form per sample (one root of a quadratic), which keeps
@@ -61,6 +67,16 @@ private:
     static void runTogether (StereoSatFilter* const* filters, int n) noexcept;
     /** processBatch() on x86-64: chunks of up to 128 samples, the channels in 16 lanes. */
     static void runInChunks (StereoSatFilter* const* filters, int count, int n) noexcept;
+    /** [audio thread] This filter's part (g) of the next chunk of n samples, its ports read from
+        port (advanced past the chunk): with AVX-512 described in preparation for the recursion
+        to gather, otherwise gathered into the chunk's rows with their coefficients; previous is
+        the coefficient of the sample before. */
+    void prepareInputs (satfilter::WideChunk& chunk, satfilter::WidePreparation& preparation, bool avx512, int g,
+                        const float** port, float& previous, int n) noexcept;
+    /** [audio thread] Where the chunk's chosen outputs of this filter's two channels go: its
+        output buffers (advanced by n), or spare while it glides (true), as writeOutputs() then
+        writes them. */
+    bool aimOutputs (float** pair, float* spare, int n) noexcept;
     /** [audio thread] Writes n outputs from lanes lane and lane + 1 of arrays of laneStride floats
         per sample, through any glide; advances the output cursors. */
     void writeOutputs (const float* lp, const float* bp, const float* hp, int lane, int laneStride, int n) noexcept;
