@@ -6,7 +6,8 @@
 namespace satfilter
 {
 /** One chunk of the sixteen lanes' recursion on a processor with AVX-512, its inputs prepared
-    and its chosen outputs written beside it. */
+    and its chosen outputs written beside it. The preparation is scheduled for at most six
+    filters, as many as a batch runs together. */
 void recurseWide (WideState& s, WideChunk& c, const WideRows& rows, int n) noexcept;
 
 /** The same recursion in vectors four-lane vectors (1 to 4), its inputs already transposed
