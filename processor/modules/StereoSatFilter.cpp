@@ -181,36 +181,6 @@ struct StereoSatFilter::Scratch
     WideChunk chunk;
 };
 
-namespace
-{
-/** Lane lane of the lanes' state from or into a channel. */
-void toLanes (WideState& st, int lane, const ChannelState<float>& c) noexcept
-{
-    const auto k = static_cast<size_t> (lane);
-    st.hp[k] = c.hp;
-    st.lp[k] = c.lp;
-    st.bp[k] = c.bp;
-    st.gPrev[k] = c.gPrev;
-    st.s1[k] = c.s1;
-    st.s2[k] = c.s2;
-    st.z1[k] = c.z1;
-    st.z2[k] = c.z2;
-}
-
-void fromLanes (const WideState& st, int lane, ChannelState<float>& c) noexcept
-{
-    const auto k = static_cast<size_t> (lane);
-    c.hp = st.hp[k];
-    c.lp = st.lp[k];
-    c.bp = st.bp[k];
-    c.gPrev = st.gPrev[k];
-    c.s1 = st.s1[k];
-    c.s2 = st.s2[k];
-    c.z1 = st.z1[k];
-    c.z2 = st.z2[k];
-}
-} // namespace
-
 void StereoSatFilter::prepareInputs (WideChunk& chunk, WidePreparation& preparation, bool avx512, int g,
                                      const float** port, float& previous, int n) noexcept
 {

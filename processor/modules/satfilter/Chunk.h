@@ -1,6 +1,9 @@
 #pragma once
 
 #include "processor/modules/FastRoot.h"
+#include "processor/modules/satfilter/RecursionStep.h"
+
+#include <cstddef>
 
 #if defined(__GNUC__) && defined(__x86_64__)
 namespace satfilter
@@ -22,6 +25,33 @@ struct WideState
     alignas (64) float z1[wideLanes];
     alignas (64) float z2[wideLanes];
 };
+
+/** Lane lane of the lanes' state from or into a channel. */
+inline void toLanes (WideState& st, int lane, const ChannelState<float>& c) noexcept
+{
+    const auto k = static_cast<size_t> (lane);
+    st.hp[k] = c.hp;
+    st.lp[k] = c.lp;
+    st.bp[k] = c.bp;
+    st.gPrev[k] = c.gPrev;
+    st.s1[k] = c.s1;
+    st.s2[k] = c.s2;
+    st.z1[k] = c.z1;
+    st.z2[k] = c.z2;
+}
+
+inline void fromLanes (const WideState& st, int lane, ChannelState<float>& c) noexcept
+{
+    const auto k = static_cast<size_t> (lane);
+    c.hp = st.hp[k];
+    c.lp = st.lp[k];
+    c.bp = st.bp[k];
+    c.gPrev = st.gPrev[k];
+    c.s1 = st.s1[k];
+    c.s2 = st.s2[k];
+    c.z1 = st.z1[k];
+    c.z2 = st.z2[k];
+}
 
 /** One chunk's inputs as gathered, channel by channel (x) or filter by filter (t, e); the same
     sample by sample for the recursion; and its outputs, sample by sample. */

@@ -39,56 +39,67 @@ inline V tangentOf (V frequency, V highest, V piOverRate) noexcept
 #if defined(__GNUC__) && defined(__x86_64__)
 namespace satfilter
 {
-/** pitchToFrequency() of four values, lane for lane the same floats. */
-inline Lanes4 pitchToFrequency (Lanes4 lanes) noexcept
+/** The integer n that pitchToFrequency() finds in the mantissa of its rounded value, and the
+    float of n, and p times 2^n through the exponent field: the integer steps of its vector
+    forms. */
+struct Integers4
 {
-    const __m128 a = _mm_sub_ps (_mm_mul_ps (lanes.v, _mm_set1_ps (5.3333335f)), _mm_set1_ps (0.41666666f));
-    const __m128 rounded = _mm_add_ps (_mm_sub_ps (a, _mm_set1_ps (0.5f)), _mm_set1_ps (12582912.0f));
-    const __m128i n = _mm_sub_epi32 (_mm_and_si128 (_mm_castps_si128 (rounded), _mm_set1_epi32 (0x7fffff)),
-                                     _mm_set1_epi32 (0x400000));
-    const __m128 f = _mm_sub_ps (a, _mm_cvtepi32_ps (n));
-    const __m128 p = _mm_add_ps (
-        _mm_set1_ps (1.0f),
-        _mm_mul_ps (
-            f,
-            _mm_add_ps (
-                _mm_set1_ps (0.69606566f),
-                _mm_mul_ps (f, _mm_add_ps (_mm_set1_ps (0.22449434f), _mm_mul_ps (f, _mm_set1_ps (0.079440236f)))))));
-    const __m128i scaled = _mm_add_epi32 (_mm_castps_si128 (p), _mm_slli_epi32 (n, 23));
-    return _mm_mul_ps (_mm_set1_ps (440.0f), _mm_castsi128_ps (scaled));
+    __m128i v;
+};
+struct Integers16
+{
+    __m512i v;
+};
+
+inline Integers4 mantissaInteger (Lanes4 rounded) noexcept
+{
+    return { _mm_sub_epi32 (_mm_and_si128 (_mm_castps_si128 (rounded.v), _mm_set1_epi32 (0x7fffff)),
+                            _mm_set1_epi32 (0x400000)) };
+}
+inline Lanes4 toFloat (Integers4 n) noexcept { return _mm_cvtepi32_ps (n.v); }
+inline Lanes4 timesPowerOfTwo (Lanes4 p, Integers4 n) noexcept
+{
+    return _mm_castsi128_ps (_mm_add_epi32 (_mm_castps_si128 (p.v), _mm_slli_epi32 (n.v, 23)));
 }
 
-/** pitchToFrequency() of sixteen values, lane for lane the same floats. */
-PELLIN_LANES16 Lanes16 pitchToFrequency (Lanes16 lanes) noexcept
+PELLIN_LANES16 Integers16 mantissaInteger (Lanes16 rounded) noexcept
 {
-    const __m512 a = _mm512_sub_ps (_mm512_mul_ps (lanes.v, _mm512_set1_ps (5.3333335f)), _mm512_set1_ps (0.41666666f));
-    const __m512 rounded = _mm512_add_ps (_mm512_sub_ps (a, _mm512_set1_ps (0.5f)), _mm512_set1_ps (12582912.0f));
-    const __m512i n = _mm512_sub_epi32 (_mm512_and_si512 (_mm512_castps_si512 (rounded), _mm512_set1_epi32 (0x7fffff)),
-                                        _mm512_set1_epi32 (0x400000));
-    const __m512 f = _mm512_sub_ps (a, _mm512_cvtepi32_ps (n));
-    const __m512 p = _mm512_add_ps (
-        _mm512_set1_ps (1.0f),
-        _mm512_mul_ps (
-            f,
-            _mm512_add_ps (_mm512_set1_ps (0.69606566f),
-                           _mm512_mul_ps (f,
-                                          _mm512_add_ps (_mm512_set1_ps (0.22449434f),
-                                                         _mm512_mul_ps (f, _mm512_set1_ps (0.079440236f)))))));
-    const __m512i scaled = _mm512_add_epi32 (_mm512_castps_si512 (p), _mm512_slli_epi32 (n, 23));
-    return _mm512_mul_ps (_mm512_set1_ps (440.0f), _mm512_castsi512_ps (scaled));
+    return { _mm512_sub_epi32 (_mm512_and_si512 (_mm512_castps_si512 (rounded.v), _mm512_set1_epi32 (0x7fffff)),
+                               _mm512_set1_epi32 (0x400000)) };
+}
+PELLIN_LANES16 Lanes16 toFloat (Integers16 n) noexcept { return _mm512_cvtepi32_ps (n.v); }
+PELLIN_LANES16 Lanes16 timesPowerOfTwo (Lanes16 p, Integers16 n) noexcept
+{
+    return _mm512_castsi512_ps (_mm512_add_epi32 (_mm512_castps_si512 (p.v), _mm512_slli_epi32 (n.v, 23)));
+}
+
+/** pitchToFrequency() in lanes, lane for lane the same floats: the same operations in the
+    same order, 2^(a - 0.5) rounded to an integer power and a cubic for the rest. */
+template <typename V>
+inline V pitchToFrequency (V x) noexcept
+{
+    const V a = x * V (5.3333335f) - V (0.41666666f);
+    const V rounded = (a - V (0.5f)) + V (12582912.0f);
+    const auto n = mantissaInteger (rounded);
+    const V f = a - toFloat (n);
+    const V p = V (1.0f) + f * (V (0.69606566f) + f * (V (0.22449434f) + f * V (0.079440236f)));
+    return V (440.0f) * timesPowerOfTwo (p, n);
+}
+
+/** The lanes of now that lie within the tolerance of reference, as bits. */
+template <typename V>
+inline unsigned keptBits (V now, V reference) noexcept
+{
+    return bitsOf (lessOrEqual (abs (now - reference), V (cutoffTolerance)));
 }
 
 /** Whether each of the first n cutoffs lies within the tolerance of the cached one. */
 template <typename V>
 inline bool allWithinTolerance (const float* cut, int n, float cachedCutoff) noexcept
 {
-    const V cached (cachedCutoff), tolerance (cutoffTolerance);
     for (int i = 0; i < n; i += V::width)
-    {
-        const unsigned valid = validBits<V> (n - i);
-        if ((bitsOf (lessOrEqual (abs (V::load (cut + i) - cached), tolerance)) & valid) != valid)
+        if ((keptBits (V::load (cut + i), V (cachedCutoff)) | ~validBits<V> (n - i)) != ~0u)
             return false;
-    }
     return true;
 }
 
@@ -97,12 +108,11 @@ inline bool allWithinTolerance (const float* cut, int n, float cachedCutoff) noe
 template <typename V>
 inline bool changesEverySample (const float* cut, int n, float cachedCutoff) noexcept
 {
-    const V tolerance (cutoffTolerance);
     V before (cachedCutoff);
     for (int i = 0; i < n; i += V::width)
     {
         const V now = V::load (cut + i);
-        if ((bitsOf (lessOrEqual (abs (now - shiftedIn (now, before)), tolerance)) & validBits<V> (n - i)) != 0)
+        if ((keptBits (now, shiftedIn (now, before)) & validBits<V> (n - i)) != 0)
             return false;
         before = now;
     }
