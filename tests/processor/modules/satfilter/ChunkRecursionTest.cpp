@@ -13,10 +13,6 @@ using namespace satfilter_testing;
 
 namespace
 {
-constexpr float rate = 44100.0f;
-constexpr float highest = 0.499f * rate;
-constexpr float piOverRate = 3.14159265f / rate;
-constexpr float untouched = -12345.0f;
 constexpr int most = 6;
 
 float wave (int k, int i, float speed)
@@ -123,8 +119,8 @@ void runScalar (const Ports& p, const Start& start, int count, int n, Outputs& o
             const int k = 2 * g + side;
             const auto lane = static_cast<size_t> (k);
             auto& s = out.state;
-            ChannelState<float> c { s.hp[lane], s.lp[lane], s.bp[lane], s.gPrev[lane],
-                                    s.s1[lane], s.s2[lane], s.z1[lane], s.z2[lane] };
+            ChannelState<float> c;
+            fromLanes (s, k, c);
             for (int i = 0; i < n; ++i)
             {
                 const float t = p.in[g][3][static_cast<size_t> (i * p.stride[g][3])];
@@ -136,14 +132,7 @@ void runScalar (const Ports& p, const Start& start, int count, int n, Outputs& o
                 out.all[1][at][lane] = c.bp;
                 out.all[2][at][lane] = c.hp;
             }
-            s.hp[lane] = c.hp;
-            s.lp[lane] = c.lp;
-            s.bp[lane] = c.bp;
-            s.gPrev[lane] = c.gPrev;
-            s.s1[lane] = c.s1;
-            s.s2[lane] = c.s2;
-            s.z1[lane] = c.z1;
-            s.z2[lane] = c.z2;
+            toLanes (s, k, c);
         }
     }
 }

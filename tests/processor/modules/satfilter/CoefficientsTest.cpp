@@ -12,9 +12,6 @@ using namespace satfilter_testing;
 
 namespace
 {
-constexpr float rate = 44100.0f;
-constexpr float highest = 0.499f * rate;
-constexpr float piOverRate = 3.14159265f / rate;
 constexpr float infinity = std::numeric_limits<float>::infinity();
 const float notANumber = std::numeric_limits<float>::quiet_NaN();
 

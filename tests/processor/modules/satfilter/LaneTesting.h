@@ -30,6 +30,13 @@ protected:
     ScopedSimdLevel level { GetParam() };
 };
 
+/** The rate the kernels' cases assume, its coefficient clamp and the tangent's factor. */
+constexpr float rate = 44100.0f;
+constexpr float highest = 0.499f * rate;
+constexpr float piOverRate = 3.14159265f / rate;
+/** What a buffer holds where a kernel must not write. */
+constexpr float untouched = -12345.0f;
+
 inline std::string levelName (const testing::TestParamInfo<SimdLevel>& info) { return simdLevelName (info.param); }
 
 /** Equal to the bit: a NaN equals the same NaN, and 0 differs from -0. */

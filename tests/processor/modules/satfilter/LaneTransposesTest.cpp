@@ -8,7 +8,6 @@ using namespace satfilter_testing;
 
 namespace
 {
-constexpr float untouched = -12345.0f;
 
 /** Rows of a chunk, each value naming its row and sample, and lanes with room for a chunk. */
 struct Buffers

@@ -3,6 +3,7 @@
 #include "processor/modules/satfilter/Chunk.h"
 #include "processor/modules/satfilter/Coefficients.h"
 #include "tests/processor/modules/satfilter/LaneTesting.h"
+#include "tests/processor/modules/satfilter/PlainSolve.h"
 
 #include <cmath>
 #include <cstdint>
@@ -14,7 +15,6 @@ using namespace satfilter_testing;
 
 namespace
 {
-constexpr float rate = 44100.0f;
 constexpr int lanes = 16;
 constexpr int steps = 300;
 
@@ -114,12 +114,6 @@ struct LaneResult
     WideState state;
 };
 
-ChannelState<float> channelOf (const WideState& s, int k)
-{
-    const auto i = static_cast<size_t> (k);
-    return { s.hp[i], s.lp[i], s.bp[i], s.gPrev[i], s.s1[i], s.s2[i], s.z1[i], s.z2[i] };
-}
-
 /** The reference: each lane on its own in floats. */
 void runScalar (const LaneInputs& in, LaneResult& r)
 {
@@ -127,7 +121,8 @@ void runScalar (const LaneInputs& in, LaneResult& r)
     for (int k = 0; k < lanes; ++k)
     {
         const auto lane = static_cast<size_t> (k);
-        auto c = channelOf (in.start, k);
+        ChannelState<float> c;
+        fromLanes (in.start, k, c);
         for (size_t i = 0; i < steps; ++i)
         {
             channelStep (c, sharedTerms (c.gPrev, in.t[i][lane]), in.x[i][lane], in.t[i][lane], in.e[i][lane]);
@@ -135,14 +130,7 @@ void runScalar (const LaneInputs& in, LaneResult& r)
             r.out[i][1][lane] = c.bp;
             r.out[i][2][lane] = c.hp;
         }
-        r.state.hp[lane] = c.hp;
-        r.state.lp[lane] = c.lp;
-        r.state.bp[lane] = c.bp;
-        r.state.gPrev[lane] = c.gPrev;
-        r.state.s1[lane] = c.s1;
-        r.state.s2[lane] = c.s2;
-        r.state.z1[lane] = c.z1;
-        r.state.z2[lane] = c.z2;
+        toLanes (r.state, k, c);
     }
 }
 
@@ -184,40 +172,13 @@ __attribute__ ((target ("avx512f"), flatten)) void runLanes16 (const LaneInputs&
 
 void expectSameState (const WideState& a, const WideState& b, int k)
 {
-    const auto ca = channelOf (a, k), cb = channelOf (b, k);
+    ChannelState<float> ca, cb;
+    fromLanes (a, k, ca);
+    fromLanes (b, k, cb);
     const float fa[] { ca.hp, ca.lp, ca.bp, ca.gPrev, ca.s1, ca.s2, ca.z1, ca.z2 };
     const float fb[] { cb.hp, cb.lp, cb.bp, cb.gPrev, cb.s1, cb.s2, cb.z1, cb.z2 };
     for (size_t f = 0; f < 8; ++f)
         EXPECT_TRUE (sameBits (fa[f], fb[f])) << "state field " << f << ": " << fa[f] << " against " << fb[f];
-}
-
-/** The step as one line of the solve after another, m a factor of +-1: what channelStep()
-    rewrites for a short chain, and must give to the bit. */
-void plainStep (ChannelState<float>& c, float x, float t, float e)
-{
-    const float a = c.gPrev;
-    const float h = 1.0f / (1.0f + a * a);
-    const float l = h * (c.s1 + a * (x - c.s2));
-    const float m = l > 0.0f ? 1.0f : -1.0f;
-    const float o = -2.0f * a * h;
-    const float u = 1.0f - t;
-    const float v = 1.84089005f - 2.0f * t;
-    const float w = o * m * u - m - l * (o * v - 1.0f);
-    const float A = o * (o * v - 2.0f);
-    const float C = l * (l * v - 2.0f * m * u);
-    const float q = w * w - A * C;
-    const float r = q > 1.0e-30f ? m * fastRoot (q) : 0.0f;
-    const float d = m * w > 0.0f ? (r + w) / A : C / (w - r);
-    c.hp = h * ((x - c.s2) - a * c.s1 - 2.0f * d);
-    const float z1New = c.z1 + e * c.hp;
-    c.bp = d + t * (c.z1 + z1New);
-    const float z2New = c.z2 + e * (c.z1 + z1New);
-    c.lp = c.z2 + z2New;
-    c.z1 = z1New + 1.0e-8f;
-    c.z2 = z2New + 1.0e-8f;
-    c.s1 = 2.0f * c.z1;
-    c.s2 = 2.0f * c.z2;
-    c.gPrev = e;
 }
 
 class RecursionStepTest : public EveryLevel
@@ -259,7 +220,8 @@ TEST_P (RecursionStepTest, EveryLaneGivesTheScalarStepsFloats)
 TEST (RecursionStepReferenceTest, GivesThePlainSolvesFloats)
 {
     // The reference's rewrites (both signs of m side by side, sign flips for products with m)
-    // are exact: every case gives what the solve written line by line gives.
+    // are exact: every case, the edges included, gives what the solve written line by line
+    // gives.
     for (const auto& c : laneCases)
         for (int k = 0; k < 4; ++k)
         {
@@ -267,12 +229,12 @@ TEST (RecursionStepReferenceTest, GivesThePlainSolvesFloats)
             ChannelState<float> step {
                 0.0f, 0.0f, 0.0f, c.e (k, 0), 2.0f * c.start, -c.start, c.start, -0.5f * c.start
             };
-            auto plain = step;
+            PlainChannel plain { &fastRoot, 0.0f, 0.0f, 0.0f, step.gPrev, step.s1, step.s2, step.z1, step.z2 };
             for (int i = 0; i < steps; ++i)
             {
                 const float x = c.x (k, i), t = c.t (k, i), e = c.e (k, i);
                 channelStep (step, sharedTerms (step.gPrev, t), x, t, e);
-                plainStep (plain, x, t, e);
+                plain.tick (x, t, e);
                 ASSERT_TRUE (sameBits (step.lp, plain.lp) && sameBits (step.bp, plain.bp) &&
                              sameBits (step.hp, plain.hp) && sameBits (step.z1, plain.z1) &&
                              sameBits (step.z2, plain.z2))
