@@ -181,11 +181,11 @@ struct StereoSatFilter::Scratch
     WideChunk chunk;
 };
 
-void StereoSatFilter::prepareInputs (WideChunk& chunk, WidePreparation& preparation, bool avx512, int g,
+void StereoSatFilter::prepareInputs (WideChunk& chunk, WidePreparation& preparation, SimdLevel level, int g,
                                      const float** port, float& previous, int n) noexcept
 {
     const bool tangents = toFrequency == &::pitchToFrequency;
-    if (avx512)
+    if (level >= SimdLevel::avx512)
     {
         // The recursion gathers the inputs and computes the tangents itself.
         for (int k = 0; k < 4; ++k)
@@ -204,8 +204,11 @@ void StereoSatFilter::prepareInputs (WideChunk& chunk, WidePreparation& preparat
         gatherPortSse (port[0], stride[0], chunk.xRows[2 * g], n);
         gatherPortSse (port[1], stride[1], chunk.xRows[2 * g + 1], n);
         gatherPortSse (port[3], stride[3], chunk.tRows[g], n);
-        if (tangents)
-            chunkCoefficients<Lanes4> (port[2], stride[2], n, 0.499f * sampleRate, piOverRate, cachedCutoff, previous,
+        const float highest = 0.499f * sampleRate;
+        if (tangents && level >= SimdLevel::avx2)
+            chunkCoefficientsAvx2 (port[2], stride[2], n, highest, piOverRate, cachedCutoff, previous, chunk.eRows[g]);
+        else if (tangents)
+            chunkCoefficients<Lanes4> (port[2], stride[2], n, highest, piOverRate, cachedCutoff, previous,
                                        chunk.eRows[g]);
     }
     if (! tangents)
@@ -239,7 +242,7 @@ void StereoSatFilter::runInChunks (StereoSatFilter* const* filters, int count, i
 {
     WideState st;
     WideChunk& chunk = filters[0]->scratch->chunk;
-    const bool avx512 = activeSimdLevel() >= SimdLevel::avx512;
+    const SimdLevel level = activeSimdLevel();
 
     // Unused lanes run on copies of the last filter's right channel, and read its rows.
     for (int lane = 0; lane < wideLanes; ++lane)
@@ -284,11 +287,11 @@ void StereoSatFilter::runInChunks (StereoSatFilter* const* filters, int count, i
         bool anyGliding = false;
         for (int g = 0; g < count; ++g)
         {
-            filters[g]->prepareInputs (chunk, preparation, avx512, g, ports[g], previous[g], size);
+            filters[g]->prepareInputs (chunk, preparation, level, g, ports[g], previous[g], size);
             anyGliding = filters[g]->aimOutputs (outputs + 2 * g, spare, size) || anyGliding;
         }
 
-        if (avx512)
+        if (level >= SimdLevel::avx512)
         {
             // The transposes run inside the recursion.
             recurseWide (st, chunk,
@@ -300,7 +303,10 @@ void StereoSatFilter::runInChunks (StereoSatFilter* const* filters, int count, i
             transposeRowsSse (channelRows, &chunk.x[0][0], size);
             transposeRowsSse (resonanceRows, &chunk.t[0][0], size);
             transposeRowsSse (coefficientRows, &chunk.e[0][0], size);
-            recurseSse (st, chunk, (count + 1) / 2, anyGliding, size);
+            if (level >= SimdLevel::avx2)
+                recurseAvx2 (st, chunk, (count + 3) / 4, anyGliding, size);
+            else
+                recurseSse (st, chunk, (count + 1) / 2, anyGliding, size);
             transposeToRowsSse (&chunk.chosen[0][0], outputs, 2 * count, size);
         }
         for (int g = 0; g < count; ++g)

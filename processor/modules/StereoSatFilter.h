@@ -2,6 +2,7 @@
 
 #include "engine/graph/Module.h"
 #include "engine/graph/Pitch.h"
+#include "engine/simd/SimdLevel.h"
 #include "processor/modules/satfilter/RecursionStep.h"
 
 #include <memory>
@@ -39,8 +40,8 @@ public:
         the lanes of vectors; each filter's output is what its own process (n) gives, to the bit.
         Inputs, coefficients and outputs are handled a block of samples at a time beside a
         recursion that would otherwise leave the processor idle (see runInChunks()). By the
-        active SIMD level: each filter on its own (scalar), four lanes to a vector (SSE2, AVX2)
-        or sixteen (AVX-512); every way gives the same output to the bit. */
+        active SIMD level: each filter on its own (scalar), four lanes to a vector (SSE2), eight
+        (AVX2) or sixteen (AVX-512); every way gives the same output to the bit. */
     void processBatch (Module* const* modules, int count, int n) noexcept override;
     /** [not audio thread] Clears the filter for the new rate. */
     void setSampleRate (float rate) override;
@@ -71,7 +72,7 @@ private:
         port (advanced past the chunk): with AVX-512 described in preparation for the recursion
         to gather, otherwise gathered into the chunk's rows with their coefficients; previous is
         the coefficient of the sample before. */
-    void prepareInputs (satfilter::WideChunk& chunk, satfilter::WidePreparation& preparation, bool avx512, int g,
+    void prepareInputs (satfilter::WideChunk& chunk, satfilter::WidePreparation& preparation, SimdLevel level, int g,
                         const float** port, float& previous, int n) noexcept;
     /** [audio thread] Where the chunk's chosen outputs of this filter's two channels go: its
         output buffers (advanced by n), or spare while it glides (true), as writeOutputs() then

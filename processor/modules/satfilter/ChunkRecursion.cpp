@@ -184,6 +184,24 @@ void recurseSse (WideState& s, WideChunk& c, int vectors, bool everyOutput, int 
         recurseLanes<Lanes4, 4> (s, c, everyOutput, n, none);
 }
 
+__attribute__ ((target ("avx2"), flatten)) void recurseAvx2 (WideState& s, WideChunk& c, int vectors, bool everyOutput,
+                                                             int n) noexcept
+{
+    NoShadow none;
+    if (vectors <= 1)
+        recurseLanes<Lanes8, 1> (s, c, everyOutput, n, none);
+    else
+        recurseLanes<Lanes8, 2> (s, c, everyOutput, n, none);
+}
+
+__attribute__ ((target ("avx2"), flatten)) void chunkCoefficientsAvx2 (const float* cutoff, int stride, int n,
+                                                                       float highest, float piOverRate,
+                                                                       float& cachedCutoff, float& previous,
+                                                                       float* out) noexcept
+{
+    chunkCoefficients<Lanes8> (cutoff, stride, n, highest, piOverRate, cachedCutoff, previous, out);
+}
+
 void rootsOutsideTable (const float* q, float* roots, unsigned lanes, unsigned negative, int width) noexcept
 {
     for (int lane = 0; lane < width; ++lane)

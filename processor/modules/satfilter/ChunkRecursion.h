@@ -14,5 +14,8 @@ void recurseWide (WideState& s, WideChunk& c, const WideRows& rows, int n) noexc
     into c; the chosen outputs go to c.chosen, and all three to c.lp, c.bp and c.hp when
     everyOutput. */
 void recurseSse (WideState& s, WideChunk& c, int vectors, bool everyOutput, int n) noexcept;
+
+/** recurseSse() in vectors eight-lane vectors (1 or 2), for processors with AVX2. */
+void recurseAvx2 (WideState& s, WideChunk& c, int vectors, bool everyOutput, int n) noexcept;
 } // namespace satfilter
 #endif

@@ -46,6 +46,10 @@ struct Integers4
 {
     __m128i v;
 };
+struct Integers8
+{
+    __m256i v;
+};
 struct Integers16
 {
     __m512i v;
@@ -60,6 +64,17 @@ inline Lanes4 toFloat (Integers4 n) noexcept { return _mm_cvtepi32_ps (n.v); }
 inline Lanes4 timesPowerOfTwo (Lanes4 p, Integers4 n) noexcept
 {
     return _mm_castsi128_ps (_mm_add_epi32 (_mm_castps_si128 (p.v), _mm_slli_epi32 (n.v, 23)));
+}
+
+PELLIN_LANES8 Integers8 mantissaInteger (Lanes8 rounded) noexcept
+{
+    return { _mm256_sub_epi32 (_mm256_and_si256 (_mm256_castps_si256 (rounded.v), _mm256_set1_epi32 (0x7fffff)),
+                               _mm256_set1_epi32 (0x400000)) };
+}
+PELLIN_LANES8 Lanes8 toFloat (Integers8 n) noexcept { return _mm256_cvtepi32_ps (n.v); }
+PELLIN_LANES8 Lanes8 timesPowerOfTwo (Lanes8 p, Integers8 n) noexcept
+{
+    return _mm256_castsi256_ps (_mm256_add_epi32 (_mm256_castps_si256 (p.v), _mm256_slli_epi32 (n.v, 23)));
 }
 
 PELLIN_LANES16 Integers16 mantissaInteger (Lanes16 rounded) noexcept
@@ -175,5 +190,8 @@ inline void chunkCoefficients (const float* cutoff, int stride, int n, float hig
         out[i] = previous;
     }
 }
+/** [audio thread] chunkCoefficients() in eight lanes, for processors with AVX2. */
+void chunkCoefficientsAvx2 (const float* cutoff, int stride, int n, float highest, float piOverRate,
+                            float& cachedCutoff, float& previous, float* out) noexcept;
 } // namespace satfilter
 #endif

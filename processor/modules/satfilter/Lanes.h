@@ -4,15 +4,17 @@
 
 /**
     The value types the voice filter's kernels are written for: float, the reference, and on
-    x86-64 Lanes4 (SSE2) and Lanes16 (AVX-512), each a vector of floats with the same operators.
+    x86-64 Lanes4 (SSE2), Lanes8 (AVX2) and Lanes16 (AVX-512), each a vector of floats with the
+    same operators.
     A kernel written once over the value type gives the same floats in every lane as the scalar
     form: +, -, * and / are single IEEE operations packed or not, -x only flips the sign, a
     comparison is the same ordered (or unordered) test, and select() chooses without arithmetic.
     -ffp-contract=off keeps the compiler from fusing a product into a sum in one form and not
     in another.
 
-    The AVX-512 forms carry the avx512f target; a kernel over Lanes16 is instantiated only from
-    a function with that target, which inlines it whole (see recurseWide()).
+    The AVX2 and AVX-512 forms carry the avx2 or avx512f target; a kernel over Lanes8 or Lanes16
+    is instantiated only from a function with that target, which inlines it whole (flatten; see
+    recurseWide()).
 */
 namespace satfilter
 {
@@ -83,6 +85,57 @@ inline Lanes4 shiftedIn (Lanes4 now, Lanes4 before) noexcept
 {
     const __m128 edge = _mm_shuffle_ps (before.v, now.v, _MM_SHUFFLE (0, 0, 3, 3)); // b3 b3 n0 n0
     return _mm_shuffle_ps (edge, now.v, _MM_SHUFFLE (2, 1, 2, 0));                  // b3 n0 n1 n2
+}
+
+/** Eight floats in an AVX register; usable only where the processor has AVX2. */
+struct Lanes8
+{
+    static constexpr int width = 8;
+    __m256 v;
+
+    Lanes8() noexcept = default;
+    __attribute__ ((target ("avx2"))) Lanes8 (__m256 value) noexcept : v (value) {}
+    __attribute__ ((target ("avx2"))) explicit Lanes8 (float value) noexcept : v (_mm256_set1_ps (value)) {}
+
+    __attribute__ ((target ("avx2"))) static Lanes8 load (const float* p) noexcept { return _mm256_load_ps (p); }
+    __attribute__ ((target ("avx2"))) void store (float* p) const noexcept { _mm256_store_ps (p, v); }
+};
+
+# define PELLIN_LANES8 __attribute__ ((target ("avx2"))) inline
+
+/** Lanes of Lanes8 where a comparison held: all bits set, or none. */
+struct Mask8
+{
+    __m256 m;
+
+    PELLIN_LANES8 static Mask8 fromBits (unsigned bits, int first) noexcept
+    {
+        const __m256i lane = _mm256_setr_epi32 (1, 2, 4, 8, 16, 32, 64, 128);
+        const __m256i mine = _mm256_and_si256 (_mm256_set1_epi32 (static_cast<int> ((bits >> first) & 0xffu)), lane);
+        return { _mm256_castsi256_ps (_mm256_cmpeq_epi32 (mine, lane)) };
+    }
+};
+
+PELLIN_LANES8 Lanes8 operator+ (Lanes8 a, Lanes8 b) noexcept { return _mm256_add_ps (a.v, b.v); }
+PELLIN_LANES8 Lanes8 operator- (Lanes8 a, Lanes8 b) noexcept { return _mm256_sub_ps (a.v, b.v); }
+PELLIN_LANES8 Lanes8 operator* (Lanes8 a, Lanes8 b) noexcept { return _mm256_mul_ps (a.v, b.v); }
+PELLIN_LANES8 Lanes8 operator/ (Lanes8 a, Lanes8 b) noexcept { return _mm256_div_ps (a.v, b.v); }
+PELLIN_LANES8 Mask8 greater (Lanes8 a, Lanes8 b) noexcept { return { _mm256_cmp_ps (a.v, b.v, _CMP_GT_OQ) }; }
+PELLIN_LANES8 Mask8 less (Lanes8 a, Lanes8 b) noexcept { return { _mm256_cmp_ps (a.v, b.v, _CMP_LT_OS) }; }
+PELLIN_LANES8 Mask8 notGreater (Lanes8 a, Lanes8 b) noexcept { return { _mm256_cmp_ps (a.v, b.v, _CMP_NGT_UQ) }; }
+PELLIN_LANES8 Mask8 lessOrEqual (Lanes8 a, Lanes8 b) noexcept { return { _mm256_cmp_ps (a.v, b.v, _CMP_LE_OQ) }; }
+PELLIN_LANES8 Lanes8 select (Mask8 mask, Lanes8 a, Lanes8 b) noexcept { return _mm256_blendv_ps (b.v, a.v, mask.m); }
+PELLIN_LANES8 Lanes8 negatedWhere (Mask8 mask, Lanes8 value) noexcept
+{
+    return _mm256_xor_ps (value.v, _mm256_and_ps (mask.m, _mm256_set1_ps (-0.0f)));
+}
+PELLIN_LANES8 Lanes8 operator- (Lanes8 a) noexcept { return _mm256_xor_ps (a.v, _mm256_set1_ps (-0.0f)); }
+PELLIN_LANES8 Lanes8 abs (Lanes8 a) noexcept { return _mm256_andnot_ps (_mm256_set1_ps (-0.0f), a.v); }
+PELLIN_LANES8 unsigned bitsOf (Mask8 mask) noexcept { return static_cast<unsigned> (_mm256_movemask_ps (mask.m)); }
+PELLIN_LANES8 Lanes8 shiftedIn (Lanes8 now, Lanes8 before) noexcept
+{
+    const __m256i up = _mm256_setr_epi32 (7, 0, 1, 2, 3, 4, 5, 6);
+    return _mm256_blend_ps (_mm256_permutevar8x32_ps (now.v, up), _mm256_permutevar8x32_ps (before.v, up), 1);
 }
 
 /** Sixteen floats in an AVX-512 register; usable only where the processor has AVX-512. */

@@ -75,6 +75,46 @@ inline Lanes4 signedRoot (Lanes4 q, Mask4 negative) noexcept
     return _mm_and_ps (positive, negatedWhere (negative, root).v);
 }
 
+/** [audio thread] signedRoot() of eight lanes: fastRootLanes() with the rows gathered. */
+PELLIN_LANES8 Lanes8 signedRoot (Lanes8 q, Mask8 negative) noexcept
+{
+    using namespace fast_root_detail;
+    const __m256i bits = _mm256_castps_si256 (q.v);
+    const __m256i biased = _mm256_srli_epi32 (bits, 23);
+    const __m256i inRange = _mm256_and_si256 (_mm256_cmpgt_epi32 (biased, _mm256_set1_epi32 (94)),
+                                              _mm256_cmpgt_epi32 (_mm256_set1_epi32 (159), biased));
+    const __m256i row = _mm256_and_si256 (
+        _mm256_and_si256 (_mm256_srli_epi32 (bits, intervalShift), _mm256_set1_epi32 (rows - 1)), inRange);
+    const __m256 c0 = _mm256_i32gather_ps (table.terms[0], row, 4);
+    const __m256 c1 = _mm256_i32gather_ps (table.terms[1], row, 4);
+    const __m256 c2 = _mm256_i32gather_ps (table.terms[2], row, 4);
+    const __m256 c3 = _mm256_i32gather_ps (table.terms[3], row, 4);
+
+    const __m256i mBits =
+        _mm256_or_si256 (_mm256_and_si256 (bits, _mm256_set1_epi32 (0x007fffff)), _mm256_set1_epi32 (0x3f800000));
+    const __m256i startBits = _mm256_and_si256 (mBits, _mm256_set1_epi32 (~((1 << intervalShift) - 1)));
+    const __m256 t = _mm256_sub_ps (_mm256_castsi256_ps (mBits), _mm256_castsi256_ps (startBits));
+
+    const __m256i half = _mm256_srai_epi32 (_mm256_sub_epi32 (biased, _mm256_set1_epi32 (127)), 1);
+    const __m256 scale = _mm256_castsi256_ps (_mm256_slli_epi32 (_mm256_add_epi32 (half, _mm256_set1_epi32 (127)), 23));
+
+    const __m256 g = _mm256_add_ps (_mm256_add_ps (c0, _mm256_mul_ps (t, c1)),
+                                    _mm256_mul_ps (_mm256_mul_ps (t, t), _mm256_add_ps (c2, _mm256_mul_ps (t, c3))));
+    __m256 root = _mm256_mul_ps (g, scale);
+
+    const __m256 positive = _mm256_cmp_ps (q.v, _mm256_set1_ps (1.0e-30f), _CMP_GT_OQ);
+    const int outside = _mm256_movemask_ps (_mm256_andnot_ps (_mm256_castsi256_ps (inRange), positive));
+    if (outside != 0)
+    {
+        alignas (32) float qs[8], roots[8];
+        _mm256_store_ps (qs, q.v);
+        _mm256_store_ps (roots, root);
+        rootsOutsideTable (qs, roots, static_cast<unsigned> (outside), 0, 8);
+        root = _mm256_load_ps (roots);
+    }
+    return _mm256_and_ps (positive, negatedWhere (negative, root).v);
+}
+
 /** [audio thread] signedRoot() of sixteen lanes; the sign and the clearing come with the
     table's terms (see fastRootLanes16()). */
 PELLIN_LANES16 Lanes16 signedRoot (Lanes16 q, Mask16 negative) noexcept

@@ -138,9 +138,9 @@ void runScalar (const Ports& p, const Start& start, int count, int n, Outputs& o
 }
 
 /** The lanes' run: the level's recursion over one chunk, its inputs prepared as the filter
-    prepares them (gathered, with coefficients, and transposed before the four-lane recursion;
-    described for the sixteen-lane one, which gathers them itself). */
-void runLanes (const Ports& p, const Start& start, int count, int n, bool avx512, Outputs& out)
+    prepares them (gathered, with coefficients, and transposed before the four- and eight-lane
+    recursions; described for the sixteen-lane one, which gathers them itself). */
+void runLanes (const Ports& p, const Start& start, int count, int n, int width, Outputs& out)
 {
     auto chunk = std::make_unique<WideChunk>();
     out.state = start.lanes;
@@ -175,17 +175,18 @@ void runLanes (const Ports& p, const Start& start, int count, int n, bool avx512
         preparation.piOverRate[g] = piOverRate;
         preparation.cachedCutoff[g] = &out.cachedCutoff[g];
         preparation.previous[g] = &out.previous[g];
-        if (! avx512)
+        if (width < 16)
         {
             gatherPortSse (p.in[g][0], p.stride[g][0], chunk->xRows[2 * g], n);
             gatherPortSse (p.in[g][1], p.stride[g][1], chunk->xRows[2 * g + 1], n);
             gatherPortSse (p.in[g][3], p.stride[g][3], chunk->tRows[g], n);
-            chunkCoefficients<Lanes4> (p.in[g][2], p.stride[g][2], n, highest, piOverRate, out.cachedCutoff[g],
-                                       out.previous[g], chunk->eRows[g]);
+            (width == 8 ? &chunkCoefficientsAvx2 : &chunkCoefficients<Lanes4>) (p.in[g][2], p.stride[g][2], n, highest,
+                                                                                piOverRate, out.cachedCutoff[g],
+                                                                                out.previous[g], chunk->eRows[g]);
         }
     }
 
-    if (avx512)
+    if (width == 16)
         recurseWide (out.state, *chunk,
                      { channelRows, resonanceRows, coefficientRows, outputs, 2 * count, &preparation, true }, n);
     else
@@ -193,7 +194,10 @@ void runLanes (const Ports& p, const Start& start, int count, int n, bool avx512
         transposeRowsSse (channelRows, &chunk->x[0][0], n);
         transposeRowsSse (resonanceRows, &chunk->t[0][0], n);
         transposeRowsSse (coefficientRows, &chunk->e[0][0], n);
-        recurseSse (out.state, *chunk, (count + 1) / 2, true, n);
+        if (width == 8)
+            recurseAvx2 (out.state, *chunk, (count + 3) / 4, true, n);
+        else
+            recurseSse (out.state, *chunk, (count + 1) / 2, true, n);
         transposeToRowsSse (&chunk->chosen[0][0], outputs, 2 * count, n);
     }
     for (int i = 0; i < n; ++i)
@@ -234,7 +238,7 @@ TEST_P (ChunkRecursionTest, EveryFiltersLanesGiveItsScalarRun)
             const auto expected = std::make_unique<Outputs>();
             const auto result = std::make_unique<Outputs>();
             runScalar (*ports, start, count, n, *expected);
-            runLanes (*ports, start, count, n, width() == 16, *result);
+            runLanes (*ports, start, count, n, width(), *result);
 
             for (int k = 0; k < 2 * count; ++k)
             {

@@ -65,6 +65,10 @@ inline Mapped mapVectors (const std::vector<float>& pitches, const std::vector<f
 }
 
 Mapped map4 (const std::vector<float>& p, const std::vector<float>& hz) { return mapVectors<Lanes4> (p, hz); }
+__attribute__ ((target ("avx2"), flatten)) Mapped map8 (const std::vector<float>& p, const std::vector<float>& hz)
+{
+    return mapVectors<Lanes8> (p, hz);
+}
 __attribute__ ((target ("avx512f"), flatten)) Mapped map16 (const std::vector<float>& p, const std::vector<float>& hz)
 {
     return mapVectors<Lanes16> (p, hz);
@@ -152,7 +156,10 @@ TEST_P (CoefficientsTest, PitchToFrequencyAndTangentGiveTheScalarFloats)
                               std::nextafter (highest, 0.0f), std::nextafter (highest, infinity), 1.0e30f, infinity,
                               -infinity, notANumber, 1.0e-40f });
     const auto expected = mapFloat (pitches, hz);
-    const auto result = width() == 16 ? map16 (pitches, hz) : (width() == 4 ? map4 (pitches, hz) : expected);
+    const auto result = width() == 16 ? map16 (pitches, hz)
+        : width() == 8                ? map8 (pitches, hz)
+        : width() == 4                ? map4 (pitches, hz)
+                                      : expected;
     for (size_t i = 0; i < pitches.size(); ++i)
         EXPECT_TRUE (sameBits (result.frequencies[i], expected.frequencies[i]))
             << "pitch " << pitches[i] << ": " << result.frequencies[i] << " against " << expected.frequencies[i];
@@ -165,7 +172,8 @@ TEST_P (CoefficientsTest, ChunkCoefficientsFollowTheCacheSampleBySample)
 {
     if (width() == 1)
         GTEST_SKIP() << "the scalar filter converts sample by sample";
-    const ChunkKernel kernel = width() == 16 ? &chunk16 : &chunkCoefficients<Lanes4>;
+    const ChunkKernel kernel =
+        width() == 16 ? &chunk16 : (width() == 8 ? &chunkCoefficientsAvx2 : &chunkCoefficients<Lanes4>);
     for (const auto& c : cutoffCases)
         for (int n : { 1, 3, 4, 5, 15, 16, 17, 63, 100, 127, 128 })
         {

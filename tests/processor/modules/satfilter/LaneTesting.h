@@ -11,7 +11,7 @@ namespace satfilter_testing
 {
 /** Runs a test at each SIMD level this processor has, then restores the level. The kernels
     under test take the lane type the voice filter takes at the level: float at the scalar level
-    (the reference itself), four lanes with SSE2 and AVX2, sixteen with AVX-512. */
+    (the reference itself), four lanes with SSE2, eight with AVX2, sixteen with AVX-512. */
 class EveryLevel : public testing::TestWithParam<SimdLevel>
 {
 protected:
@@ -24,7 +24,18 @@ protected:
     /** The vector width of the level's kernels. */
     int width() const noexcept
     {
-        return GetParam() >= SimdLevel::avx512 ? 16 : (GetParam() >= SimdLevel::sse2 ? 4 : 1);
+        switch (GetParam())
+        {
+            case SimdLevel::scalar:
+                return 1;
+            case SimdLevel::sse2:
+                return 4;
+            case SimdLevel::avx2:
+                return 8;
+            case SimdLevel::avx512:
+                return 16;
+        }
+        return 1;
     }
 
     ScopedSimdLevel level { GetParam() };

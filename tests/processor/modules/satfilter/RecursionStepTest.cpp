@@ -165,6 +165,10 @@ inline void runLanes (const LaneInputs& in, LaneResult& r) noexcept
 }
 
 void runLanes4 (const LaneInputs& in, LaneResult& r) { runLanes<Lanes4> (in, r); }
+__attribute__ ((target ("avx2"), flatten)) void runLanes8 (const LaneInputs& in, LaneResult& r)
+{
+    runLanes<Lanes8> (in, r);
+}
 __attribute__ ((target ("avx512f"), flatten)) void runLanes16 (const LaneInputs& in, LaneResult& r)
 {
     runLanes<Lanes16> (in, r);
@@ -198,6 +202,8 @@ TEST_P (RecursionStepTest, EveryLaneGivesTheScalarStepsFloats)
         runScalar (*in, *expected);
         if (width() == 16)
             runLanes16 (*in, *result);
+        else if (width() == 8)
+            runLanes8 (*in, *result);
         else if (width() == 4)
             runLanes4 (*in, *result);
         else
