@@ -5,6 +5,12 @@
 
 #include <cstddef>
 
+/**
+    How the batched voice filters lay out a chunk: sixteen lanes, one channel each (filter g's
+    left and right in lanes 2 g and 2 g + 1; unused lanes copy the last filter's right channel),
+    up to 128 samples, each input first as a row per channel or filter and then transposed to
+    a vector of lanes per sample.
+*/
 #if defined(__GNUC__) && defined(__x86_64__)
 namespace satfilter
 {

@@ -6,7 +6,7 @@
 /**
     One sample of the voice filter's channel: a two-integrator state-variable filter in
     trapezoidal form whose resonance path is solved in closed form through a quadratic. Written
-    once over the value type (float, Lanes4, Lanes16; see Lanes.h): float is the reference, and
+    once over the value type (float, Lanes4, Lanes8, Lanes16; see Lanes.h): float is the reference, and
     the vector forms run the same operations in the same order, so every lane gives the float
     the reference gives for its channel.
 
