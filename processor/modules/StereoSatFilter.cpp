@@ -11,10 +11,6 @@
 #include <algorithm>
 #include <cmath>
 
-#if defined(__SSE2__)
-# include <emmintrin.h>
-#endif
-
 void StereoSatFilter::bindPorts()
 {
     for (int i = 0; i < 4; ++i)
