@@ -2,8 +2,16 @@
 
 #include "engine/graph/Module.h"
 #include "engine/graph/Pitch.h"
+#include "engine/simd/SimdLevel.h"
+#include "processor/modules/satfilter/RecursionStep.h"
 
 #include <memory>
+
+namespace satfilter
+{
+struct WideChunk;
+struct WidePreparation;
+} // namespace satfilter
 
 /**
     A voice's stereo filter: a two-integrator state-variable filter in trapezoidal form whose
@@ -32,8 +40,8 @@ public:
         the lanes of vectors; each filter's output is what its own process (n) gives, to the bit.
         Inputs, coefficients and outputs are handled a block of samples at a time beside a
         recursion that would otherwise leave the processor idle (see runInChunks()). By the
-        active SIMD level: each filter on its own (scalar), four lanes to a vector (SSE2, AVX2)
-        or sixteen (AVX-512); every way gives the same output to the bit. */
+        active SIMD level: each filter on its own (scalar), four lanes to a vector (SSE2), eight
+        (AVX2) or sixteen (AVX-512); every way gives the same output to the bit. */
     void processBatch (Module* const* modules, int count, int n) noexcept override;
     /** [not audio thread] Clears the filter for the new rate. */
     void setSampleRate (float rate) override;
@@ -54,21 +62,22 @@ public:
     float getGlidePosition() const noexcept { return glidePos; }
 
 private:
-    struct Channel
-    {
-        float hp = 0.0f, lp = 0.0f, bp = 0.0f;
-        float gPrev = 0.0f;         // the coefficient of the previous sample, used by this sample's solve
-        float s1 = 0.0f, s2 = 0.0f; // twice z1 and z2
-        float z1 = 0.0f, z2 = 0.0f;
-
-        /** [audio thread] One sample: updates the three outputs; e is this sample's coefficient. */
-        void tick (float x, float t, float e, float h) noexcept;
-    };
+    using Channel = satfilter::ChannelState<float>;
 
     template <int Count>
     static void runTogether (StereoSatFilter* const* filters, int n) noexcept;
     /** processBatch() on x86-64: chunks of up to 128 samples, the channels in 16 lanes. */
     static void runInChunks (StereoSatFilter* const* filters, int count, int n) noexcept;
+    /** [audio thread] This filter's part (g) of the next chunk of n samples, its ports read from
+        port (advanced past the chunk): with AVX-512 described in preparation for the recursion
+        to gather, otherwise gathered into the chunk's rows with their coefficients; previous is
+        the coefficient of the sample before. */
+    void prepareInputs (satfilter::WideChunk& chunk, satfilter::WidePreparation& preparation, SimdLevel level, int g,
+                        const float** port, float& previous, int n) noexcept;
+    /** [audio thread] Where the chunk's chosen outputs of this filter's two channels go: its
+        output buffers (advanced by n), or spare while it glides (true), as writeOutputs() then
+        writes them. */
+    bool aimOutputs (float** pair, float* spare, int n) noexcept;
     /** [audio thread] Writes n outputs from lanes lane and lane + 1 of arrays of laneStride floats
         per sample, through any glide; advances the output cursors. */
     void writeOutputs (const float* lp, const float* bp, const float* hp, int lane, int laneStride, int n) noexcept;

@@ -112,4 +112,4 @@ void BM_FilterFiveVoices (benchmark::State& state)
 BENCHMARK (BM_FilterConstantCutoff)->Arg (64)->Arg (256)->Arg (512);
 BENCHMARK (BM_FilterModulatedCutoff)->Arg (64)->Arg (256)->Arg (512);
 // Second argument: the SIMD level (0 scalar, 1 SSE2, 2 AVX2, 3 AVX-512).
-BENCHMARK (BM_FilterFiveVoices)->Args ({ 128, 0 })->Args ({ 128, 1 })->Args ({ 128, 3 });
+BENCHMARK (BM_FilterFiveVoices)->Args ({ 128, 0 })->Args ({ 128, 1 })->Args ({ 128, 2 })->Args ({ 128, 3 });

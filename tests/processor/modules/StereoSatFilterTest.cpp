@@ -5,6 +5,7 @@
 #include "processor/modules/ProductModules.h"
 #include "tests/processor/ProductHarness.h"
 #include "tests/processor/SignalAnalysis.h"
+#include "tests/processor/modules/satfilter/PlainSolve.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 
 using namespace testing_modules;
 using namespace signal_analysis;
+using satfilter_testing::PlainChannel;
 
 namespace
 {
@@ -195,44 +197,6 @@ INSTANTIATE_TEST_SUITE_P (Types, StereoSatFilterStressTest, ::testing::Values (0
 
 namespace
 {
-/** The filter written out as the formulas read, one channel, sample by sample, with the given
-    square root: the library logarithm and the exponent-field power of two, or the tabulated
-    form of that composition that the filter uses. */
-struct ReferenceChannel
-{
-    float (*root) (float) = nullptr;
-    float lp = 0.0f, bp = 0.0f, hp = 0.0f, gPrev = 0.0f, s1 = 0.0f, s2 = 0.0f, z1 = 0.0f, z2 = 0.0f;
-
-    void tick (float x, float t, float e)
-    {
-        const float a = gPrev;
-        const float h = 1.0f / (1.0f + a * a);
-        const float l = h * (s1 + a * (x - s2));
-        const float m = l > 0.0f ? 1.0f : -1.0f;
-        const float o = -2.0f * a * h;
-        const float u = 1.0f - t;
-        const float v = 1.84089005f - 2.0f * t;
-        const float w = o * m * u - m - l * (o * v - 1.0f);
-        const float A = o * (o * v - 2.0f);
-        const float C = l * (l * v - 2.0f * m * u);
-        const float q = w * w - A * C;
-        float r = 0.0f;
-        if (q > 1.0e-30f)
-            r = m * root (q);
-        const float d = m * w > 0.0f ? (r + w) / A : C / (w - r);
-        hp = h * ((x - s2) - a * s1 - 2.0f * d);
-        const float z1New = z1 + e * hp;
-        bp = d + t * (z1 + z1New);
-        const float z2New = z2 + e * (z1 + z1New);
-        lp = z2 + z2New;
-        z1 = z1New + 1.0e-8f;
-        z2 = z2New + 1.0e-8f;
-        s1 = 2.0f * z1;
-        s2 = 2.0f * z2;
-        gPrev = e;
-    }
-};
-
 float libraryRoot (float q)
 {
     float halfLog = static_cast<float> (0.5 * std::log (static_cast<double> (q)) / 0.693147182);
@@ -276,8 +240,8 @@ TEST (StereoSatFilterTest, MatchesTheFormulasWrittenOutBitForBit)
             FilterRig rig (left, right, cutoff, resonance, type);
             const auto out = rig.render (n);
 
-            ReferenceChannel refLeft { &fastRoot }, refRight { &fastRoot };
-            ReferenceChannel libraryLeft { &libraryRoot }, libraryRight { &libraryRoot };
+            PlainChannel refLeft { &fastRoot }, refRight { &fastRoot };
+            PlainChannel libraryLeft { &libraryRoot }, libraryRight { &libraryRoot };
             double worst = 0.0;
             float cached = -100.0f, e = 0.0f;
             for (size_t i = 0; i < static_cast<size_t> (n); ++i)
@@ -294,7 +258,7 @@ TEST (StereoSatFilterTest, MatchesTheFormulasWrittenOutBitForBit)
                 // Past the first glide (800 samples at most) the selected output alone.
                 if (i < 1000)
                     continue;
-                const auto pickOf = [type] (const ReferenceChannel& c) {
+                const auto pickOf = [type] (const PlainChannel& c) {
                     return type == 0 ? c.lp : (type == 1 ? c.hp : c.bp);
                 };
                 ASSERT_EQ (out[0][i], pickOf (refLeft)) << i;
