@@ -14,8 +14,6 @@ constexpr float twoPi = 6.2831855f;
 float depthStep (float r, float target) noexcept { return r + (target - r) * 0.0085f + 1e-8f; }
 } // namespace
 
-bool UGGenFilter::pairedRuns = true;
-
 UGGenFilter::UGGenFilter() noexcept
 {
     numInputs = 3;
@@ -83,8 +81,8 @@ bool UGGenFilter::configure() noexcept
 // chain runs.
 void UGGenFilter::armPairedRun() noexcept
 {
-    if (! pairedRuns || processKernel != &UGGenFilter::processOnePole || outputs[0].zero || stride0 != 1 ||
-        ! inputs.isConstant (1))
+    if (pairedRuns == PairedRuns::off || processKernel != &UGGenFilter::processOnePole || outputs[0].zero ||
+        stride0 != 1 || ! inputs.isConstant (1))
         return;
     const auto& signal = inputs[0];
     if (signal.mode != ReadMode::normal || signal.srcPort != 0 || signal.resolvedModule == nullptr)

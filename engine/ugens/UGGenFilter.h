@@ -48,11 +48,17 @@ public:
     /** [audio thread] Notch coefficients for a frequency in hertz and a depth. */
     void updateNotch (float cutoffHz, float depth) noexcept;
 
-    /** [not audio thread] Whether a one-pole that reads another one-pole of its chain (at fixed
-        cutoffs both) lets that one run both filters in one pass, so that their recursions
-        overlap; the output is the same either way. On by default. */
-    static void setPairedRuns (bool on) noexcept { pairedRuns = on; }
-    static bool getPairedRuns() noexcept { return pairedRuns; }
+    enum class PairedRuns
+    {
+        on,
+        off
+    };
+    /** [not audio thread] Whether this filter, as a one-pole that reads another one-pole of its
+        chain (at fixed cutoffs both), lets that one run both filters in one pass, so that their
+        recursions overlap; the output is the same either way. On by default; a setting of this
+        instance only, so that a test comparing the two ways changes no other filter. */
+    void setPairedRuns (PairedRuns mode) noexcept { pairedRuns = mode; }
+    PairedRuns getPairedRuns() const noexcept { return pairedRuns; }
     /** How many sub-blocks this filter has run as the second of a pair (tests). */
     int getPairedRunCount() const noexcept { return pairedRunCount; }
 
@@ -83,8 +89,6 @@ private:
     void armPairedRun() noexcept;
     bool runPaired (int n) noexcept;
 
-    static bool pairedRuns;
-
     const float* in0 = nullptr;
     const float* in1 = nullptr;
     const float* in2 = nullptr;
@@ -113,6 +117,7 @@ private:
     // A one-pole reading this one, which asked (in its configure() of this sub-block) to be run
     // by this one's process(); cleared by this one's configure().
     UGGenFilter* pairedReader = nullptr;
+    PairedRuns pairedRuns = PairedRuns::on;
     // Set by configure() when the source may run this filter's steps; pairedDone once it has.
     bool pairedArmed = false;
     bool pairedDone = false;
