@@ -66,25 +66,37 @@ private:
     using ProcessKernel = void (UGGenFilter::*) (int) noexcept;
     using TickKernel = void (UGGenFilter::*)() noexcept;
 
-    void onePoleStep() noexcept;
-    void notchStep() noexcept;
-
+    // The one-pole and the notch share every kernel; `notch` picks the recursion, the
+    // coefficients and whether the depth input is read.
+    template <bool notch>
+    void step() noexcept;
     template <bool notch>
     void runSteps (int n) noexcept;
+    template <bool notch>
+    void smoothAndUpdate() noexcept;
+    template <bool notch>
+    void updateFromInputs() noexcept;
+    template <bool notch>
+    void holdSmoothedAtInputs() noexcept;
+    template <bool notch>
+    void advanceControls (int samples) noexcept;
+
+    template <bool notch>
+    void processFilter (int n) noexcept;
     void processOnePole (int n) noexcept;
     void processNotch (int n) noexcept;
 
-    void tickOnePolePerSample() noexcept;
-    void tickOnePoleOneStep() noexcept;
-    void tickOnePolePlain() noexcept;
-    void tickOnePoleControlRate() noexcept;
-    void tickNotchPerSample() noexcept;
-    void tickNotchOneStep() noexcept;
-    void tickNotchPlain() noexcept;
-    void tickNotchControlRate() noexcept;
+    template <bool notch>
+    void tickPerSample() noexcept;
+    template <bool notch>
+    void tickOneStep() noexcept;
+    template <bool notch>
+    void tickPlain() noexcept;
+    template <bool notch>
+    void tickControlRate() noexcept;
 
-    void selectOnePole() noexcept;
-    void selectNotch() noexcept;
+    template <bool notch>
+    void selectKernels() noexcept;
 
     void armPairedRun() noexcept;
     bool runPaired (int n) noexcept;
@@ -104,11 +116,11 @@ private:
     float a0 = 0.0f, a1 = 0.0f, b1 = 0.0f;
     float x1 = 0.0f, y1 = 0.0f;
     ProcessKernel processKernel = &UGGenFilter::processOnePole;
-    TickKernel tickKernel = &UGGenFilter::tickOnePolePlain;
-    TickKernel perSampleTick = &UGGenFilter::tickOnePolePerSample;
-    TickKernel oneStepTick = &UGGenFilter::tickOnePoleOneStep;
-    TickKernel plainTick = &UGGenFilter::tickOnePolePlain;
-    TickKernel controlRateTick = &UGGenFilter::tickOnePoleControlRate;
+    TickKernel tickKernel = &UGGenFilter::tickPlain<false>;
+    TickKernel perSampleTick = &UGGenFilter::tickPerSample<false>;
+    TickKernel oneStepTick = &UGGenFilter::tickOneStep<false>;
+    TickKernel plainTick = &UGGenFilter::tickPlain<false>;
+    TickKernel controlRateTick = &UGGenFilter::tickControlRate<false>;
     int countdown = 0;
     int controlInterval = 0;
     float lastOmega = 0.0f;
