@@ -572,110 +572,134 @@ void PitchTracker::differenceRun (int lag, int count, float* out) const noexcept
         differences (lag + k, std::min (4, count - k), out + k);
 }
 
+namespace
+{
+// The lags of the next run from `from` on: runLength of them, or fewer at the end; a run that
+// would hold the lag of the last early answer (hint) ends there, so that a steady pitch answers
+// without computing the rest of that run.
+int plannedRun (int from, int half, int runLength, int hint) noexcept
+{
+    int count = std::min (runLength, half - from);
+    if (hint >= from && hint < from + count - 1)
+        count = hint - from + 1;
+    else if (hint == from + count && hint < half && count < PitchTracker::maxRun)
+        ++count; // rather than a run of that one lag next
+    return count;
+}
+
+// Normalises a run: norms[2 + k] = diffs[2 + k] / (sum / lag) for lag from + k, sum running over
+// the differences lag by lag. diffs[0..1] and norms[0..1] are the two lags before the run. The
+// running sum is a chain, but the divisions are independent, so they are done in vector lanes
+// (the same correctly rounded quotients). Returns bit k set where lag from + k - 1 is a local
+// minimum (an equality counts), found by vector compares rather than by a branch per lag.
+uint64_t normaliseRun (const float* diffs, float* norms, int from, int count, float& sum) noexcept
+{
+    const float* ahead = diffs + 2;
+    float* normalised = norms + 2;
+    uint64_t candidates = 0;
+    int k = 0;
+#if defined(__SSE2__)
+    // The two values before each group of four come from the group before it, held in a
+    // register: reading them back from the stores just made would stall the loads.
+    __m128 previous = _mm_setr_ps (0.0f, 0.0f, norms[0], norms[1]);
+    for (; k + 4 <= count; k += 4)
+    {
+        const __m128 lags = _mm_cvtepi32_ps (_mm_add_epi32 (_mm_set1_epi32 (from + k), _mm_set_epi32 (3, 2, 1, 0)));
+        // The running sum, lag by lag as the scalar loop adds it, gathered in a register.
+        const float s0 = sum + ahead[k];
+        const float s1 = s0 + ahead[k + 1];
+        const float s2 = s1 + ahead[k + 2];
+        sum = s2 + ahead[k + 3];
+        const __m128 sums4 = _mm_setr_ps (s0, s1, s2, sum);
+        const __m128 n = _mm_div_ps (_mm_loadu_ps (ahead + k), _mm_div_ps (sums4, lags));
+        _mm_storeu_ps (normalised + k, n);
+        const __m128 before = _mm_shuffle_ps (previous, n, _MM_SHUFFLE (1, 0, 3, 2));
+        const __m128 middle =
+            _mm_shuffle_ps (_mm_shuffle_ps (previous, n, _MM_SHUFFLE (0, 0, 3, 3)), n, _MM_SHUFFLE (2, 1, 2, 0));
+        previous = n;
+        const int minima = _mm_movemask_ps (_mm_and_ps (_mm_cmpge_ps (before, middle), _mm_cmpge_ps (n, middle)));
+        candidates |= static_cast<uint64_t> (minima) << k;
+    }
+#endif
+    for (; k < count; ++k)
+    {
+        sum += ahead[k];
+        normalised[k] = ahead[k] / (sum / static_cast<float> (from + k));
+        if (norms[k] >= norms[k + 1] && normalised[k] >= norms[k + 1])
+            candidates |= uint64_t { 1 } << k;
+    }
+    if (from < 3)
+        candidates &= ~((uint64_t { 1 } << (3 - from)) - 1u); // no minimum before the third lag
+    return candidates;
+}
+
+// The best refined minimum so far: its period (lag plus the parabolic offset) and value.
+struct BestMinimum
+{
+    float period = 1.0f;
+    float value = 1e8f;
+};
+
+// Visits the run's candidate minima in lag order, refining each with a parabola through its
+// neighbours: the value on the normalised function, the position on the raw one. Returns the lag
+// after the first minimum whose refined value is below 0.125 (the answer, in best), or 0.
+int visitMinima (uint64_t candidates, const float* diffs, const float* norms, int from, BestMinimum& best) noexcept
+{
+    for (; candidates != 0; candidates &= candidates - 1u)
+    {
+        const int k = __builtin_ctzll (candidates);
+        const int tau = from + k;
+        const float n2k = norms[k], n1k = norms[k + 1], n = norms[k + 2];
+        const float d2k = diffs[k], d1k = diffs[k + 1], d = diffs[k + 2];
+        const float curvature = n2k - 2.0f * n1k + n;
+        const float value = (n2k == n1k && n1k == n) ? n1k : n1k - (n - n2k) * (n - n2k) / (8.0f * curvature);
+        if (value < best.value)
+        {
+            const float delta = (d2k == d1k && d1k == d) ? 0.0f : (d2k - d) / (2.0f * (d2k + d - 2.0f * d1k));
+            best.period = static_cast<float> (tau - 1) + delta;
+            if (value < 0.125f)
+                return tau;
+            best.value = value;
+        }
+    }
+    return 0;
+}
+} // namespace
+
 float PitchTracker::estimate() const noexcept
 {
     const int half = windowSize / 2;
     if (half < 2)
         return 0.0f;
 
+    // Lags are computed a run at a time; an early answer wastes the rest of its run. Each array
+    // starts with the two lags before the run.
     float sum = 0.0f;
-    float bestPeriod = 1.0f;
-    float bestValue = 1e8f;
-
-    // Difference and normalised values of the two previous lags.
-    float d2 = 0.0f, d1 = 0.0f, n2 = 0.0f, n1 = 0.0f;
-
-    // Lags are computed a run at a time; an early answer wastes the rest of its run. The running
-    // sum is a chain, but the divisions that normalise each lag are independent, so they are
-    // done in vector lanes (the same correctly rounded quotients) before the search. The search
-    // then visits only the lags whose predecessor is a local minimum, found by vector compares
-    // rather than by a branch per lag. Each array starts with the two lags before the run.
+    BestMinimum best;
+    float diffs[maxRun + 2] = {};
+    float norms[maxRun + 2] = {};
     const int runLength = this->runLength();
-    float diffs[maxRun + 2];
-    float norms[maxRun + 2];
-    // A run that would hold the lag of the last early answer ends there: a steady pitch then
-    // answers without computing the rest of that run.
     const int hint = runHints ? lastAnswerLag : 0;
     int count = 0;
     for (int from = 1; from < half; from += count)
     {
-        count = std::min (runLength, half - from);
-        if (hint >= from && hint < from + count - 1)
-            count = hint - from + 1;
-        else if (hint == from + count && hint < half && count < maxRun)
-            ++count; // rather than a run of that one lag next
-        diffs[0] = d2;
-        diffs[1] = d1;
-        norms[0] = n2;
-        norms[1] = n1;
-        float* ahead = diffs + 2;
-        float* normalised = norms + 2;
-        differenceRun (from, count, ahead);
-
-        uint64_t candidates = 0;
-        int k = 0;
-#if defined(__SSE2__)
-        // The two values before each group of four come from the group before it, held in a
-        // register: reading them back from the stores just made would stall the loads.
-        __m128 previous = _mm_setr_ps (0.0f, 0.0f, norms[0], norms[1]);
-        for (; k + 4 <= count; k += 4)
+        count = plannedRun (from, half, runLength, hint);
+        differenceRun (from, count, diffs + 2);
+        const uint64_t candidates = normaliseRun (diffs, norms, from, count, sum);
+        if (const int tau = visitMinima (candidates, diffs, norms, from, best); tau != 0)
         {
-            const __m128 lags = _mm_cvtepi32_ps (_mm_add_epi32 (_mm_set1_epi32 (from + k), _mm_set_epi32 (3, 2, 1, 0)));
-            // The running sum, lag by lag as the scalar loop adds it, gathered in a register.
-            const float s0 = sum + ahead[k];
-            const float s1 = s0 + ahead[k + 1];
-            const float s2 = s1 + ahead[k + 2];
-            sum = s2 + ahead[k + 3];
-            const __m128 sums4 = _mm_setr_ps (s0, s1, s2, sum);
-            const __m128 n = _mm_div_ps (_mm_loadu_ps (ahead + k), _mm_div_ps (sums4, lags));
-            _mm_storeu_ps (normalised + k, n);
-            const __m128 before = _mm_shuffle_ps (previous, n, _MM_SHUFFLE (1, 0, 3, 2));
-            const __m128 middle =
-                _mm_shuffle_ps (_mm_shuffle_ps (previous, n, _MM_SHUFFLE (0, 0, 3, 3)), n, _MM_SHUFFLE (2, 1, 2, 0));
-            previous = n;
-            const int minima = _mm_movemask_ps (_mm_and_ps (_mm_cmpge_ps (before, middle), _mm_cmpge_ps (n, middle)));
-            candidates |= static_cast<uint64_t> (minima) << k;
+            lastAnswerLag = tau;
+            return sampleRate / best.period;
         }
-#endif
-        for (; k < count; ++k)
-        {
-            sum += ahead[k];
-            normalised[k] = ahead[k] / (sum / static_cast<float> (from + k));
-            if (norms[k] >= norms[k + 1] && normalised[k] >= norms[k + 1])
-                candidates |= uint64_t { 1 } << k;
-        }
-        if (from < 3)
-            candidates &= ~((uint64_t { 1 } << (3 - from)) - 1u); // no minimum before the third lag
-
-        for (; candidates != 0; candidates &= candidates - 1u)
-        {
-            k = __builtin_ctzll (candidates);
-            const int tau = from + k;
-            const float n2k = norms[k], n1k = norms[k + 1], n = normalised[k];
-            const float d2k = diffs[k], d1k = diffs[k + 1], d = ahead[k];
-            const float curvature = n2k - 2.0f * n1k + n;
-            const float value = (n2k == n1k && n1k == n) ? n1k : n1k - (n - n2k) * (n - n2k) / (8.0f * curvature);
-            if (value < bestValue)
-            {
-                const float delta = (d2k == d1k && d1k == d) ? 0.0f : (d2k - d) / (2.0f * (d2k + d - 2.0f * d1k));
-                bestPeriod = static_cast<float> (tau - 1) + delta;
-                if (value < 0.125f)
-                {
-                    lastAnswerLag = tau;
-                    return sampleRate / bestPeriod;
-                }
-                bestValue = value;
-            }
-        }
-
-        d2 = diffs[count];
-        d1 = diffs[count + 1];
-        n2 = norms[count];
-        n1 = norms[count + 1];
+        // The run's last two lags come before the next run.
+        diffs[0] = diffs[count];
+        diffs[1] = diffs[count + 1];
+        norms[0] = norms[count];
+        norms[1] = norms[count + 1];
     }
 
     lastAnswerLag = 0;
-    if (bestPeriod > 1.0f && bestValue < 0.4f)
-        return sampleRate / bestPeriod;
+    if (best.period > 1.0f && best.value < 0.4f)
+        return sampleRate / best.period;
     return 0.0f;
 }
