@@ -30,15 +30,6 @@ bool UGLinearCrossfade::configure() noexcept
     return true;
 }
 
-void UGLinearCrossfade::copyOrFill (const float*& source, int sourceStride, int n) noexcept
-{
-    if (sourceStride == 0)
-        fillBuffer (out, *source, n);
-    else
-        copyBuffer (out, source, static_cast<size_t> (n) * sizeof (float));
-    source += n * sourceStride;
-}
-
 namespace
 {
 // o[i] = g * x[i], or one product for the whole block where the stride is 0; returns x moved past
@@ -103,14 +94,12 @@ void UGLinearCrossfade::processHeldPosition (int n) noexcept
     }
     else if (std::fabs (m) <= silenceThreshold)
     {
-        copyOrFill (inA, strideA, n);
-        out += n;
+        passThrough (inA, out, strideA, n);
         return;
     }
     else if (std::fabs (m - 1.0f) <= silenceThreshold)
     {
-        copyOrFill (inB, strideB, n);
-        out += n;
+        passThrough (inB, out, strideB, n);
         return;
     }
     else if (strideA == 1 && strideB == 1)
