@@ -22,36 +22,27 @@
 namespace
 {
 #if PITCH_TRACKER_WIDE_KERNELS
-// The difference x - y, either as a subtraction or, where fused, as -(y * 1) + x: the product is
-// exact, so the one rounding gives the same float (window values are finite, so no NaN ever
-// meets it). The fused form runs on the multiply-add pipes, the plain one on the add pipes; the
-// kernels below use one form for half the lanes and the other for the rest, so that both kinds of
-// pipe share the work (each difference costs a subtraction, a multiply and an add).
-template <bool fused>
-__attribute__ ((target ("avx2,fma"), always_inline)) inline __m256 difference8 (__m256 x, __m256 y) noexcept
+// The difference x - y as -(y * 1) + x: the product is exact, so the one rounding gives the
+// same float as a subtraction (window values are finite, so no NaN ever meets it). This form runs
+// on the multiply-add pipes, a subtraction on the add pipes; the kernels below take half their
+// lanes' differences one way and half the other, so that both kinds of pipe share the work (each
+// difference costs a subtraction, a multiply and an add).
+__attribute__ ((target ("avx2,fma"), always_inline)) inline __m256 fusedDifference8 (__m256 x, __m256 y) noexcept
 {
-    if constexpr (fused)
-        return _mm256_fnmadd_ps (y, _mm256_set1_ps (1.0f), x);
-    else
-        return _mm256_sub_ps (x, y);
+    return _mm256_fnmadd_ps (y, _mm256_set1_ps (1.0f), x);
 }
 
-template <bool fused>
-__attribute__ ((target ("avx512f,fma"), always_inline)) inline __m512 difference16 (__m512 x, __m512 y) noexcept
+__attribute__ ((target ("avx512f,fma"), always_inline)) inline __m512 fusedDifference16 (__m512 x, __m512 y) noexcept
 {
-    if constexpr (fused)
-        return _mm512_fnmadd_ps (y, _mm512_set1_ps (1.0f), x);
-    else
-        return _mm512_sub_ps (x, y);
+    return _mm512_fnmadd_ps (y, _mm512_set1_ps (1.0f), x);
 }
 
 // The difference function of 8 * groups consecutive lags from lag, one lag in each lane: lane
 // sums l = 0..3 of a lag take the products of j = l, l + 4, ... in the order difference() adds
 // them (the tail to lane 0) and are joined as it joins them, so every float is the same. Reads
-// window[0 .. half - 1 + lag + 8 * groups - 1]. With fused, the odd lane sums take their
-// differences on the multiply-add pipes; without, the code has no fused operation, which
-// -ffp-contract=off guarantees, so it runs on processors without FMA too.
-template <size_t groups, bool fused>
+// window[0 .. half - 1 + lag + 8 * groups - 1]. The odd lane sums take their differences on the
+// multiply-add pipes (fusedDifference8()).
+template <size_t groups>
 __attribute__ ((target ("avx2,fma"))) void differencesAvx2 (const float* a, int half, int lag, float* out) noexcept
 {
     __m256 acc[4][groups];
@@ -74,7 +65,7 @@ __attribute__ ((target ("avx2,fma"))) void differencesAvx2 (const float* a, int 
             for (size_t g = 0; g < groups; ++g)
             {
                 const __m256 y = _mm256_loadu_ps (xb + l + 8 * g);
-                const __m256 d = (l % 2 == 1) ? difference8<fused> (x, y) : _mm256_sub_ps (x, y);
+                const __m256 d = (l % 2 == 1) ? fusedDifference8 (x, y) : _mm256_sub_ps (x, y);
                 acc[l][g] = _mm256_add_ps (acc[l][g], _mm256_mul_ps (d, d));
             }
         }
@@ -113,7 +104,7 @@ __attribute__ ((target ("avx512f,fma"), always_inline)) inline __m512 slice16 (_
 // The cuts take the shuffle unit and the loads the load units, so a tile shares its lagged
 // vectors between the two: with two groups or more the last group loads, with one group every
 // other sample does.
-template <size_t groups, bool fused, int offset, int u>
+template <size_t groups, int offset, int u>
 __attribute__ ((target ("avx512f,fma"), always_inline)) inline void
 alignedStep (const float* xa, const float* xb, const __m512* v, __m512 (&acc)[4][groups]) noexcept
 {
@@ -125,17 +116,17 @@ alignedStep (const float* xa, const float* xb, const __m512* v, __m512 (&acc)[4]
         const bool loaded = groups > 1 ? g + 1 == groups : u % 2 == 1;
         const __m512 y =
             loaded ? _mm512_loadu_ps (xb + u + 16 * g) : slice16<(offset + u) % 16> (v[first + g], v[first + g + 1]);
-        const __m512 d = (l % 2 == 1) ? difference16<fused> (x, y) : _mm512_sub_ps (x, y);
+        const __m512 d = (l % 2 == 1) ? fusedDifference16 (x, y) : _mm512_sub_ps (x, y);
         acc[l][g] = _mm512_add_ps (acc[l][g], _mm512_mul_ps (d, d));
     }
 }
 
-template <size_t groups, bool fused, int offset, int... u>
+template <size_t groups, int offset, int... u>
 __attribute__ ((target ("avx512f,fma"), always_inline)) inline void
 alignedTile (const float* xa, const float* xb, const __m512* v, __m512 (&acc)[4][groups],
              std::integer_sequence<int, u...>) noexcept
 {
-    (alignedStep<groups, fused, offset, u> (xa, xb, v, acc), ...);
+    (alignedStep<groups, offset, u> (xa, xb, v, acc), ...);
 }
 
 // The four lane sums of difference() for one more lag, whose operands b come from
@@ -157,7 +148,7 @@ __attribute__ ((target ("avx512f,fma"), always_inline)) inline __m128 extraStep 
 // difference() computes it, and stored after the others. Its sums are a chain of dependent
 // additions that would take about a fifth of a 32-lag run on their own; here they overlap the
 // wide work. The window must then hold that lag's reads too.
-template <size_t groups, bool fused, bool extra, int offset>
+template <size_t groups, bool extra, int offset>
 __attribute__ ((target ("avx512f,fma"))) void differencesAvx512Aligned (const float* a, int half, int lag,
                                                                         float* out) noexcept
 {
@@ -178,7 +169,7 @@ __attribute__ ((target ("avx512f,fma"))) void differencesAvx512Aligned (const fl
         __m512 v[groups + 2];
         for (size_t k = 0; k < groups + 2; ++k)
             v[k] = _mm512_load_ps (lined + j + 16 * k);
-        alignedTile<groups, fused, offset> (a + j, b + j, v, acc, std::make_integer_sequence<int, 16>());
+        alignedTile<groups, offset> (a + j, b + j, v, acc, std::make_integer_sequence<int, 16>());
         if constexpr (extra)
             for (int q = 0; q < 16; q += 4)
                 extraSums = extraStep (a, e, j + q, extraSums);
@@ -197,7 +188,7 @@ __attribute__ ((target ("avx512f,fma"))) void differencesAvx512Aligned (const fl
             for (size_t g = 0; g < groups; ++g)
             {
                 const __m512 y = _mm512_loadu_ps (xb + l + 16 * g);
-                const __m512 d = (l % 2 == 1) ? difference16<fused> (x, y) : _mm512_sub_ps (x, y);
+                const __m512 d = (l % 2 == 1) ? fusedDifference16 (x, y) : _mm512_sub_ps (x, y);
                 acc[l][g] = _mm512_add_ps (acc[l][g], _mm512_mul_ps (d, d));
             }
         }
@@ -230,17 +221,17 @@ __attribute__ ((target ("avx512f,fma"))) void differencesAvx512Aligned (const fl
 
 using DifferencesKernel = void (*) (const float*, int, int, float*) noexcept;
 
-template <size_t groups, bool fused, bool extra, int... offset>
+template <size_t groups, bool extra, int... offset>
 constexpr std::array<DifferencesKernel, 16> alignedKernels (std::integer_sequence<int, offset...>) noexcept
 {
-    return { &differencesAvx512Aligned<groups, fused, extra, offset>... };
+    return { &differencesAvx512Aligned<groups, extra, offset>... };
 }
 
 // differencesAvx512Aligned() of the lag's offset.
-template <size_t groups, bool fused, bool extra = false>
+template <size_t groups, bool extra = false>
 void differencesAvx512Lined (const float* a, int half, int lag, float* out) noexcept
 {
-    static constexpr auto kernels = alignedKernels<groups, fused, extra> (std::make_integer_sequence<int, 16>());
+    static constexpr auto kernels = alignedKernels<groups, extra> (std::make_integer_sequence<int, 16>());
     kernels[static_cast<size_t> (lag % 16)](a, half, lag, out);
 }
 # pragma GCC diagnostic pop
@@ -265,7 +256,6 @@ static_assert (PitchTracker::maxRun <= 64, "the search keeps a run's candidates 
 // the widest, except that with AVX-512 five to eight lags take a 16-lane run too: its aligned
 // loads make it quicker than the 8-lane one. Up to four lags are left to differences(), whose
 // four-float lanes do far fewer operations for them in about the same time.
-template <bool fused>
 void wideRuns (const float* window, int windowSize, bool avx512, int& lag, int& count, float*& out) noexcept
 {
     const int half = windowSize / 2;
@@ -282,32 +272,32 @@ void wideRuns (const float* window, int windowSize, bool avx512, int& lag, int& 
         if (count == avx512Run + 1 && lag + avx512Run <= lastReadableLag)
         {
             alignas (64) float run[avx512Run + 1];
-            differencesAvx512Lined<avx512Groups, fused, true> (window, half, lag, run);
+            differencesAvx512Lined<avx512Groups, true> (window, half, lag, run);
             take (run, avx512Run + 1);
         }
         while (count > avx512Run / 2 && lag + avx512Run - 1 <= lastReadableLag)
         {
             alignas (64) float run[avx512Run];
-            differencesAvx512Lined<avx512Groups, fused> (window, half, lag, run);
+            differencesAvx512Lined<avx512Groups> (window, half, lag, run);
             take (run, avx512Run);
         }
         while (count > 4 && lag + 15 <= lastReadableLag)
         {
             alignas (64) float run[16];
-            differencesAvx512Lined<1, fused> (window, half, lag, run);
+            differencesAvx512Lined<1> (window, half, lag, run);
             take (run, 16);
         }
     }
     while (count > 8 && lag + avx2Run - 1 <= lastReadableLag)
     {
         alignas (32) float run[avx2Run];
-        differencesAvx2<avx2Groups, fused> (window, half, lag, run);
+        differencesAvx2<avx2Groups> (window, half, lag, run);
         take (run, avx2Run);
     }
     while (count > 4 && lag + 7 <= lastReadableLag)
     {
         alignas (32) float run[8];
-        differencesAvx2<1, fused> (window, half, lag, run);
+        differencesAvx2<1> (window, half, lag, run);
         take (run, 8);
     }
 }
@@ -570,7 +560,7 @@ void PitchTracker::differenceRun (int lag, int count, float* out) const noexcept
 {
 #if PITCH_TRACKER_WIDE_KERNELS
     if (kernel == Kernel::avx512 || kernel == Kernel::avx2)
-        wideRuns<true> (window, windowSize, kernel == Kernel::avx512, lag, count, out);
+        wideRuns (window, windowSize, kernel == Kernel::avx512, lag, count, out);
 #endif
     if (kernel == Kernel::scalar)
     {
@@ -582,110 +572,134 @@ void PitchTracker::differenceRun (int lag, int count, float* out) const noexcept
         differences (lag + k, std::min (4, count - k), out + k);
 }
 
+namespace
+{
+// The lags of the next run from `from` on: runLength of them, or fewer at the end; a run that
+// would hold the lag of the last early answer (hint) ends there, so that a steady pitch answers
+// without computing the rest of that run.
+int plannedRun (int from, int half, int runLength, int hint) noexcept
+{
+    int count = std::min (runLength, half - from);
+    if (hint >= from && hint < from + count - 1)
+        count = hint - from + 1;
+    else if (hint == from + count && hint < half && count < PitchTracker::maxRun)
+        ++count; // rather than a run of that one lag next
+    return count;
+}
+
+// Normalises a run: norms[2 + k] = diffs[2 + k] / (sum / lag) for lag from + k, sum running over
+// the differences lag by lag. diffs[0..1] and norms[0..1] are the two lags before the run. The
+// running sum is a chain, but the divisions are independent, so they are done in vector lanes
+// (the same correctly rounded quotients). Returns bit k set where lag from + k - 1 is a local
+// minimum (an equality counts), found by vector compares rather than by a branch per lag.
+uint64_t normaliseRun (const float* diffs, float* norms, int from, int count, float& sum) noexcept
+{
+    const float* ahead = diffs + 2;
+    float* normalised = norms + 2;
+    uint64_t candidates = 0;
+    int k = 0;
+#if defined(__SSE2__)
+    // The two values before each group of four come from the group before it, held in a
+    // register: reading them back from the stores just made would stall the loads.
+    __m128 previous = _mm_setr_ps (0.0f, 0.0f, norms[0], norms[1]);
+    for (; k + 4 <= count; k += 4)
+    {
+        const __m128 lags = _mm_cvtepi32_ps (_mm_add_epi32 (_mm_set1_epi32 (from + k), _mm_set_epi32 (3, 2, 1, 0)));
+        // The running sum, lag by lag as the scalar loop adds it, gathered in a register.
+        const float s0 = sum + ahead[k];
+        const float s1 = s0 + ahead[k + 1];
+        const float s2 = s1 + ahead[k + 2];
+        sum = s2 + ahead[k + 3];
+        const __m128 sums4 = _mm_setr_ps (s0, s1, s2, sum);
+        const __m128 n = _mm_div_ps (_mm_loadu_ps (ahead + k), _mm_div_ps (sums4, lags));
+        _mm_storeu_ps (normalised + k, n);
+        const __m128 before = _mm_shuffle_ps (previous, n, _MM_SHUFFLE (1, 0, 3, 2));
+        const __m128 middle =
+            _mm_shuffle_ps (_mm_shuffle_ps (previous, n, _MM_SHUFFLE (0, 0, 3, 3)), n, _MM_SHUFFLE (2, 1, 2, 0));
+        previous = n;
+        const int minima = _mm_movemask_ps (_mm_and_ps (_mm_cmpge_ps (before, middle), _mm_cmpge_ps (n, middle)));
+        candidates |= static_cast<uint64_t> (minima) << k;
+    }
+#endif
+    for (; k < count; ++k)
+    {
+        sum += ahead[k];
+        normalised[k] = ahead[k] / (sum / static_cast<float> (from + k));
+        if (norms[k] >= norms[k + 1] && normalised[k] >= norms[k + 1])
+            candidates |= uint64_t { 1 } << k;
+    }
+    if (from < 3)
+        candidates &= ~((uint64_t { 1 } << (3 - from)) - 1u); // no minimum before the third lag
+    return candidates;
+}
+
+// The best refined minimum so far: its period (lag plus the parabolic offset) and value.
+struct BestMinimum
+{
+    float period = 1.0f;
+    float value = 1e8f;
+};
+
+// Visits the run's candidate minima in lag order, refining each with a parabola through its
+// neighbours: the value on the normalised function, the position on the raw one. Returns the lag
+// after the first minimum whose refined value is below 0.125 (the answer, in best), or 0.
+int visitMinima (uint64_t candidates, const float* diffs, const float* norms, int from, BestMinimum& best) noexcept
+{
+    for (; candidates != 0; candidates &= candidates - 1u)
+    {
+        const int k = __builtin_ctzll (candidates);
+        const int tau = from + k;
+        const float n2k = norms[k], n1k = norms[k + 1], n = norms[k + 2];
+        const float d2k = diffs[k], d1k = diffs[k + 1], d = diffs[k + 2];
+        const float curvature = n2k - 2.0f * n1k + n;
+        const float value = (n2k == n1k && n1k == n) ? n1k : n1k - (n - n2k) * (n - n2k) / (8.0f * curvature);
+        if (value < best.value)
+        {
+            const float delta = (d2k == d1k && d1k == d) ? 0.0f : (d2k - d) / (2.0f * (d2k + d - 2.0f * d1k));
+            best.period = static_cast<float> (tau - 1) + delta;
+            if (value < 0.125f)
+                return tau;
+            best.value = value;
+        }
+    }
+    return 0;
+}
+} // namespace
+
 float PitchTracker::estimate() const noexcept
 {
     const int half = windowSize / 2;
     if (half < 2)
         return 0.0f;
 
+    // Lags are computed a run at a time; an early answer wastes the rest of its run. Each array
+    // starts with the two lags before the run.
     float sum = 0.0f;
-    float bestPeriod = 1.0f;
-    float bestValue = 1e8f;
-
-    // Difference and normalised values of the two previous lags.
-    float d2 = 0.0f, d1 = 0.0f, n2 = 0.0f, n1 = 0.0f;
-
-    // Lags are computed a run at a time; an early answer wastes the rest of its run. The running
-    // sum is a chain, but the divisions that normalise each lag are independent, so they are
-    // done in vector lanes (the same correctly rounded quotients) before the search. The search
-    // then visits only the lags whose predecessor is a local minimum, found by vector compares
-    // rather than by a branch per lag. Each array starts with the two lags before the run.
+    BestMinimum best;
+    float diffs[maxRun + 2] = {};
+    float norms[maxRun + 2] = {};
     const int runLength = this->runLength();
-    float diffs[maxRun + 2];
-    float norms[maxRun + 2];
-    // A run that would hold the lag of the last early answer ends there: a steady pitch then
-    // answers without computing the rest of that run.
     const int hint = runHints ? lastAnswerLag : 0;
     int count = 0;
     for (int from = 1; from < half; from += count)
     {
-        count = std::min (runLength, half - from);
-        if (hint >= from && hint < from + count - 1)
-            count = hint - from + 1;
-        else if (hint == from + count && hint < half && count < maxRun)
-            ++count; // rather than a run of that one lag next
-        diffs[0] = d2;
-        diffs[1] = d1;
-        norms[0] = n2;
-        norms[1] = n1;
-        float* ahead = diffs + 2;
-        float* normalised = norms + 2;
-        differenceRun (from, count, ahead);
-
-        uint64_t candidates = 0;
-        int k = 0;
-#if defined(__SSE2__)
-        // The two values before each group of four come from the group before it, held in a
-        // register: reading them back from the stores just made would stall the loads.
-        __m128 previous = _mm_setr_ps (0.0f, 0.0f, norms[0], norms[1]);
-        for (; k + 4 <= count; k += 4)
+        count = plannedRun (from, half, runLength, hint);
+        differenceRun (from, count, diffs + 2);
+        const uint64_t candidates = normaliseRun (diffs, norms, from, count, sum);
+        if (const int tau = visitMinima (candidates, diffs, norms, from, best); tau != 0)
         {
-            const __m128 lags = _mm_cvtepi32_ps (_mm_add_epi32 (_mm_set1_epi32 (from + k), _mm_set_epi32 (3, 2, 1, 0)));
-            // The running sum, lag by lag as the scalar loop adds it, gathered in a register.
-            const float s0 = sum + ahead[k];
-            const float s1 = s0 + ahead[k + 1];
-            const float s2 = s1 + ahead[k + 2];
-            sum = s2 + ahead[k + 3];
-            const __m128 sums4 = _mm_setr_ps (s0, s1, s2, sum);
-            const __m128 n = _mm_div_ps (_mm_loadu_ps (ahead + k), _mm_div_ps (sums4, lags));
-            _mm_storeu_ps (normalised + k, n);
-            const __m128 before = _mm_shuffle_ps (previous, n, _MM_SHUFFLE (1, 0, 3, 2));
-            const __m128 middle =
-                _mm_shuffle_ps (_mm_shuffle_ps (previous, n, _MM_SHUFFLE (0, 0, 3, 3)), n, _MM_SHUFFLE (2, 1, 2, 0));
-            previous = n;
-            const int minima = _mm_movemask_ps (_mm_and_ps (_mm_cmpge_ps (before, middle), _mm_cmpge_ps (n, middle)));
-            candidates |= static_cast<uint64_t> (minima) << k;
+            lastAnswerLag = tau;
+            return sampleRate / best.period;
         }
-#endif
-        for (; k < count; ++k)
-        {
-            sum += ahead[k];
-            normalised[k] = ahead[k] / (sum / static_cast<float> (from + k));
-            if (norms[k] >= norms[k + 1] && normalised[k] >= norms[k + 1])
-                candidates |= uint64_t { 1 } << k;
-        }
-        if (from < 3)
-            candidates &= ~((uint64_t { 1 } << (3 - from)) - 1u); // no minimum before the third lag
-
-        for (; candidates != 0; candidates &= candidates - 1u)
-        {
-            k = __builtin_ctzll (candidates);
-            const int tau = from + k;
-            const float n2k = norms[k], n1k = norms[k + 1], n = normalised[k];
-            const float d2k = diffs[k], d1k = diffs[k + 1], d = ahead[k];
-            const float curvature = n2k - 2.0f * n1k + n;
-            const float value = (n2k == n1k && n1k == n) ? n1k : n1k - (n - n2k) * (n - n2k) / (8.0f * curvature);
-            if (value < bestValue)
-            {
-                const float delta = (d2k == d1k && d1k == d) ? 0.0f : (d2k - d) / (2.0f * (d2k + d - 2.0f * d1k));
-                bestPeriod = static_cast<float> (tau - 1) + delta;
-                if (value < 0.125f)
-                {
-                    lastAnswerLag = tau;
-                    return sampleRate / bestPeriod;
-                }
-                bestValue = value;
-            }
-        }
-
-        d2 = diffs[count];
-        d1 = diffs[count + 1];
-        n2 = norms[count];
-        n1 = norms[count + 1];
+        // The run's last two lags come before the next run.
+        diffs[0] = diffs[count];
+        diffs[1] = diffs[count + 1];
+        norms[0] = norms[count];
+        norms[1] = norms[count + 1];
     }
 
     lastAnswerLag = 0;
-    if (bestPeriod > 1.0f && bestValue < 0.4f)
-        return sampleRate / bestPeriod;
+    if (best.period > 1.0f && best.value < 0.4f)
+        return sampleRate / best.period;
     return 0.0f;
 }

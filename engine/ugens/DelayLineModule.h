@@ -52,6 +52,16 @@ public:
         return r;
     }
 
+    /** The position one slot on: a position stays below the ring length, so a compare and
+        subtract wraps it. */
+    static float nextPosition (float position, float ringLength) noexcept
+    {
+        position += 1.0f;
+        if (position >= ringLength)
+            position -= ringLength;
+        return position;
+    }
+
 protected:
     /** Delay in samples for a time-input sample; negative and non-numeric totals give 0, so the
         read never runs ahead of the write position. */
@@ -61,12 +71,7 @@ protected:
         return d > 0.0f ? d : 0.0f;
     }
 
-    void advanceWritePosition() noexcept
-    {
-        writePosition += 1.0f;
-        if (writePosition >= length)
-            writePosition -= length;
-    }
+    void advanceWritePosition() noexcept { writePosition = nextPosition (writePosition, length); }
 
     Interpolator4 interpolator;
     float writePosition = 0.0f;

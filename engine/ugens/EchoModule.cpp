@@ -56,9 +56,7 @@ void EchoModule::process (int n) noexcept
             *out++ = y;
             buffer[static_cast<int> (position)] = y * g + *x;
             x += stride0;
-            position += 1.0f;
-            if (position >= ringLength)
-                position -= ringLength;
+            position = nextPosition (position, ringLength);
         }
     }
     else
@@ -73,9 +71,7 @@ void EchoModule::process (int n) noexcept
             *out++ = y;
             buffer[static_cast<int> (position)] = y * g + *x;
             x += stride0;
-            position += 1.0f;
-            if (position >= ringLength)
-                position -= ringLength;
+            position = nextPosition (position, ringLength);
         }
     }
 

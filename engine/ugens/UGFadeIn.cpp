@@ -21,7 +21,7 @@ bool UGFadeIn::configure() noexcept
     if (state == closed)
         outputs.setZero (0);
     previousState = state;
-    step = fadeMs > 0.0f ? 1.0f / (engine->getSampleRate() * (fadeMs / 1000.0f)) : 1.0f;
+    step = fadeStepPerSample (fadeMs, engine->getSampleRate());
     return true;
 }
 

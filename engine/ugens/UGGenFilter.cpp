@@ -14,8 +14,6 @@ constexpr float twoPi = 6.2831855f;
 float depthStep (float r, float target) noexcept { return r + (target - r) * 0.0085f + 1e-8f; }
 } // namespace
 
-bool UGGenFilter::pairedRuns = true;
-
 UGGenFilter::UGGenFilter() noexcept
 {
     numInputs = 3;
@@ -83,8 +81,8 @@ bool UGGenFilter::configure() noexcept
 // chain runs.
 void UGGenFilter::armPairedRun() noexcept
 {
-    if (! pairedRuns || processKernel != &UGGenFilter::processOnePole || outputs[0].zero || stride0 != 1 ||
-        ! inputs.isConstant (1))
+    if (pairedRuns == PairedRuns::off || processKernel != &UGGenFilter::processOnePole || outputs[0].zero ||
+        stride0 != 1 || ! inputs.isConstant (1))
         return;
     const auto& signal = inputs[0];
     if (signal.mode != ReadMode::normal || signal.srcPort != 0 || signal.resolvedModule == nullptr)
@@ -211,22 +209,15 @@ void UGGenFilter::updateNotch (float cutoffHz, float depth) noexcept
     b1 = h * v;
 }
 
-void UGGenFilter::onePoleStep() noexcept
+// One sample of the recursion. The one-pole feeds back its output, the notch its input from two
+// samples back (b1 is then its second feed-forward coefficient).
+template <bool notch>
+void UGGenFilter::step() noexcept
 {
     const float x = *in0 + 1e-8f;
     in0 += stride0;
     const float y = a0 * x + a1 * x1 + b1 * y1 + 1e-8f;
-    y1 = y;
-    x1 = x;
-    *out0++ = y;
-}
-
-void UGGenFilter::notchStep() noexcept
-{
-    const float x = *in0 + 1e-8f;
-    in0 += stride0;
-    const float y = a0 * x + a1 * x1 + b1 * y1 + 1e-8f;
-    y1 = x1;
+    y1 = notch ? x1 : y;
     x1 = x;
     *out0++ = y;
 }
@@ -234,7 +225,7 @@ void UGGenFilter::notchStep() noexcept
 template <bool notch>
 void UGGenFilter::runSteps (int n) noexcept
 {
-    // The steps of onePoleStep() / notchStep() with the state in registers.
+    // The steps of step() with the state in registers.
     const float c0 = a0, c1 = a1, c2 = b1;
     float px = x1, py = y1;
     const float* x = in0;
@@ -254,6 +245,102 @@ void UGGenFilter::runSteps (int n) noexcept
     out0 = o + n;
 }
 
+// One smoothing step of the controls toward the inputs at the cursors, then the coefficients
+// from the smoothed controls.
+template <bool notch>
+void UGGenFilter::smoothAndUpdate() noexcept
+{
+    if constexpr (notch)
+    {
+        smoothedDepth = depthStep (smoothedDepth, *in2);
+        smoothedCutoff = cutoffSmoothingStep (smoothedCutoff, *in1);
+        updateNotch (pitchFunction (smoothedCutoff), smoothedDepth);
+    }
+    else
+    {
+        smoothedCutoff = cutoffSmoothingStep (smoothedCutoff, *in1);
+        updateOnePole (pitchFunction (smoothedCutoff));
+    }
+}
+
+// The coefficients straight from the inputs at the cursors, without smoothing.
+template <bool notch>
+void UGGenFilter::updateFromInputs() noexcept
+{
+    if constexpr (notch)
+        updateNotch (pitchFunction (*in1), *in2);
+    else
+        updateOnePole (pitchFunction (*in1));
+}
+
+template <bool notch>
+void UGGenFilter::holdSmoothedAtInputs() noexcept
+{
+    smoothedCutoff = *in1;
+    if constexpr (notch)
+        smoothedDepth = *in2;
+}
+
+template <bool notch>
+void UGGenFilter::advanceControls (int samples) noexcept
+{
+    in1 += samples * stride1;
+    if constexpr (notch)
+        in2 += samples * stride2;
+}
+
+template <bool notch>
+void UGGenFilter::processFilter (int n) noexcept
+{
+    if (outputs[0].zero)
+    {
+        outputs.skip (0);
+        return;
+    }
+
+    if (inputs.isChanging (1) || (notch && inputs.isChanging (2)))
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            smoothAndUpdate<notch>();
+            advanceControls<notch> (1);
+            step<notch>();
+        }
+        return;
+    }
+
+    if (inputs.isConstant (1) && (! notch || inputs.isConstant (2)))
+    {
+        holdSmoothedAtInputs<notch>();
+        updateFromInputs<notch>();
+        if (notch || pairedReader == nullptr || ! runPaired (n))
+            runSteps<notch> (n);
+        return;
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        if (countdown == 0)
+        {
+            countdown = controlInterval;
+            updateFromInputs<notch>();
+            holdSmoothedAtInputs<notch>();
+            if (n - 1 - i >= controlInterval)
+                advanceControls<notch> (controlInterval);
+        }
+        else
+        {
+            // The steps up to the next update run as one stretch.
+            const int run = std::min (countdown, n - i);
+            countdown -= run;
+            runSteps<notch> (run);
+            i += run - 1;
+            continue;
+        }
+        step<notch>();
+    }
+}
+
 void UGGenFilter::processOnePole (int n) noexcept
 {
     if (pairedDone)
@@ -263,202 +350,58 @@ void UGGenFilter::processOnePole (int n) noexcept
         return;
     }
     pairedArmed = false;
-    if (outputs[0].zero)
-    {
-        outputs.skip (0);
-        return;
-    }
-
-    if (inputs.isChanging (1))
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            smoothedCutoff = cutoffSmoothingStep (smoothedCutoff, *in1);
-            updateOnePole (pitchFunction (smoothedCutoff));
-            in1 += stride1;
-            onePoleStep();
-        }
-        return;
-    }
-
-    if (inputs.isConstant (1))
-    {
-        smoothedCutoff = *in1;
-        updateOnePole (pitchFunction (*in1));
-        if (pairedReader == nullptr || ! runPaired (n))
-            runSteps<false> (n);
-        return;
-    }
-
-    for (int i = 0; i < n; ++i)
-    {
-        if (countdown == 0)
-        {
-            countdown = controlInterval;
-            updateOnePole (pitchFunction (*in1));
-            smoothedCutoff = *in1;
-            if (n - 1 - i >= controlInterval)
-                in1 += controlInterval * stride1;
-        }
-        else
-        {
-            // The steps up to the next update run as one stretch.
-            const int run = std::min (countdown, n - i);
-            countdown -= run;
-            runSteps<false> (run);
-            i += run - 1;
-            continue;
-        }
-        onePoleStep();
-    }
+    processFilter<false> (n);
 }
 
-void UGGenFilter::processNotch (int n) noexcept
+void UGGenFilter::processNotch (int n) noexcept { processFilter<true> (n); }
+
+template <bool notch>
+void UGGenFilter::tickPerSample() noexcept
 {
-    if (outputs[0].zero)
-    {
-        outputs.skip (0);
-        return;
-    }
-
-    if (inputs.isChanging (1) || inputs.isChanging (2))
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            smoothedDepth = depthStep (smoothedDepth, *in2);
-            smoothedCutoff = cutoffSmoothingStep (smoothedCutoff, *in1);
-            updateNotch (pitchFunction (smoothedCutoff), smoothedDepth);
-            in1 += stride1;
-            in2 += stride2;
-            notchStep();
-        }
-        return;
-    }
-
-    if (inputs.isConstant (1) && inputs.isConstant (2))
-    {
-        smoothedCutoff = *in1;
-        smoothedDepth = *in2;
-        updateNotch (pitchFunction (*in1), *in2);
-        runSteps<true> (n);
-        return;
-    }
-
-    for (int i = 0; i < n; ++i)
-    {
-        if (countdown == 0)
-        {
-            countdown = controlInterval;
-            updateNotch (pitchFunction (*in1), *in2);
-            smoothedCutoff = *in1;
-            smoothedDepth = *in2;
-            if (n - 1 - i >= controlInterval)
-            {
-                in1 += controlInterval * stride1;
-                in2 += controlInterval * stride2;
-            }
-        }
-        else
-        {
-            const int run = std::min (countdown, n - i);
-            countdown -= run;
-            runSteps<true> (run);
-            i += run - 1;
-            continue;
-        }
-        notchStep();
-    }
+    smoothAndUpdate<notch>();
+    advanceControls<notch> (1);
+    step<notch>();
 }
 
-void UGGenFilter::tickOnePolePerSample() noexcept
+template <bool notch>
+void UGGenFilter::tickOneStep() noexcept
 {
-    smoothedCutoff = cutoffSmoothingStep (smoothedCutoff, *in1);
-    updateOnePole (pitchFunction (smoothedCutoff));
-    in1 += stride1;
-    onePoleStep();
-}
-
-void UGGenFilter::tickOnePoleOneStep() noexcept
-{
-    smoothedCutoff = cutoffSmoothingStep (smoothedCutoff, *in1);
-    updateOnePole (pitchFunction (smoothedCutoff));
-    onePoleStep();
+    smoothAndUpdate<notch>();
+    step<notch>();
     tickKernel = plainTick;
 }
 
-void UGGenFilter::tickOnePolePlain() noexcept { onePoleStep(); }
+template <bool notch>
+void UGGenFilter::tickPlain() noexcept
+{
+    step<notch>();
+}
 
-void UGGenFilter::tickOnePoleControlRate() noexcept
+template <bool notch>
+void UGGenFilter::tickControlRate() noexcept
 {
     if (countdown == 0)
     {
         countdown = controlInterval;
-        updateOnePole (pitchFunction (*in1));
+        updateFromInputs<notch>();
     }
     else
     {
         --countdown;
     }
-    smoothedCutoff = *in1;
-    in1 += stride1;
-    onePoleStep();
+    holdSmoothedAtInputs<notch>();
+    advanceControls<notch> (1);
+    step<notch>();
 }
 
-void UGGenFilter::tickNotchPerSample() noexcept
+template <bool notch>
+void UGGenFilter::selectKernels() noexcept
 {
-    smoothedDepth = depthStep (smoothedDepth, *in2);
-    smoothedCutoff = cutoffSmoothingStep (smoothedCutoff, *in1);
-    updateNotch (pitchFunction (smoothedCutoff), smoothedDepth);
-    in1 += stride1;
-    in2 += stride2;
-    notchStep();
-}
-
-void UGGenFilter::tickNotchOneStep() noexcept
-{
-    smoothedDepth = depthStep (smoothedDepth, *in2);
-    smoothedCutoff = cutoffSmoothingStep (smoothedCutoff, *in1);
-    updateNotch (pitchFunction (smoothedCutoff), smoothedDepth);
-    notchStep();
-    tickKernel = plainTick;
-}
-
-void UGGenFilter::tickNotchPlain() noexcept { notchStep(); }
-
-void UGGenFilter::tickNotchControlRate() noexcept
-{
-    if (countdown == 0)
-    {
-        countdown = controlInterval;
-        updateNotch (pitchFunction (*in1), *in2);
-    }
-    else
-    {
-        --countdown;
-    }
-    smoothedCutoff = *in1;
-    smoothedDepth = *in2;
-    in1 += stride1;
-    in2 += stride2;
-    notchStep();
-}
-
-void UGGenFilter::selectOnePole() noexcept
-{
-    processKernel = &UGGenFilter::processOnePole;
-    perSampleTick = &UGGenFilter::tickOnePolePerSample;
-    oneStepTick = &UGGenFilter::tickOnePoleOneStep;
-    plainTick = &UGGenFilter::tickOnePolePlain;
-    controlRateTick = &UGGenFilter::tickOnePoleControlRate;
-}
-
-void UGGenFilter::selectNotch() noexcept
-{
-    processKernel = &UGGenFilter::processNotch;
-    perSampleTick = &UGGenFilter::tickNotchPerSample;
-    oneStepTick = &UGGenFilter::tickNotchOneStep;
-    plainTick = &UGGenFilter::tickNotchPlain;
-    controlRateTick = &UGGenFilter::tickNotchControlRate;
+    processKernel = notch ? &UGGenFilter::processNotch : &UGGenFilter::processOnePole;
+    perSampleTick = &UGGenFilter::tickPerSample<notch>;
+    oneStepTick = &UGGenFilter::tickOneStep<notch>;
+    plainTick = &UGGenFilter::tickPlain<notch>;
+    controlRateTick = &UGGenFilter::tickControlRate<notch>;
 }
 
 void UGGenFilter::handleEvent (const EngineEvent& event) noexcept
@@ -468,9 +411,9 @@ void UGGenFilter::handleEvent (const EngineEvent& event) noexcept
 
     filterType = event.getFilterType();
     if (filterType == 0 || filterType == 1)
-        selectOnePole();
+        selectKernels<false>();
     else if (filterType == 3)
-        selectNotch();
+        selectKernels<true>();
     reset();
 }
 

@@ -48,11 +48,17 @@ public:
     /** [audio thread] Notch coefficients for a frequency in hertz and a depth. */
     void updateNotch (float cutoffHz, float depth) noexcept;
 
-    /** [not audio thread] Whether a one-pole that reads another one-pole of its chain (at fixed
-        cutoffs both) lets that one run both filters in one pass, so that their recursions
-        overlap; the output is the same either way. On by default. */
-    static void setPairedRuns (bool on) noexcept { pairedRuns = on; }
-    static bool getPairedRuns() noexcept { return pairedRuns; }
+    enum class PairedRuns
+    {
+        on,
+        off
+    };
+    /** [not audio thread] Whether this filter, as a one-pole that reads another one-pole of its
+        chain (at fixed cutoffs both), lets that one run both filters in one pass, so that their
+        recursions overlap; the output is the same either way. On by default; a setting of this
+        instance only, so that a test comparing the two ways changes no other filter. */
+    void setPairedRuns (PairedRuns mode) noexcept { pairedRuns = mode; }
+    PairedRuns getPairedRuns() const noexcept { return pairedRuns; }
     /** How many sub-blocks this filter has run as the second of a pair (tests). */
     int getPairedRunCount() const noexcept { return pairedRunCount; }
 
@@ -60,30 +66,40 @@ private:
     using ProcessKernel = void (UGGenFilter::*) (int) noexcept;
     using TickKernel = void (UGGenFilter::*)() noexcept;
 
-    void onePoleStep() noexcept;
-    void notchStep() noexcept;
-
+    // The one-pole and the notch share every kernel; `notch` picks the recursion, the
+    // coefficients and whether the depth input is read.
+    template <bool notch>
+    void step() noexcept;
     template <bool notch>
     void runSteps (int n) noexcept;
+    template <bool notch>
+    void smoothAndUpdate() noexcept;
+    template <bool notch>
+    void updateFromInputs() noexcept;
+    template <bool notch>
+    void holdSmoothedAtInputs() noexcept;
+    template <bool notch>
+    void advanceControls (int samples) noexcept;
+
+    template <bool notch>
+    void processFilter (int n) noexcept;
     void processOnePole (int n) noexcept;
     void processNotch (int n) noexcept;
 
-    void tickOnePolePerSample() noexcept;
-    void tickOnePoleOneStep() noexcept;
-    void tickOnePolePlain() noexcept;
-    void tickOnePoleControlRate() noexcept;
-    void tickNotchPerSample() noexcept;
-    void tickNotchOneStep() noexcept;
-    void tickNotchPlain() noexcept;
-    void tickNotchControlRate() noexcept;
+    template <bool notch>
+    void tickPerSample() noexcept;
+    template <bool notch>
+    void tickOneStep() noexcept;
+    template <bool notch>
+    void tickPlain() noexcept;
+    template <bool notch>
+    void tickControlRate() noexcept;
 
-    void selectOnePole() noexcept;
-    void selectNotch() noexcept;
+    template <bool notch>
+    void selectKernels() noexcept;
 
     void armPairedRun() noexcept;
     bool runPaired (int n) noexcept;
-
-    static bool pairedRuns;
 
     const float* in0 = nullptr;
     const float* in1 = nullptr;
@@ -100,11 +116,11 @@ private:
     float a0 = 0.0f, a1 = 0.0f, b1 = 0.0f;
     float x1 = 0.0f, y1 = 0.0f;
     ProcessKernel processKernel = &UGGenFilter::processOnePole;
-    TickKernel tickKernel = &UGGenFilter::tickOnePolePlain;
-    TickKernel perSampleTick = &UGGenFilter::tickOnePolePerSample;
-    TickKernel oneStepTick = &UGGenFilter::tickOnePoleOneStep;
-    TickKernel plainTick = &UGGenFilter::tickOnePolePlain;
-    TickKernel controlRateTick = &UGGenFilter::tickOnePoleControlRate;
+    TickKernel tickKernel = &UGGenFilter::tickPlain<false>;
+    TickKernel perSampleTick = &UGGenFilter::tickPerSample<false>;
+    TickKernel oneStepTick = &UGGenFilter::tickOneStep<false>;
+    TickKernel plainTick = &UGGenFilter::tickPlain<false>;
+    TickKernel controlRateTick = &UGGenFilter::tickControlRate<false>;
     int countdown = 0;
     int controlInterval = 0;
     float lastOmega = 0.0f;
@@ -113,6 +129,7 @@ private:
     // A one-pole reading this one, which asked (in its configure() of this sub-block) to be run
     // by this one's process(); cleared by this one's configure().
     UGGenFilter* pairedReader = nullptr;
+    PairedRuns pairedRuns = PairedRuns::on;
     // Set by configure() when the source may run this filter's steps; pairedDone once it has.
     bool pairedArmed = false;
     bool pairedDone = false;

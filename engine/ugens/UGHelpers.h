@@ -47,3 +47,10 @@ inline void passThrough (const float*& in, float*& out, int stride, int n) noexc
     in += n * stride;
     out += n;
 }
+
+/** The gain step per sample of a linear fade over fadeMs at the sample rate; a fade of 0 ms or
+    less is a single whole step. */
+inline float fadeStepPerSample (float fadeMs, float sampleRate) noexcept
+{
+    return fadeMs > 0.0f ? 1.0f / (sampleRate * (fadeMs / 1000.0f)) : 1.0f;
+}

@@ -18,7 +18,7 @@ constexpr int sawLanesMinimum = 64;
 } // namespace
 
 #if defined(__x86_64__) || defined(__i386__)
-# define UGLFO_WIDE_SINE 1
+# define UGLFO_WIDE_KERNELS 1
 // GCC 12 reports the deliberately undefined pass-through operand of some AVX-512 intrinsics.
 # pragma GCC diagnostic push
 # pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
@@ -87,7 +87,7 @@ namespace
 int firstOtherSide (const float* x, int from, int n, bool low, bool wide) noexcept
 {
     int i = from;
-#if UGLFO_WIDE_SINE
+#if UGLFO_WIDE_KERNELS
     if (wide)
     {
         // Where it stops with sixteen or more left, i is the answer, which the loops below
@@ -112,7 +112,7 @@ int firstOtherSide (const float* x, int from, int n, bool low, bool wide) noexce
 // o[begin .. end - 1] = v.
 void fillSettled (float* o, int begin, int end, float v, bool wide) noexcept
 {
-#if UGLFO_WIDE_SINE
+#if UGLFO_WIDE_KERNELS
     if (wide)
     {
         fillAvx512 (o, begin, end, v);
@@ -125,9 +125,155 @@ void fillSettled (float* o, int begin, int end, float v, bool wide) noexcept
 }
 } // namespace
 
+namespace
+{
+// The saw's chain of steps from y, each sample a step from the last one: a chain that no
+// reordering shortens. Returns the last value.
+float sawChain (const float* x, float* o, int n, float y) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        y = UGLFO::shapeSample<UGLFO::saw> (x[i], y);
+        o[i] = y;
+    }
+    return y;
+}
+
+// The square from y. Its step depends on the phase only through its side of one half, so once a
+// step leaves the value as it was (to the bit), every step after it does too until the phase
+// crosses to the other side: those samples are that value. Returns the last value.
+float squareFollowingPhase (const float* x, float* o, int n, float y, bool wide) noexcept
+{
+    int i = 0;
+    while (i < n)
+    {
+        const float next = UGLFO::shapeSample<UGLFO::square> (x[i], y);
+        o[i] = next;
+        const bool settled = std::memcmp (&next, &y, sizeof next) == 0;
+        y = next;
+        if (settled)
+        {
+            const int end = firstOtherSide (x, i + 1, n, x[i] < 0.5f, wide);
+            fillSettled (o, i + 1, end, y, wide);
+            i = end;
+        }
+        else
+        {
+            ++i;
+        }
+    }
+    return y;
+}
+
+// One phase for the whole block: the smoothed shapes settle on a value that their step leaves
+// unchanged, and from there on every sample is that value; the others are that value at once.
+// Returns the last value.
+template <int shape>
+float followHeldPhase (float phase, float* o, int n, float y) noexcept
+{
+    int i = 0;
+    if constexpr (shape == UGLFO::saw || shape == UGLFO::square)
+    {
+        for (; i < n; ++i)
+        {
+            const float next = UGLFO::shapeSample<shape> (phase, y);
+            o[i] = next;
+            const bool settled = next == y && std::signbit (next) == std::signbit (y);
+            y = next;
+            if (settled)
+            {
+                ++i;
+                break;
+            }
+        }
+    }
+    else
+    {
+        y = UGLFO::shapeSample<shape> (phase, y);
+    }
+    std::fill (o + i, o + n, y);
+    return y;
+}
+
+#if defined(__SSE2__)
+// The triangle four samples at a time from from on, each rounded as shapeSample() rounds it;
+// returns where it stopped (fewer than four left).
+int triangleSse2 (const float* x, float* o, int from, int n) noexcept
+{
+    const __m128 half = _mm_set1_ps (0.5f), one = _mm_set1_ps (1.0f), three = _mm_set1_ps (3.0f),
+                 four = _mm_set1_ps (4.0f);
+    int i = from;
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m128 v = _mm_loadu_ps (x + i);
+        const __m128 rising = _mm_cmplt_ps (v, half);
+        const __m128 scaled = _mm_mul_ps (four, v);
+        _mm_storeu_ps (o + i,
+                       _mm_or_ps (_mm_and_ps (rising, _mm_sub_ps (scaled, one)),
+                                  _mm_andnot_ps (rising, _mm_sub_ps (three, scaled))));
+    }
+    return i;
+}
+
+// The sine four samples at a time from from on, the doubles two to a vector, each rounded as
+// shapeSample() rounds it; returns where it stopped (fewer than four left).
+int sineSse2 (const float* x, float* o, int from, int n) noexcept
+{
+    const __m128d halfD = _mm_set1_pd (0.5);
+    const __m128d twoPi = _mm_set1_pd (static_cast<double> (6.2831855f));
+    const __m128d linear = _mm_set1_pd (static_cast<double> (1.2732395f));
+    const __m128d quadratic = _mm_set1_pd (static_cast<double> (0.4052847f));
+    const __m128d negate = _mm_set1_pd (-0.0);
+    const __m128 signBit = _mm_set1_ps (-0.0f);
+    const __m128 zero = _mm_setzero_ps();
+    int i = from;
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m128 v = _mm_loadu_ps (x + i);
+        const __m128d b0 = _mm_mul_pd (_mm_sub_pd (_mm_cvtps_pd (v), halfD), twoPi);
+        const __m128d b1 = _mm_mul_pd (_mm_sub_pd (_mm_cvtps_pd (_mm_movehl_ps (v, v)), halfD), twoPi);
+        const __m128 bf = _mm_movelh_ps (_mm_cvtpd_ps (b0), _mm_cvtpd_ps (b1));
+        const __m128 negative = _mm_cmplt_ps (bf, zero);
+        const __m128 absBf = _mm_or_ps (_mm_and_ps (negative, _mm_xor_ps (bf, signBit)), _mm_andnot_ps (negative, bf));
+        const __m128d abs0 = _mm_cvtps_pd (absBf);
+        const __m128d abs1 = _mm_cvtps_pd (_mm_movehl_ps (absBf, absBf));
+        const __m128d r0 =
+            _mm_xor_pd (_mm_sub_pd (_mm_mul_pd (linear, b0), _mm_mul_pd (_mm_mul_pd (quadratic, b0), abs0)), negate);
+        const __m128d r1 =
+            _mm_xor_pd (_mm_sub_pd (_mm_mul_pd (linear, b1), _mm_mul_pd (_mm_mul_pd (quadratic, b1), abs1)), negate);
+        _mm_storeu_ps (o + i, _mm_movelh_ps (_mm_cvtpd_ps (r0), _mm_cvtpd_ps (r1)));
+    }
+    return i;
+}
+#endif
+
+// A shape whose samples do not depend on each other (triangle, sine): in vector lanes, the
+// widest first, then one by one; every way gives the same floats.
+template <int shape>
+void independentSamples (const float* x, float* o, int n, bool wide) noexcept
+{
+    int i = 0;
+#if UGLFO_WIDE_KERNELS
+    if constexpr (shape == UGLFO::sine)
+        if (wide)
+            i = sineAvx512 (x, o, n);
+#else
+    (void) wide;
+#endif
+#if defined(__SSE2__)
+    if constexpr (shape == UGLFO::triangle)
+        i = triangleSse2 (x, o, i, n);
+    else
+        i = sineSse2 (x, o, i, n);
+#endif
+    for (; i < n; ++i)
+        o[i] = UGLFO::shapeSample<shape> (x[i], 0.0f);
+}
+} // namespace
+
 bool UGLFO::usesWideKernels() noexcept
 {
-#if UGLFO_WIDE_SINE
+#if UGLFO_WIDE_KERNELS
     return activeSimdLevel() >= SimdLevel::avx512;
 #else
     return false;
@@ -189,7 +335,7 @@ void UGLFO::handleEvent (const EngineEvent& event) noexcept
         setShape (event.getWaveform());
 }
 
-#if UGLFO_WIDE_SINE
+#if UGLFO_WIDE_KERNELS
 namespace
 {
 // Weights of the saw's step written out as a sum: without rounding, the value after sample m
@@ -252,26 +398,28 @@ __attribute__ ((target ("avx512f"))) double weightedTargets (const float* t, int
     return sum;
 }
 
-// The saw's chain of steps over a block, split into four stretches run side by side. The first
-// starts from the true last value. Where each other one starts is not known until the stretch
-// before it is done, but the rounded steps stay within a few floats of the unrounded filter,
-// whose value there is a plain weighted sum of the targets: each other stretch is run from the
-// eight floats around that sum at once, in vector lanes. When the true value turns out to be one
-// of them, that lane is the stretch to the bit (the same steps from the same float); otherwise
-// the stretch is run again in order from the true value. Returns how many stretches were run
-// again.
-__attribute__ ((target ("avx512f"))) int sawLanesAvx512 (const float* x, float* o, int n, float last) noexcept
+// The saw's block in four stretches: the first of `steps` samples from 0, the others of `length`
+// samples from from[1], from[2] and from[3]. Each stretch's steps run in eight lanes, from eight
+// candidate starts.
+struct SawStretches
 {
-    constexpr int candidates = 8;
-    const int length = n / 4;
-    const int steps = n - 3 * length;
-    int from[4] {};
-    for (int k = 1; k < 4; ++k)
-        from[k] = steps + (k - 1) * length;
+    static constexpr int candidates = 8;
 
-    // The last stretch's lanes may run up to three steps past the block: their targets are
-    // read but never kept.
-    alignas (64) float targets[portBufferSize + 4];
+    explicit SawStretches (int n) noexcept : length (n / 4), steps (n - 3 * (n / 4))
+    {
+        for (int k = 1; k < 4; ++k)
+            from[k] = steps + (k - 1) * length;
+    }
+
+    int length;
+    int steps;
+    int from[4] {};
+};
+
+// The targets 2x - 1 of the saw's steps. The last stretch's lanes may run up to three steps past
+// the block: their targets are read (as 0) but never kept.
+__attribute__ ((target ("avx512f"))) void sawTargets (const float* x, int n, float* targets) noexcept
+{
     const __m256 two = _mm256_set1_ps (2.0f), one = _mm256_set1_ps (1.0f);
     int i = 0;
     for (; i + 8 <= n; i += 8)
@@ -279,29 +427,41 @@ __attribute__ ((target ("avx512f"))) int sawLanesAvx512 (const float* x, float* 
     for (; i < n; ++i)
         targets[i] = 2.0f * x[i] - 1.0f;
     std::fill (targets + n, targets + n + 4, 0.0f);
+}
 
-    // Lanes 0 to 7 run the first stretch (all from the true value), 8 to 15, 16 to 23 and 24 to
-    // 31 the others' candidates.
-    alignas (64) float starts[4 * candidates];
+// Lanes 0 to 7 start the first stretch (all from the true last value), 8 to 15, 16 to 23 and 24
+// to 31 the others, from the eight floats around the unrounded filter's value where each starts.
+__attribute__ ((target ("avx512f"))) void sawCandidateStarts (const SawStretches& plan, const float* targets,
+                                                              float last, float* starts) noexcept
+{
+    constexpr int candidates = SawStretches::candidates;
     std::fill (starts, starts + candidates, last);
-    double estimate = 4.0 * sawWeights.weights[steps] * static_cast<double> (last) + weightedTargets (targets, steps);
+    double estimate =
+        4.0 * sawWeights.weights[plan.steps] * static_cast<double> (last) + weightedTargets (targets, plan.steps);
     for (int k = 1; k < 4; ++k)
     {
         const int64_t centre = floatRank (static_cast<float> (estimate));
         for (int c = 0; c < candidates; ++c)
             starts[k * candidates + c] = rankedFloat (centre + c - 3);
         if (k < 3)
-            estimate = 4.0 * sawWeights.weights[length] * estimate + weightedTargets (targets + from[k], length);
+            estimate = 4.0 * sawWeights.weights[plan.length] * estimate +
+                weightedTargets (targets + plan.from[k], plan.length);
     }
+}
 
-    alignas (64) float runs[portBufferSize / 4 + 4][4 * candidates];
+// Runs the four stretches side by side, all lanes, for `steps` steps: runs[s] holds every lane's
+// value after step s, and o[0 .. steps - 1] the first stretch (lane 0).
+__attribute__ ((target ("avx512f"))) void runSawLanes (const SawStretches& plan, const float* targets,
+                                                       const float* starts, float* o,
+                                                       float (*runs)[4 * SawStretches::candidates]) noexcept
+{
     __m512 low = _mm512_load_ps (starts), high = _mm512_load_ps (starts + 16);
     const __m512 quarter = _mm512_set1_ps (0.25f);
     const float* t0 = targets;
-    const float* t1 = targets + from[1];
-    const float* t2 = targets + from[2];
-    const float* t3 = targets + from[3];
-    for (int s = 0; s < steps; ++s)
+    const float* t1 = targets + plan.from[1];
+    const float* t2 = targets + plan.from[2];
+    const float* t3 = targets + plan.from[3];
+    for (int s = 0; s < plan.steps; ++s)
     {
         const __m512 tl = _mm512_castpd_ps (_mm512_insertf64x4 (_mm512_castps_pd (_mm512_set1_ps (t0[s])),
                                                                 _mm256_castps_pd (_mm256_set1_ps (t1[s])), 1));
@@ -313,36 +473,58 @@ __attribute__ ((target ("avx512f"))) int sawLanesAvx512 (const float* x, float* 
         _mm512_store_ps (runs[s], low);
         _mm512_store_ps (runs[s] + 16, high);
     }
+}
+
+// Copies count values of one lane of the runs to o: every 32nd float.
+__attribute__ ((target ("avx512f"))) void takeLane (const float (*runs)[4 * SawStretches::candidates], int lane,
+                                                    float* o, int count) noexcept
+{
+    constexpr int width = 4 * SawStretches::candidates;
+    const __m512i rows = _mm512_mullo_epi32 (_mm512_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                                             _mm512_set1_epi32 (width));
+    const float* first = &runs[0][lane];
+    int s = 0;
+    for (; s + 16 <= count; s += 16)
+        _mm512_storeu_ps (o + s, _mm512_i32gather_ps (rows, first + width * s, 4));
+    for (; s < count; ++s)
+        o[s] = runs[s][lane];
+}
+
+// The saw's chain of steps over a block, split into four stretches run side by side. The first
+// starts from the true last value. Where each other one starts is not known until the stretch
+// before it is done, but the rounded steps stay within a few floats of the unrounded filter,
+// whose value there is a plain weighted sum of the targets: each other stretch is run from the
+// eight floats around that sum at once, in vector lanes. When the true value turns out to be one
+// of them, that lane is the stretch to the bit (the same steps from the same float); otherwise
+// the stretch is run again in order from the true value. Returns how many stretches were run
+// again.
+__attribute__ ((target ("avx512f"))) int sawLanesAvx512 (const float* x, float* o, int n, float last) noexcept
+{
+    constexpr int candidates = SawStretches::candidates;
+    const SawStretches plan (n);
+    alignas (64) float targets[portBufferSize + 4];
+    sawTargets (x, n, targets);
+    alignas (64) float starts[4 * candidates];
+    sawCandidateStarts (plan, targets, last, starts);
+    alignas (64) float runs[portBufferSize / 4 + 4][4 * candidates];
+    runSawLanes (plan, targets, starts, o, runs);
 
     int redone = 0;
     for (int k = 1; k < 4; ++k)
     {
-        const float before = o[from[k] - 1];
+        float* stretch = o + plan.from[k];
+        const float before = stretch[-1];
         int match = -1;
         for (int c = 0; c < candidates && match < 0; ++c)
             if (std::memcmp (&starts[k * candidates + c], &before, sizeof before) == 0)
                 match = k * candidates + c;
         if (match >= 0)
         {
-            // The lane's values are every 32nd float of the runs.
-            const __m512i rows =
-                _mm512_mullo_epi32 (_mm512_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
-                                    _mm512_set1_epi32 (4 * candidates));
-            const float* lane = &runs[0][match];
-            int s = 0;
-            for (; s + 16 <= length; s += 16)
-                _mm512_storeu_ps (o + from[k] + s, _mm512_i32gather_ps (rows, lane + 4 * candidates * s, 4));
-            for (; s < length; ++s)
-                o[from[k] + s] = runs[s][match];
+            takeLane (runs, match, stretch, plan.length);
         }
         else
         {
-            float v = before;
-            for (int j = from[k]; j < from[k] + length; ++j)
-            {
-                v = UGLFO::shapeSample<UGLFO::saw> (x[j], v);
-                o[j] = v;
-            }
+            sawChain (x + plan.from[k], stretch, plan.length, before);
             ++redone;
         }
     }
@@ -353,159 +535,51 @@ __attribute__ ((target ("avx512f"))) int sawLanesAvx512 (const float* x, float* 
 
 void UGLFO::sawInLanes (const float* x, float* o, int n) noexcept
 {
-#if UGLFO_WIDE_SINE
+#if UGLFO_WIDE_KERNELS
     const int redone = sawLanesAvx512 (x, o, n, lastValue);
     sawStretchesRedone += redone;
     sawStretchesTaken += 3 - redone;
 #else
-    float y = lastValue;
-    for (int i = 0; i < n; ++i)
-    {
-        y = shapeSample<saw> (x[i], y);
-        o[i] = y;
-    }
+    sawChain (x, o, n, lastValue);
 #endif
 }
 
 template <int shape>
 void UGLFO::processShape (int n) noexcept
 {
-    constexpr bool smoothed = shape == saw || shape == square;
-    float y = lastValue;
-    const float* x = in;
-    float* o = out;
     if (n <= 0)
         return;
+    const float* x = in;
+    float* o = out;
 
     if (stride == 0)
     {
-        // One phase for the whole block: the smoothed shapes settle on a value that their step
-        // leaves unchanged, and from there on every sample is that value.
-        const float phase = *x;
-        int i = 0;
-        if constexpr (smoothed)
-        {
-            for (; i < n; ++i)
-            {
-                const float next = shapeSample<shape> (phase, y);
-                o[i] = next;
-                const bool settled = next == y && std::signbit (next) == std::signbit (y);
-                y = next;
-                if (settled)
-                {
-                    ++i;
-                    break;
-                }
-            }
-        }
-        else
-        {
-            y = shapeSample<shape> (phase, y);
-        }
-        std::fill (o + i, o + n, y);
-        lastValue = y;
+        lastValue = followHeldPhase<shape> (*x, o, n, lastValue);
         out = o + n;
         return;
     }
 
     if constexpr (shape == square)
     {
-        // The step depends on the phase only through its side of one half, so once a step
-        // leaves the value as it was (to the bit), every step after it does too until the phase
-        // crosses to the other side: those samples are that value.
-        const bool wide = usesWideKernels();
-        int i = 0;
-        while (i < n)
-        {
-            const float next = shapeSample<shape> (x[i], y);
-            o[i] = next;
-            const bool settled = std::memcmp (&next, &y, sizeof next) == 0;
-            y = next;
-            if (settled)
-            {
-                const int end = firstOtherSide (x, i + 1, n, x[i] < 0.5f, wide);
-                fillSettled (o, i + 1, end, y, wide);
-                i = end;
-            }
-            else
-            {
-                ++i;
-            }
-        }
+        lastValue = squareFollowingPhase (x, o, n, lastValue, usesWideKernels());
     }
-    else if constexpr (smoothed)
+    else if constexpr (shape == saw)
     {
         if (n >= sawLanesMinimum && usesWideKernels())
         {
             sawInLanes (x, o, n);
-            y = o[n - 1];
+            lastValue = o[n - 1];
         }
         else
         {
-            // Each sample is a step from the last one: a chain that no reordering shortens.
-            for (int i = 0; i < n; ++i)
-            {
-                y = shapeSample<shape> (x[i], y);
-                o[i] = y;
-            }
+            lastValue = sawChain (x, o, n, lastValue);
         }
     }
     else
     {
-        // Independent samples: four at a time, each rounded as shapeSample() rounds it.
-        int i = 0;
-#if defined(__SSE2__)
-        if constexpr (shape == triangle)
-        {
-            const __m128 half = _mm_set1_ps (0.5f), one = _mm_set1_ps (1.0f), three = _mm_set1_ps (3.0f),
-                         four = _mm_set1_ps (4.0f);
-            for (; i + 4 <= n; i += 4)
-            {
-                const __m128 v = _mm_loadu_ps (x + i);
-                const __m128 rising = _mm_cmplt_ps (v, half);
-                const __m128 scaled = _mm_mul_ps (four, v);
-                _mm_storeu_ps (o + i,
-                               _mm_or_ps (_mm_and_ps (rising, _mm_sub_ps (scaled, one)),
-                                          _mm_andnot_ps (rising, _mm_sub_ps (three, scaled))));
-            }
-        }
-        else
-        {
-            const __m128d halfD = _mm_set1_pd (0.5);
-            const __m128d twoPi = _mm_set1_pd (static_cast<double> (6.2831855f));
-            const __m128d linear = _mm_set1_pd (static_cast<double> (1.2732395f));
-            const __m128d quadratic = _mm_set1_pd (static_cast<double> (0.4052847f));
-            const __m128d negate = _mm_set1_pd (-0.0);
-            const __m128 signBit = _mm_set1_ps (-0.0f);
-            const __m128 zero = _mm_setzero_ps();
-# if UGLFO_WIDE_SINE
-            if (usesWideKernels())
-                i = sineAvx512 (x, o, n);
-# endif
-            for (; i + 4 <= n; i += 4)
-            {
-                const __m128 v = _mm_loadu_ps (x + i);
-                const __m128d b0 = _mm_mul_pd (_mm_sub_pd (_mm_cvtps_pd (v), halfD), twoPi);
-                const __m128d b1 = _mm_mul_pd (_mm_sub_pd (_mm_cvtps_pd (_mm_movehl_ps (v, v)), halfD), twoPi);
-                const __m128 bf = _mm_movelh_ps (_mm_cvtpd_ps (b0), _mm_cvtpd_ps (b1));
-                const __m128 negative = _mm_cmplt_ps (bf, zero);
-                const __m128 absBf =
-                    _mm_or_ps (_mm_and_ps (negative, _mm_xor_ps (bf, signBit)), _mm_andnot_ps (negative, bf));
-                const __m128d abs0 = _mm_cvtps_pd (absBf);
-                const __m128d abs1 = _mm_cvtps_pd (_mm_movehl_ps (absBf, absBf));
-                const __m128d r0 = _mm_xor_pd (
-                    _mm_sub_pd (_mm_mul_pd (linear, b0), _mm_mul_pd (_mm_mul_pd (quadratic, b0), abs0)), negate);
-                const __m128d r1 = _mm_xor_pd (
-                    _mm_sub_pd (_mm_mul_pd (linear, b1), _mm_mul_pd (_mm_mul_pd (quadratic, b1), abs1)), negate);
-                _mm_storeu_ps (o + i, _mm_movelh_ps (_mm_cvtpd_ps (r0), _mm_cvtpd_ps (r1)));
-            }
-        }
-#endif
-        for (; i < n; ++i)
-            o[i] = shapeSample<shape> (x[i], 0.0f);
-        y = o[n - 1];
+        independentSamples<shape> (x, o, n, shape == sine && usesWideKernels());
+        lastValue = o[n - 1];
     }
-    lastValue = y;
     in = x + n;
     out = o + n;
 }

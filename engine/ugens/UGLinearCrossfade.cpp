@@ -30,14 +30,22 @@ bool UGLinearCrossfade::configure() noexcept
     return true;
 }
 
-void UGLinearCrossfade::copyOrFill (const float*& source, int sourceStride, int n) noexcept
+namespace
 {
-    if (sourceStride == 0)
-        fillBuffer (out, *source, n);
-    else
-        copyBuffer (out, source, static_cast<size_t> (n) * sizeof (float));
-    source += n * sourceStride;
+// o[i] = g * x[i], or one product for the whole block where the stride is 0; returns x moved past
+// the block.
+const float* scaleOrFill (float* o, float g, const float* x, int stride, int n) noexcept
+{
+    if (stride == 0)
+    {
+        fillBuffer (o, g * *x, n);
+        return x;
+    }
+    for (int i = 0; i < n; ++i)
+        o[i] = g * x[i];
+    return x + n;
 }
+} // namespace
 
 void UGLinearCrossfade::process (int n) noexcept
 {
@@ -46,80 +54,66 @@ void UGLinearCrossfade::process (int n) noexcept
         outputs.skip (0);
         return;
     }
+    if (stridePosition == 0)
+    {
+        processHeldPosition (n);
+        return;
+    }
 
     const float* a = inA;
     const float* b = inB;
+    const float* p = inPosition;
     float* o = out;
-
-    if (stridePosition == 0)
+    const float off = offset;
+    for (int i = 0; i < n; ++i, a += strideA, b += strideB, p += stridePosition)
     {
-        const float m = mixPosition (*inPosition, offset);
-        // Strides are 0 (one value for the sub-block, so one product for every sample) or 1, in
-        // loops of their own, which the compiler widens.
-        if (inputs.isZero (0))
-        {
-            if (strideB == 0)
-            {
-                fillBuffer (o, m * *b, n);
-            }
-            else
-            {
-                for (int i = 0; i < n; ++i)
-                    o[i] = m * b[i];
-                b += n;
-            }
-        }
-        else if (inputs.isZero (1))
-        {
-            const float g = 1.0f - m;
-            if (strideA == 0)
-            {
-                fillBuffer (o, g * *a, n);
-            }
-            else
-            {
-                for (int i = 0; i < n; ++i)
-                    o[i] = g * a[i];
-                a += n;
-            }
-        }
-        else if (std::fabs (m) <= silenceThreshold)
-        {
-            copyOrFill (inA, strideA, n);
-            out += n;
-            return;
-        }
-        else if (std::fabs (m - 1.0f) <= silenceThreshold)
-        {
-            copyOrFill (inB, strideB, n);
-            out += n;
-            return;
-        }
-        else if (strideA == 1 && strideB == 1)
-        {
-            for (int i = 0; i < n; ++i)
-                o[i] = a[i] + m * (b[i] - a[i]);
-            a += n;
-            b += n;
-        }
-        else
-        {
-            for (int i = 0; i < n; ++i, a += strideA, b += strideB)
-                o[i] = *a + m * (*b - *a);
-        }
+        const float m = mixPosition (*p, off);
+        o[i] = *a + m * (*b - *a);
+    }
+    inPosition = p;
+    inA = a;
+    inB = b;
+    out = o + n;
+}
+
+// One mix position for the sub-block. Strides are 0 (one value for the sub-block, so one product
+// for every sample) or 1, in loops of their own, which the compiler widens.
+void UGLinearCrossfade::processHeldPosition (int n) noexcept
+{
+    const float* a = inA;
+    const float* b = inB;
+    float* o = out;
+    const float m = mixPosition (*inPosition, offset);
+    if (inputs.isZero (0))
+    {
+        b = scaleOrFill (o, m, b, strideB, n);
+    }
+    else if (inputs.isZero (1))
+    {
+        a = scaleOrFill (o, 1.0f - m, a, strideA, n);
+    }
+    else if (std::fabs (m) <= silenceThreshold)
+    {
+        passThrough (inA, out, strideA, n);
+        return;
+    }
+    else if (std::fabs (m - 1.0f) <= silenceThreshold)
+    {
+        passThrough (inB, out, strideB, n);
+        return;
+    }
+    else if (strideA == 1 && strideB == 1)
+    {
+        for (int i = 0; i < n; ++i)
+            o[i] = a[i] + m * (b[i] - a[i]);
+        a += n;
+        b += n;
     }
     else
     {
-        const float* p = inPosition;
-        const float off = offset;
-        for (int i = 0; i < n; ++i, a += strideA, b += strideB, p += stridePosition)
-        {
-            const float m = mixPosition (*p, off);
+        for (int i = 0; i < n; ++i, a += strideA, b += strideB)
             o[i] = *a + m * (*b - *a);
-        }
-        inPosition = p;
     }
-
     inA = a;
     inB = b;
     out = o + n;

@@ -28,7 +28,7 @@ public:
     }
 
 private:
-    void copyOrFill (const float*& source, int sourceStride, int n) noexcept;
+    void processHeldPosition (int n) noexcept;
 
     const float* inA = nullptr;
     const float* inB = nullptr;

@@ -264,126 +264,232 @@ void UGSuperOsc::startWaveform (bool perSample) noexcept
 }
 
 //==============================================================================
-// Free running: advance the phase by one sample and correct every edge passed. Returns the
-// sync-out value of the sample.
+// Edges. Each corrects one jump or corner `since` cycles before the current sample and moves the
+// waveform's state past it.
+
+void UGSuperOsc::pulseRise (float since, float inc) noexcept
+{
+    addStep (since, inc, 1.0f);
+    shape = foldedWidth();
+    level = 0.5f;
+}
+
+void UGSuperOsc::pulseFall (float since, float inc) noexcept
+{
+    addStep (since, inc, -1.0f);
+    shape = foldedWidth();
+    level = -0.5f;
+    edgeState = 1;
+}
+
+// The triangle's slope is +2 per cycle rising and -2 falling: the apex is a corner of -4 and the
+// cycle start one of +4.
+void UGSuperOsc::triangleTurnDown (float since, float inc) noexcept
+{
+    addRamp (since, inc, -4.0f);
+    edgeState = 1;
+}
+
+void UGSuperOsc::triangleTurnUp (float since, float inc) noexcept
+{
+    addRamp (since, inc, 4.0f);
+    edgeState = 0;
+}
+
+//==============================================================================
+// Free running: the phase advances by one sample to v = phase + inc and every edge passed is
+// corrected. Each returns the sync-out value of the sample.
+
+float UGSuperOsc::continueCycle (float v) noexcept
+{
+    phase = v;
+    return 0.0f;
+}
+
+// A cycle start `wrapped` cycles before this sample: sync out reports it.
+float UGSuperOsc::startCycle (float wrapped, float inc) noexcept
+{
+    phase = wrapped;
+    return wrapped / inc + syncEventFloor;
+}
+
+float UGSuperOsc::sawFree (float v, float inc) noexcept
+{
+    if (v < 1.0f)
+        return continueCycle (v);
+    const float wrapped = v - 1.0f;
+    addStep (wrapped, inc, 1.0f); // from -0.5 up to +0.5
+    return startCycle (wrapped, inc);
+}
+
+float UGSuperOsc::pulseFreeFromHigh (float v, float inc) noexcept
+{
+    if (shape <= v)
+        pulseFall (v - shape, inc);
+    if (v < 1.0f)
+        return continueCycle (v);
+    // A cycle start always comes after the fall, since the width is below 1.
+    const float wrapped = v - 1.0f;
+    pulseRise (wrapped, inc);
+    edgeState = 0;
+    return startCycle (wrapped, inc);
+}
+
+float UGSuperOsc::pulseFreeFromLow (float v, float inc) noexcept
+{
+    if (v < 1.0f)
+        return continueCycle (v);
+    const float wrapped = v - 1.0f;
+    pulseRise (wrapped, inc);
+    if (wrapped >= shape)
+        pulseFall (wrapped - shape, inc);
+    else
+        edgeState = 0;
+    return startCycle (wrapped, inc);
+}
+
+float UGSuperOsc::triangleFreeRising (float v, float inc) noexcept
+{
+    if (shape <= v)
+        triangleTurnDown (v - shape, inc);
+    if (v < 1.0f)
+        return continueCycle (v);
+    const float wrapped = v - 1.0f;
+    triangleTurnUp (wrapped, inc);
+    return startCycle (wrapped, inc);
+}
+
+float UGSuperOsc::triangleFreeFalling (float v, float inc) noexcept
+{
+    if (v < 1.0f)
+        return continueCycle (v);
+    const float wrapped = v - 1.0f;
+    triangleTurnUp (wrapped, inc);
+    if (wrapped >= shape)
+        triangleTurnDown (wrapped - shape, inc);
+    return startCycle (wrapped, inc);
+}
 
 template <int W>
 float UGSuperOsc::runFree (float inc) noexcept
 {
-    const float p = phase;
-    const float v = p + inc;
-
+    const float v = phase + inc;
     if constexpr (W == saw)
-    {
-        if (v < 1.0f)
-        {
-            phase = v;
-            return 0.0f;
-        }
-        const float wrapped = v - 1.0f;
-        addStep (wrapped, inc, 1.0f); // from -0.5 up to +0.5
-        phase = wrapped;
-        return wrapped / inc + syncEventFloor;
-    }
+        return sawFree (v, inc);
     else if constexpr (W == pulse)
-    {
-        if (edgeState == 0)
-        {
-            if (shape <= v)
-            {
-                addStep (v - shape, inc, -1.0f);
-                shape = foldedWidth();
-                level = -0.5f;
-                edgeState = 1;
-            }
-            if (v < 1.0f)
-            {
-                phase = v;
-                return 0.0f;
-            }
-            // A cycle start always comes after the fall, since the width is below 1.
-            const float wrapped = v - 1.0f;
-            addStep (wrapped, inc, 1.0f);
-            shape = foldedWidth();
-            level = 0.5f;
-            edgeState = 0;
-            phase = wrapped;
-            return wrapped / inc + syncEventFloor;
-        }
-
-        if (v < 1.0f)
-        {
-            phase = v;
-            return 0.0f;
-        }
-        const float wrapped = v - 1.0f;
-        addStep (wrapped, inc, 1.0f);
-        shape = foldedWidth();
-        if (wrapped >= shape)
-        {
-            addStep (wrapped - shape, inc, -1.0f);
-            shape = foldedWidth();
-            level = -0.5f;
-            edgeState = 1;
-        }
-        else
-        {
-            level = 0.5f;
-            edgeState = 0;
-        }
-        phase = wrapped;
-        return wrapped / inc + syncEventFloor;
-    }
+        return edgeState == 0 ? pulseFreeFromHigh (v, inc) : pulseFreeFromLow (v, inc);
     else
-    {
-        // Triangle: slope +2 per cycle rising, -2 falling; the apex is a corner of -4 and the
-        // cycle start one of +4.
-        const float apex = shape;
-        if (edgeState == 0)
-        {
-            if (apex <= v)
-            {
-                addRamp (v - apex, inc, -4.0f);
-                edgeState = 1;
-            }
-            if (v < 1.0f)
-            {
-                phase = v;
-                return 0.0f;
-            }
-            const float wrapped = v - 1.0f;
-            addRamp (wrapped, inc, 4.0f);
-            edgeState = 0;
-            phase = wrapped;
-            return wrapped / inc + syncEventFloor;
-        }
-
-        if (v < 1.0f)
-        {
-            phase = v;
-            return 0.0f;
-        }
-        const float wrapped = v - 1.0f;
-        addRamp (wrapped, inc, 4.0f);
-        if (wrapped >= apex)
-        {
-            addRamp (wrapped - apex, inc, -4.0f);
-            edgeState = 1;
-        }
-        else
-        {
-            edgeState = 0;
-        }
-        phase = wrapped;
-        return wrapped / inc + syncEventFloor;
-    }
+        return edgeState == 0 ? triangleFreeRising (v, inc) : triangleFreeFalling (v, inc);
 }
 
 //==============================================================================
-// Hard sync: an event `elapsed` samples ago restarts the cycle. e is the phase run since the
-// event, v the phase reached at it. Edges up to the event are corrected first, then the jump at
-// the event, then the edges after it. The received value is passed on to sync out.
+// Hard sync: an event restarts the cycle. e is the phase run since the event, v the phase
+// reached at it. Edges up to the event are corrected first, then the jump at the event, then the
+// edges after it.
 
+void UGSuperOsc::sawSynced (float e, float v, float inc) noexcept
+{
+    float reached = v;
+    if (v >= 1.0f)
+    {
+        addStep (e + v - 1.0f, inc, 1.0f);
+        reached = v - 1.0f;
+    }
+    addStep (e, inc, reached); // from 0.5 - reached up to 0.5
+}
+
+// Whether the pulse is low at the event, after the edges between the last sample and it.
+bool UGSuperOsc::pulseLowAtEvent (float e, float v, float inc) noexcept
+{
+    if (edgeState == 0)
+    {
+        if (shape <= v)
+        {
+            addStep (e + v - shape, inc, -1.0f);
+            if (v >= 1.0f)
+            {
+                pulseRise (e + v - 1.0f, inc);
+                return false;
+            }
+            return true;
+        }
+        return false;
+    }
+    if (v >= 1.0f)
+    {
+        pulseRise (e + v - 1.0f, inc);
+        if (v - 1.0f >= shape)
+        {
+            addStep (e + v - 1.0f - shape, inc, -1.0f);
+            return true;
+        }
+        return false;
+    }
+    return true;
+}
+
+void UGSuperOsc::pulseSynced (float e, float v, float inc) noexcept
+{
+    if (pulseLowAtEvent (e, v, inc))
+        pulseRise (e, inc);
+    if (e >= shape)
+        pulseFall (e - shape, inc);
+    else
+        edgeState = 0;
+}
+
+// The naive value at the event, after the corners between the last sample and it; falling says
+// whether the triangle was falling there.
+float UGSuperOsc::triangleAtEvent (float e, float v, float inc, bool& falling) noexcept
+{
+    const float apex = shape;
+    if (edgeState == 0)
+    {
+        if (apex <= v)
+        {
+            addRamp (e + v - apex, inc, -4.0f);
+            if (v >= 1.0f)
+            {
+                addRamp (e + v - 1.0f, inc, 4.0f);
+                falling = false;
+                return 2.0f * (v - 1.0f) - 0.5f;
+            }
+            falling = true;
+            return 1.5f - 2.0f * v;
+        }
+        falling = false;
+        return 2.0f * v - 0.5f;
+    }
+    if (v >= 1.0f)
+    {
+        addRamp (e + v - 1.0f, inc, 4.0f);
+        if (v - 1.0f >= apex)
+        {
+            addRamp (e + v - 1.0f - apex, inc, -4.0f);
+            falling = true;
+            return 1.5f - 2.0f * (v - 1.0f);
+        }
+        falling = false;
+        return 2.0f * (v - 1.0f) - 0.5f;
+    }
+    falling = true;
+    return 1.5f - 2.0f * v;
+}
+
+void UGSuperOsc::triangleSynced (float e, float v, float inc) noexcept
+{
+    bool fallingAtEvent = false;
+    const float valueAtEvent = triangleAtEvent (e, v, inc, fallingAtEvent);
+    addStep (e, inc, -0.5f - valueAtEvent);
+    if (fallingAtEvent)
+        addRamp (e, inc, 4.0f);
+    if (e >= shape)
+        triangleTurnDown (e - shape, inc);
+    else
+        edgeState = 0;
+}
+
+// The received value is passed on to sync out.
 template <int W>
 float UGSuperOsc::runSynced (float inc, float syncValue) noexcept
 {
@@ -392,139 +498,12 @@ float UGSuperOsc::runSynced (float inc, float syncValue) noexcept
     const float elapsed = std::min (syncValue - syncEventFloor, 1.0f);
     const float e = inc * elapsed;
     const float v = phase + inc - e;
-
     if constexpr (W == saw)
-    {
-        float reached = v;
-        if (v >= 1.0f)
-        {
-            addStep (e + v - 1.0f, inc, 1.0f);
-            reached = v - 1.0f;
-        }
-        addStep (e, inc, reached); // from 0.5 - reached up to 0.5
-    }
+        sawSynced (e, v, inc);
     else if constexpr (W == pulse)
-    {
-        bool riseAtEvent = false;
-        if (edgeState == 0)
-        {
-            if (shape <= v)
-            {
-                addStep (e + v - shape, inc, -1.0f);
-                if (v >= 1.0f)
-                {
-                    addStep (e + v - 1.0f, inc, 1.0f);
-                    shape = foldedWidth();
-                    level = 0.5f;
-                }
-                else
-                {
-                    riseAtEvent = true;
-                }
-            }
-        }
-        else if (v >= 1.0f)
-        {
-            addStep (e + v - 1.0f, inc, 1.0f);
-            shape = foldedWidth();
-            if (v - 1.0f >= shape)
-            {
-                addStep (e + v - 1.0f - shape, inc, -1.0f);
-                riseAtEvent = true;
-            }
-            else
-            {
-                level = 0.5f;
-            }
-        }
-        else
-        {
-            riseAtEvent = true;
-        }
-
-        if (riseAtEvent)
-        {
-            addStep (e, inc, 1.0f);
-            shape = foldedWidth();
-            level = 0.5f;
-        }
-
-        if (e >= shape)
-        {
-            addStep (e - shape, inc, -1.0f);
-            shape = foldedWidth();
-            level = -0.5f;
-            edgeState = 1;
-        }
-        else
-        {
-            edgeState = 0;
-        }
-    }
+        pulseSynced (e, v, inc);
     else
-    {
-        const float apex = shape;
-        float valueAtEvent;
-        bool fallingAtEvent;
-        if (edgeState == 0)
-        {
-            if (apex <= v)
-            {
-                addRamp (e + v - apex, inc, -4.0f);
-                if (v >= 1.0f)
-                {
-                    addRamp (e + v - 1.0f, inc, 4.0f);
-                    valueAtEvent = 2.0f * (v - 1.0f) - 0.5f;
-                    fallingAtEvent = false;
-                }
-                else
-                {
-                    valueAtEvent = 1.5f - 2.0f * v;
-                    fallingAtEvent = true;
-                }
-            }
-            else
-            {
-                valueAtEvent = 2.0f * v - 0.5f;
-                fallingAtEvent = false;
-            }
-        }
-        else if (v >= 1.0f)
-        {
-            addRamp (e + v - 1.0f, inc, 4.0f);
-            if (v - 1.0f >= apex)
-            {
-                addRamp (e + v - 1.0f - apex, inc, -4.0f);
-                valueAtEvent = 1.5f - 2.0f * (v - 1.0f);
-                fallingAtEvent = true;
-            }
-            else
-            {
-                valueAtEvent = 2.0f * (v - 1.0f) - 0.5f;
-                fallingAtEvent = false;
-            }
-        }
-        else
-        {
-            valueAtEvent = 1.5f - 2.0f * v;
-            fallingAtEvent = true;
-        }
-
-        addStep (e, inc, -0.5f - valueAtEvent);
-        if (fallingAtEvent)
-            addRamp (e, inc, 4.0f);
-
-        if (e >= apex)
-        {
-            addRamp (e - apex, inc, -4.0f);
-            edgeState = 1;
-        }
-        else
-        {
-            edgeState = 0;
-        }
-    }
-
+        triangleSynced (e, v, inc);
     phase = e;
     return syncValue;
 }
@@ -568,16 +547,7 @@ void UGSuperOsc::step() noexcept
         else
         {
             const float v = p + inc;
-            if (v < 1.0f)
-            {
-                phase = v;
-                syncOutValue = 0.0f;
-            }
-            else
-            {
-                phase = v - 1.0f;
-                syncOutValue = phase / inc + syncEventFloor;
-            }
+            syncOutValue = v < 1.0f ? continueCycle (v) : startCycle (v - 1.0f, inc);
         }
         // The sine does not use the correction buffer, but moving through it clears whatever an
         // earlier waveform left pending within two wraps.

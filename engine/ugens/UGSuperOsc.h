@@ -107,8 +107,34 @@ private:
     void startWaveform (bool perSample) noexcept;
     template <int W, SyncMode S>
     void step() noexcept;
+    // The steps of one sample, always inlined into the kernels' loops: as calls they would keep
+    // the oscillator's state in memory between them.
+
+    // Edges of the pulse and the triangle: each corrects one jump or corner and moves the state
+    // past it.
+    [[gnu::always_inline]] inline void pulseRise (float since, float inc) noexcept;
+    [[gnu::always_inline]] inline void pulseFall (float since, float inc) noexcept;
+    [[gnu::always_inline]] inline void triangleTurnDown (float since, float inc) noexcept;
+    [[gnu::always_inline]] inline void triangleTurnUp (float since, float inc) noexcept;
+
+    // One sample without a sync event, per waveform and edge state; v is the advanced phase.
+    [[gnu::always_inline]] inline float continueCycle (float v) noexcept;
+    [[gnu::always_inline]] inline float startCycle (float wrapped, float inc) noexcept;
+    [[gnu::always_inline]] inline float sawFree (float v, float inc) noexcept;
+    [[gnu::always_inline]] inline float pulseFreeFromHigh (float v, float inc) noexcept;
+    [[gnu::always_inline]] inline float pulseFreeFromLow (float v, float inc) noexcept;
+    [[gnu::always_inline]] inline float triangleFreeRising (float v, float inc) noexcept;
+    [[gnu::always_inline]] inline float triangleFreeFalling (float v, float inc) noexcept;
     template <int W>
     float runFree (float inc) noexcept;
+
+    // One sample with a sync event, per waveform; e is the phase run since the event and v the
+    // phase reached at it.
+    [[gnu::always_inline]] inline void sawSynced (float e, float v, float inc) noexcept;
+    [[gnu::always_inline]] inline bool pulseLowAtEvent (float e, float v, float inc) noexcept;
+    [[gnu::always_inline]] inline void pulseSynced (float e, float v, float inc) noexcept;
+    [[gnu::always_inline]] inline float triangleAtEvent (float e, float v, float inc, bool& falling) noexcept;
+    [[gnu::always_inline]] inline void triangleSynced (float e, float v, float inc) noexcept;
     template <int W>
     float runSynced (float inc, float syncValue) noexcept;
     template <int W>

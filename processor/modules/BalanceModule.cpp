@@ -13,71 +13,230 @@
 # pragma GCC diagnostic ignored "-Wuninitialized"
 # include <immintrin.h>
 # pragma GCC diagnostic pop
+# define BALANCE_AVX512 __attribute__ ((target ("avx512f")))
+
+namespace
+{
+// The lanes of the last, partial vector of sixteen (all sixteen when that many remain).
+BALANCE_AVX512 inline __mmask16 tailMask (int remaining) noexcept
+{
+    return static_cast<__mmask16> (remaining >= 16 ? 0xffff : (1u << remaining) - 1u);
+}
+} // namespace
 #endif
 
 namespace
 {
+// Makes both gains exactly 1 at the centre, where 1 - 0.5^2 = 0.75.
 constexpr float boostValue = 1.3333334f;
 
-#if defined(__GNUC__) && defined(__x86_64__)
-/** The unit-stride cases of process() sixteen samples at a time, the last vector masked: the
-    same operations lane for lane, and within each vector every read before the writes, or, where
-    the left output is the right input's buffer, the left output written before the right input
-    is read, as the samples one by one would. */
-__attribute__ ((target ("avx512f"))) void balanceAvx512 (const float* left, const float* right, const float* balance,
-                                                         bool constantBalance, bool mono, float* outLeft,
-                                                         float* outRight, int n) noexcept
+float gainLeftOf (float b) noexcept { return (1.0f - b * b) * boostValue; }
+float gainRightOf (float b) noexcept { return (1.0f - (1.0f - b) * (1.0f - b)) * boostValue; }
+
+// One call's ports: the input cursors with their strides and the output cursors. The vector
+// kernels run only where both signal strides are 1 (and the balance's is 1 or 0).
+struct Ports
 {
-    const __m512 one = _mm512_set1_ps (1.0f);
-    const __m512 boost = _mm512_set1_ps (boostValue);
-    const auto maskFor = [n] (int i) { return static_cast<__mmask16> (n - i >= 16 ? 0xffff : (1u << (n - i)) - 1u); };
-    if (mono)
+    const float* left;
+    const float* right;
+    const float* balance;
+    int leftStride;
+    int rightStride;
+    int balanceStride;
+    float* outLeft;
+    float* outRight;
+};
+
+// The kernels of process(), one struct per case, each in three forms: scalar renders samples
+// [from, n) at any strides; sse2 renders whole vectors of four from 0 and returns where it
+// stopped; avx512 renders all n, the last vector masked. Each sample is the same IEEE operations
+// in the same order in every form, so every form gives the same floats. Within each vector every
+// read comes before the writes, or, where the left output is the right input's buffer, the left
+// output is written before the right input is read, as the samples one by one would be.
+
+// A mono host: the left input passes straight through and the right output is silent. Nothing
+// downstream reads the right path of a mono host, but a stale buffer would still be heard by
+// anything that did.
+struct PassLeft
+{
+    void scalar (const Ports& p, int from, int n) const noexcept
     {
-        for (int i = 0; i < n; i += 16)
+        for (int i = from; i < n; ++i)
         {
-            const __mmask16 m = maskFor (i);
-            _mm512_mask_storeu_ps (outLeft + i, m, _mm512_maskz_loadu_ps (m, left + i));
-            _mm512_mask_storeu_ps (outRight + i, m, _mm512_setzero_ps());
-        }
-        return;
-    }
-    if (constantBalance)
-    {
-        const float b = *balance;
-        const __m512 gainLeft = _mm512_set1_ps ((1.0f - b * b) * boostValue);
-        const __m512 gainRight = _mm512_set1_ps ((1.0f - (1.0f - b) * (1.0f - b)) * boostValue);
-        for (int i = 0; i < n; i += 16)
-        {
-            const __mmask16 m = maskFor (i);
-            _mm512_mask_storeu_ps (outLeft + i, m, _mm512_mul_ps (_mm512_maskz_loadu_ps (m, left + i), gainLeft));
-            _mm512_mask_storeu_ps (outRight + i, m, _mm512_mul_ps (_mm512_maskz_loadu_ps (m, right + i), gainRight));
-        }
-        return;
-    }
-    const bool leftOverRight = outLeft == right;
-    for (int i = 0; i < n; i += 16)
-    {
-        const __mmask16 m = maskFor (i);
-        const __m512 b = _mm512_maskz_loadu_ps (m, balance + i);
-        const __m512 l = _mm512_maskz_loadu_ps (m, left + i);
-        const __m512 c = _mm512_sub_ps (one, b);
-        const __m512 gainLeft = _mm512_sub_ps (one, _mm512_mul_ps (b, b));
-        const __m512 gainRight = _mm512_sub_ps (one, _mm512_mul_ps (c, c));
-        if (leftOverRight)
-        {
-            _mm512_mask_storeu_ps (outLeft + i, m, _mm512_mul_ps (_mm512_mul_ps (l, gainLeft), boost));
-            const __m512 r = _mm512_maskz_loadu_ps (m, right + i);
-            _mm512_mask_storeu_ps (outRight + i, m, _mm512_mul_ps (_mm512_mul_ps (r, gainRight), boost));
-        }
-        else
-        {
-            const __m512 r = _mm512_maskz_loadu_ps (m, right + i);
-            _mm512_mask_storeu_ps (outLeft + i, m, _mm512_mul_ps (_mm512_mul_ps (l, gainLeft), boost));
-            _mm512_mask_storeu_ps (outRight + i, m, _mm512_mul_ps (_mm512_mul_ps (r, gainRight), boost));
+            p.outLeft[i] = p.left[i * p.leftStride];
+            p.outRight[i] = 0.0f;
         }
     }
-}
+
+#if defined(__SSE2__)
+    int sse2 (const Ports& p, int n) const noexcept
+    {
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
+        {
+            _mm_storeu_ps (p.outLeft + i, _mm_loadu_ps (p.left + i));
+            _mm_storeu_ps (p.outRight + i, _mm_setzero_ps());
+        }
+        return i;
+    }
 #endif
+
+#if defined(BALANCE_AVX512)
+    BALANCE_AVX512 void avx512 (const Ports& p, int n) const noexcept
+    {
+        for (int i = 0; i < n; i += 16)
+        {
+            const __mmask16 m = tailMask (n - i);
+            _mm512_mask_storeu_ps (p.outLeft + i, m, _mm512_maskz_loadu_ps (m, p.left + i));
+            _mm512_mask_storeu_ps (p.outRight + i, m, _mm512_setzero_ps());
+        }
+    }
+#endif
+};
+
+// A balance held for the call: its two gains are made once.
+struct HeldBalance
+{
+    float gainLeft;
+    float gainRight;
+
+    void scalar (const Ports& p, int from, int n) const noexcept
+    {
+        for (int i = from; i < n; ++i)
+        {
+            p.outLeft[i] = p.left[i * p.leftStride] * gainLeft;
+            p.outRight[i] = p.right[i * p.rightStride] * gainRight;
+        }
+    }
+
+#if defined(__SSE2__)
+    int sse2 (const Ports& p, int n) const noexcept
+    {
+        const __m128 gl = _mm_set1_ps (gainLeft), gr = _mm_set1_ps (gainRight);
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
+        {
+            _mm_storeu_ps (p.outLeft + i, _mm_mul_ps (_mm_loadu_ps (p.left + i), gl));
+            _mm_storeu_ps (p.outRight + i, _mm_mul_ps (_mm_loadu_ps (p.right + i), gr));
+        }
+        return i;
+    }
+#endif
+
+#if defined(BALANCE_AVX512)
+    BALANCE_AVX512 void avx512 (const Ports& p, int n) const noexcept
+    {
+        const __m512 gl = _mm512_set1_ps (gainLeft), gr = _mm512_set1_ps (gainRight);
+        for (int i = 0; i < n; i += 16)
+        {
+            const __mmask16 m = tailMask (n - i);
+            _mm512_mask_storeu_ps (p.outLeft + i, m, _mm512_mul_ps (_mm512_maskz_loadu_ps (m, p.left + i), gl));
+            _mm512_mask_storeu_ps (p.outRight + i, m, _mm512_mul_ps (_mm512_maskz_loadu_ps (m, p.right + i), gr));
+        }
+    }
+#endif
+};
+
+// A balance that moves within the call: each sample's gains from its own balance value,
+// (signal * (1 - b^2)) * boost and (signal * (1 - (1 - b)^2)) * boost.
+struct MovingBalance
+{
+    void scalar (const Ports& p, int from, int n) const noexcept
+    {
+        for (int i = from; i < n; ++i)
+        {
+            const float b = p.balance[i * p.balanceStride];
+            p.outLeft[i] = p.left[i * p.leftStride] * (1.0f - b * b) * boostValue;
+            p.outRight[i] = p.right[i * p.rightStride] * (1.0f - (1.0f - b) * (1.0f - b)) * boostValue;
+        }
+    }
+
+#if defined(__SSE2__)
+    int sse2 (const Ports& p, int n) const noexcept
+    {
+        const __m128 one = _mm_set1_ps (1.0f), boost = _mm_set1_ps (boostValue);
+        const auto gained = [one, boost] (__m128 x, __m128 b) {
+            return _mm_mul_ps (_mm_mul_ps (x, _mm_sub_ps (one, _mm_mul_ps (b, b))), boost);
+        };
+        int i = 0;
+        if (p.outLeft != p.right)
+        {
+            // Every read of a step before its writes: the right input's read then never waits on
+            // the store before it.
+            for (; i + 4 <= n; i += 4)
+            {
+                const __m128 b = _mm_loadu_ps (p.balance + i);
+                const __m128 l = _mm_loadu_ps (p.left + i);
+                const __m128 r = _mm_loadu_ps (p.right + i);
+                const __m128 c = _mm_sub_ps (one, b);
+                const __m128 outL = gained (l, b);
+                const __m128 outR = gained (r, c);
+                _mm_storeu_ps (p.outLeft + i, outL);
+                _mm_storeu_ps (p.outRight + i, outR);
+            }
+            return i;
+        }
+        for (; i + 4 <= n; i += 4)
+        {
+            const __m128 b = _mm_loadu_ps (p.balance + i);
+            const __m128 c = _mm_sub_ps (one, b);
+            _mm_storeu_ps (p.outLeft + i, gained (_mm_loadu_ps (p.left + i), b));
+            _mm_storeu_ps (p.outRight + i, gained (_mm_loadu_ps (p.right + i), c));
+        }
+        return i;
+    }
+#endif
+
+#if defined(BALANCE_AVX512)
+    BALANCE_AVX512 void avx512 (const Ports& p, int n) const noexcept
+    {
+        const __m512 one = _mm512_set1_ps (1.0f), boost = _mm512_set1_ps (boostValue);
+        const bool leftOverRight = p.outLeft == p.right;
+        for (int i = 0; i < n; i += 16)
+        {
+            const __mmask16 m = tailMask (n - i);
+            const __m512 b = _mm512_maskz_loadu_ps (m, p.balance + i);
+            const __m512 l = _mm512_maskz_loadu_ps (m, p.left + i);
+            const __m512 c = _mm512_sub_ps (one, b);
+            const __m512 gainLeft = _mm512_sub_ps (one, _mm512_mul_ps (b, b));
+            const __m512 gainRight = _mm512_sub_ps (one, _mm512_mul_ps (c, c));
+            if (leftOverRight)
+            {
+                _mm512_mask_storeu_ps (p.outLeft + i, m, _mm512_mul_ps (_mm512_mul_ps (l, gainLeft), boost));
+                const __m512 r = _mm512_maskz_loadu_ps (m, p.right + i);
+                _mm512_mask_storeu_ps (p.outRight + i, m, _mm512_mul_ps (_mm512_mul_ps (r, gainRight), boost));
+            }
+            else
+            {
+                const __m512 r = _mm512_maskz_loadu_ps (m, p.right + i);
+                _mm512_mask_storeu_ps (p.outLeft + i, m, _mm512_mul_ps (_mm512_mul_ps (l, gainLeft), boost));
+                _mm512_mask_storeu_ps (p.outRight + i, m, _mm512_mul_ps (_mm512_mul_ps (r, gainRight), boost));
+            }
+        }
+    }
+#endif
+};
+
+// The widest form the active SIMD level allows, then the scalar one for what is left.
+template <typename Kernel>
+void render (const Kernel& kernel, const Ports& p, int n) noexcept
+{
+    const bool unitStrides = p.leftStride == 1 && p.rightStride == 1;
+    const auto level = activeSimdLevel();
+    int done = 0;
+#if defined(BALANCE_AVX512)
+    if (unitStrides && level >= SimdLevel::avx512)
+    {
+        kernel.avx512 (p, n);
+        return;
+    }
+#endif
+#if defined(__SSE2__)
+    if (unitStrides && level >= SimdLevel::sse2)
+        done = kernel.sse2 (p, n);
+#endif
+    kernel.scalar (p, done, n);
+}
 } // namespace
 
 BalanceModule::BalanceModule() noexcept
@@ -103,125 +262,15 @@ bool BalanceModule::configure() noexcept
 
 void BalanceModule::process (int n) noexcept
 {
-    const float* left = in[0];
-    const float* right = in[1];
-    const float* balance = in[2];
-    const int sl = stride[0], sr = stride[1], sb = stride[2];
-    // Buffers of consecutive samples go through vectors of the active SIMD level's width; every
-    // width gives the same output to the bit.
-    const auto level = activeSimdLevel();
-
-#if defined(__GNUC__) && defined(__x86_64__)
-    if (sl == 1 && sr == 1 && level >= SimdLevel::avx512)
-    {
-        balanceAvx512 (left, right, balance, sb == 0, mono, outLeft, outRight, n);
-        outLeft += n;
-        outRight += n;
-        return;
-    }
-#endif
-
-    int i = 0;
-#if defined(__SSE2__)
-    // Four samples at a time with each sample's reads and writes in the order of the loops below,
-    // so that an output sharing an input's buffer sees what they would see.
-    if (sl == 1 && sr == 1 && level >= SimdLevel::sse2)
-    {
-        const __m128 one = _mm_set1_ps (1.0f);
-        const __m128 boost = _mm_set1_ps (boostValue);
-        float* ol = outLeft;
-        float* orr = outRight;
-        if (mono)
-        {
-            for (; i + 4 <= n; i += 4)
-            {
-                _mm_storeu_ps (ol + i, _mm_loadu_ps (left + i));
-                _mm_storeu_ps (orr + i, _mm_setzero_ps());
-            }
-        }
-        else if (sb == 0)
-        {
-            const float b = *balance;
-            const __m128 gainLeft = _mm_set1_ps ((1.0f - b * b) * boostValue);
-            const __m128 gainRight = _mm_set1_ps ((1.0f - (1.0f - b) * (1.0f - b)) * boostValue);
-            for (; i + 4 <= n; i += 4)
-            {
-                _mm_storeu_ps (ol + i, _mm_mul_ps (_mm_loadu_ps (left + i), gainLeft));
-                _mm_storeu_ps (orr + i, _mm_mul_ps (_mm_loadu_ps (right + i), gainRight));
-            }
-        }
-        else if (ol != right)
-        {
-            // With the left output apart from the right input, every read of a step comes before
-            // its writes: the right input's read then never waits on the store before it.
-            for (; i + 4 <= n; i += 4)
-            {
-                const __m128 b = _mm_loadu_ps (balance + i);
-                const __m128 l = _mm_loadu_ps (left + i);
-                const __m128 r = _mm_loadu_ps (right + i);
-                const __m128 c = _mm_sub_ps (one, b);
-                const __m128 outL = _mm_mul_ps (_mm_mul_ps (l, _mm_sub_ps (one, _mm_mul_ps (b, b))), boost);
-                const __m128 outR = _mm_mul_ps (_mm_mul_ps (r, _mm_sub_ps (one, _mm_mul_ps (c, c))), boost);
-                _mm_storeu_ps (ol + i, outL);
-                _mm_storeu_ps (orr + i, outR);
-            }
-            balance += i;
-        }
-        else
-        {
-            for (; i + 4 <= n; i += 4)
-            {
-                const __m128 b = _mm_loadu_ps (balance + i);
-                const __m128 c = _mm_sub_ps (one, b);
-                _mm_storeu_ps (
-                    ol + i,
-                    _mm_mul_ps (_mm_mul_ps (_mm_loadu_ps (left + i), _mm_sub_ps (one, _mm_mul_ps (b, b))), boost));
-                _mm_storeu_ps (
-                    orr + i,
-                    _mm_mul_ps (_mm_mul_ps (_mm_loadu_ps (right + i), _mm_sub_ps (one, _mm_mul_ps (c, c))), boost));
-            }
-            balance += i;
-        }
-        left += i;
-        right += i;
-        outLeft += i;
-        outRight += i;
-    }
-#endif
-
+    const Ports ports { in[0], in[1], in[2], stride[0], stride[1], stride[2], outLeft, outRight };
     if (mono)
-    {
-        // Nothing downstream reads the right path of a mono host, but a stale buffer would
-        // still be heard by anything that did.
-        for (; i < n; ++i, left += sl)
-        {
-            *outLeft++ = *left;
-            *outRight++ = 0.0f;
-        }
-        return;
-    }
-
-    constexpr float boost = 1.3333334f;
-
-    if (sb == 0)
-    {
-        const float b = *balance;
-        const float gainLeft = (1.0f - b * b) * boost;
-        const float gainRight = (1.0f - (1.0f - b) * (1.0f - b)) * boost;
-        for (; i < n; ++i, left += sl, right += sr)
-        {
-            *outLeft++ = *left * gainLeft;
-            *outRight++ = *right * gainRight;
-        }
-        return;
-    }
-
-    for (; i < n; ++i, left += sl, right += sr, balance += sb)
-    {
-        const float b = *balance;
-        *outLeft++ = *left * (1.0f - b * b) * boost;
-        *outRight++ = *right * (1.0f - (1.0f - b) * (1.0f - b)) * boost;
-    }
+        render (PassLeft {}, ports, n);
+    else if (stride[2] == 0)
+        render (HeldBalance { gainLeftOf (*in[2]), gainRightOf (*in[2]) }, ports, n);
+    else
+        render (MovingBalance {}, ports, n);
+    outLeft += n;
+    outRight += n;
 }
 
 void BalanceModule::handleEvent (const EngineEvent& event) noexcept

@@ -7,6 +7,28 @@
 # include <emmintrin.h>
 #endif
 
+// The steps of fastPow2(). Adding 1.5 * 2^23 to x - 0.5 leaves round(x - 0.5) (ties to even) in
+// the sum's low mantissa bits; the difference of the bit patterns is that integer, negative values
+// included.
+constexpr float fastPow2Magic = 12582912.0f;
+
+inline float fastPow2RoundingSum (float x) noexcept { return (x - 0.5f) + fastPow2Magic; }
+
+inline int32_t fastPow2Integer (float roundingSum) noexcept
+{
+    const float magic = fastPow2Magic;
+    int32_t sumBits, magicBits;
+    std::memcpy (&sumBits, &roundingSum, sizeof sumBits);
+    std::memcpy (&magicBits, &magic, sizeof magicBits);
+    return sumBits - magicBits;
+}
+
+// 2 to the power f for the fraction f in [-0.5, 0.5].
+inline float fastPow2Fraction (float f) noexcept
+{
+    return 1.0f + f * (0.696065664f + f * (0.224494338f + f * 0.0794402361f));
+}
+
 /**
     2 to the power x in single precision: a cubic polynomial on the fraction, scaled by writing
     the integer part into the exponent field. Accurate to about 0.01 % for |x| below 126; the
@@ -15,17 +37,8 @@
 */
 inline float fastPow2 (float x) noexcept
 {
-    // Adding 1.5 * 2^23 leaves round(x - 0.5) (ties to even) in the sum's low mantissa bits;
-    // the difference of the bit patterns is that integer, negative values included.
-    constexpr float magic = 12582912.0f;
-    const float rounded = (x - 0.5f) + magic;
-    int32_t roundedBits, magicBits;
-    std::memcpy (&roundedBits, &rounded, sizeof roundedBits);
-    std::memcpy (&magicBits, &magic, sizeof magicBits);
-    const int32_t n = roundedBits - magicBits;
-
-    const float f = x - static_cast<float> (n);
-    const float p = 1.0f + f * (0.696065664f + f * (0.224494338f + f * 0.0794402361f));
+    const int32_t n = fastPow2Integer (fastPow2RoundingSum (x));
+    const float p = fastPow2Fraction (x - static_cast<float> (n));
 
     uint32_t bits;
     std::memcpy (&bits, &p, sizeof bits);
@@ -43,15 +56,9 @@ inline float fastPow2 (float x) noexcept
 */
 inline float fastPow2Normal (float x) noexcept
 {
-    constexpr float magic = 12582912.0f;
-    const float rounded = (x - 0.5f) + magic;
-    int32_t roundedBits, magicBits;
-    std::memcpy (&roundedBits, &rounded, sizeof roundedBits);
-    std::memcpy (&magicBits, &magic, sizeof magicBits);
-    const int32_t n = roundedBits - magicBits;
-
-    const float f = x - (rounded - magic);
-    const float p = 1.0f + f * (0.696065664f + f * (0.224494338f + f * 0.0794402361f));
+    const float rounded = fastPow2RoundingSum (x);
+    const int32_t n = fastPow2Integer (rounded);
+    const float p = fastPow2Fraction (x - (rounded - fastPow2Magic));
 
     const auto scaleBits = static_cast<uint32_t> (n + 127) << 23;
     float scale;
@@ -90,7 +97,7 @@ inline __m128 ratioOfLanes (__m128 cents) noexcept
     octaves = _mm_or_ps (_mm_and_ps (aboveHighest, highest), _mm_andnot_ps (aboveHighest, octaves));
 
     // fastPow2() lane by lane.
-    const __m128 magic = _mm_set1_ps (12582912.0f);
+    const __m128 magic = _mm_set1_ps (fastPow2Magic);
     const __m128 rounded = _mm_add_ps (_mm_sub_ps (octaves, _mm_set1_ps (0.5f)), magic);
     const __m128i n = _mm_sub_epi32 (_mm_castps_si128 (rounded), _mm_castps_si128 (magic));
     const __m128 f = _mm_sub_ps (octaves, _mm_cvtepi32_ps (n));

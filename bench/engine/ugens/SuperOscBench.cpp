@@ -1,6 +1,7 @@
 // Cost of the band-limited oscillator per waveform, inside a real engine: one oscillator in the
 // output chain, its pitch from a prepared signal (constant, or a vibrato flagged as changing so
-// that the pitch is read every sample), 256-sample blocks at 48 kHz.
+// that the pitch is read every sample), 256-sample blocks at 48 kHz; and hard-synced, one
+// oscillator resetting another of each waveform.
 
 #include "engine/graph/AudioEngine.h"
 #include "engine/ugens/UGSuperOsc.h"
@@ -62,6 +63,34 @@ void BM_SuperOsc (benchmark::State& state)
         benchmark::Counter (blockSize, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+/** Argument: the waveform of an oscillator at 1000 Hz hard-synced by a saw at 311 Hz. */
+void BM_SuperOscSynced (benchmark::State& state)
+{
+    EngineHarness h (sampleRate);
+    h.addSignal (1, { pitchFor (311.0) }, TestSignal::Flags::constant);
+    h.addSignal (2, { pitchFor (1000.0) }, TestSignal::Flags::constant);
+    h.addSignal (3, { 0.3f }, TestSignal::Flags::constant);
+    h.add (superOscType, 4);
+    h.add (superOscType, 5);
+    h.connect (1, 0, 4, 0);
+    h.connect (2, 0, 5, 0);
+    h.connect (4, 1, 5, 1);
+    h.connect (3, 0, 5, 2);
+    h.listenTo (5, 0);
+    h.send (makeWaveformEvent (static_cast<int> (state.range (0))).toOutputChain (5));
+    h.renderAll (blockSize);
+
+    std::vector<float> output (blockSize);
+    float* outputs[] = { output.data() };
+    for (auto _ : state)
+    {
+        h.engine.process (nullptr, outputs, blockSize, nullptr, 0, false);
+        benchmark::DoNotOptimize (output.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["rtf"] = benchmark::Counter (blockSize / sampleRate, benchmark::Counter::kIsIterationInvariantRate);
+}
+
 void superOscArguments (benchmark::internal::Benchmark* b)
 {
     b->ArgNames ({ "wave", "hz", "changing" });
@@ -73,3 +102,9 @@ void superOscArguments (benchmark::internal::Benchmark* b)
 } // namespace
 
 BENCHMARK (BM_SuperOsc)->Apply (superOscArguments);
+BENCHMARK (BM_SuperOscSynced)
+    ->ArgName ("wave")
+    ->Arg (UGSuperOsc::saw)
+    ->Arg (UGSuperOsc::sine)
+    ->Arg (UGSuperOsc::pulse)
+    ->Arg (UGSuperOsc::triangle);

@@ -1,8 +1,10 @@
 // The basic unit generators that the product's graph leans on: two-input arithmetic, the glide and
-// one-pole smoothers, the phasor-driven LFO and the mixer, each in a small graph of its own, and
-// all of them together in five voices of modulation, at the block sizes hosts use.
+// one-pole smoothers, the phasor-driven LFO, the mixer and the plain delay line, each in a small
+// graph of its own, and all of them together in five voices of modulation, at the block sizes
+// hosts use.
 
 #include "engine/graph/AudioEngine.h"
+#include "engine/graph/Module.h"
 #include "engine/graph/VoiceManager.h"
 
 #include <benchmark/benchmark.h>
@@ -22,6 +24,7 @@ enum Type : int
     constant = 10,
     add = 11,
     phasorHz = 16,
+    delay = 19,
     mixer = 21,
     lfo = 27
 };
@@ -32,6 +35,10 @@ struct Graph
     Graph() { engine.setSampleRate (sampleRate); }
 
     void addToOutput (int type, int index) { engine.addModule (type, chain::output, index); }
+    void setMaxDelay (int index, int ms)
+    {
+        engine.applyModuleSetting (chain::output, index, { settingMaxDelayMs, ms });
+    }
     void connect (int src, int port, int dst, int input)
     {
         engine.connect (chain::output, src, port, chain::output, dst, input);
@@ -180,6 +187,29 @@ void mixing (benchmark::State& state)
     });
 }
 
+/** Five delay lines of noise with held times (whole and fractional samples, as the product's
+    latency delays and tempo-synced echoes give them), mixed. */
+void delays (benchmark::State& state)
+{
+    run (state, [] (Graph& g) {
+        g.addToOutput (mixer, 1);
+        g.addToOutput (noise, 2);
+        for (int v = 0; v < 5; ++v)
+        {
+            const int base = 10 + v * 10;
+            g.addToOutput (constant, base);
+            g.setup.push_back (makeValueEvent (3.0f + 97.3f * static_cast<float> (v)).toOutputChain (base));
+            g.addToOutput (delay, base + 1);
+            g.setMaxDelay (base + 1, 1000);
+            g.connect (2, 0, base + 1, 0);
+            g.connect (base, 0, base + 1, 1);
+            g.connect (base + 1, 0, 1, v);
+        }
+        g.start (1);
+        return std::vector<int> {};
+    });
+}
+
 /** Five voices of the modulation the product builds: an LFO scaled by a gliding depth, added to a
     gliding base value, smoothed, applied as a gain to noise, and the voices mixed. */
 void modulationVoices (benchmark::State& state)
@@ -232,4 +262,5 @@ BENCHMARK (arithmetic)->ArgName ("block")->Arg (64)->Arg (128)->Arg (512);
 BENCHMARK (smoothers)->ArgName ("block")->Arg (64)->Arg (128)->Arg (512);
 BENCHMARK (lfos)->ArgName ("block")->Arg (64)->Arg (128)->Arg (512);
 BENCHMARK (mixing)->ArgName ("block")->Arg (64)->Arg (128)->Arg (512);
+BENCHMARK (delays)->ArgName ("block")->Arg (64)->Arg (128)->Arg (512);
 BENCHMARK (modulationVoices)->ArgName ("block")->Arg (64)->Arg (128)->Arg (512);

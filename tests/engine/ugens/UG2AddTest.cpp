@@ -107,3 +107,22 @@ TEST (UG2Add, AccumulatesSampleBySampleInsideAFeedbackCycle)
     for (size_t i = 0; i < out.size(); ++i)
         EXPECT_NEAR (out[i], static_cast<float> (i + 1), 1e-5f) << "sample " << i;
 }
+
+TEST (UG2Add, EverySimdLevelGivesTheScalarSums)
+{
+    // Both inputs per sample, and either one constant (the kernel adds a constant then).
+    for (const auto& flags :
+         { std::pair { Flags::perSample, Flags::perSample }, std::pair { Flags::constant, Flags::perSample },
+           std::pair { Flags::perSample, Flags::constant } })
+    {
+        SCOPED_TRACE (testing::Message() << static_cast<int> (flags.first) << " + " << static_cast<int> (flags.second));
+        expectEverySimdLevelGivesTheScalarBits ([flags] (EngineHarness& h) {
+            h.addSignal (1, edgyNoise (700, 1), flags.first);
+            h.addSignal (3, edgyNoise (700, 2), flags.second);
+            addUG<UG2Add> (h, addType, 2);
+            h.connect (1, 0, 2, 0);
+            h.connect (3, 0, 2, 1);
+            h.listenTo (2, 0);
+        });
+    }
+}

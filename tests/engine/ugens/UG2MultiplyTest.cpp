@@ -120,3 +120,22 @@ TEST (UG2Multiply, StatesAndTicks)
     EXPECT_EQ (flagsOf (constantProduct), constantFlags);
     EXPECT_FLOAT_EQ (tickSamples (constantProduct, 1)[0], -1.5f + 1e-8f);
 }
+
+TEST (UG2Multiply, EverySimdLevelGivesTheScalarProducts)
+{
+    // Both inputs per sample, and either one constant (the kernel scales by a constant then).
+    for (const auto& flags :
+         { std::pair { Flags::perSample, Flags::perSample }, std::pair { Flags::constant, Flags::perSample },
+           std::pair { Flags::perSample, Flags::constant } })
+    {
+        SCOPED_TRACE (testing::Message() << static_cast<int> (flags.first) << " * " << static_cast<int> (flags.second));
+        expectEverySimdLevelGivesTheScalarBits ([flags] (EngineHarness& h) {
+            h.addSignal (1, edgyNoise (700, 3), flags.first);
+            h.addSignal (3, edgyNoise (700, 4), flags.second);
+            addUG<UG2Multiply> (h, multiplyType, 2);
+            h.connect (1, 0, 2, 0);
+            h.connect (3, 0, 2, 1);
+            h.listenTo (2, 0);
+        });
+    }
+}

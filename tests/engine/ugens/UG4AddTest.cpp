@@ -91,3 +91,26 @@ TEST (UG4Add, AllUnconnectedIsZero)
     EXPECT_EQ (h.render (5), std::vector<float> (5, 0.0f));
     EXPECT_EQ (flagsOf (add), zeroFlags);
 }
+
+TEST (UG4Add, EverySimdLevelGivesTheScalarSums)
+{
+    // One input per sample and three constant ones (the kernel adds their sum then), and all four
+    // per sample.
+    for (const bool allChanging : { false, true })
+    {
+        SCOPED_TRACE (allChanging);
+        expectEverySimdLevelGivesTheScalarBits ([allChanging] (EngineHarness& h) {
+            addUG<UG4Add> (h, add4Type, 10);
+            for (int i = 0; i < 4; ++i)
+            {
+                const bool changing = allChanging || i == 2;
+                h.addSignal (1 + i,
+                             changing ? edgyNoise (700, 5u + static_cast<unsigned> (i))
+                                      : std::vector<float> { 0.375f * static_cast<float> (i + 1) },
+                             changing ? Flags::perSample : Flags::constant);
+                h.connect (1 + i, 0, 10, i);
+            }
+            h.listenTo (10, 0);
+        });
+    }
+}

@@ -62,3 +62,20 @@ TEST (UGBounds, SilenceOutsideTheRangeBecomesAConstantBound)
     EXPECT_EQ (h.render (4), std::vector<float> (4, 0.2f));
     EXPECT_EQ (flagsOf (bounds), constantFlags);
 }
+
+TEST (UGBounds, EverySimdLevelGivesTheScalarClamp)
+{
+    // An ordered range (the wide kernel's max-then-min form) and a reversed one.
+    for (const auto& bounds : { std::pair { -0.5f, 0.75f }, std::pair { 0.75f, -0.5f } })
+    {
+        SCOPED_TRACE (testing::Message() << "[" << bounds.first << ", " << bounds.second << "]");
+        expectEverySimdLevelGivesTheScalarBits ([bounds] (EngineHarness& h) {
+            h.addSignal (1, edgyNoise (700, 21));
+            addUG<UGBounds> (h, boundsType, 2);
+            h.connect (1, 0, 2, 0);
+            h.listenTo (2, 0);
+            h.send (makeLowerBoundEvent (bounds.first).toOutputChain (2));
+            h.send (makeUpperBoundEvent (bounds.second).toOutputChain (2));
+        });
+    }
+}

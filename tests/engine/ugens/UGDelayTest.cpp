@@ -308,7 +308,7 @@ TEST_P (UGDelayHeld, MatchesThePerSampleReadAtAnyRingOffset)
     // Long rings whose positions p - d round differently as p grows, constant and per-sample
     // signals, and block lengths that leave every remainder of four at the ring's end.
     const auto& c = GetParam();
-    for (const auto level : { SimdLevel::scalar, SimdLevel::avx512 })
+    for (const auto level : allSimdLevels)
     {
         ScopedSimdLevel scope (level);
         if (! scope.isExact())

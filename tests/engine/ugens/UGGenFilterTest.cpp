@@ -185,7 +185,7 @@ namespace
 struct SeriesFixture
 {
     SeriesFixture (const std::vector<float>& signal, int firstType, int secondType, TestSignal::Flags firstCutoff,
-                   TestSignal::Flags secondCutoff)
+                   TestSignal::Flags secondCutoff, UGGenFilter::PairedRuns pairing = UGGenFilter::PairedRuns::on)
     {
         h.engine.setPitchFunction (&hertz);
         h.addSignal (1, signal);
@@ -193,6 +193,7 @@ struct SeriesFixture
         h.addSignal (3, ramp (700.0f), firstCutoff);
         h.addSignal (4, ramp (3000.0f), secondCutoff);
         second = static_cast<UGGenFilter*> (h.add (genFilterType, 5));
+        second->setPairedRuns (pairing);
         h.connect (1, 0, 2, 0);
         h.connect (3, 0, 2, 1);
         h.connect (2, 0, 5, 0);
@@ -258,16 +259,14 @@ TEST (UGGenFilter, OnePolesInSeriesRunAsAPairGiveWhatEachGivesAlone)
         { 1, 3, F::constant, F::constant, false },
     };
     const std::vector<int> lengths { 128, 64, 1, 100, 256, 7, 33 };
-    const bool saved = UGGenFilter::getPairedRuns();
     for (const auto& c : cases)
     {
         SCOPED_TRACE (testing::Message() << c.firstType << " into " << c.secondType << " cutoffs "
                                          << static_cast<int> (c.firstCutoff) << ", "
                                          << static_cast<int> (c.secondCutoff));
-        UGGenFilter::setPairedRuns (false);
-        SeriesFixture alone (signal, c.firstType, c.secondType, c.firstCutoff, c.secondCutoff);
+        SeriesFixture alone (signal, c.firstType, c.secondType, c.firstCutoff, c.secondCutoff,
+                             UGGenFilter::PairedRuns::off);
         const auto expected = alone.render (60, lengths);
-        UGGenFilter::setPairedRuns (true);
         SeriesFixture paired (signal, c.firstType, c.secondType, c.firstCutoff, c.secondCutoff);
         const auto result = paired.render (60, lengths);
 
@@ -279,5 +278,23 @@ TEST (UGGenFilter, OnePolesInSeriesRunAsAPairGiveWhatEachGivesAlone)
         else
             EXPECT_EQ (paired.second->getPairedRunCount(), 0);
     }
-    UGGenFilter::setPairedRuns (saved);
+}
+
+TEST (UGGenFilter, TurningPairingOffForOneFilterLeavesAnotherPaired)
+{
+    // The switch belongs to the filter it is set on: a test that turns it off, and ends early
+    // on a failed assertion, leaves every other filter (and every later test) paired.
+    std::vector<float> signal (4096);
+    for (size_t i = 0; i < signal.size(); ++i)
+        signal[i] = (i % 7 < 3 ? 0.5f : -0.25f);
+    using F = TestSignal::Flags;
+    SeriesFixture alone (signal, 1, 0, F::constant, F::constant, UGGenFilter::PairedRuns::off);
+    SeriesFixture other (signal, 1, 0, F::constant, F::constant);
+    alone.render (8, { 128 });
+    other.render (8, { 128 });
+    EXPECT_EQ (alone.second->getPairedRuns(), UGGenFilter::PairedRuns::off);
+    EXPECT_EQ (alone.second->getPairedRunCount(), 0);
+    EXPECT_EQ (other.second->getPairedRuns(), UGGenFilter::PairedRuns::on);
+    EXPECT_EQ (other.second->getPairedRunCount(), 8);
+    EXPECT_EQ (UGGenFilter().getPairedRuns(), UGGenFilter::PairedRuns::on);
 }

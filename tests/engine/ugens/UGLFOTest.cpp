@@ -235,7 +235,7 @@ TEST (UGLFO, EveryShapeIsItsSampleStepToTheBitInBlocksOfAnyLength)
         phase.push_back (static_cast<float> (seed >> 8) / 16777216.0f * (seed % 5 == 0 ? 3.0f : 1.0f) -
                          (seed % 7 == 0 ? 1.0f : 0.0f));
     }
-    for (const auto level : { SimdLevel::scalar, SimdLevel::avx512 })
+    for (const auto level : allSimdLevels)
     {
         ScopedSimdLevel scope (level);
         if (! scope.isExact())
@@ -297,7 +297,7 @@ TEST (UGLFO, ASquareThatHasSettledFollowsThePhaseToTheBit)
     phase.insert (phase.end(), 150, 0.75f);
 
     const auto expected = bitsOf (shapeSampleBySample (UGLFO::square, phase));
-    for (const auto level : { SimdLevel::scalar, SimdLevel::avx512 })
+    for (const auto level : allSimdLevels)
     {
         ScopedSimdLevel scope (level);
         if (! scope.isExact())
@@ -336,7 +336,7 @@ TEST (UGLFO, ASawRunInLanesIsItsSampleStepToTheBit)
         }
         const auto expected = bitsOf (shapeSampleBySample (UGLFO::saw, phase));
         for (const auto& blocks : std::vector<std::vector<int>> { { 128 }, { 64, 65, 200, 3, 256, 127 } })
-            for (const auto level : { SimdLevel::scalar, SimdLevel::avx512 })
+            for (const auto level : allSimdLevels)
             {
                 ScopedSimdLevel scope (level);
                 if (! scope.isExact())

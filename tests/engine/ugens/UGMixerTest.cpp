@@ -77,3 +77,21 @@ TEST (UGMixer, EveryCountSumsInInputOrder)
         EXPECT_EQ (flagsOf (mix), changingFlags);
     }
 }
+
+TEST (UGMixer, EverySimdLevelGivesTheScalarSums)
+{
+    // Per-sample and constant inputs mixed (a constant one is added as a constant).
+    expectEverySimdLevelGivesTheScalarBits ([] (EngineHarness& h) {
+        addUG<UGMixer> (h, 21, 40);
+        for (int i = 0; i < 6; ++i)
+        {
+            const bool changing = i % 3 != 1;
+            h.addSignal (1 + i,
+                         changing ? edgyNoise (700, 11u + static_cast<unsigned> (i))
+                                  : std::vector<float> { 0.25f + static_cast<float> (i) },
+                         changing ? Flags::perSample : Flags::constant);
+            h.connect (1 + i, 0, 40, i);
+        }
+        h.listenTo (40, 0);
+    });
+}

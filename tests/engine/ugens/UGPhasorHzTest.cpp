@@ -129,7 +129,7 @@ TEST (UGPhasorHz, AccumulatingInRunsIsAddingSampleBySample)
     }
 
     // Each way of writing the runs the processor has: sixteen samples at a time and plain.
-    for (const auto level : { SimdLevel::scalar, SimdLevel::avx512 })
+    for (const auto level : allSimdLevels)
     {
         ScopedSimdLevel scope (level);
         if (! scope.isExact())

@@ -147,7 +147,7 @@ TEST (UGPhasorTempo, AdvancingInRunsIsAddingSampleBySample)
     }
 
     // Each way of writing the runs the processor has: eight samples at a time and plain.
-    for (const auto level : { SimdLevel::scalar, SimdLevel::avx512 })
+    for (const auto level : allSimdLevels)
     {
         ScopedSimdLevel scope (level);
         if (! scope.isExact())

@@ -4,12 +4,16 @@
 // its output flags, and drive its per-sample (tick) kernel the way a feedback cycle does.
 
 #include "engine/graph/Module.h"
+#include "engine/simd/SimdLevel.h"
 #include "tests/engine/EngineHarness.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
+#include <limits>
 #include <vector>
 
 namespace ugtest
@@ -102,5 +106,57 @@ std::vector<float> makeSignal (int n, F f)
     for (int i = 0; i < n; ++i)
         v[static_cast<size_t> (i)] = f (i);
     return v;
+}
+/** n samples of fixed-seed noise in [-scale, scale), with a not-a-number, both infinities and both
+    zeros among them (where n allows) so that every path meets them. */
+inline std::vector<float> edgyNoise (int n, unsigned seed, float scale = 2.0f)
+{
+    std::vector<float> v (static_cast<size_t> (n));
+    for (auto& x : v)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        x = scale * (2.0f * static_cast<float> (seed >> 8) / 16777216.0f - 1.0f);
+    }
+    const float specials[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                               -std::numeric_limits<float>::infinity(), 0.0f, -0.0f };
+    for (size_t k = 0; k < std::size (specials) && 37 * (k + 1) < v.size(); ++k)
+        v[37 * (k + 1)] = specials[k];
+    return v;
+}
+
+/** Renders total samples of host output 0 of what build (harness) sets up, in blocks of many
+    lengths (every remainder of the vector widths), once at each SIMD level this processor has, a
+    fresh engine each time, and expects every level's samples to be the scalar level's to the
+    bit. For unit generators whose vector paths stand beside scalar ones. */
+template <typename Build>
+void expectEverySimdLevelGivesTheScalarBits (Build&& build, int total = 700)
+{
+    const int blocks[] = { 1, 2, 3, 4, 5, 7, 8, 9, 13, 15, 16, 17, 31, 32, 33, 64, 100, 128 };
+    std::vector<float> scalar;
+    for (const auto level : allSimdLevels)
+    {
+        ScopedSimdLevel scope (level);
+        if (! scope.isExact())
+            continue;
+        SCOPED_TRACE (simdLevelName (level));
+        testing_modules::EngineHarness h;
+        build (h);
+        std::vector<float> out;
+        for (size_t k = 0; static_cast<int> (out.size()) < total; ++k)
+        {
+            const int n = std::min (blocks[k % std::size (blocks)], total - static_cast<int> (out.size()));
+            const auto block = h.render (n, n);
+            out.insert (out.end(), block.begin(), block.end());
+        }
+        if (level == SimdLevel::scalar)
+        {
+            scalar = out;
+            continue;
+        }
+        ASSERT_EQ (out.size(), scalar.size());
+        for (size_t i = 0; i < out.size(); ++i)
+            ASSERT_EQ (std::memcmp (&out[i], &scalar[i], sizeof (float)), 0)
+                << "sample " << i << ": " << out[i] << " against " << scalar[i];
+    }
 }
 } // namespace ugtest
