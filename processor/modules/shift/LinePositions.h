@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cmath>
+
+namespace shiftKernels
+{
+/** [audio thread] A read position brought into [0, lineLength) by whole line lengths; one that
+    cannot be brought there (not a number, infinite, or too far for single precision) gives 0. */
+inline float wrapIntoLine (float q, int lineLength) noexcept
+{
+    const auto length = static_cast<float> (lineLength);
+    if (q >= 0.0f && q < length)
+        return q;
+    if (q < 0.0f && q > -length)
+        return q + length;
+    if (! std::isfinite (q))
+        return 0.0f;
+    float r = q - length * std::trunc (q / length);
+    if (r < 0.0f)
+        r += length;
+    // Far from the line the fold above is a difference of two rounded products and can land
+    // outside it; the 4-point read must never leave the buffers.
+    return r >= 0.0f && r < length ? r : 0.0f;
+}
+} // namespace shiftKernels
