@@ -330,7 +330,7 @@ int ShiftModule::startGrainAt (Grain& grain, int writeIndex) noexcept
     grain.state = Grain::fadingIn;
     grain.currentRatio = r0;
     grain.modCountdown = 0;
-    grain.oscStep = (500.0f / fadeMs) * twoPi / grain.sampleRate;
+    grain.oscStep = shiftKernels::oscillatorStep (fadeMs, grain.sampleRate);
 
     // Every fade-in starts from silence. A grain cut off mid-cycle (a mode change or a reset
     // makes both grains idle at once) would otherwise resume with its oscillator wherever the

@@ -13,94 +13,42 @@
 namespace shiftKernels
 {
 // True when four more samples leave the grain in its state (its time is summed here exactly as
-// the grain sums it): then they are a step of the position each, and the fades an oscillator
-// step each.
+// the grain sums it): then they need none of the checks around Grain::advance().
 inline bool keepsItsStateForFour (const ShiftModule::Grain& g) noexcept
 {
-    using Grain = ShiftModule::Grain;
     if (! g.isActive())
         return true;
-    const float ms = g.msPerSample;
     float elapsed = g.elapsedMs;
-    elapsed += ms;
-    elapsed += ms;
-    elapsed += ms;
-    elapsed += ms;
-    const float limit =
-        g.state == Grain::fadingIn ? g.fadeMs : (g.state == Grain::holding ? g.lengthMs - g.fadeMs : g.lengthMs);
-    return elapsed < limit;
+    for (int j = 0; j < 4; ++j)
+        elapsed = stepTime (elapsed, g.msPerSample);
+    return elapsed < stateEndMs (g.state, g.fadeMs, g.lengthMs);
 }
 
-// Grain::advance() four times for a grain that keeps its state for them; the read positions and
-// gains of the four samples go to reads and gain.
+// Grain::advance() four times; the read positions and gains of the four samples go to reads and
+// gain.
 # if defined(__GNUC__)
 __attribute__ ((always_inline))
 # endif
 inline void
-advanceFour (ShiftModule::Grain& g, float length, const float* modulation, int modulationStride, LaneReads& reads,
+advanceFour (ShiftModule::Grain& g, const float* modulation, int modulationStride, LaneReads& reads,
              float* gain) noexcept
 {
-    using Grain = ShiftModule::Grain;
-    float x = g.position;
-    if (std::fabs (g.modDepthCents) <= noDepth)
-    {
-        const float step = g.currentRatio;
-        for (int j = 0; j < 4; ++j)
-        {
-            reads.set (j, x);
-            x += step;
-            if (x >= length)
-                x -= length;
-        }
-    }
-    else
-    {
-        for (int j = 0; j < 4; ++j)
-        {
-            reads.set (j, x);
-            if (--g.modCountdown <= 0)
-            {
-                g.modCountdown = 32;
-                g.modRatio = ratioOf (g.modDepthCents * modulation[j * modulationStride] + g.shiftCents);
-            }
-            x += g.modRatio;
-            if (x >= length)
-                x -= length;
-        }
-    }
-    g.position = x;
-    const float ms = g.msPerSample;
-    g.elapsedMs = g.elapsedMs + ms + ms + ms + ms;
-    if (g.state == Grain::holding)
-    {
-        for (int j = 0; j < 4; ++j)
-            gain[j] = 1.0f;
-        return;
-    }
-    float oscSin = g.oscSin, oscCos = g.oscCos;
-    const float oscStep = g.oscStep;
     for (int j = 0; j < 4; ++j)
     {
-        oscSin -= oscStep * oscCos;
-        oscCos += oscStep * oscSin;
-        gain[j] = 0.5f - 0.5f * oscCos;
+        reads.set (j, g.position);
+        gain[j] = g.advance (modulation[j * modulationStride]);
     }
-    g.oscSin = oscSin;
-    g.oscCos = oscCos;
 }
 
 // The envelope gains of four samples from the cosines of a fading grain's oscillator, as
-// Grain::advance() forms them; a holding grain's gains are 1.
+// Grain::advance() forms them, or a holding grain's.
 # if defined(__GNUC__)
 __attribute__ ((always_inline))
 # endif
 inline __m128
 fadeGains (bool fading, __m128 cosines) noexcept
 {
-    if (! fading)
-        return _mm_set1_ps (1.0f);
-    const __m128 half = _mm_set1_ps (0.5f);
-    return _mm_sub_ps (half, _mm_mul_ps (half, cosines));
+    return fading ? fadeGain (Lanes4 (cosines)) : Lanes4 (holdGain);
 }
 
 // Where the grains of a group of four samples read and their fade oscillators' cosines.
@@ -124,11 +72,11 @@ struct PairCourse
     // those of a group of four samples within a span of 7.
     static constexpr bool wraps = Wraps;
 
-    __m128 state;                    // position A, position B, time A, time B
-    __m128 step;                     // ratio A, ratio B, ms per sample A, B
-    __m128 wrapAt;                   // the line's length for the positions; never for the times
-    __m128 sines, cosines, oscSteps; // A and B in lanes 0 and 1
-    float ratioA, ratioB, msA, msB;
+    // A and B in lanes 0 and 1; lanes 2 and 3 carry nothing of use.
+    Lanes4 positions, ratios, lineEnds;
+    Lanes4 times, msSteps;
+    Lanes4 sines, cosines, oscSteps;
+    float ratioA, ratioB;
     int countdownA, countdownB; // samples until a modulated grain takes its next ratio
     bool modulatedA, modulatedB;
     int count;
@@ -138,10 +86,7 @@ struct PairCourse
     alignas (16) float dueRatios[2 * mostDue];
     int nextA = 0, nextB = mostDue;
 
-    static bool modulated (const Grain* g) noexcept
-    {
-        return g != nullptr && ! (std::fabs (g->modDepthCents) <= noDepth);
-    }
+    static bool modulated (const Grain* g) noexcept { return g != nullptr && isModulated (g->modDepthCents); }
 
     PairCourse (const Grain* a, const Grain* b, float lineEnd, const float* modulationFrom, int modulationStride,
                 int n) noexcept
@@ -152,13 +97,13 @@ struct PairCourse
         };
         ratioA = ratio (a);
         ratioB = ratio (b);
-        msA = a != nullptr ? a->msPerSample : 0.0f;
-        msB = b != nullptr ? b->msPerSample : 0.0f;
-        step = _mm_setr_ps (ratioA, ratioB, msA, msB);
-        state = _mm_setr_ps (a != nullptr ? a->position : 1.0f, b != nullptr ? b->position : 1.0f,
-                             a != nullptr ? a->elapsedMs : 0.0f, b != nullptr ? b->elapsedMs : 0.0f);
-        const float never = std::numeric_limits<float>::infinity();
-        wrapAt = _mm_setr_ps (lineEnd, lineEnd, never, never);
+        const float msA = a != nullptr ? a->msPerSample : 0.0f;
+        const float msB = b != nullptr ? b->msPerSample : 0.0f;
+        ratios = _mm_setr_ps (ratioA, ratioB, 0.0f, 0.0f);
+        msSteps = _mm_setr_ps (msA, msB, 0.0f, 0.0f);
+        positions = _mm_setr_ps (a != nullptr ? a->position : 1.0f, b != nullptr ? b->position : 1.0f, 1.0f, 1.0f);
+        times = _mm_setr_ps (a != nullptr ? a->elapsedMs : 0.0f, b != nullptr ? b->elapsedMs : 0.0f, 0.0f, 0.0f);
+        lineEnds = Lanes4 (lineEnd);
         sines = _mm_setr_ps (a != nullptr ? a->oscSin : 0.0f, b != nullptr ? b->oscSin : 0.0f, 0.0f, 0.0f);
         cosines = _mm_setr_ps (a != nullptr ? a->oscCos : 1.0f, b != nullptr ? b->oscCos : 1.0f, 1.0f, 1.0f);
         oscSteps = _mm_setr_ps (a != nullptr ? a->oscStep : 0.0f, b != nullptr ? b->oscStep : 0.0f, 0.0f, 0.0f);
@@ -170,7 +115,8 @@ struct PairCourse
         // Most runs are shorter than 64 samples, so that each grain takes at most two ratios and
         // both grains' fit one vector: B's then start at lane 2, and one set of powers serves.
         const auto dueCount = [n] (bool modulated, int countdown) noexcept {
-            return modulated ? std::max (n - std::max (countdown - 1, 0) + 31, 0) / 32 : 0;
+            return modulated ? std::max (n - std::max (countdown - 1, 0) + modulationPeriod - 1, 0) / modulationPeriod
+                             : 0;
         };
         const int dueA = dueCount (modulatedA, countdownA), dueB = dueCount (modulatedB, countdownB);
         if (dueA + dueB == 0)
@@ -180,8 +126,8 @@ struct PairCourse
         alignas (16) float cents[2 * mostDue] = {};
         const auto due = [&cents, modulationFrom, modulationStride, n] (int countdown, float depth, float shift,
                                                                         int lane) noexcept {
-            for (int j = std::max (countdown - 1, 0); j < n; j += 32)
-                cents[lane++] = depth * modulationFrom[j * modulationStride] + shift;
+            for (int j = std::max (countdown - 1, 0); j < n; j += modulationPeriod)
+                cents[lane++] = modulatedCents (depth, modulationFrom[j * modulationStride], shift);
         };
         if (modulatedA)
             due (countdownA, a->modDepthCents, a->shiftCents, 0);
@@ -192,26 +138,18 @@ struct PairCourse
             _mm_store_ps (dueRatios + 4, ratioOfLanes (_mm_load_ps (cents + 4)));
     }
 
-    // One sample: where it reads (in the state's lanes) and the cosines after the step.
+    // One sample: where it reads and the cosines after the step.
 # if defined(__GNUC__)
     __attribute__ ((always_inline))
 # endif
     void
     one (__m128& read, __m128& cosine) noexcept
     {
-        read = state;
-        state = _mm_add_ps (state, step);
-        if constexpr (Wraps)
-        {
-            const __m128 past = _mm_cmpge_ps (state, wrapAt);
-            if (_mm_movemask_ps (past) != 0)
-                state = _mm_sub_ps (state, _mm_and_ps (past, wrapAt));
-        }
+        read = positions;
+        positions = stepPosition<Wraps> (positions, ratios, lineEnds);
+        times = stepTime (times, msSteps);
         if constexpr (Fades)
-        {
-            sines = _mm_sub_ps (sines, _mm_mul_ps (oscSteps, cosines));
-            cosines = _mm_add_ps (cosines, _mm_mul_ps (oscSteps, sines));
-        }
+            stepOscillator (sines, cosines, oscSteps);
         cosine = cosines;
     }
 
@@ -223,20 +161,18 @@ struct PairCourse
     counted (__m128& read, __m128& cosine) noexcept
     {
         bool changed = false;
-        if (modulatedA && --countdownA <= 0)
+        if (modulatedA && ratioDue (countdownA))
         {
-            countdownA = 32;
             ratioA = dueRatios[nextA++];
             changed = true;
         }
-        if (modulatedB && --countdownB <= 0)
+        if (modulatedB && ratioDue (countdownB))
         {
-            countdownB = 32;
             ratioB = dueRatios[nextB++];
             changed = true;
         }
         if (changed)
-            step = _mm_setr_ps (ratioA, ratioB, msA, msB);
+            ratios = _mm_setr_ps (ratioA, ratioB, 0.0f, 0.0f);
         one (read, cosine);
     }
 
@@ -287,12 +223,13 @@ struct PairCourse
 
     void store (Grain* g, int lane, bool fading) const noexcept
     {
-        alignas (16) float s[4], sine[4], cosine[4];
-        _mm_store_ps (s, state);
+        alignas (16) float position[4], time[4], sine[4], cosine[4];
+        _mm_store_ps (position, positions);
+        _mm_store_ps (time, times);
         _mm_store_ps (sine, sines);
         _mm_store_ps (cosine, cosines);
-        g->position = s[lane];
-        g->elapsedMs = s[lane + 2];
+        g->position = position[lane];
+        g->elapsedMs = time[lane];
         if (fading)
         {
             g->oscSin = sine[lane];

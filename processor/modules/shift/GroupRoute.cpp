@@ -125,10 +125,9 @@ void ShiftModule::processGroups (int first, int n) noexcept
                 s = shifts[3];
                 delay += 4 * s2;
                 shift += 4 * s3;
-                const auto lineEnd = static_cast<float> (length);
                 if (a.isActive())
                 {
-                    advanceFour (a, lineEnd, modulation, s5, readsA, gainA);
+                    advanceFour (a, modulation, s5, readsA, gainA);
                     soundsA[0] = soundsA[1] = soundsA[2] = soundsA[3] = -1;
                 }
                 else
@@ -136,7 +135,7 @@ void ShiftModule::processGroups (int first, int n) noexcept
                         readsA.set (j, 1.0f);
                 if (b.isActive())
                 {
-                    advanceFour (b, lineEnd, modulation, s5, readsB, gainB);
+                    advanceFour (b, modulation, s5, readsB, gainB);
                     soundsB[0] = soundsB[1] = soundsB[2] = soundsB[3] = -1;
                 }
                 else

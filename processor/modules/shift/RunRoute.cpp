@@ -40,8 +40,7 @@ int ShiftModule::processRun (int first, int n) noexcept
             offset += length;
         most = std::min ({ most, offset - 4, (length - 8 - offset) / 2 });
         // Its time is summed here exactly as the grain sums it.
-        const float limit =
-            g.state == Grain::fadingIn ? g.fadeMs : (g.state == Grain::holding ? g.lengthMs - g.fadeMs : g.lengthMs);
+        const float limit = stateEndMs (g.state, g.fadeMs, g.lengthMs);
         // Each sum rounds by at most half a unit of the limit while it stays below it; a stretch
         // that clears the limit with that much to spare needs no sums here.
         if (most > 0 &&
@@ -53,7 +52,7 @@ int ShiftModule::processRun (int first, int n) noexcept
         int steps = 0;
         while (steps < most)
         {
-            elapsed += g.msPerSample;
+            elapsed = stepTime (elapsed, g.msPerSample);
             if (! (elapsed < limit))
                 break;
             ++steps;
