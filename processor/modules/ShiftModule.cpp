@@ -85,7 +85,7 @@ int ShiftModule::applySetting (const ModuleSetting& setting)
 
 void ShiftModule::clearFilterStates() noexcept
 {
-    for (auto* f : { &downLeft, &downRight, &upLeft, &upRight })
+    for (auto* f : { &filters.downLeft, &filters.downRight, &filters.upLeft, &filters.upRight })
         f->x1 = f->y1 = 0.0f;
 }
 
@@ -100,13 +100,13 @@ void ShiftModule::setSampleRate (float rate)
     const float fc = rate / 2.1f > 21000.0f ? 21000.0f : rate / 2.1f;
     const float p = twoPi * rate;
     const float w = twoPi * fc;
-    for (auto* f : { &upLeft, &upRight })
+    for (auto* f : { &filters.upLeft, &filters.upRight })
     {
         f->a0 = f->a1 = w / (p + w);
         f->b1 = (p - w) / (p + w);
     }
     constexpr float v = 251.327423f; // 2 pi x 40 Hz: keeps downward repeats from piling up rumble
-    for (auto* f : { &downLeft, &downRight })
+    for (auto* f : { &filters.downLeft, &filters.downRight })
     {
         f->a0 = p / (p + v);
         f->a1 = -f->a0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processor/modules/shift/Lanes.h"
+
 #include <cmath>
 
 namespace shiftKernels
@@ -21,5 +23,18 @@ inline float wrapIntoLine (float q, int lineLength) noexcept
     // Far from the line the fold above is a difference of two rounded products and can land
     // outside it; the 4-point read must never leave the buffers.
     return r >= 0.0f && r < length ? r : 0.0f;
+}
+
+/** [audio thread] A delay input kept within what the line holds: a longer one would only fold
+    back into it, and a huge one loses all precision on the way. Negative and non-numeric ones
+    give 0. */
+template <typename V>
+#if defined(__GNUC__)
+__attribute__ ((always_inline))
+#endif
+inline V
+clampDelayMs (V delayMs, V longestDelayMs) noexcept
+{
+    return onlyWhere (delayMs >= V (0.0f), select (delayMs < longestDelayMs, delayMs, longestDelayMs));
 }
 } // namespace shiftKernels

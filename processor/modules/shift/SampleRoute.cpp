@@ -1,8 +1,11 @@
 #include "processor/modules/ShiftModule.h"
+#include "processor/modules/shift/BlockState.h"
 #include "processor/modules/shift/GrainRules.h"
 #include "processor/modules/shift/LinePositions.h"
 
 #include <algorithm>
+
+using namespace shiftKernels;
 
 template <int Mode, bool Filled>
 void ShiftModule::processMode (int first, int n) noexcept
@@ -18,16 +21,7 @@ void ShiftModule::processMode (int first, int n) noexcept
     const float* feedback = in[4] + first * s4;
     const float* modulation = in[5] + first * s5;
 
-    // The grains, counters, filters and cursors live in locals for the block: every sample stores
-    // floats into the lines and the outputs, and stores through float pointers could otherwise
-    // overwrite any float member, so each member would be read again after every store.
-    Grain a = grainA, b = grainB;
-    int countA = countdownA, countB = countdownB;
-    OnePole fUpLeft = upLeft, fUpRight = upRight, fDownLeft = downLeft, fDownRight = downRight;
-    float* yl = outLeft;
-    float* yr = outRight;
-    int zeroRun = echoZeroRun;
-    float d = delayMs, s = shiftCents;
+    BlockState st = takeBlockState();
     // Filled lines are written here through one cursor: both lines are cleared and written
     // together, so they share the write position.
     int w = grainLine.getWriteIndex();
@@ -35,24 +29,15 @@ void ShiftModule::processMode (int first, int n) noexcept
     float* const lineRight = buffers[1];
     float* const echoLeft = buffers[2];
     float* const echoRight = buffers[3];
-
-    // A grain starts from a copy, so the locals never have their address taken.
-    const auto start = [this, &d, &s, &w] (Grain& g) noexcept {
-        delayMs = d;
-        shiftCents = s;
-        Grain started = g;
-        const int until = startGrainAt (started, Filled ? w : grainLine.getWriteIndex());
-        g = started;
-        return until;
+    const auto start = [this, &st, &w] (Grain& g) noexcept {
+        return startInBlock (g, st, Filled ? w : grainLine.getWriteIndex());
     };
 
     for (int i = 0; i < n; ++i)
     {
         const float g = *feedback;
-        // The delay is kept within what the line holds: a longer one would only fold back into
-        // it, and a huge one loses all precision on the way. Negative and non-numeric ones are 0.
-        d = *delay >= 0.0f ? (*delay < longestDelayMs ? *delay : longestDelayMs) : 0.0f;
-        s = *shift;
+        st.delayMs = clampDelayMs (*delay, longestDelayMs);
+        st.shiftCents = *shift;
         const float modValue = *modulation;
         const float inLeft = *xl;
         const float inRight = *xr;
@@ -64,39 +49,19 @@ void ShiftModule::processMode (int first, int n) noexcept
         modulation += s5;
 
         float aL = 0.0f, aR = 0.0f, bL = 0.0f, bR = 0.0f;
-        if (a.isActive())
-            a.renderFrom<Filled> (modValue, aL, aR);
-        if (b.isActive())
-            b.renderFrom<Filled> (modValue, bL, bR);
-
-        // The scheduler step.
-        {
-            const int dueA = countA;
-            countA = dueA - 1;
-            bool bExpired;
-            if (dueA <= 0 && ! b.isActive())
-            {
-                const int nB = start (b);
-                countB = nB - 1;
-                bExpired = nB <= 0;
-            }
-            else
-            {
-                const int dueB = countB;
-                countB = dueB - 1;
-                bExpired = dueB <= 0;
-            }
-            if (bExpired && ! a.isActive())
-                countA = start (a);
-        }
+        if (st.a.isActive())
+            st.a.renderFrom<Filled> (modValue, aL, aR);
+        if (st.b.isActive())
+            st.b.renderFrom<Filled> (modValue, bL, bR);
+        scheduleStep (st, start);
 
         // A line holding only zeros in every written slot reads 0 wherever the read lands (the
         // unwritten slots of a filling line read 0 anyway).
         float eL = 0.0f, eR = 0.0f;
-        if (zeroRun < (Filled || echoLine.isFull() ? lineLength : echoLine.getWriteIndex()))
+        if (st.zeroRun < (Filled || echoLine.isFull() ? lineLength : echoLine.getWriteIndex()))
         {
-            const float q = shiftKernels::wrapIntoLine (
-                static_cast<float> (Filled ? w : grainLine.getWriteIndex()) - k * d, lineLength);
+            const auto written = static_cast<float> (Filled ? w : grainLine.getWriteIndex());
+            const float q = shiftKernels::wrapIntoLine (written - k * st.delayMs, lineLength);
             if constexpr (Filled)
                 echoLine.readStereoWrappedFilled (q, eL, eR);
             else
@@ -105,66 +70,25 @@ void ShiftModule::processMode (int first, int n) noexcept
         eL += 1.0e-8f;
         eR += 1.0e-8f;
 
-        float outL, outR, grainL, grainR, echoL, echoR;
-        if constexpr (Mode == 0)
-        {
-            outL = eL + aL + bL;
-            outR = eR + aR + bR;
-            grainL = inLeft;
-            grainR = inRight;
-            echoL = g * outL;
-            echoR = g * outR;
-        }
-        else if constexpr (Mode == 1)
-        {
-            outL = eL + aL + bL;
-            outR = eR + aR + bR;
-            float vL = inLeft + g * outL;
-            float vR = inRight + g * outR;
-            if (s >= 1.0f)
-            {
-                vL = fUpLeft.run (vL);
-                vR = fUpRight.run (vR);
-            }
-            else if (s <= -1.0f)
-            {
-                vL = fDownLeft.run (vL);
-                vR = fDownRight.run (vR);
-            }
-            // What the echo line still holds after a change into this mode rings out once.
-            grainL = vL;
-            grainR = vR;
-            echoL = 0.0f;
-            echoR = 0.0f;
-        }
-        else
-        {
-            outL = eL;
-            outR = eR;
-            grainL = inLeft;
-            grainR = inRight;
-            echoL = aL + bL + g * eL;
-            echoR = aR + bR + g * eR;
-        }
-
-        zeroRun = echoL == 0.0f && echoR == 0.0f ? std::min (zeroRun + 1, lineLength) : 0;
+        const auto x = mixSample<Mode> (grainSum<Mode> (eL, aL, bL), grainSum<Mode> (eR, aR, bR), eL, eR, inLeft,
+                                        inRight, g, st.shiftCents, st.filters);
+        st.zeroRun = x.echoL == 0.0f && x.echoR == 0.0f ? std::min (st.zeroRun + 1, lineLength) : 0;
         if constexpr (Filled)
         {
-            lineLeft[w] = grainL;
-            lineRight[w] = grainR;
-            echoLeft[w] = echoL;
-            echoRight[w] = echoR;
+            lineLeft[w] = x.grainL;
+            lineRight[w] = x.grainR;
+            echoLeft[w] = x.echoL;
+            echoRight[w] = x.echoR;
             if (++w >= lineLength)
                 w -= lineLength;
         }
         else
         {
-            grainLine.writeStereo (grainL, grainR);
-            echoLine.writeStereo (echoL, echoR);
+            grainLine.writeStereo (x.grainL, x.grainR);
+            echoLine.writeStereo (x.echoL, x.echoR);
         }
-
-        *yl++ = outL;
-        *yr++ = outR;
+        *st.outLeft++ = x.outL;
+        *st.outRight++ = x.outR;
     }
 
     if constexpr (Filled)
@@ -172,19 +96,7 @@ void ShiftModule::processMode (int first, int n) noexcept
         grainLine.setWriteIndexFilled (w);
         echoLine.setWriteIndexFilled (w);
     }
-    grainA = a;
-    grainB = b;
-    countdownA = countA;
-    countdownB = countB;
-    upLeft = fUpLeft;
-    upRight = fUpRight;
-    downLeft = fDownLeft;
-    downRight = fDownRight;
-    outLeft = yl;
-    outRight = yr;
-    echoZeroRun = zeroRun;
-    delayMs = d;
-    shiftCents = s;
+    keepBlockState (st);
 }
 
 template void ShiftModule::processMode<0, false> (int, int) noexcept;
