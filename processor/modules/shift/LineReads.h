@@ -9,25 +9,44 @@
 #include <cstdint>
 #include <initializer_list>
 
+namespace shiftKernels
+{
+/**
+    [audio thread] The 4-point, third-order Hermite polynomial of Interpolator4 at fraction t
+    between y0 and y1, written once for a float and for vectors of floats (__m128, __m256,
+    __m512). With GCC's vector arithmetic each operator is one IEEE operation lane by lane and a
+    float operand stands for itself in every lane; the order of the operations is fixed here, so
+    every lane of every form gives the float's bits (with -ffp-contract=off nothing is fused).
+    Values go by reference: a wide vector passed by value to a function compiled without the wide
+    instruction set would change the calling convention.
+*/
+template <typename V>
+#if defined(__GNUC__)
+__attribute__ ((always_inline))
+#endif
+inline void
+hermiteInto (V& out, const V& t, const V& ym1, const V& y0, const V& y1, const V& y2) noexcept
+{
+    const V c1 = 0.5f * (y1 - ym1);
+    const V c3 = 0.5f * (y2 - ym1) + 1.5f * (y0 - y1);
+    const V c2 = (ym1 - y0) + c1 - c3;
+    out = y0 + t * (c1 + t * (c2 + t * c3));
+}
+} // namespace shiftKernels
+
 #if defined(__SSE2__)
 namespace shiftKernels
 {
-// The 4-point Hermite polynomial of Interpolator4 in four lanes, the same operations in the same
-// order, so each lane is the one-position read to the bit.
+// The polynomial in four lanes, each the one-position read to the bit.
 # if defined(__GNUC__)
 __attribute__ ((always_inline))
 # endif
 inline __m128
 hermiteLanes (__m128 t, __m128 ym1, __m128 y0, __m128 y1, __m128 y2) noexcept
 {
-    const __m128 half = _mm_set1_ps (0.5f);
-    const __m128 c1 = _mm_mul_ps (half, _mm_sub_ps (y1, ym1));
-    const __m128 c3 =
-        _mm_add_ps (_mm_mul_ps (half, _mm_sub_ps (y2, ym1)), _mm_mul_ps (_mm_set1_ps (1.5f), _mm_sub_ps (y0, y1)));
-    const __m128 c2 = _mm_sub_ps (_mm_add_ps (_mm_sub_ps (ym1, y0), c1), c3);
-    const __m128 inner = _mm_add_ps (c2, _mm_mul_ps (t, c3));
-    const __m128 middle = _mm_add_ps (c1, _mm_mul_ps (t, inner));
-    return _mm_add_ps (y0, _mm_mul_ps (t, middle));
+    __m128 result;
+    hermiteInto (result, t, ym1, y0, y1, y2);
+    return result;
 }
 
 // One table at four positions whose four samples all lie inside it (index i - 1 to i + 2).
@@ -101,19 +120,13 @@ readFour (const ShiftModule::Line& line, const float* left, const float* right, 
 
 # if defined(__GNUC__) && defined(__x86_64__)
 #  define SHIFT_MODULE_WIDE_READS 1
-// readRun() with both channels of four samples in the eight lanes of one AVX vector, the same
-// operations lane by lane.
+// The polynomial in eight lanes (both channels of four positions).
 __attribute__ ((target ("avx2"), always_inline)) inline __m256 hermiteWide (__m256 t, __m256 ym1, __m256 y0, __m256 y1,
                                                                             __m256 y2) noexcept
 {
-    const __m256 half = _mm256_set1_ps (0.5f);
-    const __m256 c1 = _mm256_mul_ps (half, _mm256_sub_ps (y1, ym1));
-    const __m256 c3 = _mm256_add_ps (_mm256_mul_ps (half, _mm256_sub_ps (y2, ym1)),
-                                     _mm256_mul_ps (_mm256_set1_ps (1.5f), _mm256_sub_ps (y0, y1)));
-    const __m256 c2 = _mm256_sub_ps (_mm256_add_ps (_mm256_sub_ps (ym1, y0), c1), c3);
-    const __m256 inner = _mm256_add_ps (c2, _mm256_mul_ps (t, c3));
-    const __m256 middle = _mm256_add_ps (c1, _mm256_mul_ps (t, inner));
-    return _mm256_add_ps (y0, _mm256_mul_ps (t, middle));
+    __m256 result;
+    hermiteInto (result, t, ym1, y0, y1, y2);
+    return result;
 }
 
 // The four samples around index k of both channels, left in the low lanes.
@@ -216,14 +229,9 @@ readFourWindow (const ShiftModule::Line& line, const float* left, const float* r
 __attribute__ ((target ("avx512f,avx512vl"), always_inline)) inline __m512
 hermiteWindows (__m512 t, __m512 ym1, __m512 y0, __m512 y1, __m512 y2) noexcept
 {
-    const __m512 half = _mm512_set1_ps (0.5f);
-    const __m512 c1 = _mm512_mul_ps (half, _mm512_sub_ps (y1, ym1));
-    const __m512 c3 = _mm512_add_ps (_mm512_mul_ps (half, _mm512_sub_ps (y2, ym1)),
-                                     _mm512_mul_ps (_mm512_set1_ps (1.5f), _mm512_sub_ps (y0, y1)));
-    const __m512 c2 = _mm512_sub_ps (_mm512_add_ps (_mm512_sub_ps (ym1, y0), c1), c3);
-    const __m512 inner = _mm512_add_ps (c2, _mm512_mul_ps (t, c3));
-    const __m512 middle = _mm512_add_ps (c1, _mm512_mul_ps (t, inner));
-    return _mm512_add_ps (y0, _mm512_mul_ps (t, middle));
+    __m512 result;
+    hermiteInto (result, t, ym1, y0, y1, y2);
+    return result;
 }
 
 // Both grains' reads of a group, when both sound and neither reaches the lines' ends in the run
