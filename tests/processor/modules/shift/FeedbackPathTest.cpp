@@ -1,0 +1,112 @@
+#include "processor/modules/shift/FeedbackPath.h"
+#include "processor/modules/shift/FeedbackFilters.h"
+
+#include "engine/simd/SimdLevel.h"
+
+#include <juce_core/juce_core.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+using namespace shiftKernels;
+
+namespace
+{
+uint32_t bitsOf (float x)
+{
+    uint32_t b;
+    std::memcpy (&b, &x, sizeof b);
+    return b;
+}
+
+OnePole lowPass()
+{
+    OnePole f;
+    f.a0 = f.a1 = 0.12f;
+    f.b1 = 0.76f;
+    f.x1 = 0.3f;
+    f.y1 = -0.2f;
+    return f;
+}
+
+std::vector<float> noise (int n, int seed)
+{
+    std::vector<float> v (static_cast<size_t> (n));
+    juce::Random random (seed);
+    for (auto& x : v)
+        x = random.nextFloat() * 2.0f - 1.0f;
+    return v;
+}
+
+#if defined(SHIFT_MODULE_WIDE_READS)
+__attribute__ ((target ("avx512f"))) float premixedWide (const OnePole& f, float previous, const float* in,
+                                                         const float* gains, const float* sum, float* to, int r)
+{
+    return premixedSumsWide (f.a0, f.a1, previous, in, gains, sum, to, r);
+}
+#endif
+
+// The pending path of mode 1 (inputs summed and premixed ahead, the recurring step later) gives
+// the filter's own steps to the bit, in the plain form and the AVX-512 form.
+TEST (FeedbackPathTest, PremixedFeedbackIsTheFiltersOwnSteps)
+{
+    for (const int r : { 1, 4, 13, 128 })
+    {
+        SCOPED_TRACE (r);
+        const auto in = noise (r, 1), gains = noise (r, 2), sum = noise (r, 3);
+        OnePole reference = lowPass();
+        std::vector<float> expected;
+        for (int j = 0; j < r; ++j)
+        {
+            const auto i = static_cast<size_t> (j);
+            expected.push_back (reference.run (in[i] + gains[i] * sum[i]));
+        }
+
+        const auto stepsOf = [&] (const std::vector<float>& premixed, float last) {
+            OnePole f = lowPass();
+            for (int j = 0; j < r; ++j)
+                ASSERT_EQ (bitsOf (f.runPremixed (premixed[static_cast<size_t> (j)])),
+                           bitsOf (expected[static_cast<size_t> (j)]))
+                    << j;
+            EXPECT_EQ (bitsOf (last), bitsOf (reference.x1));
+            EXPECT_EQ (bitsOf (f.y1), bitsOf (reference.y1));
+        };
+        std::vector<float> premixed (static_cast<size_t> (r));
+        const OnePole f = lowPass();
+        stepsOf (premixed, premixedSums (f.a0, f.a1, f.x1, in.data(), gains.data(), sum.data(), premixed.data(), r));
+#if defined(SHIFT_MODULE_WIDE_READS)
+        if (cpuSimdLevel() >= SimdLevel::avx512)
+            stepsOf (premixed, premixedWide (f, f.x1, in.data(), gains.data(), sum.data(), premixed.data(), r));
+#endif
+    }
+}
+
+// Feedback goes through the up-shift pair from 1 cent up, the down-shift pair from -1 cent down,
+// and through neither in between, where all four keep their states.
+TEST (FeedbackPathTest, TheShiftChoosesThePair)
+{
+    struct Case
+    {
+        float shiftCents;
+        bool up, down;
+    };
+    const Case cases[] = { { 1.0f, true, false },    { 700.0f, true, false },   { 0.999f, false, false },
+                           { 0.0f, false, false },   { -0.999f, false, false }, { -1.0f, false, true },
+                           { -1200.0f, false, true } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.shiftCents);
+        FeedbackFilters filters { lowPass(), lowPass(), lowPass(), lowPass() };
+        float l = 0.5f, r = -0.25f;
+        filters.run (c.shiftCents, l, r);
+        OnePole expected = lowPass();
+        EXPECT_EQ (l, c.up || c.down ? expected.run (0.5f) : 0.5f);
+        EXPECT_EQ (filters.upLeft.x1, c.up ? 0.5f : lowPass().x1);
+        EXPECT_EQ (filters.upRight.x1, c.up ? -0.25f : lowPass().x1);
+        EXPECT_EQ (filters.downLeft.x1, c.down ? 0.5f : lowPass().x1);
+        EXPECT_EQ (filters.downRight.x1, c.down ? -0.25f : lowPass().x1);
+    }
+}
+} // namespace
