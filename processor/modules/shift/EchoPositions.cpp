@@ -7,19 +7,6 @@
 
 namespace shiftKernels
 {
-namespace
-{
-// Whether a read at x for the run's sample j reaches the slots that the run, starting at write
-// position w0, writes before j.
-bool reachesWritten (float x, int j, int w0, int length) noexcept
-{
-    int offset = static_cast<int> (x) - 1 - w0;
-    if (offset < 0)
-        offset += length;
-    return static_cast<unsigned> (offset - j) > static_cast<unsigned> (length - 4 - j);
-}
-} // namespace
-
 int echoPositionsPlain (const float* delay, int delayStride, int from, int r, int w0, int length, float k,
                         float longestDelayMs, float* positions) noexcept
 {

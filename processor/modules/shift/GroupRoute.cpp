@@ -26,16 +26,6 @@ using namespace shiftKernels;
 
 namespace
 {
-// Whether a read at x for the group's sample j reaches the slots that the group, starting at
-// write position w0, writes before j.
-bool reachesWritten (float x, int j, int w0, int length) noexcept
-{
-    int offset = static_cast<int> (x) - 1 - w0;
-    if (offset < 0)
-        offset += length;
-    return static_cast<unsigned> (offset - j) > static_cast<unsigned> (length - 4 - j);
-}
-
 // Sample j of a group: where a grain reads and at what gain; an idle grain reads a harmless
 // position, and its sample is then dropped.
 # if defined(__GNUC__)
@@ -70,9 +60,7 @@ ShiftModule::courseOfFour (BlockState& st, InputCursors& c, int w0, bool echoMov
     const auto clear = [w0, length] (const Grain& g) noexcept {
         if (! g.isActive())
             return true;
-        int offset = static_cast<int> (g.position) - 1 - w0;
-        if (offset < 0)
-            offset += length;
+        const int offset = readOffset (g.position, w0, length);
         return offset >= 12 && offset <= length - 24;
     };
     if (! ((st.b.isActive() || st.countA >= 4) && (st.a.isActive() || st.countB >= 4) && clear (st.a) && clear (st.b) &&
@@ -231,9 +219,7 @@ ShiftModule::writeGroup (BlockState& st, InputCursors& c, const GroupCourse& gro
         // What is pending is not yet in the grain line: a read that would reach it puts it there.
         const int pendingFrom = pending.w0, pendingCount = pending.count;
         const auto reachesPending = [pendingFrom, pendingCount, length] (float x) noexcept {
-            int offset = static_cast<int> (x) - 1 - pendingFrom;
-            if (offset < 0)
-                offset += length;
+            const int offset = readOffset (x, pendingFrom, length);
             return offset < pendingCount || offset > length - 4;
         };
         bool reaches = false;

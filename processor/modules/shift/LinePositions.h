@@ -25,6 +25,23 @@ inline float wrapIntoLine (float q, int lineLength) noexcept
     return r >= 0.0f && r < length ? r : 0.0f;
 }
 
+/** [audio thread] How many slots past slot from a 4-point read at x begins (its first sample is
+    the one before x), counted forward round a line of the given length. */
+inline int readOffset (float x, int from, int length) noexcept
+{
+    int offset = static_cast<int> (x) - 1 - from;
+    if (offset < 0)
+        offset += length;
+    return offset;
+}
+
+/** [audio thread] Whether a read at x for sample j of a stretch whose first write goes to slot w0
+    reaches a slot that the stretch writes before j (stretches read the lines before they write). */
+inline bool reachesWritten (float x, int j, int w0, int length) noexcept
+{
+    return static_cast<unsigned> (readOffset (x, w0, length) - j) > static_cast<unsigned> (length - 4 - j);
+}
+
 /** [audio thread] A delay input kept within what the line holds: a longer one would only fold
     back into it, and a huge one loses all precision on the way. Negative and non-numeric ones
     give 0. */

@@ -91,9 +91,7 @@ SHIFT_RUN_STEP int ShiftModule::runLength (int n) const noexcept
     if (! grainA.isActive())
         r = std::min (r, countdownB);
     const auto room = [w0, length] (const Grain& g, int most) noexcept {
-        int offset = static_cast<int> (g.position) - 1 - w0;
-        if (offset < 0)
-            offset += length;
+        const int offset = readOffset (g.position, w0, length);
         most = std::min ({ most, offset - 4, (length - 8 - offset) / 2 });
         // Its time is summed here exactly as the grain sums it.
         const float limit = stateEndMs (g.state, g.fadeMs, g.lengthMs);
@@ -149,9 +147,7 @@ SHIFT_RUN_STEP void ShiftModule::prepareFeedBeside (RunFrame& f) noexcept
     for (const Grain* g : { &grainA, &grainB })
         if (f.feedBeside && g->isActive())
         {
-            int offset = static_cast<int> (g->position) - 1 - f.w0;
-            if (offset < 0)
-                offset += f.length;
+            const int offset = readOffset (g->position, f.w0, f.length);
             f.feedBeside = offset + 2 * f.r + 8 + pending.count <= f.length;
         }
     f.feed = ReadsFeed {};

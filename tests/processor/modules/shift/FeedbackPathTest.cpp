@@ -3,24 +3,17 @@
 
 #include "engine/simd/SimdLevel.h"
 
-#include <juce_core/juce_core.h>
-
+#include "tests/processor/modules/shift/KernelTestSupport.h"
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
 using namespace shiftKernels;
+using namespace kernel_tests;
 
 namespace
 {
-uint32_t bitsOf (float x)
-{
-    uint32_t b;
-    std::memcpy (&b, &x, sizeof b);
-    return b;
-}
-
 OnePole lowPass()
 {
     OnePole f;
@@ -29,15 +22,6 @@ OnePole lowPass()
     f.x1 = 0.3f;
     f.y1 = -0.2f;
     return f;
-}
-
-std::vector<float> noise (int n, int seed)
-{
-    std::vector<float> v (static_cast<size_t> (n));
-    juce::Random random (seed);
-    for (auto& x : v)
-        x = random.nextFloat() * 2.0f - 1.0f;
-    return v;
 }
 
 #if defined(SHIFT_MODULE_WIDE_READS)
@@ -55,7 +39,7 @@ TEST (FeedbackPathTest, PremixedFeedbackIsTheFiltersOwnSteps)
     for (const int r : { 1, 4, 13, 128 })
     {
         SCOPED_TRACE (r);
-        const auto in = noise (r, 1), gains = noise (r, 2), sum = noise (r, 3);
+        const auto in = whiteNoise (r, 1), gains = whiteNoise (r, 2), sum = whiteNoise (r, 3);
         OnePole reference = lowPass();
         std::vector<float> expected;
         for (int j = 0; j < r; ++j)

@@ -3,6 +3,7 @@
 
 #include "processor/modules/ShiftModule.h"
 
+#include "tests/processor/modules/shift/KernelTestSupport.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,17 +14,11 @@
 #include <vector>
 
 using namespace shiftKernels;
+using namespace kernel_tests;
 
 namespace
 {
 using Grain = ShiftModule::Grain;
-
-uint32_t bitsOf (float x)
-{
-    uint32_t b;
-    std::memcpy (&b, &x, sizeof b);
-    return b;
-}
 
 /** A grain's course sample by sample: where it read and at what gain, and its state. */
 struct Course
@@ -189,14 +184,7 @@ const GrainCase grainCases[] = {
     { "fades of a few samples", 1.0f, 0.2f, 1.0f, 0.0f, 10.0f, 1000 },
 };
 
-INSTANTIATE_TEST_SUITE_P (Grains, GrainRulesTest, ::testing::ValuesIn (grainCases),
-                          [] (const ::testing::TestParamInfo<GrainCase>& param) {
-                              std::string name;
-                              for (const char* p = param.param.what; *p != 0; ++p)
-                                  if (std::isalnum (static_cast<unsigned char> (*p)))
-                                      name += *p;
-                              return name;
-                          });
+INSTANTIATE_TEST_SUITE_P (Grains, GrainRulesTest, ::testing::ValuesIn (grainCases), kernel_tests::CaseName());
 
 // Four samples keep a grain in its state exactly while the grain's own sums stay short of the
 // state's end, including the sample that lands on it.

@@ -3,6 +3,7 @@
 
 #include "engine/simd/SimdLevel.h"
 
+#include "tests/processor/modules/shift/KernelTestSupport.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,16 +13,10 @@
 #include <vector>
 
 using namespace shiftKernels;
+using namespace kernel_tests;
 
 namespace
 {
-uint32_t bitsOf (float x)
-{
-    uint32_t b;
-    std::memcpy (&b, &x, sizeof b);
-    return b;
-}
-
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 constexpr float inf = std::numeric_limits<float>::infinity();
 
@@ -145,12 +140,5 @@ const EchoCase echoCases[] = {
     { "negative delays", 20000, 5000, -10.0f, 0.0f, false },
 };
 
-INSTANTIATE_TEST_SUITE_P (Runs, EchoPositionsTest, ::testing::ValuesIn (echoCases),
-                          [] (const ::testing::TestParamInfo<EchoCase>& param) {
-                              std::string name;
-                              for (const char* p = param.param.what; *p != 0; ++p)
-                                  if (std::isalnum (static_cast<unsigned char> (*p)))
-                                      name += *p;
-                              return name;
-                          });
+INSTANTIATE_TEST_SUITE_P (Runs, EchoPositionsTest, ::testing::ValuesIn (echoCases), kernel_tests::CaseName());
 } // namespace

@@ -3,6 +3,7 @@
 #include "engine/simd/SimdLevel.h"
 #include "processor/modules/ShiftModule.h"
 
+#include "tests/processor/modules/shift/KernelTestSupport.h"
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -12,6 +13,7 @@
 #include <vector>
 
 using namespace shiftKernels;
+using namespace kernel_tests;
 
 namespace
 {
@@ -39,13 +41,6 @@ struct NoiseLine
         r += 1.0e-8f;
     }
 };
-
-uint32_t bitsOf (float x)
-{
-    uint32_t b;
-    std::memcpy (&b, &x, sizeof b);
-    return b;
-}
 
 #if defined(SHIFT_MODULE_WIDE_READS)
 // The wide forms, compiled for their instruction sets and called only where the processor has
@@ -166,14 +161,7 @@ TEST_P (LineReadsTest, EveryFormReadsAsTheScalarReference)
 #endif
 }
 
-INSTANTIATE_TEST_SUITE_P (Positions, LineReadsTest, ::testing::ValuesIn (readCases),
-                          [] (const ::testing::TestParamInfo<ReadCase>& param) {
-                              std::string name;
-                              for (const char* p = param.param.what; *p != 0; ++p)
-                                  if (std::isalnum (static_cast<unsigned char> (*p)))
-                                      name += *p;
-                              return name;
-                          });
+INSTANTIATE_TEST_SUITE_P (Positions, LineReadsTest, ::testing::ValuesIn (readCases), kernel_tests::CaseName());
 
 #if defined(SHIFT_MODULE_WIDE_READS)
 // Both grains' windows at once (the runs' AVX-512 pair read) give each grain's reads times its
