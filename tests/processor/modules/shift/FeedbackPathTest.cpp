@@ -6,7 +6,9 @@
 #include "tests/processor/modules/shift/KernelTestSupport.h"
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 using namespace shiftKernels;
@@ -65,6 +67,48 @@ TEST (FeedbackPathTest, PremixedFeedbackIsTheFiltersOwnSteps)
             stepsOf (premixed, premixedWide (f, f.x1, in.data(), gains.data(), sum.data(), premixed.data(), r));
 #endif
     }
+}
+
+// What a run takes up of the pending feedback beside its reads (both filters in two lanes, four
+// samples or fewer a group, across the line's end) is the filters' own steps, slot by slot.
+TEST (FeedbackPathTest, FeedbackTakenUpBesideTheReadsIsTheFiltersOwnSteps)
+{
+    constexpr int length = 64;
+    for (const int perGroup : { 1, 3, 4, 5 })
+        for (const int start : { 0, 30, 60, 63 })
+        {
+            SCOPED_TRACE (std::to_string (perGroup) + " a group from slot " + std::to_string (start));
+            constexpr int count = 20;
+            const auto left = whiteNoise (count, 4), right = whiteNoise (count, 5);
+            OnePole referenceLeft = lowPass(), referenceRight = lowPass();
+            referenceRight.y1 = 0.7f;
+            std::vector<float> lineLeft (length, 9.0f), lineRight (length, 9.0f);
+            ReadsFeed feed { _mm_setr_ps (referenceLeft.b1, referenceRight.b1, 0.0f, 0.0f),
+                             _mm_setr_ps (referenceLeft.y1, referenceRight.y1, 0.0f, 0.0f),
+                             left.data(),
+                             right.data(),
+                             lineLeft.data(),
+                             lineRight.data(),
+                             start,
+                             std::min (count, length - start),
+                             count,
+                             perGroup };
+            for (int k = 0; k < count; k += perGroup)
+                feed.take (k, std::min (k + perGroup, count));
+            for (int j = 0; j < count; ++j)
+            {
+                const auto slot = static_cast<size_t> ((start + j) % length);
+                EXPECT_EQ (bitsOf (lineLeft[slot]), bitsOf (referenceLeft.runPremixed (left[static_cast<size_t> (j)])))
+                    << j;
+                EXPECT_EQ (bitsOf (lineRight[slot]),
+                           bitsOf (referenceRight.runPremixed (right[static_cast<size_t> (j)])))
+                    << j;
+            }
+            alignas (16) float y1[4];
+            _mm_store_ps (y1, feed.y1);
+            EXPECT_EQ (bitsOf (y1[0]), bitsOf (referenceLeft.y1));
+            EXPECT_EQ (bitsOf (y1[1]), bitsOf (referenceRight.y1));
+        }
 }
 
 // Feedback goes through the up-shift pair from 1 cent up, the down-shift pair from -1 cent down,
