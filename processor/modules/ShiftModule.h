@@ -4,6 +4,7 @@
 #include "engine/dsp/Interpolator4.h"
 #include "engine/graph/Buffers.h"
 #include "engine/graph/Module.h"
+#include "processor/modules/shift/FeedbackFilters.h"
 
 #include <cstddef>
 
@@ -21,6 +22,14 @@
     Memory is taken only by setSampleRate(), for lines as long as the maximum delay (setting 0);
     when it cannot be had the module stays silent and never touches the lines.
 */
+namespace shiftKernels
+{
+struct BlockState;
+struct GroupCourse;
+struct InputCursors;
+struct RunFrame;
+} // namespace shiftKernels
+
 class ShiftModule final : public Module
 {
 public:
@@ -117,31 +126,8 @@ public:
     const Grain& getGrainB() const noexcept { return grainB; }
 
 private:
-    /** A one-pole section in the feedback path of mode 1. */
-    struct OnePole
-    {
-        float a0 = 0.0f, a1 = 0.0f, b1 = 0.0f;
-        float x1 = 0.0f, y1 = 0.0f;
-
-        float run (float v) noexcept
-        {
-            const float y = a0 * v + a1 * x1 + b1 * y1;
-            x1 = v;
-            y1 = y + 1.0e-8f;
-            return y;
-        }
-
-        /** The terms of run (v) that do not recur, with previous in x1's place. */
-        float premix (float v, float previous) const noexcept { return a0 * v + a1 * previous; }
-
-        /** run() from its premixed terms, to the bit; x1 is left for the caller to set. */
-        float runPremixed (float u) noexcept
-        {
-            const float y = u + b1 * y1;
-            y1 = y + 1.0e-8f;
-            return y;
-        }
-    };
+    using OnePole = shiftKernels::OnePole;
+    using FeedbackFilters = shiftKernels::FeedbackFilters;
 
     /** One sample after another from input sample first on: filling lines, short blocks and
         builds without SSE2. The other paths give its output to the bit. */
@@ -151,11 +137,37 @@ private:
         reads of the lines four positions at a time, then what the lines take. */
     template <int Mode>
     void processGroups (int first, int n) noexcept;
+    // The steps of one group: where its grains and echo read (up to want samples, fewer when a
+    // read would reach what the group writes), the reads, and what the lines take.
+    template <int Mode>
+    void courseOfGroup (shiftKernels::BlockState& st, shiftKernels::InputCursors& c, int w0, int want,
+                        shiftKernels::GroupCourse& group) noexcept;
+    bool courseOfFour (shiftKernels::BlockState& st, shiftKernels::InputCursors& c, int w0, bool echoMoves,
+                       shiftKernels::GroupCourse& group) noexcept;
+    template <int Mode>
+    void readGroup (const shiftKernels::GroupCourse& group, bool readEcho, float* sumL, float* sumR, float* echoL,
+                    float* echoR) noexcept;
+    template <int Mode>
+    void writeGroup (shiftKernels::BlockState& st, shiftKernels::InputCursors& c,
+                     const shiftKernels::GroupCourse& group, int w0) noexcept;
     /** Filled lines only: from input sample first on, as many samples (up to runSamples) as
         pass with no grain starting, ending or changing its state and no read reaching what the
         run writes; returns 0 when that is fewer than eight. */
     template <int Mode>
     int processRun (int first, int n) noexcept;
+    // The steps of a run: its length from the grains, the echo's reads (which may shorten it),
+    // what was pending beside the reads, the reads, and what the lines take.
+    int runLength (int n) const noexcept;
+    void placeEchoReads (shiftKernels::RunFrame& f) const noexcept;
+    template <int Mode>
+    void prepareFeedBeside (shiftKernels::RunFrame& f) noexcept;
+    bool outputApart (int first, int r) const noexcept;
+    template <int Mode>
+    void readRunOf (shiftKernels::RunFrame& f) noexcept;
+    void settlePending (const shiftKernels::RunFrame& f) noexcept;
+    void writeFeedbackRun (const shiftKernels::RunFrame& f) noexcept;
+    template <int Mode>
+    int writeEchoRun (const shiftKernels::RunFrame& f) noexcept;
     static constexpr int runSamples = 128;
     // What a run leaves pending and the groups after it may add.
     static constexpr int pendingCapacity = 2 * runSamples;
@@ -179,6 +191,13 @@ private:
         alignas (16) float valuesRight[pendingCapacity];
         float lastLeft = 0.0f, lastRight = 0.0f;
     };
+    /** [audio thread] What a route keeps in locals while it runs (see BlockState.h). */
+    shiftKernels::BlockState takeBlockState() const noexcept;
+    shiftKernels::InputCursors cursorsFrom (int first) const noexcept;
+    void keepBlockState (const shiftKernels::BlockState& state) noexcept;
+    /** [audio thread] Starts g, a route's local, from the state's latest delay and shift with the
+        grain line written up to writeIndex. */
+    int startInBlock (Grain& g, const shiftKernels::BlockState& state, int writeIndex) noexcept;
     /** [audio thread] Puts samples from first on of what is pending into the grain line. */
     void flushFeedback (int first = 0) noexcept;
     int startGrainAt (Grain& grain, int writeIndex) noexcept;
@@ -217,7 +236,6 @@ private:
     float grainRangeMs = 10.0f;
     float grainShapePercent = 20.0f;
 
-    // Down-shift high-pass left and right, up-shift low-pass left and right.
-    OnePole downLeft, downRight, upLeft, upRight;
+    FeedbackFilters filters;
     PendingFeedback pending;
 };
