@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/dsp/Hermite.h"
+
 #if defined(__SSE2__)
 # include <emmintrin.h>
 #endif
@@ -87,15 +89,9 @@ private:
         const __m128 y1 = _mm_unpackhi_ps (l4, r4);  // y1 left, y1 right, y2 left, y2 right
         const __m128 y0 = _mm_movehl_ps (ym1, ym1);
         const __m128 y2 = _mm_movehl_ps (y1, y1);
-        const __m128 half = _mm_set1_ps (0.5f);
-        const __m128 c1 = _mm_mul_ps (half, _mm_sub_ps (y1, ym1));
-        const __m128 c3 =
-            _mm_add_ps (_mm_mul_ps (half, _mm_sub_ps (y2, ym1)), _mm_mul_ps (_mm_set1_ps (1.5f), _mm_sub_ps (y0, y1)));
-        const __m128 c2 = _mm_sub_ps (_mm_add_ps (_mm_sub_ps (ym1, y0), c1), c3);
         const __m128 tt = _mm_set1_ps (t);
-        const __m128 inner = _mm_add_ps (c2, _mm_mul_ps (tt, c3));
-        const __m128 middle = _mm_add_ps (c1, _mm_mul_ps (tt, inner));
-        const __m128 result = _mm_add_ps (y0, _mm_mul_ps (tt, middle));
+        __m128 result;
+        hermiteInto (result, tt, ym1, y0, y1, y2);
         leftOut = _mm_cvtss_f32 (result);
         rightOut = _mm_cvtss_f32 (_mm_shuffle_ps (result, result, _MM_SHUFFLE (1, 1, 1, 1)));
 #else
@@ -129,10 +125,9 @@ private:
 
     static float hermite (float t, float ym1, float y0, float y1, float y2) noexcept
     {
-        const float c1 = 0.5f * (y1 - ym1);
-        const float c3 = 0.5f * (y2 - ym1) + 1.5f * (y0 - y1);
-        const float c2 = (ym1 - y0) + c1 - c3;
-        return y0 + t * (c1 + t * (c2 + t * c3));
+        float result;
+        hermiteInto (result, t, ym1, y0, y1, y2);
+        return result;
     }
 
     int length = 0;

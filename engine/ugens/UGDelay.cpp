@@ -1,5 +1,6 @@
 #include "engine/ugens/UGDelay.h"
 
+#include "engine/dsp/Hermite.h"
 #include "engine/simd/SimdLevel.h"
 
 #include <algorithm>
@@ -64,20 +65,6 @@ void readEachWrapped (const Interpolator4& interpolator, const float* positions,
 }
 
 #if defined(__SSE2__)
-// Interpolator4's Hermite polynomial in every lane, in its order of operations, so that each
-// lane is the scalar read to the bit. For four and for sixteen lanes; the vectors come and go by
-// reference, since a 64-byte vector passed by value would change the ABI of a function built
-// without AVX-512.
-template <typename Lanes>
-__attribute__ ((always_inline)) inline void hermiteLanes (const Lanes& t, const Lanes& ym1, const Lanes& y0,
-                                                          const Lanes& y1, const Lanes& y2, Lanes& result) noexcept
-{
-    const Lanes c1 = 0.5f * (y1 - ym1);
-    const Lanes c3 = 0.5f * (y2 - ym1) + 1.5f * (y0 - y1);
-    const Lanes c2 = (ym1 - y0) + c1 - c3;
-    result = y0 + t * (c1 + t * (c2 + t * c3));
-}
-
 // Whether every tap has its four samples inside the ring, not across its ends.
 bool tapsInside (const int* taps, int ringSize) noexcept
 {
@@ -95,7 +82,7 @@ __m128 readScattered (const float* buffer, const int* taps, __m128 t) noexcept
     __m128 y1 = _mm_loadu_ps (buffer + taps[2] - 1), y2 = _mm_loadu_ps (buffer + taps[3] - 1);
     _MM_TRANSPOSE4_PS (ym1, y0, y1, y2);
     __m128 result;
-    hermiteLanes (t, ym1, y0, y1, y2, result);
+    hermiteInto (result, t, ym1, y0, y1, y2);
     return result;
 }
 
@@ -106,7 +93,7 @@ __m128 readConsecutive (const float* buffer, int tap0, __m128 t) noexcept
     const __m128 ym1 = _mm_loadu_ps (buffer + tap0 - 1), y0 = _mm_loadu_ps (buffer + tap0);
     const __m128 y1 = _mm_loadu_ps (buffer + tap0 + 1), y2 = _mm_loadu_ps (buffer + tap0 + 2);
     __m128 result;
-    hermiteLanes (t, ym1, y0, y1, y2, result);
+    hermiteInto (result, t, ym1, y0, y1, y2);
     return result;
 }
 
@@ -234,7 +221,7 @@ __attribute__ ((target ("avx512f"))) int readWholeSlotsAvx512 (const HeldRing& r
         const __m512 y1 = _mm512_loadu_ps (ring.buffer + tap0 + 1), y2 = _mm512_loadu_ps (ring.buffer + tap0 + 2);
         const __m512 t = _mm512_sub_ps (r, _mm512_cvtepi32_ps (tap));
         __m512 result;
-        hermiteLanes (t, ym1, y0, y1, y2, result);
+        hermiteInto (result, t, ym1, y0, y1, y2);
         _mm512_storeu_ps (out + i, result);
     }
     return i;
