@@ -57,8 +57,8 @@ inline int echoPositionsLanes (const float* delay, int delayStride, int from, in
         __m128i wj = _mm_add_epi32 (_mm_set1_epi32 (w0 + j), lanes);
         wj = _mm_sub_epi32 (wj, _mm_and_si128 (_mm_cmpgt_epi32 (wj, _mm_set1_epi32 (length - 1)), lengthV));
         const Lanes4 back = Lanes4 (_mm_cvtepi32_ps (wj)) - kV * clampDelayMs (x, longest);
-        const __m128 behind = _mm_and_ps ((back < zero).bits, _mm_cmpgt_ps (back, negativeEndV));
-        if (_mm_movemask_ps (_mm_or_ps (behind, _mm_and_ps ((back >= zero).bits, (back < endV).bits))) != 15)
+        const __m128 behind = _mm_and_ps ((back < zero).m, _mm_cmpgt_ps (back, negativeEndV));
+        if (_mm_movemask_ps (_mm_or_ps (behind, _mm_and_ps ((back >= zero).m, (back < endV).m))) != 15)
             break;
         const Lanes4 q = select (Mask4 { behind }, back + endV, back);
         // reachesWritten() lane by lane, its unsigned comparison made signed.
