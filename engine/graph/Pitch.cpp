@@ -17,10 +17,11 @@ float pitchToFrequency (float x) noexcept
     const float f = a - static_cast<float> (n);
     const float p = 1.0f + f * (0.69606566f + f * (0.22449434f + f * 0.079440236f));
 
-    // Scale by 2^n by adding n to the exponent field.
-    int32_t pbits;
+    // Scale by 2^n by adding n to the exponent field. Unsigned, so that an n far outside the
+    // float's range wraps as the vector forms' integer adds do rather than overflowing.
+    uint32_t pbits;
     std::memcpy (&pbits, &p, sizeof pbits);
-    pbits += n * (1 << 23);
+    pbits += static_cast<uint32_t> (n) << 23;
     float scaled;
     std::memcpy (&scaled, &pbits, sizeof scaled);
     return 440.0f * scaled;
