@@ -9,6 +9,9 @@ find_package(Threads REQUIRED)
 juce_set_vst2_sdk_path("${CMAKE_SOURCE_DIR}/vst/sdk")
 
 add_library(juce_modules STATIC)
+# JUCE's recommended flags are only an optimisation level (-O3 in Release, which CMake's Release
+# flags already give). They stay private: passed on, they came after the project's own options and
+# undid the AddressSanitizer build's -O1.
 target_link_libraries(juce_modules
   PRIVATE
     juce::juce_audio_utils
@@ -17,8 +20,8 @@ target_link_libraries(juce_modules
     juce::juce_audio_formats
     juce::juce_opengl
     juce::juce_gui_extra
-  PUBLIC
     juce::juce_recommended_config_flags
+  PUBLIC
     juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
 target_compile_definitions(juce_modules
   PUBLIC
