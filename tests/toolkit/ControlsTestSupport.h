@@ -56,6 +56,33 @@ inline juce::MouseWheelDetails wheel (float deltaY)
 
 inline void pump (int ms = 20) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
 
+/** Runs the message loop until the count has been above zero and unchanged for quietMs, or the
+    deadline passes; returns whether it did. A new window's first paints (its mapping, the window
+    manager's exposures) can come late on a loaded machine: tests that count paints start here. */
+inline bool pumpUntilQuiet (const int& count, int quietMs = 150, int timeoutMs = 10000)
+{
+    const auto now = [] { return juce::Time::getMillisecondCounter(); };
+    const auto deadline = now() + static_cast<juce::uint32> (timeoutMs);
+    auto last = count;
+    auto quietSince = now();
+
+    while (count == 0 || now() - quietSince < static_cast<juce::uint32> (quietMs))
+    {
+        if (now() > deadline)
+            return false;
+
+        pump (10);
+
+        if (count != last)
+        {
+            last = count;
+            quietSince = now();
+        }
+    }
+
+    return true;
+}
+
 /** Records what listeners were told, in order. */
 struct EventLog
 {

@@ -19,7 +19,7 @@ extern char** environ;
 
 namespace
 {
-/** Xlib's default handler ends the process on any error, and parallel test processes share one
+/** Xlib's default handler ends the process on any error, and parallel test processes may share one
     display: a window of another process that vanishes mid-query must not end this one. */
 int tolerateXError (Display*, XErrorEvent*) { return 0; }
 
@@ -97,12 +97,36 @@ public:
 private:
     pid_t pid = 0;
 };
+
+/** CTest gives a test that asks for the resource "displays" one of the virtual displays that
+    scripts/with-display.sh started, as "id:<display number>,slots:1" in
+    CTEST_RESOURCE_GROUP_0_DISPLAYS. The test's windows go there, on a display of their own. */
+void useAllottedDisplay()
+{
+    const auto* allotted = std::getenv ("CTEST_RESOURCE_GROUP_0_DISPLAYS");
+
+    if (allotted == nullptr)
+        return;
+
+    const std::string text (allotted);
+    const std::string key ("id:");
+    const auto start = text.find (key);
+
+    if (start == std::string::npos)
+        return;
+
+    const auto number = text.substr (start + key.size(), text.find (',', start) - start - key.size());
+
+    if (! number.empty() && number.find_first_not_of ("0123456789") == std::string::npos)
+        ::setenv ("DISPLAY", (":" + number).c_str(), 1);
+}
 } // namespace
 
 // Every test process gets its own home, configuration and data folders inside one temporary
 // folder, set before anything reads them, so that no test can touch the user's real files.
 int main (int argc, char** argv)
 {
+    useAllottedDisplay();
     const TemporaryHome home ("pellin-tests");
 
     if (! home.isValid())

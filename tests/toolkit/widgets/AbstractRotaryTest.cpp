@@ -481,7 +481,7 @@ TEST_F (RotaryTest, SameValueDoesNotRepaint)
     window.addAndMakeVisible (counting);
     window.addToDesktop (0);
     window.setVisible (true);
-    pump (50);
+    ASSERT_TRUE (pumpUntilQuiet (counting.paints));
     counting.paints = 0;
 
     counting.setValue (0.0, true);
