@@ -192,11 +192,15 @@ bool PluginCore::loadDocument (LoadOrigin origin, const std::function<LoadedDocu
         if (origin == LoadOrigin::preset)
             log ("Preset loaded OK");
     }
+    catch (const std::runtime_error& e)
+    {
+        reportLoadFailure (origin, e.what());
+    }
+    // Only preset, file and state failures are expected; anything else is passed on, except on the
+    // program loader thread, where nothing may escape.
     catch (const std::exception& e)
     {
-        // Preset, file and state failures are expected; anything else is passed on, except on the
-        // program loader thread, where nothing may escape.
-        if (origin != LoadOrigin::midiProgram && dynamic_cast<const std::runtime_error*> (&e) == nullptr)
+        if (origin != LoadOrigin::midiProgram)
             throw;
         reportLoadFailure (origin, e.what());
     }
