@@ -2,13 +2,15 @@
 
 #include "core/midi/MIDIPresetLoaderThread.h"
 #include "core/presets/MidiPrograms.h"
+#include "storage/log/InstanceLog.h"
 #include "storage/presets/PresetIO.h"
 
 #include <set>
 #include <stdexcept>
 
-PluginCore::MidiProgramCache::MidiProgramCache (presets::MidiPrograms& p, PresetIO& io, MIDIPresetLoaderThread& l)
-    : programs (p), presetIO (io), loader (l)
+PluginCore::MidiProgramCache::MidiProgramCache (presets::MidiPrograms& p, PresetIO& io, MIDIPresetLoaderThread& l,
+                                                const logging::InstanceLog& instanceLog)
+    : programs (p), presetIO (io), loader (l), log (instanceLog)
 {
     programs.addListener (this);
 }
@@ -45,9 +47,10 @@ void PluginCore::MidiProgramCache::refresh()
         {
             urlToPreset[url] = std::shared_ptr<const juce::XmlElement> (presetIO.loadPreset (url));
         }
-        catch (const std::exception&)
+        catch (const std::exception& e)
         {
             // Not cached: the next refresh tries again.
+            logging::logInstanceMessage (log, "MIDI program list: preset " + url + " not read: " + e.what());
         }
     }
 

@@ -13,8 +13,10 @@
 class PluginCore::MidiProgramCache final : public Broadcaster::Listener
 {
 public:
-    /** Listens to the programs until destroyed; none of the three is owned. */
-    MidiProgramCache (presets::MidiPrograms& programs, PresetIO& presetIO, MIDIPresetLoaderThread& loader);
+    /** Listens to the programs until destroyed; none of the four is owned. A preset that cannot be
+        read is logged to the instance log. */
+    MidiProgramCache (presets::MidiPrograms& programs, PresetIO& presetIO, MIDIPresetLoaderThread& loader,
+                      const logging::InstanceLog& log);
     ~MidiProgramCache() override;
 
     /** Refreshes and starts the loader thread once the list has a link. */
@@ -30,6 +32,7 @@ private:
     presets::MidiPrograms& programs;
     PresetIO& presetIO;
     MIDIPresetLoaderThread& loader;
+    const logging::InstanceLog& log;
     std::map<int, juce::String> programToUrl;
     std::map<juce::String, std::shared_ptr<const juce::XmlElement>> urlToPreset;
 };

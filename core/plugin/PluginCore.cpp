@@ -129,7 +129,7 @@ PluginCore::PluginCore (PluginCoreOptions options)
         log ("Creating MIDI program change handler");
         loaderThread = std::make_unique<MIDIPresetLoaderThread> (*this);
         midiPrograms = std::make_unique<presets::MidiPrograms>();
-        midiProgramCache = std::make_unique<MidiProgramCache> (*midiPrograms, *presetIO, *loaderThread);
+        midiProgramCache = std::make_unique<MidiProgramCache> (*midiPrograms, *presetIO, *loaderThread, *instanceLog);
     }
 
     presetNavigator = std::make_unique<PresetNavigator> (*presetFileParser, *fileSystem, *factoryPresets);
@@ -340,8 +340,8 @@ const juce::String PluginCore::getProgramName (int)
     {
         // A state set off the message thread names the program already.
         const std::lock_guard<std::recursive_mutex> lock (coreMutex);
-        if (waitingHostProgram != nullptr)
-            return waitingHostProgram->getStringAttribute ("Name").substring (0, programNameLength);
+        if (waitingHostProgram.has_value())
+            return waitingHostProgram->program->getStringAttribute ("Name").substring (0, programNameLength);
     }
     return documentState->getAttributes().getName().substring (0, programNameLength);
 }
@@ -357,25 +357,16 @@ void PluginCore::loadMidiProgram()
     if (! midiPrograms->hasLink (program))
         return;
 
+    const auto url = midiPrograms->getUrl (program);
     const auto preset = midiProgramCache->getPreset (program);
     if (preset == nullptr)
+    {
+        log ("MIDI program " + juce::String (program) + " not loaded: the preset " + url + " could not be read.");
         return;
+    }
 
-    suspendProcessing (true);
-    try
-    {
-        // The cached element stays read-only: the document keeps its own copy as the saved state.
-        documentState->load (*preset, midiPrograms->getUrl (program));
-    }
-    catch (...)
-    {
-        // The document has reset itself; the program change simply did not take.
-    }
-    stateLoaded();
-    pushRefreshEvent();
-    undoHistory->clear();
-    suspendProcessing (false);
-    updateHostDisplay();
+    // The cached element stays read-only: the document keeps its own copy as the saved state.
+    loadDocument (LoadOrigin::midiProgram, [&] { return LoadedDocument { preset, url, ParameterValues::apply }; });
 }
 
 //==============================================================================
@@ -387,31 +378,12 @@ bool PluginCore::loadPreset (const juce::String& url)
         return true;
 
     log ("Loading preset from " + url);
-    suspendProcessing (true);
-    bool result = false;
-
-    try
-    {
-        auto xml = presetIO->loadPreset (url);
+    return loadDocument (LoadOrigin::preset, [&] {
+        std::shared_ptr<const juce::XmlElement> xml = presetIO->loadPreset (url);
         if (xml == nullptr)
             throw std::runtime_error (presets::messages::notLoaded);
-
-        documentState->load (std::shared_ptr<juce::XmlElement> (xml.release()), url);
-        log ("Preset loaded OK");
-        result = true;
-    }
-    catch (const std::runtime_error& e)
-    {
-        log (e.what());
-        showErrorAlert (e.what());
-    }
-
-    stateLoaded();
-    pushRefreshEvent();
-    undoHistory->clear();
-    suspendProcessing (false);
-    updateHostDisplay();
-    return result;
+        return LoadedDocument { xml, url, ParameterValues::apply };
+    });
 }
 
 void PluginCore::loadMidiProgramList (const juce::String& url)
@@ -429,8 +401,11 @@ void PluginCore::loadMidiProgramList (const juce::String& url)
             presets::readXml (*midiPrograms, *xml);
         }
     }
-    catch (const std::runtime_error&)
-    {}
+    catch (const std::runtime_error& e)
+    {
+        // The list stays as it was.
+        log ("MIDI program list not loaded from " + url + ": " + e.what());
+    }
 }
 
 bool PluginCore::loadPartset (int partsetId, const juce::String& url)

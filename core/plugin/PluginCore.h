@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -162,10 +163,9 @@ public:
     /** Any thread: the state block of the current document; while a block set off the message
         thread waits for the rest of its restore, the current values with that block's document. */
     void writeState (juce::MemoryBlock& block);
-    /** [message thread] The whole restore of a host state block. */
+    /** [message thread] The whole restore of a host state block. A block that cannot be read is
+        logged and shown and changes nothing; one that can replaces any block still waiting. */
     void restoreState (const void* data, int size);
-    /** [message thread] Decodes and applies a state block; errors are shown, not thrown. */
-    void readState (const void* data, int size);
     /** [message thread] Every parameter at its default, a fresh document. Always true. */
     bool resetToDefaultState();
     /** [message thread] Tells the product and the engine that the state was replaced. */
@@ -333,19 +333,56 @@ private:
     void registerDefaultShortcuts();
     void publishHostParameters();
     void log (const juce::String& text) const;
-    /** Any thread, under the state-change queue's mutex: sets the parameters of a host state block
-        at once and keeps its program element for writeState until the message thread restores the
-        rest. Returns the document's load count after, or nothing when the block cannot be read. */
-    std::optional<std::uint32_t> applyHostValues (const void* data, int size);
-    /** [message thread] The rest of the restore of a block whose values applyHostValues set: the
+
+    /** A host state block that was read and checked: its program element and the URL the
+        document takes from it. */
+    struct HostProgram
+    {
+        std::shared_ptr<const juce::XmlElement> program;
+        juce::String url;
+    };
+    /** Any thread: reads and checks a host state block with the same reader and checks whatever
+        thread applies it, so that a block is refused where it arrives; throws the user's message
+        when it cannot be restored. */
+    HostProgram readHostState (const void* data, int size) const;
+    /** Any thread: logs why a host state block was refused. */
+    void logRefusedHostState (const juce::String& reason) const;
+    /** Any thread, under the state-change queue's mutex: sets the parameters of a checked host
+        state at once and keeps it for writeState until the message thread restores the rest.
+        Returns the document's load count after. */
+    std::uint32_t applyHostValues (const HostProgram& state);
+    /** [message thread] The rest of the restore of a state whose values applyHostValues set: the
         values are set again only when a load came in between. */
-    void completeHostState (const void* data, int size, std::optional<std::uint32_t> valuesSetAtLoad);
-    void restoreState (const void* data, int size, ParameterValues values);
-    void readState (const void* data, int size, ParameterValues values);
+    void completeHostState (const HostProgram& state, std::uint32_t valuesSetAtLoad);
+    void applyHostState (const HostProgram& state, ParameterValues values);
     /** The state element of a block set off the message thread, with the current values. */
-    std::shared_ptr<juce::XmlElement> createWaitingStateXml (const juce::XmlElement& waiting);
+    std::shared_ptr<juce::XmlElement> createWaitingStateXml (const HostProgram& waiting);
     /** The URL when it names something inside the library, else "[Host]". */
     juce::String getSafeLibraryUrl (const juce::String& url) const;
+
+    /** Where a document being loaded comes from: what the loads log and show differs by it. */
+    enum class LoadOrigin
+    {
+        preset,
+        midiProgram,
+        hostState,
+        defaults
+    };
+    /** What a load applies; no program means every parameter at its default and a fresh document. */
+    struct LoadedDocument
+    {
+        std::shared_ptr<const juce::XmlElement> program;
+        juce::String url;
+        ParameterValues values;
+    };
+    /** [message thread, or the loader thread holding the message-manager lock] The one way a
+        document replaces the state: suspends processing, reads and applies the document, tells
+        the product, refreshes the engine, clears the undo history, resumes and reports. A failure
+        is logged (and shown, except for a program change); the steps after applying still run.
+        True when the document was applied. */
+    bool loadDocument (LoadOrigin origin, const std::function<LoadedDocument()>& read);
+    void applyDocument (LoadOrigin origin, const LoadedDocument& document);
+    void reportLoadFailure (LoadOrigin origin, const juce::String& reason);
     void showErrorAlert (const juce::String& message);
     void pushRefreshEvent();
     void updateTransport (int offset, int length) noexcept;
@@ -364,9 +401,9 @@ private:
     AudioState audioState;
     std::unique_ptr<ProxyPlayHead> proxyPlayHead;
     std::recursive_mutex coreMutex;
-    /** Guarded by coreMutex: the program element of a host block whose values are set while the
-        rest of its restore waits for the message thread. */
-    std::shared_ptr<const juce::XmlElement> waitingHostProgram;
+    /** Guarded by coreMutex: a host state whose values are set while the rest of its restore
+        waits for the message thread. */
+    std::optional<HostProgram> waitingHostProgram;
     std::unique_ptr<AsyncBroadcaster> parameterBroadcaster;
     std::unique_ptr<AsyncBroadcaster> statusBroadcaster;
     std::unique_ptr<juce::PropertiesFile> settings;

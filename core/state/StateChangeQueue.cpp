@@ -1,9 +1,7 @@
 #include "core/state/StateChangeQueue.h"
 
-#include <cstdlib>
-#include <cstring>
-
-void PluginCore::StateChangeQueue::AlignedFree::operator() (void* p) const noexcept { std::free (p); }
+#include <stdexcept>
+#include <utility>
 
 PluginCore::StateChangeQueue::StateChangeQueue (PluginCore& core) : owner (core) {}
 
@@ -11,28 +9,32 @@ PluginCore::StateChangeQueue::~StateChangeQueue() { cancelPendingUpdate(); }
 
 void PluginCore::StateChangeQueue::post (const void* data, int size)
 {
-    if (size < 0 || (data == nullptr && size > 0))
+    std::optional<HostProgram> state;
+    try
+    {
+        // Read before taking the mutex: a large block must not hold up other host threads.
+        state = owner.readHostState (data, size);
+    }
+    catch (const std::runtime_error& e)
+    {
+        // Refused here rather than on the message thread, so that it never takes the place of a
+        // block still waiting: what was set before it stands in full.
+        owner.logRefusedHostState (e.what());
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            refusal = e.what();
+        }
+        triggerAsyncUpdate();
         return;
+    }
 
     {
         const std::lock_guard<std::mutex> lock (mutex);
 
-        // aligned_alloc wants a size that is a multiple of the alignment.
-        const auto bytes = static_cast<size_t> (size);
-        const auto rounded = (bytes + 15u) / 16u * 16u;
-        std::unique_ptr<void, AlignedFree> copy (std::aligned_alloc (16, rounded == 0 ? 16 : rounded));
-
-        if (copy == nullptr)
-            return;
-
-        if (bytes > 0)
-            std::memcpy (copy.get(), data, bytes);
-
         // Under the mutex, so that the values set here and the block left waiting are the same
         // one, whichever of several host threads comes last.
-        pendingValuesSetAtLoad = owner.applyHostValues (copy.get(), size);
-        pending = std::move (copy);
-        pendingSize = size;
+        pendingValuesSetAtLoad = owner.applyHostValues (*state);
+        pending = std::move (state);
     }
 
     triggerAsyncUpdate();
@@ -41,26 +43,31 @@ void PluginCore::StateChangeQueue::post (const void* data, int size)
 bool PluginCore::StateChangeQueue::hasPendingBlock()
 {
     const std::lock_guard<std::mutex> lock (mutex);
-    return pending != nullptr;
+    return pending.has_value();
 }
 
 void PluginCore::StateChangeQueue::discardPending()
 {
     const std::lock_guard<std::mutex> lock (mutex);
     pending.reset();
-    pendingSize = 0;
-    pendingValuesSetAtLoad.reset();
+    pendingValuesSetAtLoad = 0;
 }
 
 void PluginCore::StateChangeQueue::handleAsyncUpdate()
 {
-    const std::lock_guard<std::mutex> lock (mutex);
+    juce::String refused;
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        refused = std::exchange (refusal, {});
 
-    if (pending == nullptr)
-        return;
+        if (pending.has_value())
+        {
+            owner.completeHostState (*pending, pendingValuesSetAtLoad);
+            pending.reset();
+            pendingValuesSetAtLoad = 0;
+        }
+    }
 
-    owner.completeHostState (pending.get(), pendingSize, pendingValuesSetAtLoad);
-    pending.reset();
-    pendingSize = 0;
-    pendingValuesSetAtLoad.reset();
+    if (refused.isNotEmpty())
+        owner.showErrorAlert (refused);
 }

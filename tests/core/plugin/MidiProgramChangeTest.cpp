@@ -2,6 +2,8 @@
 #include "core/midi/MidiProgramCache.h"
 #include "core/presets/DocumentState.h"
 #include "core/presets/MidiPrograms.h"
+#include "core/sections/Section.h"
+#include "core/sections/SectionRegistry.h"
 #include "core/util/ModifiedFlag.h"
 #include "storage/library/FileSystem.h"
 #include "tests/core/plugin/TestCore.h"
@@ -28,6 +30,15 @@ juce::String writeUserPreset (PluginCore& core, const juce::String& name, float 
     EXPECT_TRUE (program.writeTo (file));
     return url;
 }
+
+/** A section that refuses every element it is given, so that applying a preset with it fails. */
+struct RefusingSection final : Section
+{
+    bool doSave (juce::XmlElement&) override { return false; }
+    bool doLoad (const juce::XmlElement&) override { return false; }
+    void doLoadDefault() override {}
+    void doUnload() override {}
+};
 
 class MidiProgramChangeTest : public testing::Test
 {
@@ -67,6 +78,7 @@ protected:
         ASSERT_FALSE (core->getMidiProgramLoader()->isBusy());
     }
 
+    RefusingSection refusing; // outlives the core, which may list it among its sections
     std::unique_ptr<TestCore> core;
 };
 } // namespace
@@ -146,4 +158,49 @@ TEST_F (MidiProgramChangeTest, TheProgramListComesWithAPreset)
     EXPECT_TRUE (core->loadPreset (url));
     EXPECT_FLOAT_EQ (core->getValue (firstLaneParam), 0.1f);
     EXPECT_FALSE (core->getModifiedFlag()->isModified());
+}
+
+TEST_F (MidiProgramChangeTest, AProgramChangeThatDoesNotTakeLeavesALine)
+{
+    core->getSectionRegistry().add ("Refusing", &refusing);
+    const auto foreign = writeUserPreset (*core, "foreign", 0.6f);
+    const auto refused = writeUserPreset (*core, "refused", 0.6f);
+    {
+        auto xml = juce::parseXML (juce::File (core->getFileSystem().resolve (foreign)));
+        xml->setAttribute ("Application", "Other");
+        ASSERT_TRUE (xml->writeTo (juce::File (core->getFileSystem().resolve (foreign))));
+        xml = juce::parseXML (juce::File (core->getFileSystem().resolve (refused)));
+        xml->createNewChildElement ("Refusing");
+        ASSERT_TRUE (xml->writeTo (juce::File (core->getFileSystem().resolve (refused))));
+    }
+
+    struct Case
+    {
+        const char* what;
+        juce::String url;
+    };
+    const Case cases[] = {
+        { "no such file", "[User]/missing.xml" },
+        { "a preset of another program", foreign },
+        { "a preset whose section cannot be applied", refused },
+    };
+    auto& programs = *core->getMidiPrograms();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        programs.setLink (5, "five", c.url);
+        programs.sendChange();
+        ASSERT_TRUE (core->getMidiProgramLoader()->isThreadRunning());
+        const int before = logLinesOf (*core).size();
+
+        EXPECT_FALSE (process (programChange (5)));
+        waitUntilIdle();
+
+        const auto lines = logLinesOf (*core);
+        int told = 0;
+        for (int i = before; i < lines.size(); ++i)
+            told += lines[i].startsWith ("MIDI program 5 not loaded") ? 1 : 0;
+        EXPECT_EQ (told, 1) << lines.joinIntoString ("\n");
+        EXPECT_FALSE (core->isSuspended());
+    }
 }

@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 using namespace core_testing;
@@ -54,22 +56,6 @@ void restore (PluginCore& core, const juce::MemoryBlock& block)
     core.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
 }
 
-/** The lines the instance wrote to the log, without time and tag. */
-juce::StringArray logLinesOf (PluginCore& core)
-{
-    juce::StringArray result, lines;
-    auto* log = logging::getLog();
-    if (log == nullptr)
-        return result;
-
-    const auto tag = core.getInstanceLog().getTag() + " ";
-    lines.addLines (log->getFile().loadFileAsString());
-    for (const auto& line : lines)
-        if (const int at = line.indexOf (tag); at >= 0)
-            result.add (line.substring (at + tag.length()));
-    return result;
-}
-
 std::unique_ptr<juce::XmlElement> stateProgram (const juce::String& fileUrl)
 {
     auto xml = juce::parseXML ("<Program Version=\"2\" Application=\"Pellin2\" Name=\"from host\">"
@@ -78,7 +64,43 @@ std::unique_ptr<juce::XmlElement> stateProgram (const juce::String& fileUrl)
         xml->setAttribute ("FileUrl", fileUrl);
     return xml;
 }
+/** Takes every event waiting for the engine and counts the refresh events among them. */
+int takeRefreshEvents (PluginCore& core)
+{
+    std::vector<EngineEvent> events;
+    events.reserve (1 << 16);
+    core.getEventQueue().drain (events);
+    return static_cast<int> (std::count_if (events.begin(), events.end(),
+                                            [] (const EngineEvent& e) { return e.type == EngineEvent::refresh; }));
+}
 } // namespace
+
+TEST (PresetOperations, EveryLoadRefreshesTheEngineOnce)
+{
+    TestCore core;
+    const auto url = writePreset (core, "refreshed", 0.2f);
+    const auto state = stateOf (*stateProgram ({}));
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> load;
+    };
+    const Case cases[] = {
+        { "default state", [&] { core.resetToDefaultState(); } },
+        { "preset", [&] { EXPECT_TRUE (core.loadPreset (url)); } },
+        { "preset that cannot be read", [&] { EXPECT_FALSE (core.loadPreset ("[User]/ops/none.xml")); } },
+        { "host state", [&] { restore (core, state); } },
+        { "state applied again", [&] { core.reapplyState(); } },
+    };
+    takeRefreshEvents (core);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        c.load();
+        EXPECT_EQ (takeRefreshEvents (core), 1);
+    }
+}
 
 TEST (PresetOperations, TheCurrentUnmodifiedPresetIsNotLoadedAgain)
 {
@@ -393,6 +415,13 @@ TEST (PresetOperations, LoadsAndSavesWriteTheirLogLinesAndErrorTexts)
         "Preset saved OK",
     };
     EXPECT_EQ (written, expected) << written.joinIntoString ("\n");
+
+    // A program list that cannot be read stays as it was, and the log says why.
+    core.loadMidiProgramList (foreign);
+    const auto listLines = logLinesOf (core);
+    EXPECT_EQ (listLines[listLines.size() - 1],
+               "MIDI program list not loaded from " + juce::String (foreign) +
+                   ": Preset could not be loaded because it was not created for Pellin2.");
 
     // A preset that names no file cannot be saved: the line shows the empty path.
     restore (core, stateOf (*stateProgram ("[Fact]/2")));

@@ -3,6 +3,8 @@
 
 #include "core/presets/DocumentState.h"
 #include "core/presets/MidiPrograms.h"
+#include "core/sections/Section.h"
+#include "core/sections/SectionRegistry.h"
 #include "core/undo/ParamChangeAction.h"
 #include "core/undo/UndoHistory.h"
 #include "storage/presets/StateBlob.h"
@@ -110,6 +112,40 @@ bool isOneOf (const juce::MemoryBlock& written, const std::vector<const HostStat
     return false;
 }
 
+/** A section that keeps one text, so that a test can see whether a preset's section was loaded. */
+struct TextSection final : Section
+{
+    juce::String text;
+
+    bool doSave (juce::XmlElement& element) override
+    {
+        element.setAttribute ("Text", text);
+        return true;
+    }
+    bool doLoad (const juce::XmlElement& element) override
+    {
+        text = element.getStringAttribute ("Text");
+        return true;
+    }
+    void doLoadDefault() override { text = {}; }
+    void doUnload() override {}
+};
+
+/** A host state that also carries notes, tags and a "Scene" section. */
+HostState makeFullHostState (const juce::String& name, float base, int links)
+{
+    auto state = makeHostState (name, base, links);
+    auto xml = presets::readStateBlob (state.block.getData(), static_cast<int> (state.block.getSize()));
+    xml->setAttribute ("Notes", name + " notes");
+    xml->setAttribute ("Tags", name + ",tagged");
+    xml->createNewChildElement ("Scene")->setAttribute ("Text", name + " scene");
+    presets::writeStateBlob (*xml, state.block);
+    return state;
+}
+
+/** The first half of a block, as a host that lost the rest hands it over. */
+juce::MemoryBlock cutOff (const juce::MemoryBlock& block) { return { block.getData(), block.getSize() / 2 }; }
+
 /** Runs the message loop until the condition holds; the deadline only keeps a broken hand-over
     from hanging the run, and leaves room for the sanitizer builds on a busy machine. */
 template <typename Condition>
@@ -124,7 +160,94 @@ bool dispatchUntil (Condition condition)
     }
     return true;
 }
+/** Runs the message loop until every message posted before this call has been delivered. */
+void dispatchWhatIsQueued()
+{
+    auto delivered = std::make_shared<std::atomic<bool>> (false);
+    juce::MessageManager::callAsync ([delivered] { delivered->store (true); });
+    ASSERT_TRUE (dispatchUntil ([&] { return delivered->load(); }));
+}
 } // namespace
+
+TEST (StateHandOver, ARefusedBlockRightAfterAGoodOneLeavesTheGoodOneToBeRestoredWhole)
+{
+    const auto good = makeFullHostState ("good", 0.05f, 3);
+    const auto cut = cutOff (good.block);
+
+    for (int round = 0; round < 5; ++round)
+    {
+        SCOPED_TRACE (round);
+        TextSection scene;
+        TestCore core;
+        core.getSectionRegistry().add ("Scene", &scene);
+        core.getDocumentState().getAttributes().setName ("previous");
+
+        std::thread host ([&] {
+            restore (core, good.block);
+            restore (core, cut);
+        });
+        host.join();
+
+        const int loads = core.statesLoaded;
+        ASSERT_TRUE (dispatchUntil ([&] { return core.statesLoaded > loads; }));
+        dispatchWhatIsQueued();
+
+        const auto& attributes = core.getDocumentState().getAttributes();
+        EXPECT_TRUE (hasValuesOf (core, good.values));
+        EXPECT_EQ (attributes.getName(), "good");
+        EXPECT_EQ (attributes.getNotes(), "good notes");
+        EXPECT_EQ (attributes.getTags(), "good,tagged");
+        EXPECT_EQ (scene.text, "good scene");
+        EXPECT_EQ (core.getMidiPrograms()->getNumLinks(), 3);
+        EXPECT_EQ (core.getMidiPrograms()->getName (3), "good");
+        juce::MemoryBlock written;
+        core.getStateInformation (written);
+        EXPECT_TRUE (isOneOf (written, { &good }));
+    }
+}
+
+TEST (StateHandOver, ARefusedBlockChangesNothingAndLeavesALine)
+{
+    const auto good = makeFullHostState ("good", 0.05f, 3);
+    const auto cut = cutOff (good.block);
+
+    for (const bool fromHostThread : { false, true })
+    {
+        SCOPED_TRACE (fromHostThread ? "host thread" : "message thread");
+        TextSection scene;
+        TestCore core;
+        core.getSectionRegistry().add ("Scene", &scene);
+        restore (core, good.block);
+        core.performAction (makeParamChangeAction (core, gainParam, core.getValue (gainParam), 0.25f), false);
+        ASSERT_TRUE (core.getUndoHistory()->canUndo());
+
+        const auto before = core.getDocumentState().createPresetXml();
+        const int loads = core.statesLoaded;
+        const int lines = logLinesOf (core).size();
+
+        if (fromHostThread)
+        {
+            std::thread host ([&] { restore (core, cut); });
+            host.join();
+        }
+        else
+        {
+            restore (core, cut);
+        }
+        dispatchWhatIsQueued();
+
+        EXPECT_TRUE (core.getDocumentState().createPresetXml()->isEquivalentTo (before.get(), false));
+        EXPECT_EQ (scene.text, "good scene");
+        EXPECT_EQ (core.getMidiPrograms()->getNumLinks(), 3);
+        EXPECT_EQ (core.statesLoaded, loads);
+        EXPECT_TRUE (core.getUndoHistory()->canUndo()) << "the edit can still be undone";
+        EXPECT_FALSE (core.isSuspended());
+
+        const auto after = logLinesOf (core);
+        ASSERT_EQ (after.size(), lines + 1);
+        EXPECT_TRUE (after[lines].startsWith ("Host state not restored: ")) << after[lines];
+    }
+}
 
 TEST (StateHandOver, ANewerStateOnTheMessageThreadDropsAnOlderOneStillWaiting)
 {

@@ -10,6 +10,8 @@
 #include "core/plugin/PluginCore.h"
 #include "engine/events/CompoundEvent.h"
 #include "engine/graph/AudioRenderer.h"
+#include "storage/log/InstanceLog.h"
+#include "storage/log/LogFile.h"
 #include "tests/engine/TestModules.h"
 
 #include <atomic>
@@ -298,4 +300,20 @@ private:
         p.setTextMode (flagParam, ParameterManager::choiceOfValue);
     }
 };
+
+/** The lines the instance wrote to the log, without time and tag. */
+inline juce::StringArray logLinesOf (PluginCore& core)
+{
+    juce::StringArray result, lines;
+    auto* log = logging::getLog();
+    if (log == nullptr)
+        return result;
+
+    const auto tag = core.getInstanceLog().getTag() + " ";
+    lines.addLines (log->getFile().loadFileAsString());
+    for (const auto& line : lines)
+        if (const int at = line.indexOf (tag); at >= 0)
+            result.add (line.substring (at + tag.length()));
+    return result;
+}
 } // namespace core_testing
