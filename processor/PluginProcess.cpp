@@ -110,18 +110,41 @@ bool anyNonFinite (const float* x, int n) noexcept
     return found != 0;
 }
 
-/** Replaces every NaN and infinity among the host's samples by 0, leaving the others as they are. */
-void silenceNonFinite (juce::AudioBuffer<float>& buffer) noexcept
+/** The loudest input sample the engine is given, 60 dB over full scale, which no real signal
+    reaches. A burst far beyond it would ring in the echo lines for half a minute and more before
+    dying away, and would drive the voice filters far outside their working range. */
+constexpr float inputLimit = 1000.0f;
+
+/** Whether any of the n samples lies outside +-inputLimit or is a NaN or an infinity. As in
+    anyNonFinite, the test reads the bits (a magnitude above the limit's, which the exponent of
+    all ones of a NaN or an infinity also is), so the loop runs in vector lanes. */
+bool anyOutsideLimit (const float* x, int n) noexcept
+{
+    std::uint32_t limitBits;
+    std::memcpy (&limitBits, &inputLimit, sizeof limitBits);
+    std::uint32_t found = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, x + i, sizeof bits);
+        found |= static_cast<std::uint32_t> ((bits & 0x7fffffffu) > limitBits);
+    }
+    return found != 0;
+}
+
+/** Replaces every NaN and infinity among the host's samples by 0 and clamps the others to
+    +-inputLimit; the samples within the limit, all of them in any real signal, stay as they
+    are. */
+void guardInput (juce::AudioBuffer<float>& buffer) noexcept
 {
     const int n = buffer.getNumSamples();
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
     {
-        if (! anyNonFinite (buffer.getReadPointer (ch), n))
+        if (! anyOutsideLimit (buffer.getReadPointer (ch), n))
             continue;
         float* x = buffer.getWritePointer (ch);
         for (int i = 0; i < n; ++i)
-            if (! std::isfinite (x[i]))
-                x[i] = 0.0f;
+            x[i] = std::isfinite (x[i]) ? std::clamp (x[i], -inputLimit, inputLimit) : 0.0f;
     }
 }
 } // namespace
@@ -135,8 +158,9 @@ void PluginProcess::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     }
 
     // A NaN or an infinity that reached the echo lines would circulate there, and in the filters'
-    // memories, for good; the engine hears silence in its place.
-    silenceNonFinite (buffer);
+    // memories, for good; the engine hears silence in its place, and a finite burst far beyond
+    // any real signal is clamped.
+    guardInput (buffer);
     PluginCore::processBlock (buffer, midi);
 
     // Finite input can still overflow inside (a huge level times the gains). Whatever that left
