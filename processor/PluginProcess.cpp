@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 PluginCoreOptions PluginProcess::makeOptions()
 {
@@ -96,32 +97,14 @@ bool PluginProcess::isBusesLayoutSupported (const BusesLayout& layouts) const
 
 namespace
 {
-/** Whether any of the n samples is a NaN or an infinity. The test reads the bits (an exponent of
-    all ones) rather than calling std::isfinite, so the loop runs in vector lanes. */
-bool anyNonFinite (const float* x, int n) noexcept
-{
-    std::uint32_t found = 0;
-    for (int i = 0; i < n; ++i)
-    {
-        std::uint32_t bits;
-        std::memcpy (&bits, x + i, sizeof bits);
-        found |= static_cast<std::uint32_t> ((bits & 0x7f800000u) == 0x7f800000u);
-    }
-    return found != 0;
-}
-
-/** The loudest input sample the engine is given, 60 dB over full scale, which no real signal
-    reaches. A burst far beyond it would ring in the echo lines for half a minute and more before
-    dying away, and would drive the voice filters far outside their working range. */
-constexpr float inputLimit = 1000.0f;
-
-/** Whether any of the n samples lies outside +-inputLimit or is a NaN or an infinity. As in
-    anyNonFinite, the test reads the bits (a magnitude above the limit's, which the exponent of
-    all ones of a NaN or an infinity also is), so the loop runs in vector lanes. */
-bool anyOutsideLimit (const float* x, int n) noexcept
+/** Whether any of the n samples is larger in magnitude than limit, or is a NaN or an infinity.
+    The test compares the bits of the magnitudes (those of a NaN or an infinity, an exponent of
+    all ones, lie above every finite float's) rather than calling std::isfinite, so the loop runs
+    in vector lanes. */
+bool anyBeyond (const float* x, int n, float limit) noexcept
 {
     std::uint32_t limitBits;
-    std::memcpy (&limitBits, &inputLimit, sizeof limitBits);
+    std::memcpy (&limitBits, &limit, sizeof limitBits);
     std::uint32_t found = 0;
     for (int i = 0; i < n; ++i)
     {
@@ -132,6 +115,14 @@ bool anyOutsideLimit (const float* x, int n) noexcept
     return found != 0;
 }
 
+/** Whether any of the n samples is a NaN or an infinity. */
+bool anyNonFinite (const float* x, int n) noexcept { return anyBeyond (x, n, std::numeric_limits<float>::max()); }
+
+/** The loudest input sample the engine is given, 60 dB over full scale, which no real signal
+    reaches. A burst far beyond it would ring in the echo lines for half a minute and more before
+    dying away, and would drive the voice filters far outside their working range. */
+constexpr float inputLimit = 1000.0f;
+
 /** Replaces every NaN and infinity among the host's samples by 0 and clamps the others to
     +-inputLimit; the samples within the limit, all of them in any real signal, stay as they
     are. */
@@ -140,7 +131,7 @@ void guardInput (juce::AudioBuffer<float>& buffer) noexcept
     const int n = buffer.getNumSamples();
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
     {
-        if (! anyOutsideLimit (buffer.getReadPointer (ch), n))
+        if (! anyBeyond (buffer.getReadPointer (ch), n, inputLimit))
             continue;
         float* x = buffer.getWritePointer (ch);
         for (int i = 0; i < n; ++i)
