@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 PluginCoreOptions PluginProcess::makeOptions()
 {
@@ -96,32 +97,45 @@ bool PluginProcess::isBusesLayoutSupported (const BusesLayout& layouts) const
 
 namespace
 {
-/** Whether any of the n samples is a NaN or an infinity. The test reads the bits (an exponent of
-    all ones) rather than calling std::isfinite, so the loop runs in vector lanes. */
-bool anyNonFinite (const float* x, int n) noexcept
+/** Whether any of the n samples is larger in magnitude than limit, or is a NaN or an infinity.
+    The test compares the bits of the magnitudes (those of a NaN or an infinity, an exponent of
+    all ones, lie above every finite float's) rather than calling std::isfinite, so the loop runs
+    in vector lanes. */
+bool anyBeyond (const float* x, int n, float limit) noexcept
 {
+    std::uint32_t limitBits;
+    std::memcpy (&limitBits, &limit, sizeof limitBits);
     std::uint32_t found = 0;
     for (int i = 0; i < n; ++i)
     {
         std::uint32_t bits;
         std::memcpy (&bits, x + i, sizeof bits);
-        found |= static_cast<std::uint32_t> ((bits & 0x7f800000u) == 0x7f800000u);
+        found |= static_cast<std::uint32_t> ((bits & 0x7fffffffu) > limitBits);
     }
     return found != 0;
 }
 
-/** Replaces every NaN and infinity among the host's samples by 0, leaving the others as they are. */
-void silenceNonFinite (juce::AudioBuffer<float>& buffer) noexcept
+/** Whether any of the n samples is a NaN or an infinity. */
+bool anyNonFinite (const float* x, int n) noexcept { return anyBeyond (x, n, std::numeric_limits<float>::max()); }
+
+/** The loudest input sample the engine is given, 60 dB over full scale, which no real signal
+    reaches. A burst far beyond it would ring in the echo lines for half a minute and more before
+    dying away, and would drive the voice filters far outside their working range. */
+constexpr float inputLimit = 1000.0f;
+
+/** Replaces every NaN and infinity among the host's samples by 0 and clamps the others to
+    +-inputLimit; the samples within the limit, all of them in any real signal, stay as they
+    are. */
+void guardInput (juce::AudioBuffer<float>& buffer) noexcept
 {
     const int n = buffer.getNumSamples();
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
     {
-        if (! anyNonFinite (buffer.getReadPointer (ch), n))
+        if (! anyBeyond (buffer.getReadPointer (ch), n, inputLimit))
             continue;
         float* x = buffer.getWritePointer (ch);
         for (int i = 0; i < n; ++i)
-            if (! std::isfinite (x[i]))
-                x[i] = 0.0f;
+            x[i] = std::isfinite (x[i]) ? std::clamp (x[i], -inputLimit, inputLimit) : 0.0f;
     }
 }
 } // namespace
@@ -135,8 +149,9 @@ void PluginProcess::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     }
 
     // A NaN or an infinity that reached the echo lines would circulate there, and in the filters'
-    // memories, for good; the engine hears silence in its place.
-    silenceNonFinite (buffer);
+    // memories, for good; the engine hears silence in its place, and a finite burst far beyond
+    // any real signal is clamped.
+    guardInput (buffer);
     PluginCore::processBlock (buffer, midi);
 
     // Finite input can still overflow inside (a huge level times the gains). Whatever that left

@@ -47,8 +47,9 @@ public:
     using PluginCore::processBlock;
     /** [audio thread] Refused, with silence out, until the host has prepared the processor: the
         modules only have their delay lines once they know the sample rate. NaN and infinite input
-        samples are heard as silence, and a block whose output is not finite resets the modules
-        for the next one, so nothing non-finite stays in the echo. */
+        samples are heard as silence, finite ones are clamped to 60 dB over full scale, and a
+        block whose output is not finite resets the modules for the next one, so nothing
+        non-finite stays in the echo. */
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
 
     //==============================================================================

@@ -432,9 +432,11 @@ float PitchTracker::process (int numSamples, const float* samples) noexcept
             window[kept + i] = std::isfinite (x) ? x : 0.0f;
         }
 
-        const float choice = choose (estimate());
-        if (choice > 0.0f)
-            return choice;
+        // A chunk without a pitch (0, or a negative period from the refinement) is not held: a
+        // mean over pitches and such zeros lies between them and picks neither, so the first
+        // pitch after them would go unanswered.
+        if (const float f = estimate(); f > 0.0f)
+            return choose (f);
     }
     return 0.0f;
 }

@@ -24,10 +24,12 @@ public:
     PitchTracker& operator= (const PitchTracker&) = delete;
 
     /** [audio thread] Enters the samples and returns a frequency in hertz, or 0 (or less) when
-        there is no pitch: silence, or no convincing period. Each estimate joins the history of the
-        last historyLength estimates, and the answer is the held estimate nearest their mean (the
-        older one on a tie), so a longer history steadies the answer and a shorter one follows a
-        change of note sooner. Samples that are not finite enter
+        there is no pitch: silence, or no convincing period. The samples go in hop-sized chunks,
+        and the call answers at the first chunk that has a pitch; the rest of its samples are not
+        entered. Each pitch found joins the history of the last historyLength pitches, and the
+        answer is the held pitch nearest their mean (the older one on a tie), so a longer history
+        steadies the answer and a shorter one follows a change of note sooner; a chunk without a
+        pitch answers nothing and leaves the history as it was. Samples that are not finite enter
         the window as 0, so they cannot spoil the estimates that follow. */
     float process (int numSamples, const float* samples) noexcept;
 

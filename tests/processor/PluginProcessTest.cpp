@@ -6,6 +6,7 @@
 #include "processor/graph/GraphAddresses.h"
 #include "processor/params/ParameterIndex.h"
 #include "storage/partsets/PartsetRegistry.h"
+#include "storage/settings/Settings.h"
 #include "tests/processor/EchoScenes.h"
 #include "tests/processor/SignalAnalysis.h"
 
@@ -297,6 +298,81 @@ INSTANTIATE_TEST_SUITE_P (Bursts, PluginProcessBadInput,
                           [] (const ::testing::TestParamInfo<BadBurst>& param) {
                               return std::string (param.param.name);
                           });
+
+/** A finite burst far louder than any real signal (two host blocks), and its name. */
+struct LoudBurst
+{
+    const char* name;
+    float values[2]; // alternating sample by sample
+};
+
+void PrintTo (const LoudBurst& burst, std::ostream* os) { *os << burst.name; }
+
+class PluginProcessLoudBurst : public ::testing::TestWithParam<LoudBurst>
+{};
+
+// The default program echoes a quarter note (500 ms at the stand-alone tempo of 120 BPM) with 30 %
+// feedback, -10.5 dB a repeat, and its wet path is 6 dB down. Inputs are taken within 60 dB over
+// full scale, so even the loudest burst's echoes fall below -100 dBFS after 160 dB of decay:
+// about 15 repeats, 8 s. Then the output is silent, and ordinary input sounds as it should.
+// (Before inputs were limited, a filter left at such levels held a constant output for good.)
+TEST_P (PluginProcessLoudBurst, TheDefaultProgramFallsSilentAfterIt)
+{
+    const auto burst = GetParam();
+    constexpr int block = 512, rate = 44100;
+    juce::Random::getSystemRandom() = juce::Random (3); // the grains' lengths
+    PluginProcess process;
+    process.loadPreset (settings::getDefaultPreset (nullptr));
+    process.setPlayConfigDetails (2, 2, rate, block);
+    process.prepareToPlay (rate, block);
+
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> buffer (2, block);
+    const auto run = [&] (int blocks, const std::vector<float>* input) {
+        std::vector<float> left, right;
+        for (int b = 0; b < blocks; ++b)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < block; ++i)
+                    buffer.setSample (ch, i, input != nullptr ? (*input)[static_cast<size_t> (b * block + i)] : 0.0f);
+            process.processBlock (buffer, midi);
+            left.insert (left.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + block);
+            right.insert (right.end(), buffer.getReadPointer (1), buffer.getReadPointer (1) + block);
+        }
+        return std::make_pair (left, right);
+    };
+
+    std::vector<float> loud (2 * block);
+    for (size_t i = 0; i < loud.size(); ++i)
+        loud[i] = burst.values[i % 2];
+    run (2, &loud);
+    // A host's suspend and resume keeps the echo, and the tail goes on dying away after it.
+    process.releaseResources();
+    process.prepareToPlay (rate, block);
+    const auto [tailL, tailR] = run (10 * rate / block, nullptr);
+    const size_t lastSecond = tailL.size() - static_cast<size_t> (rate);
+    EXPECT_LT (sa::peakAbs (tailL, lastSecond), 1.0e-5f);
+    EXPECT_LT (sa::peakAbs (tailR, lastSecond), 1.0e-5f);
+
+    // Ordinary input afterwards: finite, as loud as such input makes the default program, no more.
+    const auto ordinary = sa::noise (4 * rate, 0.3f, 17);
+    const auto [outL, outR] = run (static_cast<int> (ordinary.size()) / block, &ordinary);
+    for (const auto* out : { &outL, &outR })
+    {
+        EXPECT_TRUE (sa::allFinite (*out));
+        EXPECT_LT (sa::peakAbs (*out), 1.0f);
+        EXPECT_GT (sa::peakAbs (*out), 0.1f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Levels, PluginProcessLoudBurst,
+    ::testing::Values (LoudBurst { "plus1e6", { 1.0e6f, 1.0e6f } }, LoudBurst { "plus1e12", { 1.0e12f, 1.0e12f } },
+                       LoudBurst { "plus1e20", { 1.0e20f, 1.0e20f } }, LoudBurst { "plus3e38", { 3.0e38f, 3.0e38f } },
+                       LoudBurst { "minus1e12", { -1.0e12f, -1.0e12f } },
+                       LoudBurst { "alternating1e12", { 1.0e12f, -1.0e12f } },
+                       LoudBurst { "alternating3e38", { 3.0e38f, -3.0e38f } }),
+    [] (const ::testing::TestParamInfo<LoudBurst>& param) { return std::string (param.param.name); });
 
 TEST (PluginProcess, RegistersTheSevenPartsets)
 {

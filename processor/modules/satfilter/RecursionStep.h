@@ -105,13 +105,30 @@ PELLIN_LANES16 void solveQuotient (Mask16 sameSign, Lanes16 r, Lanes16 w, Lanes1
 }
 #endif
 
-/** [audio thread] One sample of a channel: input x, resonance t, this sample's coefficient e
-    (used by the integrators; the solve uses the previous one, s's). Updates the three outputs. */
+/** The largest input the filter takes, 60 dB over full scale, which no real signal reaches. The
+    damping of the resonance path saturates, so it takes out a bounded amount per sample: from
+    integrators some 1e4 times full scale it needs seconds to bring them back to rest, and from
+    about 1e11 on its steps are lost in the integrators' rounding and the output holds a
+    constant for good. Inputs within this limit leave the filter at rest within a fraction of a
+    second at every cutoff and resonance of the graph. */
+inline constexpr float inputLimit = 1000.0f;
+
+/** [audio thread] x clamped to +-inputLimit (a NaN stays a NaN). */
+template <typename V>
+inline V limitedInput (V x) noexcept
+{
+    const V high (inputLimit), low (-inputLimit);
+    return select (greater (x, high), high, select (less (x, low), low, x));
+}
+
+/** [audio thread] One sample of a channel: input x (limited, see inputLimit), resonance t, this
+    sample's coefficient e (used by the integrators; the solve uses the previous one, s's).
+    Updates the three outputs. */
 template <typename V>
 inline void channelStep (ChannelState<V>& c, const SharedTerms<V>& s, V x, V t, V e) noexcept
 {
     const V a = c.gPrev;
-    const V xs = x - c.s2;
+    const V xs = limitedInput (x) - c.s2;
     const V l = s.h * (c.s1 + a * xs);
     const V b = xs - a * c.s1;
     const auto negative = notGreater (l, V (0.0f)); // m = -1 (also for a NaN l)

@@ -39,9 +39,11 @@ TEST (PitchTracker, A441HzSineTracksToItsPeriod)
     const float f = t.process (1024, s.data());
     EXPECT_NEAR (f, 440.998f, 0.01f);
 
-    // The same window reached in blocks of 256 gives the same estimate.
+    // The same window reached in blocks of 256 gives the same estimate; the answer is one of the
+    // held estimates of the growing window, all of them the same pitch.
     PitchTracker blocks (44100.0f, 1024, 1024, 14);
-    EXPECT_EQ (track (blocks, s), f);
+    EXPECT_NEAR (track (blocks, s), 440.998f, 0.01f);
+    EXPECT_EQ (blocks.estimate(), f);
 }
 
 TEST (PitchTracker, TracksAcrossItsRange)
@@ -308,6 +310,35 @@ float writtenOutEstimate (const std::vector<float>& window, float rate)
     return bestPeriod > 1.0f && bestValue < 0.4f ? rate / bestPeriod : 0.0f;
 }
 } // namespace
+
+TEST (PitchTracker, ALongCallStopsAtTheFirstChunkWithAPitch)
+{
+    // Hop 256 and a call of 2048: the first two chunks leave too few samples in the window for a
+    // period, the third (256 zeros, then x[0..767]) holds one, so the call answers there and the
+    // last 1280 samples are not entered.
+    std::vector<float> x (2048);
+    for (size_t i = 0; i < x.size(); ++i)
+    {
+        const double t = 2.0 * M_PI * static_cast<double> (i) / 44100.0;
+        x[i] = static_cast<float> (0.5 * std::sin (300.0 * t) + 0.2 * std::sin (900.0 * t));
+    }
+    std::vector<float> thirdWindow (1024, 0.0f);
+    std::copy (x.begin(), x.begin() + 768, thirdWindow.begin() + 256);
+    const float expected = writtenOutEstimate (thirdWindow, 44100.0f);
+    ASSERT_NEAR (expected, 300.00006f, 0.0001f);
+
+    for (const auto level : allSimdLevels)
+    {
+        ScopedSimdLevel scope (level);
+        if (! scope.isExact())
+            continue;
+        SCOPED_TRACE (simdLevelName (level));
+        PitchTracker t (44100.0f, 1024, 256, 14);
+        EXPECT_EQ (t.process (2048, x.data()), expected);
+        EXPECT_EQ (std::memcmp (t.getWindow(), thirdWindow.data(), thirdWindow.size() * sizeof (float)), 0);
+        EXPECT_EQ (t.getWindow()[1023], x[767]);
+    }
+}
 
 TEST (PitchTracker, EstimatesAreTheDifferenceFunctionWrittenOut)
 {

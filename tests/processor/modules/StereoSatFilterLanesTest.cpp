@@ -50,8 +50,8 @@ struct FilterVoices
         std::uniform_real_distribution<float> uniform (-1.0f, 1.0f);
         for (int v = 0; v < numVoices; ++v)
         {
-            // Quiet, loud and very loud noise (the last drives the solve outside the root's
-            // table; the first leaves the integrators' offsets audible), cutoffs swept or held,
+            // Quiet, loud and very loud noise (the last far beyond the filter's input limit; the
+            // first leaves the integrators' offsets audible), cutoffs swept or held,
             // resonances from none to the top, every filter type.
             const float loudness = gain * (v == 3 ? 1.0e8f : (v == 1 ? 1.0e-6f : 2.0f + static_cast<float> (v)));
             std::vector<float> left (length), right (length), cutoff (length), resonance (length);

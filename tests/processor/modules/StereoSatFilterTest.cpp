@@ -193,6 +193,37 @@ TEST_P (StereoSatFilterStressTest, LoudNoiseAtHighResonanceStaysBounded)
 }
 
 INSTANTIATE_TEST_SUITE_P (Types, StereoSatFilterStressTest, ::testing::Values (0, 1, 2));
+
+// However loud a burst was, the filter comes back to rest once its input is silent: over the
+// graph's whole cutoff range (36 Hz to 13.3 kHz), at every resonance, for constant, alternating
+// and resonating bursts. (At rest the outputs hold the integrators' small offsets, about 1e-5 at
+// the lowest cutoff, so silence here is below 1e-4.)
+TEST (StereoSatFilterTest, ComesToRestAfterAnyFiniteBurst)
+{
+    const float levels[] = { 1.0e4f, 1.0e6f, 1.0e12f, 1.0e20f, 3.0e38f };
+    const int burst = 4410, tail = 3 * 44100;
+    for (const float pitch : { -0.6f, 0.2f, 0.75f, 1.0f })
+        for (const float resonance : { 0.0f, 0.5f, 0.98f })
+            for (int shape = 0; shape < 3; ++shape)
+                for (const float level : levels)
+                {
+                    SCOPED_TRACE (testing::Message() << "pitch " << pitch << " resonance " << resonance << " shape "
+                                                     << shape << " level " << level);
+                    const double cutoffHz = pitchToFrequency (pitch);
+                    std::vector<float> in (static_cast<size_t> (burst + tail), 0.0f);
+                    for (int i = 0; i < burst; ++i)
+                    {
+                        const float sign = shape == 1 && i % 2 == 1 ? -1.0f : 1.0f;
+                        in[static_cast<size_t> (i)] = shape == 2
+                            ? level * static_cast<float> (std::sin (twoPi * cutoffHz * i / rate))
+                            : sign * level;
+                    }
+                    FilterRig rig (in, in, { pitch }, resonance);
+                    const auto out = rig.render (burst + tail);
+                    for (size_t ch = 0; ch < 2; ++ch)
+                        EXPECT_LT (peakAbs (out[ch], out[ch].size() - 22050), 1.0e-4f) << "channel " << ch;
+                }
+}
 } // namespace
 
 namespace

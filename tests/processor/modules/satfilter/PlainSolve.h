@@ -10,8 +10,10 @@ struct PlainChannel
     float (*root) (float) = nullptr;
     float lp = 0.0f, bp = 0.0f, hp = 0.0f, gPrev = 0.0f, s1 = 0.0f, s2 = 0.0f, z1 = 0.0f, z2 = 0.0f;
 
-    void tick (float x, float t, float e)
+    void tick (float input, float t, float e)
     {
+        // The filter takes its input within +-1000 (60 dB over full scale).
+        const float x = input > 1000.0f ? 1000.0f : (input < -1000.0f ? -1000.0f : input);
         const float a = gPrev;
         const float h = 1.0f / (1.0f + a * a);
         const float l = h * (s1 + a * (x - s2));

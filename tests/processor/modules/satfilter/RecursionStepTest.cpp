@@ -72,6 +72,12 @@ const LaneCase laneCases[] {
       [] (int, int) { return coefficientOf (1500.0f); }, 0.0f },
     { "silence after a loud state", [] (int, int) { return 0.0f; }, [] (int, int) { return 0.6f; },
       [] (int, int) { return coefficientOf (100.0f); }, 1.0e3f },
+    // The input limit keeps loud inputs from taking the solve beyond the root's table; a state
+    // still can.
+    { "a state beyond the root's table", [] (int k, int i) { return noise (k, i); }, [] (int, int) { return 0.7f; },
+      [] (int, int) { return coefficientOf (2000.0f); }, 1.0e8f },
+    { "a state whose solve overflows", [] (int k, int i) { return noise (k, i); }, [] (int, int) { return 0.9f; },
+      [] (int, int) { return coefficientOf (500.0f); }, 1.0e30f },
 };
 constexpr int caseCount = static_cast<int> (sizeof (laneCases) / sizeof (laneCases[0]));
 
