@@ -11,12 +11,19 @@
 #include "storage/presets/PresetIO.h"
 #include "storage/presets/RecentPresets.h"
 #include "storage/presets/StateBlob.h"
+#include "storage/presets/XmlChildren.h"
 #include "tests/core/plugin/TestCore.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace core_testing;
 
@@ -321,6 +328,59 @@ TEST (PresetOperations, ProgramListUrlsOutsideTheLibraryAreNeverRead)
         EXPECT_FLOAT_EQ (core.getValue (1), program == 1 ? 0.8f : 0.0f) << program;
     }
     EXPECT_EQ (core.getDocumentState().getAttributes().getPath(), inside);
+}
+
+TEST (PresetOperations, AProgramListLinkToANamedPipeDoesNotHoldUpTheRestore)
+{
+    TestCore core;
+    const auto linked = writePreset (core, "beside-pipe", 0.6f);
+    const auto pipe = fileOf (core, "[User]/ops/pipe.xml");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+
+    auto state = stateProgram ({});
+    auto* list = state->createNewChildElement ("MIDIProgramChangeList");
+    list->setAttribute ("Version", 2);
+    for (const auto& [index, url] : { std::pair { 4, juce::String ("[User]/ops/pipe.xml") }, std::pair { 5, linked } })
+    {
+        auto* link = list->createNewChildElement ("Link");
+        link->setAttribute ("Index", index);
+        xmlAddTextChild (*link, "Name", "linked");
+        xmlAddTextChild (*link, "Url", url);
+    }
+
+    // The restore, and loading the link by URL, run here on the message thread. Should a read wait
+    // on the pipe for a writer, the watchdog becomes that writer after the deadline, so the test
+    // fails instead of hanging.
+    std::mutex mutex;
+    std::condition_variable restored;
+    bool done = false, heldUp = false;
+    std::thread watchdog ([&] {
+        std::unique_lock lock (mutex);
+        if (restored.wait_for (lock, std::chrono::seconds (5), [&] { return done; }))
+            return;
+        heldUp = true;
+        while (! restored.wait_for (lock, std::chrono::milliseconds (50), [&] { return done; }))
+            if (const int fd = ::open (pipe.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK); fd >= 0)
+                ::close (fd);
+    });
+
+    restore (core, stateOf (*state));
+    const bool loadedByUrl = core.loadPreset ("[User]/ops/pipe.xml");
+    {
+        const std::lock_guard lock (mutex);
+        done = true;
+    }
+    restored.notify_all();
+    watchdog.join();
+
+    EXPECT_FALSE (heldUp) << "a read waited on the pipe";
+    EXPECT_EQ (core.getMidiPrograms()->getUrl (4), "[User]/ops/pipe.xml") << "the link itself is kept";
+    EXPECT_EQ (core.getMidiProgramCache()->getPreset (4), nullptr);
+    EXPECT_NE (core.getMidiProgramCache()->getPreset (5), nullptr);
+    EXPECT_FALSE (loadedByUrl) << "loading it by URL is refused";
+    const auto lines = logLinesOf (core);
+    ASSERT_FALSE (lines.isEmpty());
+    EXPECT_EQ (lines[lines.size() - 1], "Preset could not be loaded.");
 }
 
 TEST (PresetOperations, ADefaultPresetOutsideTheLibraryIsNotLoaded)
