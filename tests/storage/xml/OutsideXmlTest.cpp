@@ -242,11 +242,11 @@ TEST (OutsideXml, RandomMarkupThatPassesTheCheckNeverHoldsJuceUp)
     // through, JUCE itself must read to its end at once.
     const auto result = resultWithin (
         [] {
-            const char* const pieces[] = { "<a>",   "</a>", "<b/>", "<?x?>", "<!--c-->", "<![CDATA[d]]>",
-                                           "t",     " ",    "\n",   "&amp;", "&#x41;",   "&",
-                                           "<",     ">",    "\"",   "'",     "=",        " x='1'",
-                                           "<a x=", "/",    "<!",   "?>",    "-->",      "\xc3\xa9",
-                                           "<?",    "</",   "&#",   ";" };
+            const char* const pieces[] = { "<a>",   "</a>", "<b/>", "<?x?>", "<!--c-->",  "<![CDATA[d]]>",
+                                           "t",     " ",    "\n",   "&amp;", "&#x41;",    "&",
+                                           "<",     ">",    "\"",   "'",     "=",         " x='1'",
+                                           "<a x=", "/",    "<!",   "?>",    "-->",       "\xc3\xa9",
+                                           "<?",    "</",   "&#",   ";",     " x='&lt;'", " y=\"a&#x3042;b&amp;\"" };
             std::mt19937 random (1214);
             int accepted = 0;
 
