@@ -103,9 +103,10 @@ std::size_t validUtf8Prefix (const char* text, std::size_t length) noexcept
 }
 
 /**
-    Follows the path JUCE's XmlDocument takes through a text without building anything, and says
-    whether that path is safe: it counts the nesting JUCE would recurse into, notices where JUCE
-    would come back to the same place for ever, and refuses the constructs JUCE mishandles. Where
+    Follows the path JUCE's XmlDocument takes through a text, building nothing but the decoded
+    attribute values it is asked for, and says whether that path is safe: it counts the nesting
+    JUCE would recurse into, notices where JUCE would come back to the same place for ever, and
+    refuses the constructs JUCE mishandles. Where
     JUCE would stop with an error, the scan refuses too (JUCE would give nothing), so it never needs
     to follow JUCE past an error. The text must be valid UTF-8 ending in a zero byte; every mark-up
     character is ASCII, so the scan works on bytes.
@@ -584,21 +585,11 @@ private:
 
 using ValueIterator = std::vector<AttributeValue>::const_iterator;
 
-bool hasUniqueAttributeNames (const juce::XmlElement& e)
-{
-    std::vector<juce::String> names;
-
-    for (int k = 0; k < e.getNumAttributes(); ++k)
-        names.push_back (e.getAttributeName (k));
-
-    std::sort (names.begin(), names.end());
-    return std::adjacent_find (names.begin(), names.end()) == names.end();
-}
-
 /** Puts the decoded values on the element and those below it, which JUCE read from the text with
-    the values empty: JUCE's elements, text elements aside, are the start tags in document order.
-    False when an element does not have an empty value where the scan saw one, or has two
-    attributes of the value's name, as setting one by name could then set the other. */
+    the values empty: JUCE's elements, text elements aside, are the start tags in document order,
+    and none of those tags has two attributes of one name (the scan leaves such a tag's values to
+    JUCE), so setting a value by name sets that attribute. False when an element does not have an
+    empty value where the scan saw one. */
 bool restoreValues (juce::XmlElement& e, std::size_t& startTag, ValueIterator& next, ValueIterator end)
 {
     if (next == end)
@@ -606,20 +597,13 @@ bool restoreValues (juce::XmlElement& e, std::size_t& startTag, ValueIterator& n
 
     const auto tag = startTag++;
 
-    if (next->element == tag)
+    for (; next != end && next->element == tag; ++next)
     {
-        if (! hasUniqueAttributeNames (e))
+        if (next->attribute >= e.getNumAttributes() || e.getAttributeValue (next->attribute).isNotEmpty())
             return false;
 
-        for (; next != end && next->element == tag; ++next)
-        {
-            if (next->attribute >= e.getNumAttributes() || e.getAttributeValue (next->attribute).isNotEmpty())
-                return false;
-
-            const auto name = e.getAttributeName (next->attribute);
-            e.setAttribute (name,
-                            juce::String::fromUTF8 (next->decoded.data(), static_cast<int> (next->decoded.size())));
-        }
+        const auto name = e.getAttributeName (next->attribute);
+        e.setAttribute (name, juce::String::fromUTF8 (next->decoded.data(), static_cast<int> (next->decoded.size())));
     }
 
     for (auto* child = e.getFirstChildElement(); child != nullptr; child = child->getNextElement())
