@@ -46,7 +46,10 @@ juce::String piece (const juce::String& versionText, int index)
     because the settings file exists from now on. */
 void mergeLegacyFile (juce::PropertiesFile& target, const juce::File& legacy, bool commonToAllUsers)
 {
-    if (legacy == juce::File() || ! legacy.existsAsFile() || ! isSafeXmlFile (legacy))
+    // A named pipe or a device there would hold JUCE's reader for ever.
+    juce::MemoryBlock contents;
+
+    if (legacy == juce::File() || ! legacy.existsAsFile() || ! readOutsideFile (legacy, contents))
         return;
 
     auto options = makeOptions (product::vendor);

@@ -255,6 +255,23 @@ TEST_F (SettingsTest, LongValuesBeyondAsciiReadBackAndAreNeverPutAside)
     }
 }
 
+TEST_F (SettingsTest, AFileLeftInJucesBinaryFormIsReadAndNotPutAside)
+{
+    // What is on disk while settings too long for JUCE's XML reader are open.
+    ASSERT_TRUE (locations.settingsFile.getParentDirectory().createDirectory());
+    {
+        auto options = settings::makeOptions ("Varnik");
+        options.storageFormat = juce::PropertiesFile::storeAsBinary;
+        juce::PropertiesFile binary (locations.settingsFile, options);
+        binary.setValue ("Author", "B");
+        ASSERT_TRUE (binary.save());
+    }
+
+    EXPECT_EQ (settings::getAuthor (open().get()), "B");
+    EXPECT_EQ (locations.settingsFile.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1);
+    EXPECT_TRUE (locations.settingsFile.loadFileAsString().startsWith ("<?xml"));
+}
+
 TEST_F (SettingsTest, ASettingsFileThatIsANamedPipeIsNotWaitedOn)
 {
     for (const auto& pipe : { locations.settingsFile, locations.legacyUserFile })
