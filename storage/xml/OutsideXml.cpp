@@ -19,9 +19,10 @@ constexpr std::string_view replacementCharacter { "\xef\xbf\xbd" };
     every line break of a note as a reference. The readers here never let JUCE see a reference in a
     value (see AttributeValue), so this bound applies only where JUCE reads a text itself, as
     juce::PropertiesFile reads the settings file: the bytes of value JUCE has read at each
-    reference, summed over a document. 2^30 is about 30 to 100 ms of JUCE's time (a note of 28000
-    characters beyond ASCII and 2000 lines costs a quarter of it, in 26 ms); the settings store
-    hands JUCE a file above it in another form (see settings::openSettingsFile). */
+    reference, summed over a document. At 2^30 JUCE takes 15 to 20 ms over one value of 46000
+    references, and 0.8 s over 128 references after 8 MiB of text, the most costly shape; a note
+    of 28000 characters beyond ASCII in 2000 lines lies just above it. The settings store hands
+    JUCE a file above it in another form (see settings::openSettingsFile). */
 constexpr std::size_t maxAttributeReferenceWork = std::size_t (1) << 30;
 
 /** A value read from a start tag that held references. The text given to JUCE holds it empty, and
