@@ -1,6 +1,5 @@
 #include "storage/finder/FolderScan.h"
 
-#include "storage/finder/PresetFileRead.h"
 #include "storage/finder/PresetMatch.h"
 #include "storage/library/FileSystem.h"
 #include "storage/library/LibraryUrl.h"
@@ -8,6 +7,7 @@
 #include "storage/presets/FactoryPresets.h"
 #include "storage/presets/PresetFileParser.h"
 #include "storage/presets/PresetXml.h"
+#include "storage/xml/OutsideFile.h"
 #include "storage/xml/OutsideXml.h"
 
 #include <algorithm>
@@ -123,7 +123,7 @@ void scanXmlFile (Batch& batch, const ScanFilter& filter, const juce::File& file
 
     // Only regular files of a bounded size are read: a pipe or a device named like a preset would
     // hold the scan up for ever.
-    if (! readPresetFile (file, contents))
+    if (! readOutsideFile (file, contents))
     {
         reportUnreadableFile (file.getFullPathName());
         return;
@@ -177,7 +177,7 @@ std::unique_ptr<juce::XmlElement> readVstChunk (const juce::File& file, int kind
 {
     juce::MemoryBlock contents;
 
-    if (! readPresetFile (file, contents))
+    if (! readOutsideFile (file, contents))
         return nullptr;
 
     return filesystem::PresetFileParser::readChunk (contents.getData(), contents.getSize(), kind);

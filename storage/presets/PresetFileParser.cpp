@@ -2,6 +2,7 @@
 
 #include "storage/library/FileSystem.h"
 #include "storage/presets/StateBlob.h"
+#include "storage/xml/OutsideFile.h"
 #include "storage/xml/OutsideXml.h"
 
 namespace filesystem
@@ -11,8 +12,6 @@ namespace
 constexpr juce::uint64 minimumVstFileSize = 64;
 constexpr juce::uint64 programChunkSizeOffset = 56;
 constexpr juce::uint64 bankChunkSizeOffset = 156;
-/** Room for the largest document with a VST header and a state block's own bytes around it. */
-constexpr juce::int64 maxFileBytes = static_cast<juce::int64> (maxOutsideXmlBytes) + 1024;
 
 juce::String withoutProgramNumber (const juce::String& pathAndProgram)
 {
@@ -24,8 +23,7 @@ bool readWholeFile (const juce::String& path, juce::MemoryBlock& contents)
     if (path.isEmpty())
         return false;
 
-    const auto file = toFile (path);
-    return file.existsAsFile() && file.getSize() <= maxFileBytes && file.loadFileAsData (contents);
+    return readOutsideFile (toFile (path), contents);
 }
 } // namespace
 
@@ -125,9 +123,12 @@ std::unique_ptr<juce::XmlElement> PresetFileParser::parseText (const juce::Strin
 
 std::unique_ptr<juce::XmlElement> PresetFileParser::parseFile (const juce::File& file) const
 {
-    if (! file.existsAsFile() || file.getSize() > maxFileBytes)
+    juce::MemoryBlock contents;
+    if (! readOutsideFile (file, contents))
         return nullptr;
 
-    return parseOutsideXml (file.loadFileAsString());
+    // As text, the way JUCE reads a file's text: a byte order mark decides the encoding.
+    return parseOutsideXml (
+        juce::String::createStringFromData (contents.getData(), static_cast<int> (contents.getSize())));
 }
 } // namespace filesystem

@@ -3,6 +3,7 @@
 #include "storage/ProductInfo.h"
 #include "storage/library/LibraryUrl.h"
 #include "storage/log/LogFile.h"
+#include "storage/xml/OutsideFile.h"
 #include "storage/xml/OutsideXml.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -45,7 +46,10 @@ juce::String piece (const juce::String& versionText, int index)
     because the settings file exists from now on. */
 void mergeLegacyFile (juce::PropertiesFile& target, const juce::File& legacy, bool commonToAllUsers)
 {
-    if (legacy == juce::File() || ! legacy.existsAsFile())
+    // A named pipe or a device there would hold JUCE's reader for ever.
+    juce::MemoryBlock contents;
+
+    if (legacy == juce::File() || ! legacy.existsAsFile() || ! readOutsideFile (legacy, contents))
         return;
 
     auto options = makeOptions (product::vendor);
@@ -72,6 +76,81 @@ bool moveAside (const juce::File& settingsFile)
                     (moved ? "moved to " + aside.getFullPathName() : juce::String ("left in place, nothing is saved")));
 
     return moved;
+}
+
+/** The first word of juce::PropertiesFile's binary form, which it tries before XML. */
+constexpr juce::uint32 binaryMagic = juce::ByteOrder::makeInt ('P', 'R', 'O', 'P');
+/** Far more values than the store and its users keep; JUCE looks each one up among those read
+    before it, so their number is bounded. */
+constexpr juce::uint32 maxBinaryValues = 4096;
+
+/** Whether the file holds juce::PropertiesFile's plain binary form with a sensible number of
+    values, which JUCE reads in one pass: written by rewriteAsBinary below. */
+bool isBinarySettingsFile (const juce::File& file)
+{
+    juce::MemoryBlock data;
+
+    if (! readOutsideFile (file, data) || data.getSize() < 8)
+        return false;
+
+    const auto* bytes = static_cast<const char*> (data.getData());
+    return juce::ByteOrder::littleEndianInt (bytes) == binaryMagic &&
+        juce::ByteOrder::littleEndianInt (bytes + 4) <= maxBinaryValues;
+}
+
+/**
+    juce::PropertiesFile reads its own file when it is made, with JUCE's XML reader, whose time
+    grows with the square of the character references in a value; JUCE writes every character
+    beyond ASCII as one, so a long list of favourites in folders with such names is too much for
+    it. A file that JUCE may not be given for that reason alone, but that reads here, is replaced
+    with the same values in JUCE's binary form, which the properties file reads first and in one
+    pass; its next save writes XML again. The replacement is one rename, so another instance never
+    finds the file missing or half written. False when the file does not read here or cannot be
+    replaced.
+*/
+bool rewriteAsBinary (const juce::File& settingsFile)
+{
+    juce::MemoryBlock data;
+
+    if (! readOutsideFile (settingsFile, data))
+        return false;
+
+    const auto root = parseOutsideXml (data.getData(), data.getSize());
+
+    if (root == nullptr || ! root->hasTagName ("PROPERTIES"))
+        return false;
+
+    juce::TemporaryFile temporary (settingsFile);
+    auto options = makeOptions (product::vendor);
+    options.storageFormat = juce::PropertiesFile::storeAsBinary;
+
+    {
+        juce::PropertiesFile binary (temporary.getFile(), options);
+        juce::uint32 count = 0;
+
+        // As juce::PropertiesFile reads its XML form.
+        for (auto* value : root->getChildWithTagNameIterator ("VALUE"))
+        {
+            const auto name = value->getStringAttribute ("name");
+
+            if (name.isEmpty())
+                continue;
+
+            if (++count > maxBinaryValues)
+                return false;
+
+            const auto* element = value->getFirstChildElement();
+            binary.getAllProperties().set (
+                name,
+                element != nullptr ? element->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                                   : value->getStringAttribute ("val"));
+        }
+
+        if (! binary.save())
+            return false;
+    }
+
+    return temporary.overwriteTargetFileWithTemporary();
 }
 
 void moveLegacyKey (juce::PropertySet& set, const char* oldKey, const char* newKey)
@@ -133,14 +212,22 @@ std::unique_ptr<juce::PropertiesFile> openSettingsFile (const Locations& locatio
     const auto isNew = ! locations.settingsFile.existsAsFile();
 
     // JUCE's reader could hang or overflow its stack on some damaged files, so those are put aside
-    // unread; one that cannot be moved is not read at all and nothing is saved.
-    if (! isNew && ! isSafeXmlFile (locations.settingsFile) && ! moveAside (locations.settingsFile))
+    // unread; one that cannot be moved is not read at all and nothing is saved. A file the product
+    // wrote is never put aside: one too slow for JUCE's reader is first given to it in binary form.
+    const bool safe = isNew || isSafeXmlFile (locations.settingsFile);
+    const bool binary =
+        ! safe && (isBinarySettingsFile (locations.settingsFile) || rewriteAsBinary (locations.settingsFile));
+
+    if (! safe && ! binary && ! moveAside (locations.settingsFile))
     {
         options.doNotSave = true;
         return std::make_unique<juce::PropertiesFile> (juce::File(), options);
     }
 
     auto file = std::make_unique<juce::PropertiesFile> (locations.settingsFile, options);
+
+    if (binary)
+        file->setNeedsToBeSaved (true); // back to XML, the form of the settings file
 
     // A file cut short by a crash reads as empty, and the first save would replace every stored
     // value with the few set below; keep it for the user before anything can be saved.

@@ -1,19 +1,48 @@
 #include "storage/xml/OutsideXml.h"
 
+#include "storage/xml/OutsideFile.h"
+
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace
 {
 constexpr std::string_view replacementCharacter { "\xef\xbf\xbd" };
 
-/** JUCE appends each reference in an attribute value, and the text before it, to the value read so
-    far by measuring and often copying all of it: a long value full of references costs the square
-    of its length. This bounds the bytes of value read so far summed over the references of one
-    document, about a second of JUCE's time; a note of 100 KiB with 5000 line breaks needs a
-    quarter of it. */
+/** JUCE reads an attribute value by appending each reference, and the text before it, to the value
+    read so far, and every append measures and copies all of that value again: a value full of
+    references costs the square of its length, and JUCE writes every character beyond ASCII and
+    every line break of a note as a reference. The readers here never let JUCE see a reference in a
+    value (see AttributeValue), so this bound applies only where JUCE reads a text itself, as
+    juce::PropertiesFile reads the settings file: the bytes of value JUCE has read at each
+    reference, summed over a document. At 2^30 JUCE takes 15 to 20 ms over one value of 46000
+    references, and 0.8 s over 128 references after 8 MiB of text, the most costly shape; a note
+    of 28000 characters beyond ASCII in 2000 lines lies just above it. The settings store hands
+    JUCE a file above it in another form (see settings::openSettingsFile). */
 constexpr std::size_t maxAttributeReferenceWork = std::size_t (1) << 30;
+
+/** A value read from a start tag that held references. The text given to JUCE holds it empty, and
+    the decoded value is set on JUCE's element afterwards; that is linear however long it is. */
+struct AttributeValue
+{
+    std::size_t element;    // the start tag's position among all start tags, in document order
+    int attribute;          // the attribute's position in its start tag
+    std::size_t begin, end; // the value's bytes between its quotes in the text
+    std::size_t juceWork;   // what JUCE's reader would spend on it (see maxAttributeReferenceWork)
+    std::string decoded;
+};
+
+void appendUtf8 (std::string& out, juce::juce_wchar c)
+{
+    char buffer[8] = {};
+    const auto bytes = juce::CharPointer_UTF8 (buffer).getBytesRequiredFor (c);
+    juce::CharPointer_UTF8 (buffer).write (c);
+    out.append (buffer, bytes);
+}
 
 /** The length of the well-formed UTF-8 character at p, which has `available` bytes; 0 when the
     bytes there are no such character (a stray or overlong byte, a surrogate, a character cut off
@@ -75,9 +104,10 @@ std::size_t validUtf8Prefix (const char* text, std::size_t length) noexcept
 }
 
 /**
-    Follows the path JUCE's XmlDocument takes through a text without building anything, and says
-    whether that path is safe: it counts the nesting JUCE would recurse into, notices where JUCE
-    would come back to the same place for ever, and refuses the constructs JUCE mishandles. Where
+    Follows the path JUCE's XmlDocument takes through a text, building nothing but the decoded
+    attribute values it is asked for, and says whether that path is safe: it counts the nesting
+    JUCE would recurse into, notices where JUCE would come back to the same place for ever, and
+    refuses the constructs JUCE mishandles. Where
     JUCE would stop with an error, the scan refuses too (JUCE would give nothing), so it never needs
     to follow JUCE past an error. The text must be valid UTF-8 ending in a zero byte; every mark-up
     character is ASCII, so the scan works on bytes.
@@ -85,7 +115,11 @@ std::size_t validUtf8Prefix (const char* text, std::size_t length) noexcept
 class DocumentScan
 {
 public:
-    DocumentScan (const char* text, std::size_t length) : s (text), n (length) {}
+    /** With `values`, each attribute value that holds a reference is decoded into it, in document
+        order; without, the scan bounds JUCE's work on such values instead, as it reads them itself. */
+    DocumentScan (const char* text, std::size_t length, std::vector<AttributeValue>* values = nullptr)
+        : s (text), n (length), decodedValues (values)
+    {}
 
     bool isSafe (XmlReach reach)
     {
@@ -140,7 +174,10 @@ private:
     std::size_t n;
     std::size_t i = 0;
     std::size_t rootTagEnd = 0;
+    std::vector<AttributeValue>* decodedValues;
     std::size_t attributeReferenceWork = 0;
+    std::size_t startTags = 0;
+    std::vector<std::string_view> attributeNames; // of the start tag being read
 
     unsigned char at (std::size_t k) const noexcept { return k < n ? static_cast<unsigned char> (s[k]) : 0; }
 
@@ -230,17 +267,21 @@ private:
     }
 
     /** One of the five predefined entities (JUCE ignores their case) or a character reference to a
-        Unicode scalar value. JUCE turns any other name into text, or into elements, and reads past
-        the end of its text on a cut "&#x". */
-    bool readReference() noexcept
+        Unicode scalar value, whose character it gives. JUCE turns any other name into text, or into
+        elements, and reads past the end of its text on a cut "&#x". */
+    bool readReference (juce::juce_wchar& character) noexcept
     {
         auto k = i + 1;
 
-        for (const std::string_view name : { "amp;", "quot;", "apos;", "lt;", "gt;" })
+        for (const auto& [name, predefined] :
+             { std::pair { std::string_view ("amp;"), '&' }, std::pair { std::string_view ("quot;"), '"' },
+               std::pair { std::string_view ("apos;"), '\'' }, std::pair { std::string_view ("lt;"), '<' },
+               std::pair { std::string_view ("gt;"), '>' } })
         {
             if (startsWithIgnoringCase (name, k))
             {
                 i = k + name.size();
+                character = static_cast<juce::juce_wchar> (predefined);
                 return true;
             }
         }
@@ -274,51 +315,106 @@ private:
             return false;
 
         i = k + 1;
+        character = static_cast<juce::juce_wchar> (value);
         return true;
     }
 
     /** A quoted attribute value; false when it is not closed (JUCE reports it, or in one case reads
-        an empty value from the opening quote), holds a reference refused above, or would take JUCE
-        too long. */
-    bool readQuoted() noexcept
+        an empty value from the opening quote), holds a reference refused above, or, read by JUCE
+        itself, would take it too long. */
+    bool readQuoted (int attribute)
     {
         const auto quote = at (i++);
-        std::size_t valueBytes = 0; // an upper bound of what JUCE has read into the value
+        const auto begin = i;
+        std::size_t valueBytes = 0; // what JUCE has appended to the value so far
+        std::size_t juceWork = 0;
+        std::string decoded;
+        bool hasReference = false;
         auto segmentStart = i;
 
         for (;;)
         {
             const auto c = at (i);
 
-            if (c == quote)
+            if (c == quote || c == 0)
+                break;
+
+            if (c != '&')
             {
                 ++i;
-                return true;
-            }
-
-            if (c == 0)
-                return false;
-
-            if (c == '&')
-            {
-                valueBytes += i - segmentStart + 4;
-                attributeReferenceWork += valueBytes;
-
-                if (attributeReferenceWork > maxAttributeReferenceWork || ! readReference())
-                    return false;
-
-                segmentStart = i;
                 continue;
             }
 
-            ++i;
+            juce::juce_wchar character = 0;
+            const auto segmentBytes = i - segmentStart;
+
+            if (! readReference (character))
+                return false;
+
+            hasReference = true;
+
+            // JUCE measures and copies the value read so far for the text before the reference
+            // and again for its character.
+            valueBytes += segmentBytes;
+            const auto referenceWork = valueBytes;
+            juceWork += referenceWork;
+            valueBytes += juce::CharPointer_UTF8::getBytesRequiredFor (character);
+
+            if (decodedValues != nullptr)
+            {
+                decoded.append (s + segmentStart, segmentBytes);
+                appendUtf8 (decoded, character);
+            }
+            else if ((attributeReferenceWork += referenceWork) > maxAttributeReferenceWork)
+            {
+                return false;
+            }
+
+            segmentStart = i;
         }
+
+        if (at (i) == 0)
+            return false;
+
+        if (hasReference && decodedValues != nullptr)
+        {
+            decoded.append (s + segmentStart, i - segmentStart);
+            decodedValues->push_back ({ startTags - 1, attribute, begin, i, juceWork, std::move (decoded) });
+        }
+
+        ++i;
+        return true;
     }
 
     /** JUCE's readNextElement up to the end of the start tag, from the '<'. */
-    Tag readStartTag() noexcept
+    Tag readStartTag()
+    {
+        const auto firstValue = decodedValues != nullptr ? decodedValues->size() : 0;
+        attributeNames.clear();
+        const auto tag = readStartTagParts();
+
+        if (tag == Tag::refused || decodedValues == nullptr || decodedValues->size() == firstValue)
+            return tag;
+
+        std::sort (attributeNames.begin(), attributeNames.end());
+
+        if (std::adjacent_find (attributeNames.begin(), attributeNames.end()) == attributeNames.end())
+            return tag;
+
+        // A value set by name afterwards could land on another attribute of the same name, so JUCE
+        // reads the values of this tag itself.
+        for (auto k = firstValue; k < decodedValues->size(); ++k)
+            attributeReferenceWork += (*decodedValues)[k].juceWork;
+
+        decodedValues->resize (firstValue);
+        return attributeReferenceWork > maxAttributeReferenceWork ? Tag::refused : tag;
+    }
+
+    Tag readStartTagParts()
     {
         ++i;
+        ++startTags;
+        int attribute = 0;
         auto end = nameEnd (i);
 
         if (end == i)
@@ -360,9 +456,15 @@ private:
             if (! isNameCharacter (c))
                 return Tag::refused; // an illegal character, or one JUCE may take as a name
 
+            const auto nameStart = i;
             i = nameEnd (i);
 
-            if (i == std::string_view::npos || skipSpace() == Skip::unterminated || at (i) != '=')
+            if (i == std::string_view::npos)
+                return Tag::refused;
+
+            const std::string_view name (s + nameStart, i - nameStart);
+
+            if (skipSpace() == Skip::unterminated || at (i) != '=')
                 return Tag::refused;
 
             ++i;
@@ -373,14 +475,16 @@ private:
             if (at (i) != '"' && at (i) != '\'')
                 return Tag::endedEarly;
 
-            if (! readQuoted())
+            if (! readQuoted (attribute++))
                 return Tag::refused;
+
+            attributeNames.push_back (name);
         }
     }
 
     /** JUCE's readChildElements, with the nesting kept in a count instead of on the stack, until the
         root element ends. */
-    bool readContent() noexcept
+    bool readContent()
     {
         int depth = 1;
 
@@ -463,7 +567,9 @@ private:
 
                 if (c == '&')
                 {
-                    if (! readReference())
+                    juce::juce_wchar character = 0;
+
+                    if (! readReference (character))
                         return false;
 
                     continue;
@@ -478,6 +584,36 @@ private:
     }
 };
 
+using ValueIterator = std::vector<AttributeValue>::const_iterator;
+
+/** Puts the decoded values on the element and those below it, which JUCE read from the text with
+    the values empty: JUCE's elements, text elements aside, are the start tags in document order,
+    and none of those tags has two attributes of one name (the scan leaves such a tag's values to
+    JUCE), so setting a value by name sets that attribute. False when an element does not have an
+    empty value where the scan saw one. */
+bool restoreValues (juce::XmlElement& e, std::size_t& startTag, ValueIterator& next, ValueIterator end)
+{
+    if (next == end)
+        return true;
+
+    const auto tag = startTag++;
+
+    for (; next != end && next->element == tag; ++next)
+    {
+        if (next->attribute >= e.getNumAttributes() || e.getAttributeValue (next->attribute).isNotEmpty())
+            return false;
+
+        const auto name = e.getAttributeName (next->attribute);
+        e.setAttribute (name, juce::String::fromUTF8 (next->decoded.data(), static_cast<int> (next->decoded.size())));
+    }
+
+    for (auto* child = e.getFirstChildElement(); child != nullptr; child = child->getNextElement())
+        if (! child->isTextElement() && ! restoreValues (*child, startTag, next, end))
+            return false;
+
+    return true;
+}
+
 bool isSafeUtf8Text (const char* bytes, std::size_t length, XmlReach reach)
 {
     return length <= maxOutsideXmlBytes && DocumentScan (bytes, length).isSafe (reach);
@@ -486,12 +622,37 @@ bool isSafeUtf8Text (const char* bytes, std::size_t length, XmlReach reach)
 std::unique_ptr<juce::XmlElement> parseValidText (const juce::String& text, XmlReach reach)
 {
     const auto* bytes = text.toRawUTF8();
+    const auto length = std::strlen (bytes);
+    std::vector<AttributeValue> values;
 
-    if (! isSafeUtf8Text (bytes, std::strlen (bytes), reach))
+    if (length > maxOutsideXmlBytes || ! DocumentScan (bytes, length, &values).isSafe (reach))
         return nullptr;
 
-    juce::XmlDocument document (text);
-    return document.getDocumentElement (reach == XmlReach::rootElementOnly);
+    if (values.empty())
+        return juce::XmlDocument (text).getDocumentElement (reach == XmlReach::rootElementOnly);
+
+    // JUCE is given the text with those values empty.
+    std::string withoutValues;
+    withoutValues.reserve (length);
+    std::size_t copied = 0;
+
+    for (const auto& value : values)
+    {
+        withoutValues.append (bytes + copied, value.begin - copied);
+        copied = value.end;
+    }
+
+    withoutValues.append (bytes + copied, length - copied);
+    juce::XmlDocument document (juce::String::fromUTF8 (withoutValues.data(), static_cast<int> (withoutValues.size())));
+    auto root = document.getDocumentElement (reach == XmlReach::rootElementOnly);
+
+    std::size_t startTag = 0;
+    auto next = values.cbegin();
+
+    if (root == nullptr || ! restoreValues (*root, startTag, next, values.cend()) || next != values.cend())
+        return nullptr;
+
+    return root;
 }
 } // namespace
 
@@ -542,9 +703,10 @@ bool isSafeXmlFile (const juce::File& file)
     if (! file.existsAsFile())
         return true;
 
+    // A named pipe or a device is refused here: JUCE would wait on it for ever.
     juce::MemoryBlock data;
 
-    if (file.getSize() > static_cast<juce::int64> (maxOutsideXmlBytes) || ! file.loadFileAsData (data))
+    if (! readOutsideFile (file, data) || data.getSize() > maxOutsideXmlBytes)
         return false;
 
     const auto* bytes = static_cast<const char*> (data.getData());

@@ -12,9 +12,12 @@
     JUCE's XML reader trusts its input. Given hostile text it recurses once per nesting level until
     the stack overflows, spins for ever on a processing instruction inside an element followed by
     text, expands entities of a document type declaration without end, and reads past the end of its
-    text on a cut multi-byte character or a cut "&#x" reference. Everything here checks the text
-    first, in one linear pass, and hands to JUCE only what it reads safely; anything else gives null,
-    which every caller already turns into its own message for a file or block it cannot read.
+    text on a cut multi-byte character or a cut "&#x" reference; and it reads an attribute value in
+    time growing with the square of its references, which a long note or list of names beyond
+    ASCII is full of. Everything here checks the text first, in one linear pass, and hands to JUCE
+    only what it reads safely, with every attribute value that holds a reference decoded here and
+    set on JUCE's element afterwards; anything else gives null, which every caller already turns
+    into its own message for a file or block it cannot read.
 
     All functions are safe on any thread; they keep no state.
 */
@@ -52,6 +55,8 @@ juce::String outsideXmlText (const void* data, std::size_t size);
     document that JUCE would partly read; never accepts one it cannot. */
 bool isSafeToParse (const juce::String& text, XmlReach reach = XmlReach::wholeDocument);
 
-/** Whether JUCE may read the file itself, as juce::PropertiesFile does: the same tests on its raw
-    bytes, which JUCE takes as they are. True for a file that does not exist. */
+/** Whether JUCE may read the file itself, as juce::PropertiesFile does: a regular file (read with
+    readOutsideFile) and the same tests on its raw bytes, which JUCE takes as they are, with a bound
+    on the work JUCE's own reader spends on references in attribute values. True for a file that
+    does not exist. */
 bool isSafeXmlFile (const juce::File& file);

@@ -4,21 +4,32 @@
 #include "core/presets/MidiPrograms.h"
 #include "core/undo/UndoHistory.h"
 #include "core/util/ModifiedFlag.h"
+#include "storage/finder/Batch.h"
+#include "storage/finder/FolderScan.h"
 #include "storage/library/FileSystem.h"
 #include "storage/log/InstanceLog.h"
 #include "storage/log/LogFile.h"
 #include "storage/partsets/PartsetRegistry.h"
+#include "storage/presets/PresetFileParser.h"
 #include "storage/presets/PresetIO.h"
 #include "storage/presets/RecentPresets.h"
 #include "storage/presets/StateBlob.h"
+#include "storage/presets/XmlChildren.h"
 #include "tests/core/plugin/TestCore.h"
+#include "tests/storage/presets/PresetTestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
+#include <mutex>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace core_testing;
 
@@ -343,6 +354,119 @@ TEST (PresetOperations, ProgramListUrlsOutsideTheLibraryAreNeverRead)
         EXPECT_FLOAT_EQ (core.getValue (1), program == 1 ? 0.8f : 0.0f) << program;
     }
     EXPECT_EQ (core.getDocumentState().getAttributes().getPath(), inside);
+}
+
+TEST (PresetOperations, AProgramListLinkToANamedPipeDoesNotHoldUpTheRestore)
+{
+    TestCore core;
+    const auto linked = writePreset (core, "beside-pipe", 0.6f);
+    const auto pipe = fileOf (core, "[User]/ops/pipe.xml");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+
+    auto state = stateProgram ({});
+    auto* list = state->createNewChildElement ("MIDIProgramChangeList");
+    list->setAttribute ("Version", 2);
+    for (const auto& [index, url] : { std::pair { 4, juce::String ("[User]/ops/pipe.xml") }, std::pair { 5, linked } })
+    {
+        auto* link = list->createNewChildElement ("Link");
+        link->setAttribute ("Index", index);
+        xmlAddTextChild (*link, "Name", "linked");
+        xmlAddTextChild (*link, "Url", url);
+    }
+
+    // The restore, and loading the link by URL, run here on the message thread. Should a read wait
+    // on the pipe for a writer, the watchdog becomes that writer after the deadline, so the test
+    // fails instead of hanging.
+    std::mutex mutex;
+    std::condition_variable restored;
+    bool done = false, heldUp = false;
+    std::thread watchdog ([&] {
+        std::unique_lock lock (mutex);
+        if (restored.wait_for (lock, std::chrono::seconds (5), [&] { return done; }))
+            return;
+        heldUp = true;
+        while (! restored.wait_for (lock, std::chrono::milliseconds (50), [&] { return done; }))
+            if (const int fd = ::open (pipe.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK); fd >= 0)
+                ::close (fd);
+    });
+
+    restore (core, stateOf (*state));
+    const bool loadedByUrl = core.loadPreset ("[User]/ops/pipe.xml");
+    {
+        const std::lock_guard lock (mutex);
+        done = true;
+    }
+    restored.notify_all();
+    watchdog.join();
+
+    EXPECT_FALSE (heldUp) << "a read waited on the pipe";
+    EXPECT_EQ (core.getMidiPrograms()->getUrl (4), "[User]/ops/pipe.xml") << "the link itself is kept";
+    EXPECT_EQ (core.getMidiProgramCache()->getPreset (4), nullptr);
+    EXPECT_NE (core.getMidiProgramCache()->getPreset (5), nullptr);
+    EXPECT_FALSE (loadedByUrl) << "loading it by URL is refused";
+    const auto lines = logLinesOf (core);
+    ASSERT_FALSE (lines.isEmpty());
+    EXPECT_EQ (lines[lines.size() - 1], "Preset could not be loaded.");
+}
+
+TEST (PresetOperations, LongNotesBeyondAsciiReadBackThroughEveryReader)
+{
+    // 2000 lines of Japanese, 28000 characters: the preset document writes each character and each
+    // line break as a character reference, some 218 kB.
+    juce::String notes;
+    for (int line = 0; line < 2000; ++line)
+    {
+        for (int k = 0; k < 13; ++k)
+            notes << juce::String::charToString (static_cast<juce::juce_wchar> (0x3042 + (line + k) % 80));
+        notes << "\n";
+    }
+    const auto name = juce::String (juce::CharPointer_UTF8 ("\xe9\x95\xb7\xe3\x81\x84 & <notes>"));
+
+    TestCore core;
+    const juce::String url ("[User]/ops/long notes.xml");
+    fileOf (core, url).getParentDirectory().createDirectory();
+    auto& attributes = core.getDocumentState().getAttributes();
+    attributes.setName (name);
+    attributes.setNotes (notes);
+    attributes.setPath (url);
+    core.getMidiPrograms()->setLink (7, name + notes.substring (0, 100), url);
+    core.saveCurrentPreset();
+    ASSERT_TRUE (fileOf (core, url).existsAsFile());
+    juce::MemoryBlock state;
+    core.getStateInformation (state);
+
+    // A host keeps the state in program files of its own making.
+    const preset_testing::Bytes block (static_cast<const std::uint8_t*> (state.getData()),
+                                       static_cast<const std::uint8_t*> (state.getData()) + state.getSize());
+    ASSERT_TRUE (preset_testing::writeBytes (fileOf (core, "[User]/ops/long notes.fxp"),
+                                             preset_testing::makeVstFile (false, block)));
+
+    const auto notesOf = [] (TestCore& c) { return c.getDocumentState().getAttributes().getNotes(); };
+    {
+        TestCore restored;
+        restore (restored, state);
+        EXPECT_TRUE (notesOf (restored) == notes) << "host state";
+        EXPECT_EQ (restored.getDocumentState().getAttributes().getName(), name);
+        EXPECT_EQ (restored.getMidiPrograms()->getName (7), name + notes.substring (0, 100));
+        EXPECT_NE (restored.getMidiProgramCache()->getPreset (7), nullptr) << "the linked preset is cached";
+    }
+    for (const auto& loaded : { url, juce::String ("[UsFp]/ops/long notes.fxp") })
+    {
+        SCOPED_TRACE (loaded);
+        TestCore other;
+        ASSERT_TRUE (other.loadPreset (loaded));
+        EXPECT_TRUE (notesOf (other) == notes);
+        EXPECT_EQ (other.getDocumentState().getAttributes().getName(), name);
+    }
+
+    const filesystem::PresetFileParser parser;
+    presetfinder::CollectingCallback found;
+    presetfinder::scanFolder ({}, "[User]/ops", found, { core.getFileSystem(), core.getFactoryPresets(), parser });
+    std::vector<juce::String> listed;
+    for (const auto& preset : found.presets)
+        if (preset.notes == notes && preset.name == name)
+            listed.push_back (preset.url);
+    EXPECT_EQ (listed, (std::vector<juce::String> { url, "[UsFp]/ops/long notes.fxp" })) << "folder scan";
 }
 
 TEST (PresetOperations, ADefaultPresetOutsideTheLibraryIsNotLoaded)

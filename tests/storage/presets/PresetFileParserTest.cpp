@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
+
+#include <sys/stat.h>
 
 using namespace preset_testing;
 
@@ -113,22 +116,38 @@ TEST (PresetFileParser, LoadsFilesDroppingTheProgramNumber)
     EXPECT_EQ (parser.readFxbFile (path ("p.fxp")), nullptr);
 }
 
-TEST (PresetFileParser, HostileFilesOfEveryKindReadAsNothingPromptly)
+namespace
 {
-    using Read = std::function<bool (const filesystem::PresetFileParser&, const juce::String& folder)>;
-    const std::pair<const char*, Read> readers[] = {
+struct FileReader
+{
+    const char* what;
+    /** Reads the file of the folder named h.xml, h.fxp or h.fxb; true when that gives nothing. */
+    std::function<bool (const filesystem::PresetFileParser&, const juce::String& folder)> readsNothing;
+    /** False for the one that reads the file itself and hands the parser its text. */
+    bool parserOpensTheFile = true;
+};
+
+const std::vector<FileReader>& everyFileReader()
+{
+    static const std::vector<FileReader> readers = {
         { "preset file", [] (auto& p, auto& d) { return p.loadXmlFile (d + "/h.xml") == nullptr; } },
         { "user bank", [] (auto& p, auto& d) { return p.loadBankXmlFile (d + "/h.xml/1") == nullptr; } },
         { "parsed file", [] (auto& p, auto& d) { return p.parseFile (juce::File (d + "/h.xml")) == nullptr; } },
         { "parsed text",
-          [] (auto& p, auto& d) { return p.parseText (juce::File (d + "/h.xml").loadFileAsString()) == nullptr; } },
+          [] (auto& p, auto& d) { return p.parseText (juce::File (d + "/h.xml").loadFileAsString()) == nullptr; },
+          false },
         { "program file", [] (auto& p, auto& d) { return p.loadFxpFile (d + "/h.fxp") == nullptr; } },
         { "program file's chunk", [] (auto& p, auto& d) { return p.readFxpFile (d + "/h.fxp") == nullptr; } },
         { "bank file's program", [] (auto& p, auto& d) { return p.loadFxbForProgram (d + "/h.fxb/1") == nullptr; } },
         { "bank file as one preset", [] (auto& p, auto& d) { return p.loadFxbFile (d + "/h.fxb/0") == nullptr; } },
         { "bank file's chunk", [] (auto& p, auto& d) { return p.readFxbFile (d + "/h.fxb") == nullptr; } },
     };
+    return readers;
+}
+} // namespace
 
+TEST (PresetFileParser, HostileFilesOfEveryKindReadAsNothingPromptly)
+{
     for (const auto& document : xml_testing::hostileDocuments())
     {
         SCOPED_TRACE (document.what);
@@ -141,14 +160,36 @@ TEST (PresetFileParser, HostileFilesOfEveryKindReadAsNothingPromptly)
         ASSERT_TRUE (
             writeBytes (folder.get().getChildFile ("h.fxb"), makeVstFile (true, makeStateBlock (document.text))));
 
-        for (const auto& [what, read] : readers)
+        for (const auto& reader : everyFileReader())
         {
-            SCOPED_TRACE (what);
-            const auto nothing =
-                xml_testing::resultWithin ([read = read, dir] { return read (filesystem::PresetFileParser(), dir); });
+            SCOPED_TRACE (reader.what);
+            const auto nothing = xml_testing::resultWithin (
+                [read = reader.readsNothing, dir] { return read (filesystem::PresetFileParser(), dir); });
             ASSERT_TRUE (nothing.has_value()) << "still reading after the deadline";
             EXPECT_TRUE (*nothing);
         }
+    }
+}
+
+TEST (PresetFileParser, NamedPipesReadAsNothingWithoutWaitingForAWriter)
+{
+    ScopedFolder folder;
+    const auto dir = folder.get().getFullPathName();
+    for (const char* name : { "h.xml", "h.fxp", "h.fxb" })
+        ASSERT_EQ (::mkfifo (folder.get().getChildFile (name).getFullPathName().toRawUTF8(), 0600), 0) << name;
+
+    for (const auto& reader : everyFileReader())
+    {
+        if (! reader.parserOpensTheFile)
+            continue;
+
+        SCOPED_TRACE (reader.what);
+        // A read that opened the pipe stays blocked in that thread; the test fails instead of hanging.
+        const auto nothing = xml_testing::resultWithin (
+            [read = reader.readsNothing, dir] { return read (filesystem::PresetFileParser(), dir); },
+            std::chrono::seconds (5));
+        ASSERT_TRUE (nothing.has_value()) << "still waiting on the pipe after the deadline";
+        EXPECT_TRUE (*nothing);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "storage/settings/Settings.h"
+#include "storage/library/URLs.h"
 #include "storage/log/LogFile.h"
 #include "tests/storage/TestSupport.h"
 #include "tests/storage/xml/HostileXml.h"
@@ -7,6 +8,7 @@
 
 #include <cstring>
 #include <functional>
+#include <sys/stat.h>
 
 namespace
 {
@@ -211,6 +213,82 @@ TEST (SettingsValues, XmlJucesReaderCannotTakeReadsAsNothing)
     });
     ASSERT_TRUE (nothing.has_value()) << "still reading after the deadline";
     EXPECT_TRUE (*nothing);
+}
+
+TEST_F (SettingsTest, LongValuesBeyondAsciiReadBackAndAreNeverPutAside)
+{
+    // JUCE writes every character beyond ASCII and every line break as a character reference, which
+    // its reader takes in time growing with their square: 1900 favourites in folders named beyond
+    // ASCII, and an author of 2000 lines of Japanese, are too much for it as they are.
+    const auto word =
+        juce::String (juce::CharPointer_UTF8 ("\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe3\x81\xae\xe3\x83\x86"
+                                              "\xe3\x82\xad\xe3\x82\xb9\xe3\x83\x88"));
+    juce::StringArray entries;
+    for (int k = 0; k < 1900; ++k)
+        entries.add ("[User]/" + word + "/" + word + " " + juce::String (k / 100) + "/" + word + " " +
+                     juce::String (k) + ".xml");
+    const URLs favourites (entries);
+    juce::String author;
+    for (int line = 0; line < 2000; ++line)
+        author << word << word << " & \"<>'" << (line % 2 == 0 ? "\n" : "\r\n");
+
+    {
+        auto file = open();
+        settings::setFavourites (file.get(), favourites);
+        settings::setAuthor (file.get(), author);
+    }
+
+    for (int reopen = 0; reopen < 2; ++reopen)
+    {
+        SCOPED_TRACE (reopen);
+        const auto read = xml_testing::resultWithin ([where = locations] {
+            auto file = settings::openSettingsFile (where);
+            return std::pair (settings::getFavourites (file.get()).toText(), settings::getAuthor (file.get()));
+        });
+        ASSERT_TRUE (read.has_value()) << "still reading after the deadline";
+        EXPECT_TRUE (read->first == favourites.toText());
+        EXPECT_TRUE (read->second == author);
+        EXPECT_EQ (locations.settingsFile.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1)
+            << "nothing put aside";
+        EXPECT_TRUE (locations.settingsFile.loadFileAsString().startsWith ("<?xml"))
+            << "the file is XML again once the settings are closed";
+    }
+}
+
+TEST_F (SettingsTest, AFileLeftInJucesBinaryFormIsReadAndNotPutAside)
+{
+    // What is on disk while settings too long for JUCE's XML reader are open.
+    ASSERT_TRUE (locations.settingsFile.getParentDirectory().createDirectory());
+    {
+        auto options = settings::makeOptions ("Varnik");
+        options.storageFormat = juce::PropertiesFile::storeAsBinary;
+        juce::PropertiesFile binary (locations.settingsFile, options);
+        binary.setValue ("Author", "B");
+        ASSERT_TRUE (binary.save());
+    }
+
+    EXPECT_EQ (settings::getAuthor (open().get()), "B");
+    EXPECT_EQ (locations.settingsFile.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1);
+    EXPECT_TRUE (locations.settingsFile.loadFileAsString().startsWith ("<?xml"));
+}
+
+TEST_F (SettingsTest, ASettingsFileThatIsANamedPipeIsNotWaitedOn)
+{
+    for (const auto& pipe : { locations.settingsFile, locations.legacyUserFile })
+    {
+        SCOPED_TRACE (pipe.getFullPathName());
+        scratch.get().deleteRecursively();
+        ASSERT_TRUE (pipe.getParentDirectory().createDirectory());
+        ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+
+        const auto author = xml_testing::resultWithin (
+            [where = locations] {
+                return settings::getAuthor (settings::openSettingsFile (where).get()).toStdString();
+            },
+            std::chrono::seconds (5));
+        ASSERT_TRUE (author.has_value()) << "still waiting on the pipe after the deadline";
+        EXPECT_EQ (*author, "");
+    }
 }
 
 TEST_F (SettingsTest, AFileThatParsesStaysWhereItIs)

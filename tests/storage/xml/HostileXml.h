@@ -55,6 +55,14 @@ inline std::string repeated (const std::string& piece, int times)
     return text;
 }
 
+/** A document of almost maxOutsideXmlBytes whose one attribute value is `count` references "&amp;":
+    JUCE's reader, given it as it is, appends each reference by copying the value read so far and
+    takes more than a minute over it. */
+inline std::string valueOfReferences (int count = 1600000)
+{
+    return "<Program Notes=\"" + repeated ("&amp;", count) + "\"/>";
+}
+
 /** Each overflows the stack, loops for ever or for minutes, or reads past the end of its text in
     JUCE's reader. */
 inline std::vector<HostileDocument> hostileDocuments()
@@ -68,7 +76,6 @@ inline std::vector<HostileDocument> hostileDocuments()
         { "instruction after text in a preset", preset ("text<?pi?>more") },
         { "entity of a document type that names itself", "<!DOCTYPE a [<!ENTITY e \"x&e;\">]><a>&e;</a>" },
         { "200000 nested elements", preset (nested (200000)) },
-        { "2 MiB of references in one value", "<Program Notes=\"" + repeated ("&amp;", 400000) + "\"/>" },
     };
 }
 

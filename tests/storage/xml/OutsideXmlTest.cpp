@@ -81,6 +81,12 @@ TEST (OutsideXml, DocumentsJuceCanTakeReadAsJuceReadsThem)
         { "an element left open", "<a><b/>", false },
         { "a tag name missing", "<a>< /></a>", false },
         { "64 nested elements", nested (maxOutsideXmlDepth, "x"), true },
+        { "references in values of nested elements and text between them",
+          "<a x='&lt;1&gt;' y='plain'>t&amp;<b z=\"&#12354;&#x3044;\n\"/><![CDATA[c]]><b/>&#10;<c "
+          "q='&apos;&quot;'/></a>",
+          true },
+        { "two attributes of one name, one with a reference", "<a n='&amp;1' n='2' m='&#65;'><b n='&lt;'/></a>", true },
+        { "an attribute without quotes after one with a reference", "<a><b x='&amp;' y=1>text</a>", true },
     };
 
     for (const auto& c : cases)
@@ -99,6 +105,23 @@ TEST (OutsideXml, DocumentsJuceCanTakeReadAsJuceReadsThem)
 
         EXPECT_EQ (parseBytes (c.text) != nullptr, c.hasElement);
     }
+}
+
+TEST (OutsideXml, AValueFullOfReferencesIsReadWholeInLinearTime)
+{
+    // JUCE given this text would take more than a minute; read here it takes a moment.
+    const auto text = valueOfReferences();
+    ASSERT_LE (text.size(), maxOutsideXmlBytes);
+    const auto notesLength = resultWithin ([text] {
+        const auto xml = parseBytes (text);
+        return xml == nullptr ? -1 : xml->getStringAttribute ("Notes").length();
+    });
+    ASSERT_TRUE (notesLength.has_value()) << "still parsing after the deadline";
+    EXPECT_EQ (*notesLength, 1600000);
+
+    const auto asString = juce::String::fromUTF8 (text.data(), static_cast<int> (text.size()));
+    EXPECT_FALSE (isSafeToParse (asString)) << "JUCE may not be given it to read itself";
+    EXPECT_TRUE (isSafeToParse (juce::String::fromUTF8 (valueOfReferences (20000).c_str()))) << "a short one it may";
 }
 
 TEST (OutsideXml, NestingDeeperThanTheLimitIsRefusedButTheRootAloneStillReads)
@@ -219,11 +242,11 @@ TEST (OutsideXml, RandomMarkupThatPassesTheCheckNeverHoldsJuceUp)
     // through, JUCE itself must read to its end at once.
     const auto result = resultWithin (
         [] {
-            const char* const pieces[] = { "<a>",   "</a>", "<b/>", "<?x?>", "<!--c-->", "<![CDATA[d]]>",
-                                           "t",     " ",    "\n",   "&amp;", "&#x41;",   "&",
-                                           "<",     ">",    "\"",   "'",     "=",        " x='1'",
-                                           "<a x=", "/",    "<!",   "?>",    "-->",      "\xc3\xa9",
-                                           "<?",    "</",   "&#",   ";" };
+            const char* const pieces[] = { "<a>",   "</a>", "<b/>", "<?x?>", "<!--c-->",  "<![CDATA[d]]>",
+                                           "t",     " ",    "\n",   "&amp;", "&#x41;",    "&",
+                                           "<",     ">",    "\"",   "'",     "=",         " x='1'",
+                                           "<a x=", "/",    "<!",   "?>",    "-->",       "\xc3\xa9",
+                                           "<?",    "</",   "&#",   ";",     " x='&lt;'", " y=\"a&#x3042;b&amp;\"" };
             std::mt19937 random (1214);
             int accepted = 0;
 

@@ -1,20 +1,18 @@
-#include "storage/finder/PresetFileRead.h"
+#include "storage/xml/OutsideFile.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace presetfinder
-{
 namespace
 {
 bool isSmallRegularFile (const struct stat& info)
 {
-    return S_ISREG (info.st_mode) && info.st_size >= 0 && info.st_size <= maxPresetFileBytes;
+    return S_ISREG (info.st_mode) && info.st_size >= 0 && info.st_size <= maxOutsideFileBytes;
 }
 
-/** Reads to the end, or fails once more than maxPresetFileBytes arrive. */
+/** Reads to the end, or fails once more than maxOutsideFileBytes arrive. */
 bool readAll (int fd, juce::MemoryBlock& contents, std::size_t expectedSize)
 {
     juce::MemoryOutputStream out (contents, false);
@@ -37,7 +35,7 @@ bool readAll (int fd, juce::MemoryBlock& contents, std::size_t expectedSize)
 
         total += static_cast<std::size_t> (got);
 
-        if (total > static_cast<std::size_t> (maxPresetFileBytes))
+        if (total > static_cast<std::size_t> (maxOutsideFileBytes))
             return false;
 
         out.write (buffer, static_cast<std::size_t> (got));
@@ -48,7 +46,7 @@ bool readAll (int fd, juce::MemoryBlock& contents, std::size_t expectedSize)
 }
 } // namespace
 
-bool readPresetFile (const juce::File& file, juce::MemoryBlock& contents)
+bool readOutsideFile (const juce::File& file, juce::MemoryBlock& contents)
 {
     contents.reset();
     const auto* path = file.getFullPathName().toRawUTF8();
@@ -76,4 +74,3 @@ bool readPresetFile (const juce::File& file, juce::MemoryBlock& contents)
 
     return read;
 }
-} // namespace presetfinder

@@ -1,4 +1,4 @@
-#include "storage/finder/PresetFileRead.h"
+#include "storage/xml/OutsideFile.h"
 #include "tests/storage/finder/ChildRun.h"
 #include "tests/storage/finder/FinderTestLibrary.h"
 
@@ -8,7 +8,7 @@
 
 namespace
 {
-class PresetFileRead : public ::testing::Test
+class OutsideFile : public ::testing::Test
 {
 protected:
     finder_testing::UniqueFolder folder;
@@ -22,7 +22,7 @@ protected:
     }
 };
 
-TEST_F (PresetFileRead, ReadsRegularFilesAndLinksToThemWhole)
+TEST_F (OutsideFile, ReadsRegularFilesAndLinksToThemWhole)
 {
     const auto file = folder.get().getChildFile ("p.xml");
     file.replaceWithText ("<Program Name=\"P\"/>");
@@ -32,27 +32,26 @@ TEST_F (PresetFileRead, ReadsRegularFilesAndLinksToThemWhole)
     for (const auto& f : { file, link })
     {
         juce::MemoryBlock contents;
-        ASSERT_TRUE (presetfinder::readPresetFile (f, contents)) << f.getFileName();
+        ASSERT_TRUE (readOutsideFile (f, contents)) << f.getFileName();
         EXPECT_EQ (contents.toString(), "<Program Name=\"P\"/>");
     }
 
     juce::MemoryBlock empty;
-    EXPECT_TRUE (presetfinder::readPresetFile (fileOfSize ("empty.xml", 0), empty));
+    EXPECT_TRUE (readOutsideFile (fileOfSize ("empty.xml", 0), empty));
     EXPECT_EQ (empty.getSize(), 0u);
 }
 
-TEST_F (PresetFileRead, StopsAtTheSizeLimit)
+TEST_F (OutsideFile, StopsAtTheSizeLimit)
 {
     juce::MemoryBlock contents;
-    ASSERT_TRUE (presetfinder::readPresetFile (fileOfSize ("limit.xml", presetfinder::maxPresetFileBytes), contents));
-    EXPECT_EQ (static_cast<juce::int64> (contents.getSize()), presetfinder::maxPresetFileBytes);
+    ASSERT_TRUE (readOutsideFile (fileOfSize ("limit.xml", maxOutsideFileBytes), contents));
+    EXPECT_EQ (static_cast<juce::int64> (contents.getSize()), maxOutsideFileBytes);
 
-    EXPECT_FALSE (
-        presetfinder::readPresetFile (fileOfSize ("over.xml", presetfinder::maxPresetFileBytes + 1), contents));
+    EXPECT_FALSE (readOutsideFile (fileOfSize ("over.xml", maxOutsideFileBytes + 1), contents));
     EXPECT_EQ (contents.getSize(), 0u) << "nothing of a refused file is kept";
 }
 
-TEST_F (PresetFileRead, RefusesWhatIsNotARegularFile)
+TEST_F (OutsideFile, RefusesWhatIsNotARegularFile)
 {
     const auto pipe = folder.get().getChildFile ("pipe.xml");
     const auto zero = folder.get().getChildFile ("zero.xml");
@@ -68,7 +67,7 @@ TEST_F (PresetFileRead, RefusesWhatIsNotARegularFile)
             for (const auto& f : { pipe, zero, sub, folder.get().getChildFile ("missing.xml") })
             {
                 juce::MemoryBlock contents;
-                refused += presetfinder::readPresetFile (f, contents) ? "read " : "refused ";
+                refused += readOutsideFile (f, contents) ? "read " : "refused ";
             }
             return refused;
         },

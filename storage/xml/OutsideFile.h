@@ -1,0 +1,20 @@
+#pragma once
+
+#include "storage/xml/OutsideXml.h"
+
+#include <juce_core/juce_core.h>
+
+/** The largest file read from a folder the user controls: the largest outside document with room
+    for a VST file's header and a state block's own bytes around it. */
+inline constexpr juce::int64 maxOutsideFileBytes = static_cast<juce::int64> (maxOutsideXmlBytes) + 1024;
+
+/**
+    The one way this program reads a file from a folder the user controls: presets, banks, VST
+    program and bank files, partsets, the presets a MIDI program list links, and the settings file.
+    Reads the whole file into the block when it is, after following links, a regular file of at
+    most maxOutsideFileBytes. Anything else (a folder, a named pipe, a device, a socket, a larger
+    file, or one that grows past the limit while it is read) gives false without waiting on it:
+    these reads run on the message thread, the finder's thread and under the processor core's
+    lock, and must end whatever the folder holds.
+*/
+bool readOutsideFile (const juce::File& file, juce::MemoryBlock& contents);
