@@ -1,6 +1,9 @@
 #include "core/plugin/PluginCore.h"
 #include "core/plugin/WrapperType.h"
 #include "core/presets/DocumentState.h"
+#include "engine/events/EngineEvent.h"
+#include "engine/graph/Module.h"
+#include "processor/graph/GraphAddresses.h"
 #include "standalone/AppClass.h"
 #include "standalone/JackDeviceType.h"
 #include "standalone/StandaloneAppWindow.h"
@@ -10,6 +13,9 @@
 #include "tests/toolkit/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -289,6 +295,35 @@ TEST_F (StandaloneWindow, AStoredJackSetupOpensWhenTheServerStartsAfterTheProgra
         auto* device = manager.getCurrentAudioDevice();
         return device != nullptr && device->getTypeName() == "JACK" && device->getName() == "system";
     }));
+}
+
+TEST_F (StandaloneWindow, TheMetersFallToSilenceWhenTheServerShutsDown)
+{
+    StandaloneAppWindow window ("Pellin2", juce::Colours::silver);
+    ASSERT_TRUE (openTester (window));
+    auto* core = window.getPluginCore();
+    std::vector<LevelMeterRecord*> meters;
+
+    for (const auto index : { graphModule::inputMeterLeft, graphModule::inputMeterRight, graphModule::outputMeterLeft,
+                              graphModule::outputMeterRight })
+    {
+        meters.push_back (core->getModuleMeter (chain::output, index));
+        ASSERT_NE (meters.back(), nullptr) << index;
+    }
+
+    // The tester's sine at half scale lights the input meters.
+    ASSERT_TRUE (pumpUntil ([&] { return meters[0]->peak.load() > 0.25f && meters[1]->peak.load() > 0.25f; }, 5000))
+        << meters[0]->peak.load();
+
+    tester.close();
+    server.stop();
+    EXPECT_TRUE (pumpUntil (
+        [&] {
+            return std::all_of (meters.begin(), meters.end(),
+                                [] (auto* m) { return m->peak.load() == 0.0f && m->clip.load() == 0; });
+        },
+        5000))
+        << meters[0]->peak.load() << " " << meters[2]->peak.load();
 }
 
 TEST (StandaloneWindowFirstStart, CentresTheWindowWithoutAStoredPosition)
