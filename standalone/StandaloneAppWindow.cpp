@@ -14,6 +14,14 @@ namespace
 {
 std::atomic<StandaloneAppWindow*> mainWindow { nullptr };
 std::atomic<Player*> mainPlayer { nullptr };
+
+/** Whether a device manager's state names neither an input nor an output device. */
+bool namesNoDevice (const juce::XmlElement* setup)
+{
+    return setup != nullptr && setup->getStringAttribute ("audioOutputDeviceName").isEmpty() &&
+        setup->getStringAttribute ("audioInputDeviceName").isEmpty() &&
+        setup->getStringAttribute ("audioDeviceName").isEmpty();
+}
 } // namespace
 
 void StandaloneDeviceManager::createAudioDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>& types)
@@ -149,6 +157,29 @@ void StandaloneAppWindow::reopenJackSetup()
     if (! wantsJack)
         return;
 
+    if (namesNoDevice (saved.get()))
+    {
+        if (noDeviceChosenOn == JackDeviceType::typeName)
+            return;
+
+        // JACK was chosen while no server listed a device: the server's defaults, as choosing
+        // JACK with the server running gives, and kept as the choice.
+        auto* type = deviceManager.getCurrentDeviceTypeObject();
+
+        if (type == nullptr || type->getTypeName() != JackDeviceType::typeName)
+            return;
+
+        auto setup = deviceManager.getAudioDeviceSetup();
+        setup.outputDeviceName = outputChannelsNeeded > 0
+            ? type->getDeviceNames (false)[type->getDefaultDeviceIndex (false)]
+            : juce::String();
+        setup.inputDeviceName =
+            inputChannelsNeeded > 0 ? type->getDeviceNames (true)[type->getDefaultDeviceIndex (true)] : juce::String();
+        setup.useDefaultInputChannels = setup.useDefaultOutputChannels = true;
+        deviceManager.setOpenProblem (deviceManager.setAudioDeviceSetup (setup, true));
+        return;
+    }
+
     // As at start-up: the chosen devices when they are there, else the server's default.
     deviceManager.setOpenProblem (
         deviceManager.initialise (inputChannelsNeeded, outputChannelsNeeded, saved.get(), true));
@@ -195,10 +226,24 @@ juce::String StandaloneAppWindow::describeSetup (const juce::AudioDeviceManager:
     return line;
 }
 
+void StandaloneAppWindow::noteNoDeviceChoice()
+{
+    auto* type = deviceManager.getCurrentDeviceTypeObject();
+
+    // A type that lists nothing (a JACK server away) offers no choice to make.
+    if (type == nullptr || (type->getDeviceNames (false).isEmpty() && type->getDeviceNames (true).isEmpty()))
+        return;
+
+    const auto chosen = deviceManager.createStateXml();
+    noDeviceChosenOn = namesNoDevice (chosen.get()) ? type->getTypeName() : juce::String();
+}
+
 void StandaloneAppWindow::changeListenerCallback (juce::ChangeBroadcaster*)
 {
     if (processor == nullptr)
         return;
+
+    noteNoDeviceChoice();
 
     // A device that failed to open or went away leaves no set-up worth keeping: the stored one
     // still names what the user chose, to be tried again at the next start.

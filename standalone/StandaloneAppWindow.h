@@ -61,13 +61,20 @@ public:
 private:
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     /** Opens the chosen JACK set-up again when a JACK server appears while the program is not
-        running on one and the user's choice is JACK. */
+        running on one and the user's choice is JACK; when the choice names no device because
+        there was no server to list any, opens the server's default input and output as choosing
+        JACK with a server running does. */
     void reopenJackSetup();
+    /** Notes whether the user has chosen no device at all on a type that listed devices. */
+    void noteNoDeviceChoice();
 
     StandaloneDeviceManager deviceManager;
     std::unique_ptr<Player> player;
     std::unique_ptr<PluginCore> processor;
     bool ownsEditor = false;
+    // The type on which the user chose no device while it listed some; kept while a JACK server
+    // is away, so that its return does not open what the user closed.
+    juce::String noDeviceChosenOn;
     int inputChannelsNeeded = 0, outputChannelsNeeded = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StandaloneAppWindow)

@@ -37,19 +37,22 @@ bool openJackDevice (StandaloneAppWindow& window, const juce::String& name)
 
 bool openTester (StandaloneAppWindow& window) { return openJackDevice (window, "tester"); }
 
-/** Stores a JACK set-up naming the device, as a run that chose it leaves it for the next. */
-void storeJackChoice (const juce::String& name)
+/** Stores a set-up of the type naming the device, as a run that chose it leaves it for the next. */
+void storeChoice (const juce::String& type, const juce::String& name)
 {
     StandaloneAppWindow window ("Pellin2", juce::Colours::silver);
     auto* settings = settingsOf (window);
     ASSERT_NE (settings, nullptr);
     juce::XmlElement setup ("DEVICESETUP");
-    setup.setAttribute ("deviceType", "JACK");
+    setup.setAttribute ("deviceType", type);
     setup.setAttribute ("audioOutputDeviceName", name);
     setup.setAttribute ("audioInputDeviceName", name);
     settings::setAudioSetup (settings, &setup);
     settings->saveIfNeeded();
 }
+
+/** Stores a JACK set-up naming the device. */
+void storeJackChoice (const juce::String& name) { storeChoice ("JACK", name); }
 
 juce::String readLog() { return logging::getDefaultLogFile().loadFileAsString(); }
 } // namespace
@@ -295,6 +298,75 @@ TEST_F (StandaloneWindow, AStoredJackSetupOpensWhenTheServerStartsAfterTheProgra
         auto* device = manager.getCurrentAudioDevice();
         return device != nullptr && device->getTypeName() == "JACK" && device->getName() == "system";
     }));
+}
+
+TEST_F (StandaloneWindow, JackChosenBeforeItsServerRunsOpensTheServersDefaultsWhenItAppears)
+{
+    // Started on a set-up that cannot open, then the user picks JACK while no server runs.
+    storeChoice ("ALSA", "pellin-test-no-such-device");
+    tester.close();
+    server.stop();
+    StandaloneAppWindow window ("Pellin2", juce::Colours::silver);
+    auto& manager = window.getDeviceManager();
+
+    if (manager.getCurrentAudioDeviceType() == JackDeviceType::typeName)
+        manager.setCurrentAudioDeviceType ("ALSA", true);
+
+    manager.setCurrentAudioDeviceType (JackDeviceType::typeName, true);
+    manager.dispatchPendingMessages();
+    ASSERT_EQ (manager.getCurrentAudioDeviceType(), JackDeviceType::typeName);
+    ASSERT_EQ (manager.getCurrentAudioDevice(), nullptr);
+
+    server.start();
+    ASSERT_TRUE (server.isRunning());
+    // Both ways, as a start with the server running opens them: the effect hears its input.
+    EXPECT_TRUE (pumpUntil ([&] {
+        auto* device = manager.getCurrentAudioDevice();
+        return device != nullptr && device->getTypeName() == "JACK";
+    }));
+    const auto setup = manager.getAudioDeviceSetup();
+    EXPECT_EQ (setup.outputDeviceName, "system");
+    EXPECT_EQ (setup.inputDeviceName, "system");
+    EXPECT_EQ (setup.outputChannels.countNumberOfSetBits(), 2);
+    EXPECT_EQ (setup.inputChannels.countNumberOfSetBits(), 2);
+
+    // It is the choice now, kept for the next start.
+    EXPECT_TRUE (pumpUntil ([&] {
+        const auto stored = settings::getAudioSetup (settingsOf (window));
+        return stored != nullptr && stored->getStringAttribute ("deviceType") == "JACK" &&
+            stored->getStringAttribute ("audioInputDeviceName") == "system" &&
+            stored->getStringAttribute ("audioOutputDeviceName") == "system";
+    }));
+}
+
+TEST_F (StandaloneWindow, NoDeviceChosenWhileTheServerRanStaysClosedWhenTheServerReturns)
+{
+    StandaloneAppWindow window ("Pellin2", juce::Colours::silver);
+    auto& manager = window.getDeviceManager();
+    ASSERT_TRUE (openTester (window));
+
+    auto setup = manager.getAudioDeviceSetup();
+    setup.outputDeviceName = {};
+    setup.inputDeviceName = {};
+    ASSERT_TRUE (manager.setAudioDeviceSetup (setup, true).isEmpty());
+    manager.dispatchPendingMessages();
+    ASSERT_EQ (manager.getCurrentAudioDevice(), nullptr);
+
+    auto* type = dynamic_cast<JackDeviceType*> (manager.getCurrentDeviceTypeObject());
+    ASSERT_NE (type, nullptr);
+    tester.close();
+    server.stop();
+    // No device runs to notice the shutdown; the next scan finds no server.
+    manager.getAvailableDeviceTypes();
+    type->scanForDevices();
+    ASSERT_TRUE (type->isWaitingForServer());
+
+    server.start();
+    ASSERT_TRUE (server.isRunning());
+    ASSERT_TRUE (pumpUntil ([&] { return ! type->isWaitingForServer(); }));
+    manager.dispatchPendingMessages();
+    EXPECT_EQ (manager.getCurrentAudioDevice(), nullptr);
+    EXPECT_TRUE (manager.getAudioDeviceSetup().outputDeviceName.isEmpty());
 }
 
 TEST_F (StandaloneWindow, TheMetersFallToSilenceWhenTheServerShutsDown)
