@@ -102,6 +102,8 @@ StandaloneAppWindow::StandaloneAppWindow (const juce::String& name, juce::Colour
         setTopLeftPosition (settings::getWindowPosition (settings));
     else
         centreWithSize (getWidth(), getHeight());
+
+    positioned = true;
 }
 
 StandaloneAppWindow::~StandaloneAppWindow()
@@ -183,6 +185,63 @@ void StandaloneAppWindow::reopenJackSetup()
     // As at start-up: the chosen devices when they are there, else the server's default.
     deviceManager.setOpenProblem (
         deviceManager.initialise (inputChannelsNeeded, outputChannelsNeeded, saved.get(), true));
+}
+
+void StandaloneAppWindow::childBoundsChanged (juce::Component* child)
+{
+    juce::DocumentWindow::childBoundsChanged (child);
+
+    if (child != nullptr && child == getContentComponent())
+        fitToDisplay();
+}
+
+void StandaloneAppWindow::fitToDisplay()
+{
+    // Shrinking the content calls back here through childBoundsChanged. Until the constructor has
+    // placed the window, a move would store a position over the one still to be read.
+    if (! positioned || fitting || isFullScreen() || isMinimised() || isKioskMode())
+        return;
+
+    const juce::ScopedValueSetter<bool> fittingNow (fitting, true);
+
+    // The window manager's frame (title bar and borders) lies outside the bounds; it is known once
+    // the window has been mapped.
+    juce::BorderSize<int> frame;
+
+    if (auto* peer = getPeer())
+        if (const auto size = peer->getFrameSizeIfPresent())
+            frame = *size;
+
+    auto outer = frame.addedTo (getScreenBounds());
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (outer);
+
+    if (display == nullptr)
+        return;
+
+    const auto area = display->userArea;
+
+    if (auto* content = getContentComponent();
+        content != nullptr && (outer.getWidth() > area.getWidth() || outer.getHeight() > area.getHeight()))
+    {
+        const auto border = getContentComponentBorder();
+        const auto roomWidth = area.getWidth() - frame.getLeftAndRight() - border.getLeftAndRight();
+        const auto roomHeight = area.getHeight() - frame.getTopAndBottom() - border.getTopAndBottom();
+
+        if (roomWidth > 0 && roomHeight > 0 && content->getWidth() > 0 && content->getHeight() > 0)
+        {
+            const auto factor = juce::jmin (1.0, static_cast<double> (roomWidth) / content->getWidth(),
+                                            static_cast<double> (roomHeight) / content->getHeight());
+            // The window follows at once (childBoundsChanged); the editor takes the new zoom.
+            content->setSize (static_cast<int> (content->getWidth() * factor),
+                              static_cast<int> (content->getHeight() * factor));
+            outer = frame.addedTo (getScreenBounds());
+        }
+    }
+
+    const auto placed = outer.constrainedWithin (area);
+
+    if (placed.getPosition() != outer.getPosition())
+        setTopLeftPosition (placed.getX() + frame.getLeft(), placed.getY() + frame.getTop());
 }
 
 void StandaloneAppWindow::requestQuit() { juce::JUCEApplicationBase::quit(); }

@@ -57,6 +57,14 @@ public:
 
     void moved() override;
     void closeButtonPressed() override;
+    /** A content that changes its size (the editor's zoom) makes the window follow and then keeps
+        it within the work area of its display, as fitToDisplay() does. */
+    void childBoundsChanged (juce::Component* child) override;
+
+    /** Moves the window, with its frame, into the work area of the display it is mostly on; when
+        it cannot fit there, first shrinks the content at its aspect ratio to what fits (the
+        editor takes its zoom from its width). Full screen and minimised windows stay as they are. */
+    void fitToDisplay();
 
 private:
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
@@ -72,6 +80,7 @@ private:
     std::unique_ptr<Player> player;
     std::unique_ptr<PluginCore> processor;
     bool ownsEditor = false;
+    bool positioned = false, fitting = false;
     // The type on which the user chose no device while it listed some; kept while a JACK server
     // is away, so that its return does not open what the user closed.
     juce::String noDeviceChosenOn;
