@@ -44,7 +44,27 @@ bool Player::setPlaying (bool shouldPlay) noexcept
     return post ({ PlayerCommand::playing, shouldPlay ? 1.0 : 0.0, 0.0 });
 }
 
-bool Player::setTempo (double bpm) noexcept { return post ({ PlayerCommand::tempo, bpm, 0.0 }); }
+bool Player::setTempo (double bpm) noexcept
+{
+    if (! post ({ PlayerCommand::tempo, bpm, 0.0 }))
+        return false;
+
+    // A tempo the audio thread will refuse is not one to show either.
+    if (isUsableTempo (bpm))
+    {
+        postedTempo.store (bpm, std::memory_order_relaxed);
+        postedTempoEnd.store (written.load (std::memory_order_relaxed), std::memory_order_release);
+    }
+
+    return true;
+}
+
+double Player::getTempo() const noexcept
+{
+    const auto end = postedTempoEnd.load (std::memory_order_acquire);
+    const auto pending = static_cast<std::int32_t> (end - read.load (std::memory_order_acquire)) > 0;
+    return pending ? postedTempo.load (std::memory_order_relaxed) : publishedTempo.load (std::memory_order_relaxed);
+}
 
 bool Player::setTimeSignature (int numerator, int denominator) noexcept
 {
@@ -97,6 +117,8 @@ void Player::applyCommands() noexcept
         }
     }
 
+    // Before the commands count as read, so that a display never sees an applied tempo missing.
+    publishedTempo.store (position.bpm, std::memory_order_relaxed);
     read.store (r, std::memory_order_release);
 }
 
@@ -207,7 +229,6 @@ void Player::advanceBlock (int numSamples) noexcept
     applyCommands();
     samplesCovered = 0;
     quarterNotesCovered = 0.0;
-    publishedTempo.store (position.bpm, std::memory_order_relaxed);
     advance (numSamples);
     publish();
 }
@@ -225,7 +246,6 @@ void Player::audioDeviceIOCallbackWithContext (const float* const* inputs, int n
 {
     followDeviceTransport();
     applyCommands();
-    publishedTempo.store (position.bpm, std::memory_order_relaxed);
 
     samplesCovered = 0;
     quarterNotesCovered = 0.0;

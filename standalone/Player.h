@@ -50,8 +50,9 @@ public:
     bool setLooping (bool shouldLoop) noexcept;
     bool setLoopRange (double start, double end) noexcept;
 
-    /** [any thread] The tempo of the last block, for displays. */
-    double getTempo() const noexcept { return publishedTempo.load (std::memory_order_relaxed); }
+    /** [any thread] The tempo for displays: the last one posted while the queue still holds it
+        (no block has taken it yet, as while no device runs), else the tempo of the last block. */
+    double getTempo() const noexcept;
     /** [any thread] The position and play state after the last block. */
     double getPpqPosition() const noexcept { return publishedPpq.load (std::memory_order_relaxed); }
     bool isPlaying() const noexcept { return publishedPlaying.load (std::memory_order_relaxed); }
@@ -112,6 +113,10 @@ private:
     double quarterNotesCovered = 0.0;
 
     std::atomic<double> publishedTempo { 120.0 };
+    // The last posted tempo and the count of commands written once it was: it is still to come
+    // while fewer commands than that have been read.
+    std::atomic<double> postedTempo { 120.0 };
+    std::atomic<std::uint32_t> postedTempoEnd { 0 };
     std::atomic<double> publishedPpq { 0.0 };
     std::atomic<bool> publishedPlaying { true };
 

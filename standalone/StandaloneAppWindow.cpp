@@ -14,6 +14,14 @@ namespace
 {
 std::atomic<StandaloneAppWindow*> mainWindow { nullptr };
 std::atomic<Player*> mainPlayer { nullptr };
+
+/** Whether a device manager's state names neither an input nor an output device. */
+bool namesNoDevice (const juce::XmlElement* setup)
+{
+    return setup != nullptr && setup->getStringAttribute ("audioOutputDeviceName").isEmpty() &&
+        setup->getStringAttribute ("audioInputDeviceName").isEmpty() &&
+        setup->getStringAttribute ("audioDeviceName").isEmpty();
+}
 } // namespace
 
 void StandaloneDeviceManager::createAudioDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>& types)
@@ -94,6 +102,8 @@ StandaloneAppWindow::StandaloneAppWindow (const juce::String& name, juce::Colour
         setTopLeftPosition (settings::getWindowPosition (settings));
     else
         centreWithSize (getWidth(), getHeight());
+
+    positioned = true;
 }
 
 StandaloneAppWindow::~StandaloneAppWindow()
@@ -149,9 +159,89 @@ void StandaloneAppWindow::reopenJackSetup()
     if (! wantsJack)
         return;
 
+    if (namesNoDevice (saved.get()))
+    {
+        if (noDeviceChosenOn == JackDeviceType::typeName)
+            return;
+
+        // JACK was chosen while no server listed a device: the server's defaults, as choosing
+        // JACK with the server running gives, and kept as the choice.
+        auto* type = deviceManager.getCurrentDeviceTypeObject();
+
+        if (type == nullptr || type->getTypeName() != JackDeviceType::typeName)
+            return;
+
+        auto setup = deviceManager.getAudioDeviceSetup();
+        setup.outputDeviceName = outputChannelsNeeded > 0
+            ? type->getDeviceNames (false)[type->getDefaultDeviceIndex (false)]
+            : juce::String();
+        setup.inputDeviceName =
+            inputChannelsNeeded > 0 ? type->getDeviceNames (true)[type->getDefaultDeviceIndex (true)] : juce::String();
+        setup.useDefaultInputChannels = setup.useDefaultOutputChannels = true;
+        deviceManager.setOpenProblem (deviceManager.setAudioDeviceSetup (setup, true));
+        return;
+    }
+
     // As at start-up: the chosen devices when they are there, else the server's default.
     deviceManager.setOpenProblem (
         deviceManager.initialise (inputChannelsNeeded, outputChannelsNeeded, saved.get(), true));
+}
+
+void StandaloneAppWindow::childBoundsChanged (juce::Component* child)
+{
+    juce::DocumentWindow::childBoundsChanged (child);
+
+    if (child != nullptr && child == getContentComponent())
+        fitToDisplay();
+}
+
+void StandaloneAppWindow::fitToDisplay()
+{
+    // Shrinking the content calls back here through childBoundsChanged. Until the constructor has
+    // placed the window, a move would store a position over the one still to be read.
+    if (! positioned || fitting || isFullScreen() || isMinimised() || isKioskMode())
+        return;
+
+    const juce::ScopedValueSetter<bool> fittingNow (fitting, true);
+
+    // The window manager's frame (title bar and borders) lies outside the bounds; it is known once
+    // the window has been mapped.
+    juce::BorderSize<int> frame;
+
+    if (auto* peer = getPeer())
+        if (const auto size = peer->getFrameSizeIfPresent())
+            frame = *size;
+
+    auto outer = frame.addedTo (getScreenBounds());
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (outer);
+
+    if (display == nullptr)
+        return;
+
+    const auto area = display->userArea;
+
+    if (auto* content = getContentComponent();
+        content != nullptr && (outer.getWidth() > area.getWidth() || outer.getHeight() > area.getHeight()))
+    {
+        const auto border = getContentComponentBorder();
+        const auto roomWidth = area.getWidth() - frame.getLeftAndRight() - border.getLeftAndRight();
+        const auto roomHeight = area.getHeight() - frame.getTopAndBottom() - border.getTopAndBottom();
+
+        if (roomWidth > 0 && roomHeight > 0 && content->getWidth() > 0 && content->getHeight() > 0)
+        {
+            const auto factor = juce::jmin (1.0, static_cast<double> (roomWidth) / content->getWidth(),
+                                            static_cast<double> (roomHeight) / content->getHeight());
+            // The window follows at once (childBoundsChanged); the editor takes the new zoom.
+            content->setSize (static_cast<int> (content->getWidth() * factor),
+                              static_cast<int> (content->getHeight() * factor));
+            outer = frame.addedTo (getScreenBounds());
+        }
+    }
+
+    const auto placed = outer.constrainedWithin (area);
+
+    if (placed.getPosition() != outer.getPosition())
+        setTopLeftPosition (placed.getX() + frame.getLeft(), placed.getY() + frame.getTop());
 }
 
 void StandaloneAppWindow::requestQuit() { juce::JUCEApplicationBase::quit(); }
@@ -195,10 +285,24 @@ juce::String StandaloneAppWindow::describeSetup (const juce::AudioDeviceManager:
     return line;
 }
 
+void StandaloneAppWindow::noteNoDeviceChoice()
+{
+    auto* type = deviceManager.getCurrentDeviceTypeObject();
+
+    // A type that lists nothing (a JACK server away) offers no choice to make.
+    if (type == nullptr || (type->getDeviceNames (false).isEmpty() && type->getDeviceNames (true).isEmpty()))
+        return;
+
+    const auto chosen = deviceManager.createStateXml();
+    noDeviceChosenOn = namesNoDevice (chosen.get()) ? type->getTypeName() : juce::String();
+}
+
 void StandaloneAppWindow::changeListenerCallback (juce::ChangeBroadcaster*)
 {
     if (processor == nullptr)
         return;
+
+    noteNoDeviceChoice();
 
     // A device that failed to open or went away leaves no set-up worth keeping: the stored one
     // still names what the user chose, to be tried again at the next start.

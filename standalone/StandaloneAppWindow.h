@@ -57,17 +57,33 @@ public:
 
     void moved() override;
     void closeButtonPressed() override;
+    /** A content that changes its size (the editor's zoom) makes the window follow and then keeps
+        it within the work area of its display, as fitToDisplay() does. */
+    void childBoundsChanged (juce::Component* child) override;
+
+    /** Moves the window, with its frame, into the work area of the display it is mostly on; when
+        it cannot fit there, first shrinks the content at its aspect ratio to what fits (the
+        editor takes its zoom from its width). Full screen and minimised windows stay as they are. */
+    void fitToDisplay();
 
 private:
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     /** Opens the chosen JACK set-up again when a JACK server appears while the program is not
-        running on one and the user's choice is JACK. */
+        running on one and the user's choice is JACK; when the choice names no device because
+        there was no server to list any, opens the server's default input and output as choosing
+        JACK with a server running does. */
     void reopenJackSetup();
+    /** Notes whether the user has chosen no device at all on a type that listed devices. */
+    void noteNoDeviceChoice();
 
     StandaloneDeviceManager deviceManager;
     std::unique_ptr<Player> player;
     std::unique_ptr<PluginCore> processor;
     bool ownsEditor = false;
+    bool positioned = false, fitting = false;
+    // The type on which the user chose no device while it listed some; kept while a JACK server
+    // is away, so that its return does not open what the user closed.
+    juce::String noDeviceChosenOn;
     int inputChannelsNeeded = 0, outputChannelsNeeded = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StandaloneAppWindow)

@@ -72,6 +72,9 @@ void PluginCore::releaseResources()
     audioState.prepared.store (false);
     const juce::ScopedLock lock (getCallbackLock());
     release();
+    // No block follows until the next prepare: the meters would otherwise show the last block's
+    // level for as long as the device is stopped.
+    audioRenderer->silenceMeters();
 }
 
 void PluginCore::reset()

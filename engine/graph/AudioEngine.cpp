@@ -349,6 +349,24 @@ LevelMeterRecord* AudioEngine::getModuleMeter (int chainId, int index) const noe
     return m != nullptr ? m->getMeter() : nullptr;
 }
 
+void AudioEngine::silenceMeters() noexcept
+{
+    const auto silence = [] (Chain* c) {
+        if (c == nullptr)
+            return;
+
+        for (int i = 0; i < Chain::maxModules; ++i)
+            if (auto* m = c->getModule (i))
+                m->silenceMeter();
+    };
+
+    silence (inputChain.get());
+    silence (outputChain.get());
+
+    for (int id = 0; id < numVoiceChains; ++id)
+        silence (getChain (id));
+}
+
 int AudioEngine::getNumActiveVoices() const noexcept
 {
     return voiceManager != nullptr ? voiceManager->getNumActiveVoices() : 0;

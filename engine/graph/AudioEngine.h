@@ -124,6 +124,8 @@ public:
     Chain* getChain (int id) const noexcept;
     Module* getModule (int chainId, int index) const noexcept;
     LevelMeterRecord* getModuleMeter (int chainId, int index) const noexcept;
+    /** [while no block runs] Every module of every chain publishes silence on its meter. */
+    void silenceMeters() noexcept;
     float getSampleRate() const noexcept { return sampleRate; }
     int getControlInterval() const noexcept { return controlInterval; }
     int getBlockLength() const noexcept { return blockLength; }

@@ -63,6 +63,8 @@ public:
         return engine.getModuleMeter (chainId, index);
     }
     int getNumActiveVoices() const noexcept { return engine.getNumActiveVoices(); }
+    /** [while no block runs] The meters show silence until blocks run again. */
+    void silenceMeters() noexcept { engine.silenceMeters(); }
     void setSubBlockListener (SubBlockListener* listener) noexcept { engine.setSubBlockListener (listener); }
     void addLinkedChain (int chainId, int linkedId) { engine.addLinkedChain (chainId, linkedId); }
     void setPitchFunction (PitchFunction f) noexcept { engine.setPitchFunction (f); }

@@ -212,6 +212,18 @@ void Module::setSource (int i, int srcChain, int srcModule, int srcPort) noexcep
 
 void Module::setSampleRate (float) {}
 
+void Module::silenceMeter() noexcept
+{
+    if (auto* meter = getMeter())
+    {
+        // The same order and fences as a level meter's own publishing.
+        meter->peak.store (0.0f);
+        std::atomic_thread_fence (std::memory_order_seq_cst);
+        meter->clip.store (0);
+        std::atomic_thread_fence (std::memory_order_seq_cst);
+    }
+}
+
 void Module::processBatch (Module* const* modules, int count, int n) noexcept
 {
     for (int i = 0; i < count; ++i)

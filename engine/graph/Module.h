@@ -279,6 +279,10 @@ public:
     virtual int applySetting (const ModuleSetting& setting);
     /** The published meter values, or null for modules that meter nothing. */
     virtual LevelMeterRecord* getMeter() noexcept { return nullptr; }
+    /** [while no block runs] Publishes silence: a peak of 0 and no clip. The record keeps what
+        the last block published otherwise, which a display would show for as long as no audio
+        runs. */
+    virtual void silenceMeter() noexcept;
     /** [audio thread] Clears the module's signal state. */
     virtual void reset() noexcept {}
     /** [audio thread] Called right after reset() when the module or its chain is switched off. */

@@ -85,6 +85,22 @@ TEST (Player, APostedTempoTakesEffectAtTheStartOfTheNextBlock)
     EXPECT_NEAR (player.getPpqPosition(), 0.01, 1e-12);
 }
 
+TEST (Player, APostedTempoShowsAtOnceThoughNoBlockHasTakenIt)
+{
+    Player player;
+    EXPECT_TRUE (player.setTempo (140.5));
+    EXPECT_EQ (player.getTempo(), 140.5);
+    EXPECT_EQ (*player.getPosition()->getBpm(), 120.0);
+
+    // A tempo the Player refuses does not show either.
+    EXPECT_TRUE (player.setTempo (-5.0));
+    EXPECT_EQ (player.getTempo(), 140.5);
+
+    player.advanceBlock (441);
+    EXPECT_EQ (*player.getPosition()->getBpm(), 140.5);
+    EXPECT_EQ (player.getTempo(), 140.5);
+}
+
 TEST (Player, TheQueueHoldsThirtyTwoCommandsAndDropsTheThirtyThird)
 {
     Player player;
@@ -93,6 +109,8 @@ TEST (Player, TheQueueHoldsThirtyTwoCommandsAndDropsTheThirtyThird)
         EXPECT_TRUE (player.setTempo (100.0 + i)) << i;
 
     EXPECT_FALSE (player.setTempo (500.0));
+    // The lost tempo does not show.
+    EXPECT_EQ (player.getTempo(), 131.0);
     player.advanceBlock (0);
     EXPECT_EQ (player.getTempo(), 131.0);
 

@@ -1,6 +1,9 @@
 #include "core/plugin/PluginCore.h"
 #include "core/plugin/WrapperType.h"
 #include "core/presets/DocumentState.h"
+#include "engine/events/EngineEvent.h"
+#include "engine/graph/Module.h"
+#include "processor/graph/GraphAddresses.h"
 #include "standalone/AppClass.h"
 #include "standalone/JackDeviceType.h"
 #include "standalone/StandaloneAppWindow.h"
@@ -10,6 +13,9 @@
 #include "tests/toolkit/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -31,19 +37,22 @@ bool openJackDevice (StandaloneAppWindow& window, const juce::String& name)
 
 bool openTester (StandaloneAppWindow& window) { return openJackDevice (window, "tester"); }
 
-/** Stores a JACK set-up naming the device, as a run that chose it leaves it for the next. */
-void storeJackChoice (const juce::String& name)
+/** Stores a set-up of the type naming the device, as a run that chose it leaves it for the next. */
+void storeChoice (const juce::String& type, const juce::String& name)
 {
     StandaloneAppWindow window ("Pellin2", juce::Colours::silver);
     auto* settings = settingsOf (window);
     ASSERT_NE (settings, nullptr);
     juce::XmlElement setup ("DEVICESETUP");
-    setup.setAttribute ("deviceType", "JACK");
+    setup.setAttribute ("deviceType", type);
     setup.setAttribute ("audioOutputDeviceName", name);
     setup.setAttribute ("audioInputDeviceName", name);
     settings::setAudioSetup (settings, &setup);
     settings->saveIfNeeded();
 }
+
+/** Stores a JACK set-up naming the device. */
+void storeJackChoice (const juce::String& name) { storeChoice ("JACK", name); }
 
 juce::String readLog() { return logging::getDefaultLogFile().loadFileAsString(); }
 } // namespace
@@ -289,6 +298,104 @@ TEST_F (StandaloneWindow, AStoredJackSetupOpensWhenTheServerStartsAfterTheProgra
         auto* device = manager.getCurrentAudioDevice();
         return device != nullptr && device->getTypeName() == "JACK" && device->getName() == "system";
     }));
+}
+
+TEST_F (StandaloneWindow, JackChosenBeforeItsServerRunsOpensTheServersDefaultsWhenItAppears)
+{
+    // Started on a set-up that cannot open, then the user picks JACK while no server runs.
+    storeChoice ("ALSA", "pellin-test-no-such-device");
+    tester.close();
+    server.stop();
+    StandaloneAppWindow window ("Pellin2", juce::Colours::silver);
+    auto& manager = window.getDeviceManager();
+
+    if (manager.getCurrentAudioDeviceType() == JackDeviceType::typeName)
+        manager.setCurrentAudioDeviceType ("ALSA", true);
+
+    manager.setCurrentAudioDeviceType (JackDeviceType::typeName, true);
+    manager.dispatchPendingMessages();
+    ASSERT_EQ (manager.getCurrentAudioDeviceType(), JackDeviceType::typeName);
+    ASSERT_EQ (manager.getCurrentAudioDevice(), nullptr);
+
+    server.start();
+    ASSERT_TRUE (server.isRunning());
+    // Both ways, as a start with the server running opens them: the effect hears its input.
+    EXPECT_TRUE (pumpUntil ([&] {
+        auto* device = manager.getCurrentAudioDevice();
+        return device != nullptr && device->getTypeName() == "JACK";
+    }));
+    const auto setup = manager.getAudioDeviceSetup();
+    EXPECT_EQ (setup.outputDeviceName, "system");
+    EXPECT_EQ (setup.inputDeviceName, "system");
+    EXPECT_EQ (setup.outputChannels.countNumberOfSetBits(), 2);
+    EXPECT_EQ (setup.inputChannels.countNumberOfSetBits(), 2);
+
+    // It is the choice now, kept for the next start.
+    EXPECT_TRUE (pumpUntil ([&] {
+        const auto stored = settings::getAudioSetup (settingsOf (window));
+        return stored != nullptr && stored->getStringAttribute ("deviceType") == "JACK" &&
+            stored->getStringAttribute ("audioInputDeviceName") == "system" &&
+            stored->getStringAttribute ("audioOutputDeviceName") == "system";
+    }));
+}
+
+TEST_F (StandaloneWindow, NoDeviceChosenWhileTheServerRanStaysClosedWhenTheServerReturns)
+{
+    StandaloneAppWindow window ("Pellin2", juce::Colours::silver);
+    auto& manager = window.getDeviceManager();
+    ASSERT_TRUE (openTester (window));
+
+    auto setup = manager.getAudioDeviceSetup();
+    setup.outputDeviceName = {};
+    setup.inputDeviceName = {};
+    ASSERT_TRUE (manager.setAudioDeviceSetup (setup, true).isEmpty());
+    manager.dispatchPendingMessages();
+    ASSERT_EQ (manager.getCurrentAudioDevice(), nullptr);
+
+    auto* type = dynamic_cast<JackDeviceType*> (manager.getCurrentDeviceTypeObject());
+    ASSERT_NE (type, nullptr);
+    tester.close();
+    server.stop();
+    // No device runs to notice the shutdown; the next scan finds no server.
+    manager.getAvailableDeviceTypes();
+    type->scanForDevices();
+    ASSERT_TRUE (type->isWaitingForServer());
+
+    server.start();
+    ASSERT_TRUE (server.isRunning());
+    ASSERT_TRUE (pumpUntil ([&] { return ! type->isWaitingForServer(); }));
+    manager.dispatchPendingMessages();
+    EXPECT_EQ (manager.getCurrentAudioDevice(), nullptr);
+    EXPECT_TRUE (manager.getAudioDeviceSetup().outputDeviceName.isEmpty());
+}
+
+TEST_F (StandaloneWindow, TheMetersFallToSilenceWhenTheServerShutsDown)
+{
+    StandaloneAppWindow window ("Pellin2", juce::Colours::silver);
+    ASSERT_TRUE (openTester (window));
+    auto* core = window.getPluginCore();
+    std::vector<LevelMeterRecord*> meters;
+
+    for (const auto index : { graphModule::inputMeterLeft, graphModule::inputMeterRight, graphModule::outputMeterLeft,
+                              graphModule::outputMeterRight })
+    {
+        meters.push_back (core->getModuleMeter (chain::output, index));
+        ASSERT_NE (meters.back(), nullptr) << index;
+    }
+
+    // The tester's sine at half scale lights the input meters.
+    ASSERT_TRUE (pumpUntil ([&] { return meters[0]->peak.load() > 0.25f && meters[1]->peak.load() > 0.25f; }, 5000))
+        << meters[0]->peak.load();
+
+    tester.close();
+    server.stop();
+    EXPECT_TRUE (pumpUntil (
+        [&] {
+            return std::all_of (meters.begin(), meters.end(),
+                                [] (auto* m) { return m->peak.load() == 0.0f && m->clip.load() == 0; });
+        },
+        5000))
+        << meters[0]->peak.load() << " " << meters[2]->peak.load();
 }
 
 TEST (StandaloneWindowFirstStart, CentresTheWindowWithoutAStoredPosition)

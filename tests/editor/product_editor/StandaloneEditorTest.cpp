@@ -28,3 +28,89 @@ TEST (StandaloneEditor, TheProgramWindowShowsTheProductEditorAsItsContent)
     window.reset();
     pump (50);
 }
+
+namespace
+{
+/** The window manager's frame (title bar and borders) of the window; none before it is known. */
+juce::BorderSize<int> frameOf (StandaloneAppWindow& window)
+{
+    if (auto* peer = window.getPeer())
+        if (const auto frame = peer->getFrameSizeIfPresent())
+            return *frame;
+
+    return {};
+}
+
+/** The window with its frame around it. */
+juce::Rectangle<int> outerBounds (StandaloneAppWindow& window)
+{
+    return frameOf (window).addedTo (window.getScreenBounds());
+}
+} // namespace
+
+TEST (StandaloneEditor, AZoomKeepsTheWindowWithItsFrameInTheWorkAreaAndIsLimitedToWhatFits)
+{
+    auto window = std::make_unique<StandaloneAppWindow> ("Pellin2", juce::Colours::silver);
+    auto* editor = dynamic_cast<UIEditor*> (window->getContentComponent());
+    ASSERT_NE (editor, nullptr);
+    editor->setUiScale (1.0);
+    window->setVisible (true);
+    auto* peer = window->getPeer();
+    ASSERT_NE (peer, nullptr);
+    // The frame is known once the window manager has framed the window.
+    ASSERT_TRUE (pumpUntil ([&] { return static_cast<bool> (peer->getFrameSizeIfPresent()); }));
+
+    const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    const auto frame = frameOf (*window);
+
+    struct Case
+    {
+        double scale;
+        bool fits;
+    };
+
+    // From where the window sits at 100 % when centred on a 1280 x 1024 screen.
+    const juce::Point<int> start (area.getX() + 209, area.getY() + 190);
+
+    // 140 % crosses the screen's right and bottom edges from there but fits; 150 % (1293 wide)
+    // is wider than the screen itself.
+    for (const auto& c : { Case { 1.4, true }, Case { 1.5, false }, Case { 2.0, false }, Case { 4.0, false } })
+    {
+        SCOPED_TRACE (c.scale);
+        editor->setUiScale (1.0);
+        window->setTopLeftPosition (start);
+        ASSERT_TRUE (pumpUntil ([&] { return window->getScreenPosition() == start; }, 3000));
+
+        const auto wanted = juce::Rectangle<int> (static_cast<int> (862 * c.scale), static_cast<int> (645 * c.scale));
+        ASSERT_FALSE (area.contains (frame.addedTo (wanted.withPosition (start))));
+
+        editor->setUiScale (c.scale);
+        EXPECT_TRUE (pumpUntil ([&] { return area.contains (outerBounds (*window)); }, 3000))
+            << outerBounds (*window).toString() << " in " << area.toString();
+        // The window stays where the window manager was asked to put it.
+        pump (100);
+        EXPECT_TRUE (area.contains (outerBounds (*window))) << outerBounds (*window).toString();
+        EXPECT_EQ (window->getContentComponent(), editor);
+
+        if (c.fits)
+        {
+            // The editor takes its scale from its whole width.
+            EXPECT_NEAR (editor->getUiScale(), c.scale, 1.0 / 862);
+            EXPECT_EQ (editor->getWidth(), wanted.getWidth());
+        }
+        else
+        {
+            // As large as fits: the window fills the work area's width or height.
+            const auto outer = outerBounds (*window);
+            EXPECT_LT (editor->getUiScale(), c.scale);
+            EXPECT_TRUE (outer.getWidth() >= area.getWidth() - 2 || outer.getHeight() >= area.getHeight() - 2)
+                << outer.toString() << " in " << area.toString();
+            EXPECT_NEAR (editor->getUiScale(), editor->getWidth() / 862.0, 1e-9);
+        }
+    }
+
+    // Later windows of this run start at the default size.
+    editor->setUiScale (1.0);
+    window.reset();
+    pump (50);
+}

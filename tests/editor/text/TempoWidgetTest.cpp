@@ -204,6 +204,25 @@ INSTANTIATE_TEST_SUITE_P (
                        TypedCase { "Edges", "30", 30.0 }),
     [] (const ::testing::TestParamInfo<TypedCase>& p) { return std::string (p.param.name); });
 
+TEST_F (TempoWidgetTest, ATypedTempoShowsAtOnceWhileNoDeviceRunsAndAppliesWhenOneStarts)
+{
+    clickToEdit();
+    typeAndReturn ("140.5");
+
+    // No device runs: no block takes the tempo, while the frames go on.
+    for (int frame = 0; frame < 3; ++frame)
+        perFrame.callListeners();
+
+    EXPECT_DOUBLE_EQ (widget->getTempo(), 140.5);
+
+    // The first block of a device that starts takes it.
+    EXPECT_DOUBLE_EQ (*player.getPosition()->getBpm(), 120.0);
+    EXPECT_DOUBLE_EQ (playerTempoAfterBlock(), 140.5);
+    EXPECT_DOUBLE_EQ (*player.getPosition()->getBpm(), 140.5);
+    perFrame.callListeners();
+    EXPECT_DOUBLE_EQ (widget->getTempo(), 140.5);
+}
+
 TEST_F (TempoWidgetTest, UnchangedTextChangesNothing)
 {
     clickToEdit();

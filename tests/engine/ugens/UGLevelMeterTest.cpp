@@ -108,6 +108,25 @@ TEST (UGLevelMeter, AnAcknowledgedClipStaysClearedWhileNoNewClipArrives)
     EXPECT_EQ (r.meter->clip.load(), 1);
 }
 
+TEST (UGLevelMeter, SilencedMetersShowSilenceUntilAClipComesAgain)
+{
+    // What the engine publishes when no more blocks come (the device stopped).
+    MeterRig r (48000.0f, { 3.0f, 0.5f });
+    r.h.renderAll (2);
+    ASSERT_EQ (r.meter->clip.load(), 1);
+    ASSERT_GT (r.meter->peak.load(), 2.9f);
+
+    r.h.engine.silenceMeters();
+    EXPECT_EQ (r.meter->peak.load(), 0.0f);
+    EXPECT_EQ (r.meter->clip.load(), 0);
+
+    // Blocks that resume within the clip's hold do not bring the old clip back.
+    r.play ({ 0.5f, 0.0f });
+    r.h.renderAll (64);
+    EXPECT_EQ (r.meter->clip.load(), 0);
+    EXPECT_GT (r.meter->peak.load(), 0.49f);
+}
+
 TEST (UGLevelMeter, MetersSideBySideKeepTheirOwnAcknowledgements)
 {
     // Meters running together publish together: one meter's acknowledged clip stays cleared
