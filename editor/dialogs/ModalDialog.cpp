@@ -6,6 +6,7 @@
 #include "toolkit/theme/Theme.h"
 
 #include <exception>
+#include <vector>
 
 namespace
 {
@@ -56,4 +57,26 @@ void showModalDialog (const juce::String& title, juce::Component* content, juce:
 
     if (content != nullptr)
         content->grabKeyboardFocus();
+}
+
+void closeDialogWindows()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    juce::PopupMenu::dismissAllActiveMenus();
+
+    // Each of these kinds is shown with deletion on dismissal and owned by nobody else; the modal
+    // manager notices the deletion and drops its own claim.
+    std::vector<juce::Component::SafePointer<juce::Component>> windows;
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+    {
+        auto* window = desktop.getComponent (i);
+        if (dynamic_cast<WexModalDialogWindow*> (window) != nullptr ||
+            dynamic_cast<juce::AlertWindow*> (window) != nullptr || dynamic_cast<juce::CallOutBox*> (window) != nullptr)
+            windows.emplace_back (window);
+    }
+
+    // Deleting one window (a dialog's page that closes) may delete another.
+    for (auto& window : windows)
+        delete window.getComponent();
 }

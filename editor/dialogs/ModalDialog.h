@@ -17,3 +17,12 @@
 */
 void showModalDialog (const juce::String& title, juce::Component* content, juce::Component* owner, double scale,
                       const std::shared_ptr<ModalDialogCallback>& callback, bool escapeKeyCloses, int titleBarButtons);
+
+/**
+    Deletes at once every dialog, alert and call-out window on the desktop, open or already closed
+    and waiting for the modal manager, and dismisses every pop-up menu. The modal manager would
+    delete them later, from a message of its own; an editor that goes calls this first, so that
+    none of them paints, times out or applies its settings after the editor (in the plug-in, the
+    processor too) has gone. [message thread]
+*/
+void closeDialogWindows();

@@ -11,6 +11,7 @@
 #include "editor/commands/CommandWidgetTypes.h"
 #include "editor/commands/SvgCommandButton.h"
 #include "editor/commands/UndoRedoButton.h"
+#include "editor/dialogs/ModalDialog.h"
 #include "editor/dialogs/PartsetSaveDialog.h"
 #include "editor/frame/EditorUnits.h"
 #include "editor/frame/TopMenuButton.h"
@@ -235,6 +236,13 @@ EditorBase::EditorBase (PluginCore& coreToUse, logging::InstanceLog* log, const 
 
 EditorBase::~EditorBase()
 {
+    // The windows the editor opened go first and at once, while the editor their pages apply
+    // their settings to is still whole. Left to the modal manager, they would be deleted from a
+    // later message, and a plug-in's host may have deleted the processor by then. The same holds
+    // for the plug-in's window inside the host's.
+    closeDialogWindows();
+    leaveHostWindow();
+
     if (instanceLogger != nullptr)
         instanceLogger->write ("Closing UI");
 
@@ -282,6 +290,22 @@ void EditorBase::registerBaseWidgetTypes()
     // all before the product registers its own.
     registerMeterTypes (widgetTypes, *frameListeners, pluginCore.getAudioState());
     registerCommandWidgetTypes (widgetTypes, *frameListeners, coreUndo);
+}
+
+void EditorBase::leaveHostWindow()
+{
+    // JUCE's VST 2 wrapper on Linux deletes the window component it shows the editor in only
+    // after it has handed the message loop back to the plug-in's own message thread, so that
+    // window's peer would be destroyed on the host's thread while the message thread may be
+    // painting it. The wrapper deletes the editor first, from its destructor: the editor takes
+    // the window off the desktop then, while this thread is still the message thread.
+    auto* window = hostWindow.getComponent();
+    if (pluginCore.getWrapperNumber() != wrapper::vst || window == nullptr || window->getParentComponent() != nullptr ||
+        window->getNumChildComponents() > 0 || ! window->isOnDesktop() ||
+        dynamic_cast<juce::TopLevelWindow*> (window) != nullptr)
+        return;
+
+    window->removeFromDesktop();
 }
 
 void EditorBase::stopFrameTimer()
@@ -522,6 +546,10 @@ int EditorBase::getSharedTooltipUsers()
 void EditorBase::parentHierarchyChanged()
 {
     juce::AudioProcessorEditor::parentHierarchyChanged();
+
+    if (auto* parent = getParentComponent())
+        hostWindow = parent;
+
     restoreRenderingEngine();
 }
 

@@ -468,6 +468,8 @@ private:
     void setContentScale (double scale);
     void restoreRenderingEngine();
     void storeRenderingEngine();
+    /** In the plug-in, takes the wrapper's window, left without the editor, off the desktop. */
+    void leaveHostWindow();
     /** Lays the header and footer out in the content's unit coordinates. */
     void layoutHeaderAndFooter();
     /** A previous or next preset button through the widget factory, null when its type is
@@ -500,6 +502,9 @@ private:
     std::unique_ptr<UsesParametersRegistry> parameterBindings;
     WidgetTypeRegistry widgetTypes;
     juce::TooltipWindow* tooltips = nullptr;
+    /** The component the editor was last placed in: in the plug-in, the window JUCE's wrapper
+        shows it in, which deletes the editor from its own destructor. */
+    juce::Component::SafePointer<juce::Component> hostWindow;
     std::unique_ptr<PerFrame> frameListeners;
     std::unique_ptr<ParameterMonitor> parameterPoller;
     std::unique_ptr<WidgetFactory> widgetMaker;

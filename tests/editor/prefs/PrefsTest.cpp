@@ -9,6 +9,7 @@
 #include "storage/partsets/PartsetRegistry.h"
 #include "tests/editor/dialogs/DialogTestSupport.h"
 #include "tests/editor/frame/EditorTestSupport.h"
+#include "toolkit/alerts/Alerts.h"
 #include "toolkit/keyboard/Shortcuts.h"
 #include "toolkit/theme/FlatDropDown.h"
 #include "toolkit/theme/FlatSlider.h"
@@ -540,4 +541,39 @@ TEST_F (PrefsTest, TheSelectedTabIsMarkedAndDrawnInTheLeadColour)
         EXPECT_EQ (inkIn ({ 3, 0, 12, tab.getHeight() }), 0);
         EXPECT_GT (countPixels (image, theme::colour (tab.isSelected() ? 5u : 7u), image.getBounds()), 0);
     }
+}
+
+TEST_F (PrefsTest, ClosingTheEditorTakesItsWindowsDownAtOnce)
+{
+    // A magnification chosen but not yet applied, with an alert above the dialog.
+    auto* w = openPreferences ("Appearance");
+    ASSERT_NE (w, nullptr);
+    auto* slider = first<theme::FlatSlider> (*w);
+    ASSERT_NE (slider, nullptr);
+    mouseClick (*w, w->getLocalPoint (slider, juce::Point<int> (slider->getWidth() * 3 / 5, slider->getHeight() / 2)));
+    const double chosen = slider->getValue();
+    ASSERT_GT (chosen, 1.0);
+    showAlert (juce::MessageBoxIconType::WarningIcon, "Something to read", nullptr, nullptr);
+    ASSERT_NE (waitForAlert(), nullptr);
+
+    const auto windowsLeft = [] {
+        int count = 0;
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (dynamic_cast<WexModalDialogWindow*> (desktop.getComponent (i)) != nullptr ||
+                dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)) != nullptr)
+                ++count;
+        return count;
+    };
+    ASSERT_EQ (windowsLeft(), 2);
+
+    // Gone with the editor, before any message runs: nothing of theirs may paint or apply
+    // itself to an editor that has gone.
+    editor.reset();
+    EXPECT_EQ (windowsLeft(), 0);
+    EXPECT_EQ (currentDialog(), nullptr);
+    // The page applied its magnification while the editor was still there to take it.
+    EXPECT_NEAR (editortest::settingsOf (*core).getDoubleValue ("UiScale", 0.0), chosen, 1e-9);
+    pump (100);
+    EXPECT_EQ (windowsLeft(), 0);
 }

@@ -1,0 +1,408 @@
+// The built plug-in as a Linux VST 2 host drives it: loaded by its entry point VSTPluginMain, its
+// editor opened in an X11 window of the host's own, the host's thread calling effEditIdle, real
+// pointer input on the X server, then effEditClose and effClose from that same thread, which is
+// not the plug-in's message thread. A window the editor opened must not outlive it: the host's
+// process would crash on the plug-in's message thread once the plug-in has gone.
+
+#include "storage/settings/Settings.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <dlfcn.h>
+#include <poll.h>
+
+namespace Vst2
+{
+#include "pluginterfaces/vst2.x/aeffect.h"
+#include "pluginterfaces/vst2.x/aeffectx.h"
+} // namespace Vst2
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+/** Where the editor's options button sits at the design scale, in the editor's coordinates: the
+    header's last item, 22 units square, 2 units in from the margin of 8 at its right end. */
+constexpr int optionsButtonX = 862 - 8 - 2 - 11;
+constexpr int optionsButtonY = 15;
+
+/** The host side of the plug-in's calls; the plug-in may call it from any of its threads. */
+Vst2::VstIntPtr hostCallback (Vst2::AEffect*, Vst2::VstInt32 opcode, Vst2::VstInt32, Vst2::VstIntPtr, void*, float)
+{
+    switch (opcode)
+    {
+        case Vst2::audioMasterVersion:
+            return 2400;
+        case Vst2::audioMasterSizeWindow:
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+using EntryPoint = Vst2::AEffect* (*) (Vst2::audioMasterCallback);
+
+EntryPoint entryPoint()
+{
+    // Loaded once and kept for the process, as hosts keep a plug-in's library.
+    static void* library = dlopen (PELLIN_VST_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
+    return library != nullptr ? reinterpret_cast<EntryPoint> (dlsym (library, "VSTPluginMain")) : nullptr;
+}
+
+std::string windowName (Display* display, Window window)
+{
+    std::string name;
+    XTextProperty property {};
+    if (XGetWMName (display, window, &property) != 0 && property.value != nullptr)
+    {
+        name.assign (reinterpret_cast<const char*> (property.value), property.nitems);
+        XFree (property.value);
+    }
+    return name;
+}
+
+bool isViewable (Display* display, Window window)
+{
+    XWindowAttributes attributes;
+    return XGetWindowAttributes (display, window, &attributes) != 0 && attributes.map_state == IsViewable;
+}
+
+std::vector<Window> childrenOf (Display* display, Window window)
+{
+    std::vector<Window> result;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree (display, window, &root, &parent, &children, &count) != 0 && children != nullptr)
+    {
+        result.assign (children, children + count);
+        XFree (children);
+    }
+    return result;
+}
+
+/** The screen's top-level windows and, one level down, the clients the window manager framed. */
+std::vector<Window> topLevelWindows (Display* display)
+{
+    std::vector<Window> result;
+    for (auto w : childrenOf (display, DefaultRootWindow (display)))
+    {
+        result.push_back (w);
+        for (auto child : childrenOf (display, w))
+            result.push_back (child);
+    }
+    return result;
+}
+
+struct Area
+{
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+Area screenArea (Display* display, Window window)
+{
+    XWindowAttributes attributes;
+    Area area;
+    Window child = 0;
+    if (XGetWindowAttributes (display, window, &attributes) != 0)
+    {
+        XTranslateCoordinates (display, window, DefaultRootWindow (display), 0, 0, &area.x, &area.y, &child);
+        area.width = attributes.width;
+        area.height = attributes.height;
+    }
+    return area;
+}
+
+/** A host's plug-in window and the plug-in instance in it, all driven from the calling thread. */
+class Host
+{
+public:
+    Host() : display (XOpenDisplay (nullptr)) {}
+
+    ~Host()
+    {
+        closePlugin();
+        if (display != nullptr)
+            XCloseDisplay (display);
+    }
+
+    Host (const Host&) = delete;
+    Host& operator= (const Host&) = delete;
+
+    bool hasDisplay() const noexcept { return display != nullptr; }
+    Display* getDisplay() const noexcept { return display; }
+
+    bool openPlugin()
+    {
+        const auto entry = entryPoint();
+        if (entry == nullptr)
+            return false;
+
+        effect = entry (&hostCallback);
+        if (effect == nullptr)
+            return false;
+
+        dispatch (Vst2::effOpen);
+        dispatch (Vst2::effSetSampleRate, 0, 0, nullptr, 44100.0f);
+        dispatch (Vst2::effSetBlockSize, 0, 512);
+        dispatch (Vst2::effMainsChanged, 0, 1);
+        return true;
+    }
+
+    /** The host's window, mapped, with the editor opened in it. */
+    bool openEditor()
+    {
+        Vst2::ERect* rect = nullptr;
+        dispatch (Vst2::effEditGetRect, 0, 0, &rect);
+        const int width = rect != nullptr ? rect->right - rect->left : 862;
+        const int height = rect != nullptr ? rect->bottom - rect->top : 645;
+
+        hostWindow = XCreateSimpleWindow (display, DefaultRootWindow (display), 40, 40, static_cast<unsigned> (width),
+                                          static_cast<unsigned> (height), 0, 0, 0);
+        XStoreName (display, hostWindow, "Pellin2 host");
+        XSelectInput (display, hostWindow, StructureNotifyMask);
+        XMapWindow (display, hostWindow);
+        XSync (display, False);
+
+        if (! idleUntil ([this] { return isViewable (display, hostWindow); }))
+            return false;
+
+        if (dispatch (Vst2::effEditOpen, 0, 0, reinterpret_cast<void*> (hostWindow)) == 0)
+            return false;
+
+        return idleUntil ([this] {
+            const auto children = childrenOf (display, hostWindow);
+            return ! children.empty() && isViewable (display, children.front());
+        });
+    }
+
+    /** What a host does when the user closes its plug-in window and removes the plug-in. */
+    void closeEditorAndPlugin()
+    {
+        if (effect == nullptr)
+            return;
+
+        dispatch (Vst2::effEditClose);
+        if (hostWindow != 0)
+        {
+            XDestroyWindow (display, hostWindow);
+            XSync (display, False);
+            hostWindow = 0;
+        }
+        closePlugin();
+    }
+
+    /** Calls effEditIdle as a host's idle timer does until the condition holds or the deadline
+        passes; returns the condition. */
+    bool idleUntil (const std::function<bool()>& condition, int timeoutMs = 10000)
+    {
+        const auto deadline = Clock::now() + std::chrono::milliseconds (timeoutMs);
+        for (;;)
+        {
+            if (effect != nullptr)
+                dispatch (Vst2::effEditIdle);
+
+            while (XPending (display) > 0)
+            {
+                XEvent event;
+                XNextEvent (display, &event);
+            }
+
+            if (condition())
+                return true;
+
+            if (Clock::now() > deadline)
+                return false;
+
+            // The host's idle period: wake early when the X server has news.
+            pollfd fd { ConnectionNumber (display), POLLIN, 0 };
+            poll (&fd, 1, 10);
+        }
+    }
+
+    /** A click with real pointer input at a point of the host window. */
+    void click (int x, int y)
+    {
+        const auto area = screenArea (display, hostWindow);
+        clickOnScreen (area.x + x, area.y + y);
+    }
+
+    void clickOnScreen (int x, int y)
+    {
+        XTestFakeMotionEvent (display, -1, x, y, CurrentTime);
+        XTestFakeButtonEvent (display, 1, True, CurrentTime);
+        XTestFakeButtonEvent (display, 1, False, CurrentTime);
+        XSync (display, False);
+    }
+
+    /** A viewable top-level window of the given name, 0 when there is none. */
+    Window findWindow (const std::string& name) const
+    {
+        for (auto w : topLevelWindows (display))
+            if (isViewable (display, w) && windowName (display, w) == name)
+                return w;
+        return 0;
+    }
+
+    /** The names of the windows, for messages. */
+    std::string namesOf (const std::set<Window>& windows) const
+    {
+        std::string names;
+        for (auto w : windows)
+            names += "\"" + windowName (display, w) + "\" ";
+        return names;
+    }
+
+    /** The viewable unmanaged windows (menus, tooltips) on the screen. */
+    std::set<Window> popups() const
+    {
+        std::set<Window> result;
+        for (auto w : childrenOf (display, DefaultRootWindow (display)))
+        {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes (display, w, &attributes) != 0 && attributes.override_redirect &&
+                attributes.map_state == IsViewable)
+                result.insert (w);
+        }
+        return result;
+    }
+
+    /** Opens the options menu with a click on its button; returns the menu's window or 0. */
+    Window openOptionsMenu()
+    {
+        const auto before = popups();
+        click (optionsButtonX, optionsButtonY);
+        Window menu = 0;
+        idleUntil ([&] {
+            for (auto w : popups())
+                if (before.count (w) == 0 && windowName (display, w) == "menu")
+                    menu = w;
+            return menu != 0;
+        });
+        return menu;
+    }
+
+    /** Chooses the first or the last item of an open menu with a click. */
+    bool chooseMenuItem (Window menu, bool last)
+    {
+        // Half an item in from the menu's edge: every item is taller than 20 pixels.
+        const auto area = screenArea (display, menu);
+        const int x = area.x + area.width / 2, y = last ? area.y + area.height - 12 : area.y + 12;
+        XTestFakeMotionEvent (display, -1, x, y, CurrentTime);
+        XSync (display, False);
+
+        // A menu takes no click in the first quarter second after it opened, so that the
+        // release of the click that opened it chooses nothing.
+        const auto openedLongEnough = Clock::now() + std::chrono::milliseconds (300);
+        if (! idleUntil ([&] { return Clock::now() > openedLongEnough; }))
+            return false;
+
+        clickOnScreen (x, y);
+        return true;
+    }
+
+    Vst2::VstIntPtr dispatch (int opcode, int index = 0, Vst2::VstIntPtr value = 0, void* ptr = nullptr,
+                              float opt = 0.0f)
+    {
+        return effect->dispatcher (effect, opcode, index, value, ptr, opt);
+    }
+
+private:
+    void closePlugin()
+    {
+        if (effect == nullptr)
+            return;
+
+        dispatch (Vst2::effMainsChanged, 0, 0);
+        dispatch (Vst2::effClose);
+        effect = nullptr;
+    }
+
+    Display* display;
+    Vst2::AEffect* effect = nullptr;
+    Window hostWindow = 0;
+};
+
+/** What the user leaves open in the editor when the host closes it. */
+struct LeftOpen
+{
+    const char* what;
+    /** Opens it; false when it did not open. */
+    std::function<bool (Host&)> open;
+};
+
+void PrintTo (const LeftOpen& leftOpen, std::ostream* out) { *out << leftOpen.what; }
+
+bool openDialogFromMenu (Host& host, const char* title, bool lastItem)
+{
+    const auto menu = host.openOptionsMenu();
+    if (menu == 0)
+        return false;
+    return host.chooseMenuItem (menu, lastItem) && host.idleUntil ([&] { return host.findWindow (title) != 0; });
+}
+
+/** A state block from the host that the plug-in cannot read: the plug-in says so in an alert. */
+bool showAlert (Host& host)
+{
+    const char xml[] = "<Program Version=";
+    std::vector<char> chunk { 'V', 'C', '2', '!' };
+    const auto length = static_cast<std::uint32_t> (sizeof (xml) - 1);
+    for (int shift = 0; shift < 32; shift += 8)
+        chunk.push_back (static_cast<char> ((length >> shift) & 0xffu));
+    chunk.insert (chunk.end(), xml, xml + length);
+    chunk.push_back (0);
+
+    host.dispatch (Vst2::effSetChunk, 0, static_cast<Vst2::VstIntPtr> (chunk.size()), chunk.data());
+    return host.idleUntil ([&] { return host.findWindow ("Pellin2") != 0; });
+}
+
+class VstPluginWindow : public ::testing::TestWithParam<LeftOpen>
+{};
+
+TEST_P (VstPluginWindow, ClosingThePluginTakesDownWhatItsEditorOpened)
+{
+    // The crash this guards against came in about one close in three; twenty rounds leave a
+    // chance below 1 in 3000 of missing it.
+    constexpr int rounds = 20;
+
+    for (int round = 0; round < rounds; ++round)
+    {
+        SCOPED_TRACE (round);
+        Host host;
+        ASSERT_TRUE (host.hasDisplay());
+        const auto before = host.popups();
+        ASSERT_TRUE (host.openPlugin());
+        ASSERT_TRUE (host.openEditor());
+        ASSERT_TRUE (GetParam().open (host)) << GetParam().what << " did not open";
+
+        host.closeEditorAndPlugin();
+
+        // Nothing the editor opened stays on the screen once the plug-in has gone.
+        for (const char* title : { "Preferences", "About Pellin2", "Pellin2" })
+            EXPECT_EQ (host.findWindow (title), 0u) << title;
+        EXPECT_EQ (host.popups(), before) << host.namesOf (host.popups());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    LeftOpen, VstPluginWindow,
+    ::testing::Values (
+        LeftOpen { "Preferences", [] (Host& host) { return openDialogFromMenu (host, "Preferences", false); } },
+        LeftOpen { "About", [] (Host& host) { return openDialogFromMenu (host, "About Pellin2", true); } },
+        LeftOpen { "Alert", showAlert },
+        LeftOpen { "OptionsMenu", [] (Host& host) { return host.openOptionsMenu() != 0; } }),
+    [] (const ::testing::TestParamInfo<LeftOpen>& param) { return std::string (param.param.what); });
+} // namespace
