@@ -6,6 +6,11 @@
 #include "editor/widgets/WidgetFactory.h"
 #include "standalone/StandaloneAppWindow.h"
 
+#include <memory>
+
+// After JUCE: Xlib defines macros that JUCE's own names would meet.
+#include <X11/Xlib.h>
+
 using namespace producteditortest;
 
 TEST (StandaloneEditor, TheProgramWindowShowsTheProductEditorAsItsContent)
@@ -46,6 +51,35 @@ juce::Rectangle<int> outerBounds (StandaloneAppWindow& window)
 {
     return frameOf (window).addedTo (window.getScreenBounds());
 }
+
+/** Where the X server has the window now, which the window manager may not have made what was
+    last asked for yet. */
+juce::Rectangle<int> serverBounds (::Display* display, StandaloneAppWindow& window)
+{
+    auto* peer = window.getPeer();
+
+    if (peer == nullptr)
+        return {};
+
+    const auto handle = reinterpret_cast<::Window> (peer->getNativeHandle());
+    XWindowAttributes attributes;
+
+    if (XGetWindowAttributes (display, handle, &attributes) == 0)
+        return {};
+
+    int x = 0, y = 0;
+    ::Window child;
+    XTranslateCoordinates (display, handle, DefaultRootWindow (display), 0, 0, &x, &y, &child);
+    return { x, y, attributes.width, attributes.height };
+}
+
+/** Pumps until the window manager has carried out the window's last move or resize. A move made
+    while an earlier one is still on its way is answered with the earlier geometry, which the
+    window would take back. */
+bool pumpUntilPlaced (::Display* display, StandaloneAppWindow& window)
+{
+    return pumpUntil ([&] { return serverBounds (display, window) == window.getScreenBounds(); }, 3000);
+}
 } // namespace
 
 TEST (StandaloneEditor, AZoomKeepsTheWindowWithItsFrameInTheWorkAreaAndIsLimitedToWhatFits)
@@ -62,6 +96,8 @@ TEST (StandaloneEditor, AZoomKeepsTheWindowWithItsFrameInTheWorkAreaAndIsLimited
 
     const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
     const auto frame = frameOf (*window);
+    const std::unique_ptr<::Display, decltype (&XCloseDisplay)> display (XOpenDisplay (nullptr), &XCloseDisplay);
+    ASSERT_NE (display, nullptr);
 
     struct Case
     {
@@ -78,8 +114,10 @@ TEST (StandaloneEditor, AZoomKeepsTheWindowWithItsFrameInTheWorkAreaAndIsLimited
     {
         SCOPED_TRACE (c.scale);
         editor->setUiScale (1.0);
+        ASSERT_TRUE (pumpUntilPlaced (display.get(), *window));
         window->setTopLeftPosition (start);
-        ASSERT_TRUE (pumpUntil ([&] { return window->getScreenPosition() == start; }, 3000));
+        ASSERT_TRUE (pumpUntilPlaced (display.get(), *window)) << serverBounds (display.get(), *window).toString();
+        ASSERT_EQ (window->getScreenPosition(), start);
 
         const auto wanted = juce::Rectangle<int> (static_cast<int> (862 * c.scale), static_cast<int> (645 * c.scale));
         ASSERT_FALSE (area.contains (frame.addedTo (wanted.withPosition (start))));
