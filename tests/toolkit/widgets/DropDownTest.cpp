@@ -202,6 +202,10 @@ TEST_F (DropDownTest, KeysAndClicksOpenTheMenuAndKeysChooseInIt)
     dropDown.setBounds (0, 0, 120, 24);
     ASSERT_TRUE (focus (dropDown));
     auto& window = shown.window;
+    // JUCE closes an open menu when the window manager configures the window's frame or changes
+    // its state, as it still may just after activating a new window: let that traffic pass first.
+    pump (300);
+    ASSERT_TRUE (window.isActiveWindow());
 
     dropDown.setItems (fruit());
     dropDown.setSelectedId (10, false);
