@@ -73,12 +73,17 @@ juce::Rectangle<int> serverBounds (::Display* display, StandaloneAppWindow& wind
     return { x, y, attributes.width, attributes.height };
 }
 
-/** Pumps until the window manager has carried out the window's last move or resize. A move made
-    while an earlier one is still on its way is answered with the earlier geometry, which the
-    window would take back. */
+/** Pumps until the window manager has carried out the window's last move or resize, and then
+    until the window has taken in the window manager's answers. JUCE reads the window's geometry
+    from the server on each answer: one still waiting when the window is resized again would give
+    it the geometry before that resize, which the window and its content would take back. */
 bool pumpUntilPlaced (::Display* display, StandaloneAppWindow& window)
 {
-    return pumpUntil ([&] { return serverBounds (display, window) == window.getScreenBounds(); }, 3000);
+    if (! pumpUntil ([&] { return serverBounds (display, window) == window.getScreenBounds(); }, 3000))
+        return false;
+
+    pump (300);
+    return serverBounds (display, window) == window.getScreenBounds();
 }
 } // namespace
 
