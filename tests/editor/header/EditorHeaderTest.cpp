@@ -435,7 +435,9 @@ TEST_F (EditorHeaderTest, HeaderButtonsSendTheirCommandsOnRealClicks)
 {
     HeaderEditor editor (*core);
     EditorWindow window (editor);
-    pump (100);
+    // The window manager's first answers to a new window (its frame and state) can still be on
+    // their way on a loaded display, and a click made meanwhile may not reach the button.
+    pump (400);
 
     // The preset step buttons are command widgets that send their ids to the core themselves.
     ASSERT_NE (editor.getPreviousButton(), nullptr);
