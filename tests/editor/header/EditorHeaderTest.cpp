@@ -435,8 +435,9 @@ TEST_F (EditorHeaderTest, HeaderButtonsSendTheirCommandsOnRealClicks)
 {
     HeaderEditor editor (*core);
     EditorWindow window (editor);
-    // The window manager's first answers to a new window (its frame and state) can still be on
-    // their way on a loaded display, and a click made meanwhile may not reach the button.
+    // The display's real pointer rests over the window; its crossing and motion events would
+    // move the mouse between the test's own press and release. Put it away from the window first.
+    movePointerToTheScreensCorner();
     pump (400);
 
     // The preset step buttons are command widgets that send their ids to the core themselves.
