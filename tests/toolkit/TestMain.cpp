@@ -141,6 +141,12 @@ int main (int argc, char** argv)
         const WindowManager windowManager (! ::testing::GTEST_FLAG (list_tests));
         const juce::ScopedJuceInitialiser_GUI juce;
         result = RUN_ALL_TESTS();
+
+        // A drag that ends leaves its image fading out on the desktop for a moment. JUCE closes
+        // its display before it deletes the desktop, so a fade still running at the end would be
+        // torn down on a closed display; it is ended here, while the display is open.
+        if (! ::testing::GTEST_FLAG (list_tests) && std::getenv ("DISPLAY") != nullptr)
+            juce::Desktop::getInstance().getAnimator().cancelAllAnimations (false);
     }
 
     return result;
