@@ -86,17 +86,25 @@ TEST_F (EditorsLook, ComboTextBoxAndItsEditor)
     holder.addAndMakeVisible (box);
     box.setBounds (0, 0, 150, 26);
 
-    juce::Label* label = nullptr;
-    for (auto* child : box.getChildren())
-        if (auto* l = dynamic_cast<juce::Label*> (child))
-            label = l;
+    // The box makes its text box anew whenever its look changes, as it does on entering a window,
+    // so the label is looked up each time it is used.
+    const auto textBox = [&box]() -> juce::Label* {
+        for (auto* child : box.getChildren())
+            if (auto* l = dynamic_cast<juce::Label*> (child))
+                return l;
 
+        return nullptr;
+    };
+
+    auto* label = textBox();
     ASSERT_NE (label, nullptr);
     EXPECT_EQ (label->getBounds(), juce::Rectangle<int> (0, 0, 124, 26));
     EXPECT_NEAR (label->getFont().getHeight(), 14.5f, 0.01f);
 
     ShownWindow shown (holder);
     box.setBounds (0, 0, 150, 26);
+    label = textBox();
+    ASSERT_NE (label, nullptr);
     label->showEditor();
     auto* editor = label->getCurrentTextEditor();
     ASSERT_NE (editor, nullptr);
