@@ -98,6 +98,27 @@ private:
     pid_t pid = 0;
 };
 
+/** The display's real pointer starts at the screen's centre, where test windows open under it; its
+    crossing and motion events would then move the mouse between a test's own press and release.
+    It is put in the bottom right corner, away from every test window, before any opens. */
+void movePointerAway()
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        return;
+
+    if (auto* display = XOpenDisplay (nullptr))
+    {
+        const auto root = DefaultRootWindow (display);
+        XWindowAttributes attributes;
+
+        if (XGetWindowAttributes (display, root, &attributes) != 0)
+            XWarpPointer (display, None, root, 0, 0, 0, 0, attributes.width - 1, attributes.height - 1);
+
+        XSync (display, False);
+        XCloseDisplay (display);
+    }
+}
+
 /** CTest gives a test that asks for the resource "displays" one of the virtual displays that
     scripts/with-display.sh started, as "id:<display number>,slots:1" in
     CTEST_RESOURCE_GROUP_0_DISPLAYS. The test's windows go there, on a display of their own. */
@@ -139,6 +160,10 @@ int main (int argc, char** argv)
     {
         // Listing the tests (as CTest's discovery does) opens no window.
         const WindowManager windowManager (! ::testing::GTEST_FLAG (list_tests));
+
+        if (! ::testing::GTEST_FLAG (list_tests))
+            movePointerAway();
+
         const juce::ScopedJuceInitialiser_GUI juce;
         result = RUN_ALL_TESTS();
 

@@ -94,21 +94,6 @@ EditorWindow::~EditorWindow() { removeChildComponent (&editor); }
 
 void EditorWindow::resized() { editor.setBounds (getLocalBounds()); }
 
-void movePointerToTheScreensCorner()
-{
-    if (auto* display = XOpenDisplay (nullptr))
-    {
-        const auto root = DefaultRootWindow (display);
-        XWindowAttributes attributes;
-
-        if (XGetWindowAttributes (display, root, &attributes) != 0)
-            XWarpPointer (display, 0, root, 0, 0, 0, 0, attributes.width - 1, attributes.height - 1);
-
-        XSync (display, False);
-        XCloseDisplay (display);
-    }
-}
-
 juce::Image readScreen (juce::Component& c)
 {
     const auto area = c.getScreenBounds();

@@ -60,10 +60,6 @@ private:
     EditorBase& editor;
 };
 
-/** Moves the display's real pointer to the bottom right corner of the screen, away from the
-    test windows, so that its crossing and motion events cannot reach them. */
-void movePointerToTheScreensCorner();
-
 /** What the X server shows of the component's screen area (the window as drawn, by whatever
     renderer), read from the root window. */
 juce::Image readScreen (juce::Component& c);

@@ -398,6 +398,8 @@ TEST_F (EditorHeaderTest, UndoAndRedoButtonsFollowTheHistoryAndActOnRealClicks)
 {
     HeaderEditor editor (*core);
     EditorWindow window (editor);
+    // Lets the window manager's first answers to the new window pass before the clicks.
+    pump (400);
     auto* undo = editor.getUndoButton();
     auto* redo = editor.getRedoButton();
     ASSERT_NE (undo, nullptr);
@@ -435,9 +437,7 @@ TEST_F (EditorHeaderTest, HeaderButtonsSendTheirCommandsOnRealClicks)
 {
     HeaderEditor editor (*core);
     EditorWindow window (editor);
-    // The display's real pointer rests over the window; its crossing and motion events would
-    // move the mouse between the test's own press and release. Put it away from the window first.
-    movePointerToTheScreensCorner();
+    // Lets the window manager's first answers to the new window pass before the clicks.
     pump (400);
 
     // The preset step buttons are command widgets that send their ids to the core themselves.
