@@ -115,18 +115,29 @@ struct TreeTest : managertest::ManagerTest
         Return. False when no menu opened. */
     bool chooseFromMenu (PresetTreeViewItem& item, int index)
     {
-        clickNode (item, true);
-        if (! pumpUntil ([] { return currentMenu() != nullptr && currentMenu()->isShowing(); }, 3000))
-            return false;
-        // The pointer leaves the menu, which then highlights nothing: the keys count from the top.
-        treeWindow->mouse ({ 2, 2 }, {});
-        widgettest::pump (400);
-        auto* menu = currentMenu();
-        for (int i = 0; i <= index; ++i)
-            dialogtest::press (*menu, juce::KeyPress (juce::KeyPress::downKey));
-        dialogtest::press (*menu, juce::KeyPress (juce::KeyPress::returnKey));
-        widgettest::pump (50);
-        return true;
+        // JUCE closes open menus when the window manager reports a change to a window's frame or
+        // state, which a loaded display may do late for a new window: a menu closed that way is
+        // opened again.
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            clickNode (item, true);
+            if (! pumpUntil ([] { return currentMenu() != nullptr && currentMenu()->isShowing(); }, 3000))
+                return false;
+            // The pointer leaves the menu, which then highlights nothing: the keys count from the top.
+            treeWindow->mouse ({ 2, 2 }, {});
+            widgettest::pump (400);
+
+            if (auto* menu = currentMenu())
+            {
+                for (int i = 0; i <= index; ++i)
+                    dialogtest::press (*menu, juce::KeyPress (juce::KeyPress::downKey));
+                dialogtest::press (*menu, juce::KeyPress (juce::KeyPress::returnKey));
+                widgettest::pump (50);
+                return true;
+            }
+        }
+
+        return false;
     }
 
     /** Types a name into the open name dialog, replacing its text, and presses Return there. */
