@@ -21,6 +21,9 @@ public:
     explicit EchoRig (double sampleRate = 44100.0, int numInputs = 2, int numOutputs = 2)
         : numChannels (std::max (numInputs, numOutputs))
     {
+        // Grain lengths take a random part of up to the grain range (at least 1 ms) from JUCE's
+        // shared generator, which starts from the clock; a fixed start makes every render repeat.
+        juce::Random::getSystemRandom().setSeed (0x5eed);
         // The default preset may have been applied; the tests start from the parameter defaults.
         process.resetToDefaultState();
         process.setPlayConfigDetails (numInputs, numOutputs, sampleRate, 128);
