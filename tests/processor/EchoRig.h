@@ -23,7 +23,8 @@ public:
     {
         // Grain lengths take a random part of up to the grain range (at least 1 ms) from JUCE's
         // shared generator, which starts from the clock; a fixed start makes every render repeat.
-        juce::Random::getSystemRandom().setSeed (0x5eed);
+        // JUCE refuses setSeed on that generator, so a seeded one is assigned to it.
+        juce::Random::getSystemRandom() = juce::Random (0x5eed);
         // The default preset may have been applied; the tests start from the parameter defaults.
         process.resetToDefaultState();
         process.setPlayConfigDetails (numInputs, numOutputs, sampleRate, 128);

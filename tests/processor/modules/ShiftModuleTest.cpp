@@ -48,7 +48,7 @@ struct ShiftRig
               std::vector<float> feedback, int mode, std::vector<float> modulation, double sampleRate = rate)
         : harness (static_cast<float> (sampleRate))
     {
-        juce::Random::getSystemRandom().setSeed (1234);
+        juce::Random::getSystemRandom() = juce::Random (1234);
         registerProductModules (harness.engine);
         const auto flagsOf = [] (const std::vector<float>& s) {
             return s.size() == 1 ? (s[0] == 0.0f ? TestSignal::Flags::zero : TestSignal::Flags::constant)
@@ -1112,7 +1112,7 @@ TEST (ShiftModuleBlockTest, AnOutputInTheBufferOfItsInputGivesWhatASeparateOneGi
 
     const auto renderWith = [&] (bool shared, int mode, int block, SimdLevel level) {
         ScopedSimdLevel scope (level);
-        juce::Random::getSystemRandom().setSeed (1234);
+        juce::Random::getSystemRandom() = juce::Random (1234);
         EngineHarness harness (static_cast<float> (rate));
         registerProductModules (harness.engine);
         const int sourceChain = shared ? chain::input : chain::output;
