@@ -19,6 +19,24 @@ protected:
         moveAway (tree);
     }
 
+    /** Closes the box with a key pressed in its tree; true once it is gone. Right after a question
+        closes, the window manager may take the activation from the editor's window and give it
+        back, and a key pressed in between reaches no component: the focus is taken again and the
+        key pressed again while the box stays. */
+    bool closeWithKey (PartsetBrowserComponent& browser, int keyCode)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            if (! focus (browser.getTree()))
+                return false;
+            key (browser.getTree(), juce::KeyPress (keyCode));
+            if (pumpUntil ([this] { return hookup->isBoxGone(); }, 3000))
+                return true;
+        }
+
+        return false;
+    }
+
     /** Presses Delete in the tree and answers the question; returns its text. */
     juce::String removeWithKey (PartsetBrowserComponent& browser, const juce::String& button,
                                 int keyCode = juce::KeyPress::deleteKey)
@@ -159,8 +177,7 @@ TEST_F (PartsetRemoval, HiddenFactoryPartsetsStayInThisBrowserOnCancelAndInTheRe
         EXPECT_GE (rowOf (browser, "[FPrt]/2"), 0);
         select (browser, "[FPrt]/2");
         removeWithKey (browser, "Yes");
-        key (browser.getTree(), juce::KeyPress (juce::KeyPress::returnKey));
-        ASSERT_TRUE (pumpUntil ([this] { return hookup->isBoxGone(); }));
+        ASSERT_TRUE (closeWithKey (browser, juce::KeyPress::returnKey));
         EXPECT_EQ (registry.getDeletedFactoryPartsets ("Grain"), juce::StringArray ("[FPrt]/2"));
         moveAway (*editor);
     }
@@ -243,8 +260,7 @@ TEST_F (PartsetRemoval, HiddenFactoryPartsetsReachTheSettingsWhenTheProcessorGoe
     auto& browser = open (voice1Id);
     select (browser, "[FPrt]/3");
     removeWithKey (browser, "Yes");
-    key (browser.getTree(), juce::KeyPress (juce::KeyPress::returnKey));
-    ASSERT_TRUE (pumpUntil ([this] { return hookup->isBoxGone(); }));
+    ASSERT_TRUE (closeWithKey (browser, juce::KeyPress::returnKey));
 
     hookup.reset();
     window.reset();
