@@ -10,6 +10,7 @@
 #include "storage/settings/Settings.h"
 #include "toolkit/alerts/Alerts.h"
 #include "toolkit/keyboard/Shortcuts.h"
+#include "toolkit/windows/OpenedWindows.h"
 
 #include <algorithm>
 
@@ -265,13 +266,15 @@ void FoundPresetsList::showMenu (PresetView*, const PresetDescriptor& preset, co
     if (! e.mods.isRightButtonDown())
         return;
 
-    createMenu (preset).showMenuAsync (juce::PopupMenu::Options().withMousePosition(),
-                                       juce::ModalCallbackFunction::forComponent (
-                                           +[] (int result, FoundPresetsList* pane, PresetDescriptor clicked) {
-                                               if (pane != nullptr)
-                                                   pane->menuItemChosen (result, clicked);
-                                           },
-                                           this, PresetDescriptor (preset)));
+    OpenedWindows::record (this, OpenedWindows::Kind::menu, [&] {
+        createMenu (preset).showMenuAsync (juce::PopupMenu::Options().withMousePosition(),
+                                           juce::ModalCallbackFunction::forComponent (
+                                               +[] (int result, FoundPresetsList* pane, PresetDescriptor clicked) {
+                                                   if (pane != nullptr)
+                                                       pane->menuItemChosen (result, clicked);
+                                               },
+                                               this, PresetDescriptor (preset)));
+    });
 }
 
 void FoundPresetsList::menuItemChosen (int result, const PresetDescriptor& preset)

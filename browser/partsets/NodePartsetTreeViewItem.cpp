@@ -5,6 +5,7 @@
 #include "core/util/Rectangles.h"
 #include "storage/packages/FontHolder.h"
 #include "toolkit/theme/Theme.h"
+#include "toolkit/windows/OpenedWindows.h"
 
 NodePartsetTreeViewItem::NodePartsetTreeViewItem (PartsetBrowserComponent& owner, const juce::String& partsetName,
                                                   const juce::String& partsetUrl)
@@ -39,11 +40,13 @@ void NodePartsetTreeViewItem::itemClicked (const juce::MouseEvent& e)
 
     // The rows may be rebuilt before the answer comes, so the answer goes to the tree, which acts
     // on the selection as it is then.
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (tree.getComponent()).withMousePosition(),
-                        [tree] (int chosen) {
-                            if (chosen == deleteItem && tree != nullptr)
-                                tree->confirmRemove();
-                        });
+    OpenedWindows::record (tree.getComponent(), OpenedWindows::Kind::menu, [&] {
+        menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (tree.getComponent()).withMousePosition(),
+                            [tree] (int chosen) {
+                                if (chosen == deleteItem && tree != nullptr)
+                                    tree->confirmRemove();
+                            });
+    });
 }
 
 void NodePartsetTreeViewItem::itemDoubleClicked (const juce::MouseEvent& e)

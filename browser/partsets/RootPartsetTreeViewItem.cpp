@@ -5,6 +5,7 @@
 #include "browser/partsets/PartsetTreeView.h"
 #include "storage/library/LibraryUrl.h"
 #include "storage/packages/FontHolder.h"
+#include "toolkit/windows/OpenedWindows.h"
 
 #include <algorithm>
 
@@ -81,11 +82,13 @@ void RootPartsetTreeViewItem::itemClicked (const juce::MouseEvent& e)
     juce::Component::SafePointer<PartsetBrowserComponent> owner (&browser);
 
     // The root lives as long as its browser, so the browser's life guards the item too.
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&tree).withMousePosition(),
-                        [owner] (int chosen) {
-                            if (owner != nullptr)
-                                owner->getRootItem().menuItemChosen (chosen);
-                        });
+    OpenedWindows::record (&tree, OpenedWindows::Kind::menu, [&] {
+        menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&tree).withMousePosition(),
+                            [owner] (int chosen) {
+                                if (owner != nullptr)
+                                    owner->getRootItem().menuItemChosen (chosen);
+                            });
+    });
 }
 
 void RootPartsetTreeViewItem::menuItemChosen (int itemId)

@@ -4,6 +4,7 @@
 #include "storage/packages/FontHolder.h"
 #include "toolkit/keyboard/Shortcuts.h"
 #include "toolkit/theme/Theme.h"
+#include "toolkit/windows/OpenedWindows.h"
 
 #include <boost/ptr_container/exception.hpp>
 
@@ -144,13 +145,15 @@ void MidiProgramsListBox::listBoxItemClicked (int row, const juce::MouseEvent& e
         return;
 
     // The list has already selected the row on the press; "Remove" acts on every selected row.
-    createMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMousePosition(),
-                                juce::ModalCallbackFunction::forComponent (
-                                    +[] (int result, MidiProgramsListBox* list) {
-                                        if (list != nullptr)
-                                            list->menuItemChosen (result);
-                                    },
-                                    this));
+    OpenedWindows::record (this, OpenedWindows::Kind::menu, [&] {
+        createMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMousePosition(),
+                                    juce::ModalCallbackFunction::forComponent (
+                                        +[] (int result, MidiProgramsListBox* list) {
+                                            if (list != nullptr)
+                                                list->menuItemChosen (result);
+                                        },
+                                        this));
+    });
 }
 
 void MidiProgramsListBox::deleteKeyPressed (int lastRow)

@@ -21,6 +21,7 @@
 #include "toolkit/alerts/Alerts.h"
 #include "toolkit/svg/IconLoader.h"
 #include "toolkit/theme/Theme.h"
+#include "toolkit/windows/OpenedWindows.h"
 
 #include <exception>
 
@@ -734,12 +735,14 @@ void PresetTreeViewItem::itemClicked (const juce::MouseEvent& e)
     juce::Component::SafePointer<juce::TreeView> safeTree (tree);
     const auto at = e.getScreenPosition();
 
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (tree).withTargetScreenArea (
-                            juce::Rectangle<int> (at.x, at.y, 1, 1)),
-                        [this, safeTree] (int result) {
-                            if (result != 0 && isLive (safeTree, this))
-                                menuItemChosen (result, safeTree.getComponent());
-                        });
+    OpenedWindows::record (tree, OpenedWindows::Kind::menu, [&] {
+        menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (tree).withTargetScreenArea (
+                                juce::Rectangle<int> (at.x, at.y, 1, 1)),
+                            [this, safeTree] (int result) {
+                                if (result != 0 && isLive (safeTree, this))
+                                    menuItemChosen (result, safeTree.getComponent());
+                            });
+    });
 }
 
 void PresetTreeViewItem::menuItemChosen (int result, juce::TreeView* tree)

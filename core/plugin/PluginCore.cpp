@@ -35,6 +35,7 @@
 #include "storage/presets/StateBlob.h"
 #include "storage/settings/Settings.h"
 #include "toolkit/keyboard/Shortcuts.h"
+#include "toolkit/windows/OpenedWindows.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -305,21 +306,30 @@ void PluginCore::log (const juce::String& text) const
 
 void PluginCore::showErrorAlert (const juce::String& message)
 {
-    if (getActiveEditor() == nullptr)
+    auto* editor = getActiveEditor();
+    if (editor == nullptr)
         return;
 
-    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, productName, message, "OK");
+    // The alert belongs to this instance's editor, which closes it; another instance's stays.
+    OpenedWindows::record (editor, OpenedWindows::Kind::window, [&] {
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, productName, message, "OK");
+    });
 }
 
 void PluginCore::pushRefreshEvent() { eventQueue->push (makeRefreshEvent()); }
 
 void PluginCore::closeEditorOverlays()
 {
-    if (auto* overlays = dynamic_cast<OverlayHost*> (getActiveEditor()))
+    auto* editor = getActiveEditor();
+    if (editor == nullptr)
+        return;
+
+    if (auto* overlays = dynamic_cast<OverlayHost*> (editor))
         overlays->closeOverlay();
 
-    if (auto* modal = juce::ModalComponentManager::getInstanceWithoutCreating())
-        modal->cancelAllModalComponents();
+    // Only what this instance's editor opened: another instance's dialogs are no business of a
+    // state change here.
+    OpenedWindows::cancelModalComponentsOf (*editor);
 }
 
 //==============================================================================

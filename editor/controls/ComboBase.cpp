@@ -5,6 +5,7 @@
 #include "core/undo/AbstractAction.h"
 #include "core/undo/ActionHandler.h"
 #include "core/undo/ParamChangeAction.h"
+#include "toolkit/windows/OpenedWindows.h"
 
 #include <utility>
 
@@ -120,11 +121,14 @@ void ComboBase::mouseDown (const juce::MouseEvent& e)
     else if (isList (steps))
     {
         const juce::Component::SafePointer<ComboBase> self (this);
-        createChoiceMenu().showMenuAsync (
-            juce::PopupMenu::Options().withTargetComponent (this).withMinimumWidth (getWidth()), [self] (int result) {
-                if (self != nullptr)
-                    self->menuResult (result);
-            });
+        OpenedWindows::record (this, OpenedWindows::Kind::menu, [&] {
+            createChoiceMenu().showMenuAsync (
+                juce::PopupMenu::Options().withTargetComponent (this).withMinimumWidth (getWidth()),
+                [self] (int result) {
+                    if (self != nullptr)
+                        self->menuResult (result);
+                });
+        });
     }
 
     pressed = true;

@@ -4,6 +4,7 @@
 #include "editor/dialogs/WexModalDialogWindow.h"
 #include "toolkit/alerts/Alerts.h"
 #include "toolkit/theme/Theme.h"
+#include "toolkit/windows/OpenedWindows.h"
 
 #include <exception>
 #include <vector>
@@ -28,12 +29,15 @@ void dialogFinished (int result, WexModalDialogWindow* window)
     }
     catch (const std::exception& e)
     {
-        showAlert (juce::MessageBoxIconType::WarningIcon, juce::String (e.what()), nullptr, nullptr);
+        // The dialog's own editor answers for the alert, as it did for the dialog.
+        const juce::String message (e.what());
+        OpenedWindows::record (window, OpenedWindows::Kind::window,
+                               [&] { showAlert (juce::MessageBoxIconType::WarningIcon, message, nullptr, nullptr); });
     }
 }
 } // namespace
 
-void showModalDialog (const juce::String& title, juce::Component* content, juce::Component* /*owner*/, double scale,
+void showModalDialog (const juce::String& title, juce::Component* content, juce::Component* owner, double scale,
                       const std::shared_ptr<ModalDialogCallback>& callback, bool escapeKeyCloses, int titleBarButtons)
 {
     JUCE_ASSERT_MESSAGE_THREAD
@@ -41,6 +45,7 @@ void showModalDialog (const juce::String& title, juce::Component* content, juce:
     jassert (ownedContent != nullptr);
 
     auto* window = new WexModalDialogWindow (title, theme::colour (0), escapeKeyCloses, callback);
+    OpenedWindows::add (*window, owner);
     window->setTitleBarButtonsRequired (titleBarButtons, false);
     window->setConstrainer (nullptr);
 
@@ -57,26 +62,4 @@ void showModalDialog (const juce::String& title, juce::Component* content, juce:
 
     if (content != nullptr)
         content->grabKeyboardFocus();
-}
-
-void closeDialogWindows()
-{
-    JUCE_ASSERT_MESSAGE_THREAD
-    juce::PopupMenu::dismissAllActiveMenus();
-
-    // Each of these kinds is shown with deletion on dismissal and owned by nobody else; the modal
-    // manager notices the deletion and drops its own claim.
-    std::vector<juce::Component::SafePointer<juce::Component>> windows;
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = desktop.getNumComponents(); --i >= 0;)
-    {
-        auto* window = desktop.getComponent (i);
-        if (dynamic_cast<WexModalDialogWindow*> (window) != nullptr ||
-            dynamic_cast<juce::AlertWindow*> (window) != nullptr || dynamic_cast<juce::CallOutBox*> (window) != nullptr)
-            windows.emplace_back (window);
-    }
-
-    // Deleting one window (a dialog's page that closes) may delete another.
-    for (auto& window : windows)
-        delete window.getComponent();
 }

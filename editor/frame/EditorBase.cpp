@@ -30,6 +30,7 @@
 #include "toolkit/widgets/HeaderComponent.h"
 #include "toolkit/widgets/HoverBox.h"
 #include "toolkit/widgets/SvgPushButton.h"
+#include "toolkit/windows/OpenedWindows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -91,6 +92,9 @@ public:
 constexpr double minSizeScale = editorunits::minScale / 2.0;
 constexpr double maxSizeScale = editorunits::maxScale * 2.0;
 
+/** The editors alive in this process, one per plug-in instance with its window open. The last one
+    to go also takes the windows that belong to no editor. [message thread] */
+int liveEditors = 0;
 } // namespace
 
 void dismissModalComponents() { juce::ModalComponentManager::getInstance()->cancelAllModalComponents(); }
@@ -179,6 +183,7 @@ EditorBase::EditorBase (PluginCore& coreToUse, logging::InstanceLog* log, const 
       documentAttributes (coreToUse.getDocumentState().getAttributes()),
       parameterBindings (std::make_unique<UsesParametersRegistry>())
 {
+    ++liveEditors;
     tooltips = acquireTooltipWindow();
 
     frameListeners = std::make_unique<PerFrame>();
@@ -239,8 +244,9 @@ EditorBase::~EditorBase()
     // The windows the editor opened go first and at once, while the editor their pages apply
     // their settings to is still whole. Left to the modal manager, they would be deleted from a
     // later message, and a plug-in's host may have deleted the processor by then. The same holds
-    // for the plug-in's window inside the host's.
-    closeDialogWindows();
+    // for the plug-in's window inside the host's. Another instance's windows stay.
+    --liveEditors;
+    OpenedWindows::closeAllOf (*this, liveEditors == 0 ? OpenedWindows::Unowned::close : OpenedWindows::Unowned::stay);
     leaveHostWindow();
 
     if (instanceLogger != nullptr)
@@ -257,8 +263,7 @@ EditorBase::~EditorBase()
     parameterBroadcast.removeListener (this);
     statusBroadcast.removeListener (this);
 
-    dismissModalComponents();
-    juce::PopupMenu::dismissAllActiveMenus();
+    OpenedWindows::cancelModalComponentsOf (*this);
     stopFrameTimer();
 
     // A page or a hover box still open reports its close while it goes, which the browsers hear;

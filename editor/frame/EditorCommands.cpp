@@ -15,6 +15,7 @@
 #include "storage/presets/PresetNavigator.h"
 #include "toolkit/keyboard/Shortcuts.h"
 #include "toolkit/widgets/SvgPushButton.h"
+#include "toolkit/windows/OpenedWindows.h"
 
 #include <tuple>
 #include <utility>
@@ -112,7 +113,10 @@ void EditorBase::showOptionsMenu()
         options = options.withTargetComponent (optionsButton.get());
 
     juce::Component::SafePointer<EditorBase> weakEditor (this);
-    menu.showMenuAsync (options, [weakEditor] (int item) { optionsMenuFinished (item, weakEditor.getComponent()); });
+    OpenedWindows::record (this, OpenedWindows::Kind::menu, [&] {
+        menu.showMenuAsync (options,
+                            [weakEditor] (int item) { optionsMenuFinished (item, weakEditor.getComponent()); });
+    });
 }
 
 void EditorBase::addOptionsMenuItems (juce::PopupMenu&) {}

@@ -2,6 +2,7 @@
 
 #include "storage/ProductInfo.h"
 #include "storage/log/LogFile.h"
+#include "toolkit/windows/OpenedWindows.h"
 
 #include <exception>
 
@@ -54,24 +55,30 @@ void showAlert (juce::MessageBoxIconType icon, const juce::String& message,
         return;
     }
 
-    juce::AlertWindow::showMessageBoxAsync (icon, title(), message, "OK", associatedComponent,
-                                            makeModalCallback (std::move (callback), associatedComponent));
+    auto* modalCallback = makeModalCallback (std::move (callback), associatedComponent);
+    OpenedWindows::record (associatedComponent, OpenedWindows::Kind::window, [&] {
+        juce::AlertWindow::showMessageBoxAsync (icon, title(), message, "OK", associatedComponent, modalCallback);
+    });
 }
 
 void showQuestion (juce::MessageBoxIconType icon, const juce::String& message,
                    std::unique_ptr<PopupAlertDialogCallback> callback, juce::Component* associatedComponent)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    juce::AlertWindow::showOkCancelBox (icon, title(), message, "Yes", "No", associatedComponent,
-                                        makeModalCallback (std::move (callback), associatedComponent));
+    auto* modalCallback = makeModalCallback (std::move (callback), associatedComponent);
+    OpenedWindows::record (associatedComponent, OpenedWindows::Kind::window, [&] {
+        juce::AlertWindow::showOkCancelBox (icon, title(), message, "Yes", "No", associatedComponent, modalCallback);
+    });
 }
 
 void showOkCancelQuestion (juce::MessageBoxIconType icon, const juce::String& message,
                            std::unique_ptr<PopupAlertDialogCallback> callback, juce::Component* associatedComponent)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    juce::AlertWindow::showOkCancelBox (icon, title(), message, "OK", "Cancel", associatedComponent,
-                                        makeModalCallback (std::move (callback), associatedComponent));
+    auto* modalCallback = makeModalCallback (std::move (callback), associatedComponent);
+    OpenedWindows::record (associatedComponent, OpenedWindows::Kind::window, [&] {
+        juce::AlertWindow::showOkCancelBox (icon, title(), message, "OK", "Cancel", associatedComponent, modalCallback);
+    });
 }
 
 void showThreeButtonQuestion (juce::MessageBoxIconType icon, const juce::String& message, const juce::String& button1,
@@ -79,6 +86,9 @@ void showThreeButtonQuestion (juce::MessageBoxIconType icon, const juce::String&
                               std::unique_ptr<PopupAlertDialogCallback> callback, juce::Component* associatedComponent)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    juce::AlertWindow::showYesNoCancelBox (icon, title(), message, button1, button2, button3, associatedComponent,
-                                           makeModalCallback (std::move (callback), associatedComponent));
+    auto* modalCallback = makeModalCallback (std::move (callback), associatedComponent);
+    OpenedWindows::record (associatedComponent, OpenedWindows::Kind::window, [&] {
+        juce::AlertWindow::showYesNoCancelBox (icon, title(), message, button1, button2, button3, associatedComponent,
+                                               modalCallback);
+    });
 }

@@ -2,6 +2,7 @@
 
 #include "storage/packages/FontHolder.h"
 #include "toolkit/keyboard/Shortcuts.h"
+#include "toolkit/windows/OpenedWindows.h"
 
 #include <stdexcept>
 
@@ -249,12 +250,14 @@ void DropDown::showMenu()
     anchor->setBounds (getLocalBounds());
 
     juce::Component::SafePointer<DropDown> safe (this);
-    menu.showMenuAsync (
-        juce::PopupMenu::Options().withTargetComponent (anchor.get()).withMinimumWidth (anchor->getWidth()),
-        [safe, table] (int result) {
-            if (safe != nullptr)
-                safe->handleMenuResult (result, *table);
-        });
+    OpenedWindows::record (this, OpenedWindows::Kind::menu, [&] {
+        menu.showMenuAsync (
+            juce::PopupMenu::Options().withTargetComponent (anchor.get()).withMinimumWidth (anchor->getWidth()),
+            [safe, table] (int result) {
+                if (safe != nullptr)
+                    safe->handleMenuResult (result, *table);
+            });
+    });
 }
 
 //==============================================================================

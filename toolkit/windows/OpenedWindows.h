@@ -1,0 +1,53 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+/**
+    The product's top-level windows (dialogs, alerts, call-outs, menus) and what each was opened
+    for. Every instance of the plug-in in a host shares one desktop and one modal manager, so an
+    editor that goes, or whose document the host replaces, must find the windows it opened itself
+    and leave another instance's windows, and what the user typed there, alone.
+
+    A window is recorded with the component it was opened for. It belongs to every component that
+    contains that one, and, when that one lies in another recorded window, to whatever that window
+    belongs to. Windows are forgotten as they are deleted. [message thread]
+*/
+class OpenedWindows final
+{
+public:
+    /** How a recorded window is closed at once: deleted, or dismissed as a click outside a menu
+        does (a menu's window is owned by JUCE's menu code). */
+    enum class Kind
+    {
+        window,
+        menu
+    };
+
+    /** Records window as opened for openedFor, which may be null for a window that is no editor's. */
+    static void add (juce::Component& window, juce::Component* openedFor, Kind kind = Kind::window);
+
+    /** Runs open, which shows a window through JUCE (an alert, a menu) without handing it back,
+        and records each window that it put on the desktop as opened for openedFor. */
+    static void record (juce::Component* openedFor, Kind kind, const std::function<void()>& open);
+
+    /** Whether component is root, lies in root, or lies in a window that belongs to root. */
+    static bool belongsTo (const juce::Component& component, const juce::Component& root);
+
+    /** Ends the modal state of every modal component that belongs to root, with the result 0, as
+        cancelling it does; a window shown for deletion on dismissal goes from a later message. */
+    static void cancelModalComponentsOf (const juce::Component& root);
+
+    /** What closeAllOf does with the windows that belong to no editor. */
+    enum class Unowned
+    {
+        stay,
+        close
+    };
+
+    /** Closes at once every recorded window that belongs to root, and with Unowned::close also
+        every one recorded for nobody and every open menu: the last editor of a process leaves no
+        window behind for a plug-in that may be unloaded next. */
+    static void closeAllOf (const juce::Component& root, Unowned unowned);
+};
