@@ -9,12 +9,20 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <future>
+#include <map>
+#include <mutex>
 #include <ostream>
 #include <set>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 #include <dlfcn.h>
@@ -192,6 +200,13 @@ public:
     /** What a host does when the user closes its plug-in window and removes the plug-in. */
     void closeEditorAndPlugin()
     {
+        closeEditor();
+        closePlugin();
+    }
+
+    /** What a host does when the user closes its plug-in window. */
+    void closeEditor()
+    {
         if (effect == nullptr)
             return;
 
@@ -202,7 +217,33 @@ public:
             XSync (display, False);
             hostWindow = 0;
         }
-        closePlugin();
+    }
+
+    /** What a host does when it removes the plug-in. */
+    void closePlugin()
+    {
+        if (effect == nullptr)
+            return;
+
+        dispatch (Vst2::effMainsChanged, 0, 0);
+        dispatch (Vst2::effClose);
+        effect = nullptr;
+    }
+
+    /** The plug-in's state block, as a host saves it with its session. */
+    std::vector<char> getState()
+    {
+        void* data = nullptr;
+        const auto size = dispatch (Vst2::effGetChunk, 0, 0, &data);
+        if (data == nullptr || size <= 0)
+            return {};
+        const auto* bytes = static_cast<const char*> (data);
+        return { bytes, bytes + size };
+    }
+
+    void setState (std::vector<char> state)
+    {
+        dispatch (Vst2::effSetChunk, 0, static_cast<Vst2::VstIntPtr> (state.size()), state.data());
     }
 
     /** Calls effEditIdle as a host's idle timer does until the condition holds or the deadline
@@ -321,16 +362,6 @@ public:
     }
 
 private:
-    void closePlugin()
-    {
-        if (effect == nullptr)
-            return;
-
-        dispatch (Vst2::effMainsChanged, 0, 0);
-        dispatch (Vst2::effClose);
-        effect = nullptr;
-    }
-
     Display* display;
     Vst2::AEffect* effect = nullptr;
     Window hostWindow = 0;
@@ -405,4 +436,172 @@ INSTANTIATE_TEST_SUITE_P (
         LeftOpen { "Alert", showAlert },
         LeftOpen { "OptionsMenu", [] (Host& host) { return host.openOptionsMenu() != 0; } }),
     [] (const ::testing::TestParamInfo<LeftOpen>& param) { return std::string (param.param.what); });
+
+/** Holds a thread until released, so that it stays alive without doing anything. */
+class Gate
+{
+public:
+    void release()
+    {
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            open = true;
+        }
+        condition.notify_all();
+    }
+
+    void wait()
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+        condition.wait (lock, [this] { return open; });
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable condition;
+    bool open = false;
+};
+
+/** Ends the test process when a host's call has not returned in time: a host that waits for ever
+    is the fault itself, and nothing can take the call back. */
+class Deadline
+{
+public:
+    Deadline (const char* call, std::chrono::seconds limit)
+        : watcher ([this, call, limit] {
+              std::unique_lock<std::mutex> lock (mutex);
+              if (! condition.wait_for (lock, limit, [this] { return returned; }))
+              {
+                  std::fprintf (stderr, "%s did not return within %d s: the host hangs\n", call,
+                                static_cast<int> (limit.count()));
+                  std::fflush (stderr);
+                  std::_Exit (EXIT_FAILURE);
+              }
+          })
+    {}
+
+    ~Deadline()
+    {
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            returned = true;
+        }
+        condition.notify_all();
+        watcher.join();
+    }
+
+    Deadline (const Deadline&) = delete;
+    Deadline& operator= (const Deadline&) = delete;
+
+private:
+    std::mutex mutex;
+    std::condition_variable condition;
+    bool returned = false;
+    std::thread watcher;
+};
+
+class VstEditorOnHostThread : public ::testing::TestWithParam<LeftOpen>
+{};
+
+// A host that drives the editor from an event-loop thread of its own (opening, idling and closing
+// it there, and idling no editor once it is closed) and that removes the plug-in from its GUI
+// thread, as Ardour does.
+TEST_P (VstEditorOnHostThread, ClosingTheEditorWithAWindowOpenLetsThePluginGo)
+{
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE (round);
+        Host host;
+        ASSERT_TRUE (host.hasDisplay());
+        const auto before = host.popups();
+        ASSERT_TRUE (host.openPlugin());
+
+        std::promise<bool> opened;
+        Gate keepAlive;
+        std::thread eventLoop ([&] {
+            const bool ok = host.openEditor() && GetParam().open (host);
+            host.closeEditor();
+            opened.set_value (ok);
+            keepAlive.wait();
+        });
+
+        const bool ok = opened.get_future().get();
+        {
+            const Deadline deadline ("effClose", std::chrono::seconds (30));
+            host.closePlugin();
+        }
+        keepAlive.release();
+        eventLoop.join();
+
+        EXPECT_TRUE (ok) << GetParam().what << " did not open";
+        for (const char* title : { "Preferences", "About Pellin2", "Pellin2" })
+            EXPECT_EQ (host.findWindow (title), 0u) << title;
+        EXPECT_EQ (host.popups(), before) << host.namesOf (host.popups());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    LeftOpen, VstEditorOnHostThread,
+    ::testing::Values (
+        LeftOpen { "Preferences", [] (Host& host) { return openDialogFromMenu (host, "Preferences", false); } },
+        LeftOpen { "About", [] (Host& host) { return openDialogFromMenu (host, "About Pellin2", true); } },
+        LeftOpen { "Alert", showAlert }, LeftOpen { "None", [] (Host&) { return true; } }),
+    [] (const ::testing::TestParamInfo<LeftOpen>& param) { return std::string (param.param.what); });
+
+/** What the host does to the other instance while one has a window open. */
+struct HostAction
+{
+    const char* what;
+    std::function<void (Host&)> act;
+};
+
+void PrintTo (const HostAction& action, std::ostream* out) { *out << action.what; }
+
+class VstTwoInstances : public ::testing::TestWithParam<std::tuple<LeftOpen, HostAction>>
+{};
+
+TEST_P (VstTwoInstances, AHostCallOnOneInstanceLeavesTheOthersWindowsOpen)
+{
+    const auto& [leftOpen, action] = GetParam();
+    const std::map<std::string, const char*> titles { { "Preferences", "Preferences" },
+                                                      { "About", "About Pellin2" },
+                                                      { "Alert", "Pellin2" } };
+    const char* title = titles.at (leftOpen.what);
+
+    Host a, b;
+    ASSERT_TRUE (a.hasDisplay() && b.hasDisplay());
+    ASSERT_TRUE (a.openPlugin() && a.openEditor());
+    ASSERT_TRUE (b.openPlugin() && b.openEditor());
+    ASSERT_TRUE (leftOpen.open (b)) << leftOpen.what << " did not open";
+    const auto window = b.findWindow (title);
+
+    action.act (a);
+
+    // Long enough for a cancelled dialog to have been hidden and deleted by the modal manager.
+    const auto until = Clock::now() + std::chrono::milliseconds (600);
+    b.idleUntil ([&] { return Clock::now() > until; });
+    EXPECT_EQ (b.findWindow (title), window) << "B's " << leftOpen.what << " after A's " << action.what;
+
+    b.closeEditorAndPlugin();
+    a.closeEditorAndPlugin();
+    EXPECT_EQ (a.findWindow (title), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    LeftOpen, VstTwoInstances,
+    ::testing::Combine (
+        ::testing::Values (
+            LeftOpen { "Preferences", [] (Host& host) { return openDialogFromMenu (host, "Preferences", false); } },
+            LeftOpen { "About", [] (Host& host) { return openDialogFromMenu (host, "About Pellin2", true); } },
+            LeftOpen { "Alert", showAlert }),
+        ::testing::Values (HostAction { "EditorClosed", [] (Host& host) { host.closeEditor(); } },
+                           HostAction { "StateSet",
+                                        [] (Host& host) {
+                                            host.setState (host.getState());
+                                            const auto until = Clock::now() + std::chrono::milliseconds (300);
+                                            host.idleUntil ([&] { return Clock::now() > until; });
+                                        } })),
+    [] (const ::testing::TestParamInfo<std::tuple<LeftOpen, HostAction>>& param) {
+        return std::string (std::get<0> (param.param).what) + "_" + std::get<1> (param.param).what;
+    });
 } // namespace

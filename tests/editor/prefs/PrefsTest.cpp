@@ -159,6 +159,38 @@ protected:
 };
 } // namespace
 
+TEST_F (PrefsTest, AnotherInstancesStateAndCloseLeaveThisPartsetNameBoxAndItsText)
+{
+    // A second instance of the plug-in in the same host, with the partset name box open and a
+    // name half typed in it.
+    auto otherCore = editortest::makeProcessor (false);
+    ASSERT_NE (otherCore, nullptr);
+    auto other = std::make_unique<editortest::TestEditor> (*otherCore);
+    savePartset (*other, 2);
+    juce::Component::SafePointer<WexModalDialogWindow> box (waitForDialog());
+    ASSERT_NE (box, nullptr);
+    auto* dialog = first<GenericNameDialog> (*box);
+    ASSERT_NE (dialog, nullptr);
+    dialog->getNameField().setText ("Half typ");
+
+    // The host sets the first instance's own state block, then closes its editor.
+    juce::MemoryBlock state;
+    core->getStateInformation (state);
+    core->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    pump (200);
+    ASSERT_NE (box, nullptr) << "after the other instance's state";
+    EXPECT_TRUE (box->isCurrentlyModal());
+
+    editor.reset();
+    pump (200);
+    ASSERT_NE (box, nullptr) << "after the other instance's editor closed";
+    EXPECT_TRUE (box->isCurrentlyModal());
+    EXPECT_EQ (dialog->getNameField().getText(), "Half typ");
+
+    other.reset();
+    EXPECT_EQ (box, nullptr) << "the box goes with its own editor";
+}
+
 TEST_F (PrefsTest, PartsetSaveWritesAFileTheRegistryReadsBack)
 {
     const auto& descriptor = core->getPartsetRegistry().getDescriptor (2);
