@@ -130,6 +130,23 @@ void writeSettings (const Stored& stored)
     ASSERT_TRUE (settings->saveIfNeeded());
 }
 
+Stored readSettings (juce::PropertiesFile& settings)
+{
+    Stored stored;
+    stored.scale = settings.getDoubleValue (EditorBase::appUiScaleKey, -1.0);
+
+    if (settings::hasWindowPosition (&settings))
+        stored.place = settings::getWindowPosition (&settings);
+
+    return stored;
+}
+
+Stored readSettingsFile()
+{
+    auto settings = settings::openSettingsFile();
+    return settings != nullptr ? readSettings (*settings) : Stored {};
+}
+
 /** The stand-alone window of a returning user, on the test display with its window manager. */
 class StandaloneDesktop : public ::testing::Test
 {
@@ -157,6 +174,15 @@ protected:
         pump (50);
     }
 
+    /** Shows the main window and waits until it has settled where it asked to be. */
+    bool showMainWindow()
+    {
+        return showAndSettle (display.get(), *window) && pumpUntil ([&] { return window->hasSettled(); }, 5000) &&
+            pumpUntil ([&] { return serverBounds (display.get(), *window) == window->getScreenBounds(); }, 3000);
+    }
+
+    juce::PropertiesFile* settings() { return window->getPluginCore()->getSettings(); }
+
     XDisplay display = openDisplay();
     std::unique_ptr<StandaloneAppWindow> window;
     EditorBase* editor = nullptr;
@@ -167,7 +193,7 @@ TEST_F (StandaloneDesktop, TheFirstClickAfterARestOpensTheOptionsMenu)
 {
     open ({ 1.0, juce::Point<int> (209, 190) });
     ASSERT_NE (editor, nullptr);
-    ASSERT_TRUE (showAndSettle (display.get(), *window));
+    ASSERT_TRUE (showMainWindow());
     auto* options = editor->getOptionsButton();
     ASSERT_NE (options, nullptr);
 
@@ -183,7 +209,7 @@ TEST_F (StandaloneDesktop, TheFirstClickAfterARestOpensADropDownInTheStandAloneW
 {
     open ({ 1.0, juce::Point<int> (209, 190) });
     ASSERT_NE (editor, nullptr);
-    ASSERT_TRUE (showAndSettle (display.get(), *window));
+    ASSERT_TRUE (showMainWindow());
 
     ASSERT_TRUE (editor->handleCommand (EditorBase::preferencesCommand, 0));
     WexModalDialogWindow* dialog = nullptr;
@@ -214,4 +240,128 @@ TEST_F (StandaloneDesktop, TheFirstClickAfterARestOpensADropDownInTheStandAloneW
     }
 
     delete dialog;
+}
+
+TEST_F (StandaloneDesktop, AZoomOrPlaceStoredOnALargerScreenOpensWithinTheWorkAreaAndStaysStored)
+{
+    struct Case
+    {
+        double scale;
+        juce::Point<int> place;
+        bool fitsAtThatZoom;
+    };
+
+    // The test display is 1280 x 1024: 160 % (1379 wide) and 200 % are larger than the screen, as
+    // 148 % is on a 1024 x 768 one; 100 % at (900, 700) fits once it is moved.
+    for (const auto& c :
+         { Case { 2.0, { 600, 500 }, false }, Case { 1.6, { 100, 80 }, false }, Case { 1.0, { 900, 700 }, true } })
+    {
+        SCOPED_TRACE (juce::String (c.scale) + " at " + c.place.toString());
+        open ({ c.scale, c.place });
+        ASSERT_NE (editor, nullptr);
+        ASSERT_TRUE (showMainWindow());
+
+        const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+        const auto outer = frameOf (*window).addedTo (window->getScreenBounds());
+        EXPECT_TRUE (area.contains (outer)) << outer.toString() << " in " << area.toString();
+
+        if (c.fitsAtThatZoom)
+        {
+            EXPECT_NEAR (editor->getUiScale(), c.scale, 1.0 / 862);
+        }
+        else
+        {
+            // As large as fits: the window fills the work area's width or height.
+            EXPECT_LT (editor->getUiScale(), c.scale);
+            EXPECT_TRUE (outer.getWidth() >= area.getWidth() - 2 || outer.getHeight() >= area.getHeight() - 2)
+                << outer.toString();
+        }
+
+        // What the user chose stays the choice, for a larger screen to show again (within the
+        // editor's own rounding: it takes its zoom from its whole width).
+        const auto live = readSettings (*settings());
+        EXPECT_NEAR (live.scale, c.scale, 1.0 / 862);
+        EXPECT_EQ (live.place, std::optional (c.place));
+
+        window.reset();
+        const auto kept = readSettingsFile();
+        EXPECT_NEAR (kept.scale, c.scale, 1.0 / 862);
+        EXPECT_EQ (kept.place, std::optional (c.place));
+    }
+}
+
+TEST_F (StandaloneDesktop, AReturningUsersStartOpensAtTheStoredSizeAndPlace)
+{
+    const Stored stored { 1.0, juce::Point<int> (209, 190) };
+
+    for (int start = 0; start < 10; ++start)
+    {
+        SCOPED_TRACE (start);
+        open (stored);
+        ASSERT_NE (editor, nullptr);
+        ASSERT_TRUE (showMainWindow());
+        EXPECT_EQ (window->getScreenBounds(), juce::Rectangle<int> (209, 190, 862, 645));
+        EXPECT_EQ (editor->getWidth(), 862);
+
+        window.reset();
+        const auto kept = readSettingsFile();
+        EXPECT_DOUBLE_EQ (kept.scale, 1.0);
+        EXPECT_EQ (kept.place, stored.place);
+    }
+}
+
+TEST_F (StandaloneDesktop, ASizeOrPlaceImposedAsTheWindowShowsIsNeitherKeptNorStored)
+{
+    const Stored stored { 1.0, juce::Point<int> (209, 190) };
+
+    struct Case
+    {
+        const char* name;
+        bool afterShowing;
+        juce::Rectangle<int> imposed;
+    };
+
+    // What stub starts showed: DocumentWindow's first 128 x 128 at the screen's corner, framed
+    // there by a window manager before or as it mapped the window; or only that place.
+    for (const auto& c : { Case { "size and place before showing", false, { 1, 20, 128, 128 } },
+                           Case { "place as it shows", true, { 1, 20, 862, 645 } } })
+    {
+        SCOPED_TRACE (c.name);
+        open (stored);
+        ASSERT_NE (editor, nullptr);
+        auto* peer = window->getPeer();
+        ASSERT_NE (peer, nullptr);
+
+        if (c.afterShowing)
+            window->setVisible (true);
+
+        const auto handle = reinterpret_cast<::Window> (peer->getNativeHandle());
+        XMoveResizeWindow (display.get(), handle, c.imposed.getX(), c.imposed.getY(),
+                           static_cast<unsigned int> (c.imposed.getWidth()),
+                           static_cast<unsigned int> (c.imposed.getHeight()));
+        XSync (display.get(), False);
+        pumpUntil ([&] { return window->getScreenBounds() == c.imposed; }, 2000);
+
+        ASSERT_TRUE (showMainWindow());
+        EXPECT_EQ (window->getScreenBounds(), juce::Rectangle<int> (209, 190, 862, 645));
+        EXPECT_EQ (editor->getWidth(), 862);
+
+        const auto live = readSettings (*settings());
+        EXPECT_DOUBLE_EQ (live.scale, 1.0);
+        EXPECT_EQ (live.place, stored.place);
+
+        // Once it has settled, a move is the user's and is kept (the window manager places the
+        // frame where it was asked, the window inside it).
+        XMoveWindow (display.get(), handle, 300, 250);
+        XSync (display.get(), False);
+        ASSERT_TRUE (pumpUntil ([&] { return window->getScreenPosition() != juce::Point<int> (209, 190); }, 3000));
+        pump (300);
+        const auto moved = window->getScreenPosition();
+        EXPECT_EQ (readSettings (*settings()).place, std::optional (moved));
+
+        window.reset();
+        const auto kept = readSettingsFile();
+        EXPECT_DOUBLE_EQ (kept.scale, 1.0);
+        EXPECT_EQ (kept.place, std::optional (moved));
+    }
 }
