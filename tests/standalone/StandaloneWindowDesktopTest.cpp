@@ -322,9 +322,10 @@ TEST_F (StandaloneDesktop, ASizeOrPlaceImposedAsTheWindowShowsIsNeitherKeptNorSt
     };
 
     // What stub starts showed: DocumentWindow's first 128 x 128 at the screen's corner, framed
-    // there by a window manager before or as it mapped the window; or only that place.
+    // there by a window manager before or as it mapped the window; or only that place, answered
+    // after the window was framed.
     for (const auto& c : { Case { "size and place before showing", false, { 1, 20, 128, 128 } },
-                           Case { "place as it shows", true, { 1, 20, 862, 645 } } })
+                           Case { "place once framed", true, { 1, 20, 862, 645 } } })
     {
         SCOPED_TRACE (c.name);
         open (stored);
@@ -332,15 +333,24 @@ TEST_F (StandaloneDesktop, ASizeOrPlaceImposedAsTheWindowShowsIsNeitherKeptNorSt
         auto* peer = window->getPeer();
         ASSERT_NE (peer, nullptr);
 
+        // A late answer: the window manager has framed the window, which has not settled yet.
         if (c.afterShowing)
+        {
             window->setVisible (true);
+            ASSERT_TRUE (pumpUntil ([&] { return frameOf (*window).getTop() > 0; }, 5000));
+        }
 
         const auto handle = reinterpret_cast<::Window> (peer->getNativeHandle());
         XMoveResizeWindow (display.get(), handle, c.imposed.getX(), c.imposed.getY(),
                            static_cast<unsigned int> (c.imposed.getWidth()),
                            static_cast<unsigned int> (c.imposed.getHeight()));
         XSync (display.get(), False);
-        pumpUntil ([&] { return window->getScreenBounds() == c.imposed; }, 2000);
+        pumpUntil (
+            [&] {
+                return window->getScreenBounds().getWidth() == c.imposed.getWidth() &&
+                    window->getScreenPosition() != juce::Point<int> (209, 190);
+            },
+            2000);
 
         ASSERT_TRUE (showMainWindow());
         EXPECT_EQ (window->getScreenBounds(), juce::Rectangle<int> (209, 190, 862, 645));
