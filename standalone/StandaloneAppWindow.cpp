@@ -95,8 +95,11 @@ StandaloneAppWindow::StandaloneAppWindow (const juce::String& name, juce::Colour
         setContentOwned (empty.release(), true);
     }
 
-    if (settings::isFullScreen (settings))
-        setFullScreen (true);
+    // The editor has read the stored zoom and written it back within its limits.
+    if (settings != nullptr)
+        userScale = settings->getDoubleValue (uiScaleKey, userScale);
+
+    const juce::ScopedValueSetter<bool> placing (ownChange, true);
 
     if (settings::hasWindowPosition (settings))
         setTopLeftPosition (settings::getWindowPosition (settings));
@@ -104,10 +107,22 @@ StandaloneAppWindow::StandaloneAppWindow (const juce::String& name, juce::Colour
         centreWithSize (getWidth(), getHeight());
 
     positioned = true;
+    wantedContent = getContentComponent()->getBounds().withZeroOrigin();
+    wantedPlace = getPosition();
+    restoresLeft = maxRestores;
+    // Into today's work area as far as it is known without the window manager's frame, which
+    // comes once the window shows; a zoom or place from a larger screen does not open off it.
+    fitToDisplay();
+
+    if (settings::isFullScreen (settings))
+        setFullScreen (true);
 }
 
 StandaloneAppWindow::~StandaloneAppWindow()
 {
+    stopTimer();
+    cancelPendingUpdate();
+
     for (auto* type : deviceManager.getAvailableDeviceTypes())
         if (auto* jack = dynamic_cast<JackDeviceType*> (type))
             jack->onServerFound = nullptr;
@@ -127,6 +142,8 @@ StandaloneAppWindow::~StandaloneAppWindow()
         clearContentComponent();
     }
 
+    // The editor stores its zoom as it goes; what it showed may have been limited to the screen.
+    keepStoredScale();
     processor.reset();
 
     auto* expectedPlayer = player.get();
@@ -189,10 +206,132 @@ void StandaloneAppWindow::reopenJackSetup()
 
 void StandaloneAppWindow::childBoundsChanged (juce::Component* child)
 {
+    const auto isContent = child != nullptr && child == getContentComponent();
+
+    if (isContent && positioned)
+    {
+        if (layingOut || ownChange)
+        {
+            keepStoredScale();
+        }
+        else if (auto* settings = processor != nullptr ? processor->getSettings() : nullptr)
+        {
+            // The content sized itself: the user's zoom, which the editor has just stored.
+            userScale = settings->getDoubleValue (uiScaleKey, userScale);
+            restoresLeft = maxRestores;
+        }
+
+        if (! layingOut)
+            wantedContent = child->getBounds().withZeroOrigin();
+    }
+
     juce::DocumentWindow::childBoundsChanged (child);
 
-    if (child != nullptr && child == getContentComponent())
+    // A content that follows the window's own size has nothing to fit.
+    if (isContent && ! layingOut)
         fitToDisplay();
+}
+
+void StandaloneAppWindow::resized()
+{
+    {
+        const juce::ScopedValueSetter<bool> laying (layingOut, true);
+        juce::DocumentWindow::resized();
+    }
+
+    if (! ownChange && hasImposedSize())
+        triggerAsyncUpdate();
+}
+
+void StandaloneAppWindow::visibilityChanged()
+{
+    juce::DocumentWindow::visibilityChanged();
+
+    if (! isVisible() || ! positioned || processor == nullptr || settled)
+        return;
+
+    // Whatever the window system did to the window while it was hidden is undone as it shows.
+    if (hasImposedSize() || getPosition() != wantedPlace)
+        triggerAsyncUpdate();
+
+    framePolls = framePollLimit;
+    startTimer (framePollIntervalMs);
+}
+
+void StandaloneAppWindow::timerCallback()
+{
+    const auto now = juce::Time::getMillisecondCounter();
+    auto* peer = getPeer();
+
+    if (peer == nullptr || ! peer->getFrameSizeIfPresent())
+    {
+        // Without a window manager no frame ever comes, and nobody else places the window.
+        if (--framePolls <= 0)
+        {
+            stopTimer();
+            settled = true;
+        }
+
+        return;
+    }
+
+    if (! framed)
+    {
+        // Placed again now that the frame is known, which JUCE then allows for, and into the work
+        // area with the frame.
+        framed = true;
+        quietUntilMs = now + settleQuietMs;
+        handleAsyncUpdate();
+        fitToDisplay();
+        return;
+    }
+
+    if (static_cast<juce::int32> (now - quietUntilMs) >= 0)
+    {
+        stopTimer();
+        settled = true;
+    }
+}
+
+void StandaloneAppWindow::keepStoredScale()
+{
+    if (processor != nullptr)
+        if (auto* settings = processor->getSettings())
+            settings->setValue (uiScaleKey, userScale);
+}
+
+bool StandaloneAppWindow::hasImposedSize()
+{
+    if (! positioned || isFullScreen() || isMinimised() || isKioskMode())
+        return false;
+
+    const auto border = getContentComponentBorder();
+    return getWidth() != wantedContent.getWidth() + border.getLeftAndRight() ||
+        getHeight() != wantedContent.getHeight() + border.getTopAndBottom();
+}
+
+void StandaloneAppWindow::handleAsyncUpdate()
+{
+    // A window manager that insists on its own size keeps it on the screen; it is still not stored.
+    if (processor == nullptr || restoresLeft <= 0 || isFullScreen() || isMinimised() || isKioskMode())
+        return;
+
+    --restoresLeft;
+    const juce::ScopedValueSetter<bool> restoring (ownChange, true);
+
+    // The window follows its content's size (childBoundsChanged).
+    if (auto* content = getContentComponent();
+        content != nullptr && content->getBounds().withZeroOrigin() != wantedContent)
+        content->setSize (wantedContent.getWidth(), wantedContent.getHeight());
+
+    if (hasImposedSize())
+    {
+        const auto border = getContentComponentBorder();
+        setSize (wantedContent.getWidth() + border.getLeftAndRight(),
+                 wantedContent.getHeight() + border.getTopAndBottom());
+    }
+
+    setTopLeftPosition (wantedPlace);
 }
 
 void StandaloneAppWindow::fitToDisplay()
@@ -203,6 +342,7 @@ void StandaloneAppWindow::fitToDisplay()
         return;
 
     const juce::ScopedValueSetter<bool> fittingNow (fitting, true);
+    const juce::ScopedValueSetter<bool> ownNow (ownChange, true);
 
     // The window manager's frame (title bar and borders) lies outside the bounds; it is known once
     // the window has been mapped.
@@ -258,8 +398,31 @@ void StandaloneAppWindow::moved()
 {
     juce::DocumentWindow::moved();
 
-    if (processor == nullptr)
+    if (processor == nullptr || ! positioned)
         return;
+
+    const auto whole = isFullScreen() || isMinimised() || isKioskMode();
+
+    if (ownChange)
+    {
+        if (! whole)
+            wantedPlace = getPosition();
+        return;
+    }
+
+    // Until the window manager has shown the window where it asked (settled), a place is the
+    // window manager's, not the user's; so is one that comes with a size nobody asked for.
+    if (! settled || hasImposedSize())
+    {
+        if (framed)
+            quietUntilMs = juce::Time::getMillisecondCounter() + settleQuietMs;
+
+        triggerAsyncUpdate();
+        return;
+    }
+
+    if (! whole)
+        wantedPlace = getPosition();
 
     if (auto* settings = processor->getSettings())
     {

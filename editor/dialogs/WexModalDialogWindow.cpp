@@ -5,9 +5,14 @@ WexModalDialogWindow::WexModalDialogWindow (const juce::String& title, juce::Col
     : juce::DialogWindow (title, background, escapeKeyCloses, false), callback (std::move (callbackToKeep))
 {
     setUsingNativeTitleBar (true);
+    // A dialog may be open without an editor's frame timer behind it (the editor may have none),
+    // so it keeps its own buffer; a few checks per keeping interval leave room for a late tick.
+    startTimer (static_cast<int> (BackBufferKeeper::intervalMs / 4));
 }
 
-WexModalDialogWindow::~WexModalDialogWindow() = default;
+WexModalDialogWindow::~WexModalDialogWindow() { stopTimer(); }
+
+void WexModalDialogWindow::timerCallback() { bufferKeeper.keep (*this); }
 
 int WexModalDialogWindow::getDesktopWindowStyleFlags() const
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/dialogs/ModalDialogCallback.h"
+#include "editor/frame/BackBufferKeeper.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -8,8 +9,9 @@
 
 /** The window of every dialog: the system's title bar, no taskbar entry, and the dialog's callback
     kept alive for as long as the window exists. Closing it hides it, which ends its modal state
-    with 0. [message thread] */
-class WexModalDialogWindow : public juce::DialogWindow
+    with 0. Like the editor's window, it keeps its back buffer while nothing repaints it, so that
+    the first click after a rest keeps the menu it opens (BackBufferKeeper). [message thread] */
+class WexModalDialogWindow : public juce::DialogWindow, private juce::Timer
 {
 public:
     /** Not yet on the desktop: the window system first sees it at its final size and place, since
@@ -28,7 +30,10 @@ public:
     void focusGained (FocusChangeType cause) override;
 
 private:
+    void timerCallback() override;
+
     std::shared_ptr<ModalDialogCallback> callback;
+    BackBufferKeeper bufferKeeper;
 
     JUCE_DECLARE_NON_COPYABLE (WexModalDialogWindow)
 };

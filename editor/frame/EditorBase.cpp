@@ -656,6 +656,7 @@ void EditorBase::timerCallback()
         return;
 
     frameListeners->callListeners();
+    windowBufferKeeper.keep (*this);
 
     if (! frameTicksStopped && getTimerInterval() != frameIntervalMs)
         startTimer (frameIntervalMs);

@@ -6,6 +6,7 @@
 #include "core/params/ParameterMonitor.h"
 #include "core/util/AsyncBroadcaster.h"
 #include "core/util/Broadcaster.h"
+#include "editor/frame/BackBufferKeeper.h"
 #include "editor/frame/EditorBaseOptions.h"
 #include "editor/frame/EditorBrowsers.h"
 #include "editor/learn/MidiReticles.h"
@@ -534,6 +535,7 @@ private:
 
     std::unique_ptr<EditorBrowsers> browsers;
     juce::Component::SafePointer<juce::Component> hoverBox;
+    BackBufferKeeper windowBufferKeeper;
 
     double currentScale = 1.0;
     bool engineRestored = false;

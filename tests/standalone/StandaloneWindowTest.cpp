@@ -133,6 +133,8 @@ TEST_F (StandaloneWindow, RestoresTheDeviceSetupAndThePositionOnTheNextStart)
         StandaloneAppWindow window ("Pellin2", juce::Colours::silver);
         ASSERT_TRUE (openTester (window));
         window.setVisible (true);
+        // A user moves the window once it has appeared where it asked to be.
+        ASSERT_TRUE (pumpUntil ([&] { return window.hasSettled(); }));
         window.setTopLeftPosition (137, 91);
         pump (200);
         auto* settings = settingsOf (window);
