@@ -54,10 +54,6 @@ public:
         has not changed since. False when the file could not be read. */
     bool reload();
 
-    /** False when the settings file could not be read and could not be moved aside: nothing is
-        written over it then. */
-    bool canSave() const noexcept { return savingAllowed; }
-
 private:
     struct Change
     {
@@ -92,6 +88,8 @@ private:
     /** The values as last read from or written to the file; what differs from them in the
         properties is this process's change. */
     juce::StringPairArray base { false };
+    /** False when the file could not be read and could not be moved aside: nothing is written
+        over it then. */
     bool savingAllowed = true;
     /** The file is in a form the product no longer writes; the next save writes it anyway. */
     bool rewriteWanted = false;
