@@ -607,7 +607,7 @@ bool PluginCore::handleCommand (int commandId, int argument)
 
 juce::String PluginCore::getEngineVersion() { return AudioRenderer::getVersion(); }
 UndoHistory* PluginCore::getUndoHistory() { return undoHistory.get(); }
-juce::PropertiesFile* PluginCore::getSettings() { return settings.get(); }
+SettingsStore* PluginCore::getSettings() { return settings.get(); }
 int PluginCore::getNumActiveVoices() { return audioRenderer->getNumActiveVoices(); }
 ModifiedFlag* PluginCore::getModifiedFlag() { return modifiedFlag.get(); }
 

@@ -16,6 +16,7 @@
 #include "core/undo/ActionHandler.h"
 #include "core/undo/UndoHandler.h"
 #include "engine/events/EngineEvent.h"
+#include "storage/settings/SettingsStore.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -231,7 +232,8 @@ public:
     // ProcessCoreCallback
     juce::String getEngineVersion() override;
     UndoHistory* getUndoHistory() override;
-    juce::PropertiesFile* getSettings() override;
+    /** The process's shared settings store; null when the settings file could not be opened. */
+    SettingsStore* getSettings() override;
     int getNumActiveVoices() override;
     ModifiedFlag* getModifiedFlag() override;
 
@@ -406,7 +408,8 @@ private:
     std::optional<HostProgram> waitingHostProgram;
     std::unique_ptr<AsyncBroadcaster> parameterBroadcaster;
     std::unique_ptr<AsyncBroadcaster> statusBroadcaster;
-    std::unique_ptr<juce::PropertiesFile> settings;
+    /** Shared with every other instance in the process; the last one to go saves what is pending. */
+    std::shared_ptr<SettingsStore> settings;
     std::unique_ptr<filesystem::FileSystem> fileSystem;
     std::unique_ptr<ModifiedFlag> modifiedFlag;
     std::unique_ptr<filesystem::PresetFileParser> presetFileParser;

@@ -8,6 +8,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <map>
+#include <mutex>
+
 namespace settings
 {
 namespace
@@ -44,7 +47,7 @@ juce::String piece (const juce::String& versionText, int index)
 /** Copies every property of an older file into the settings and deletes the older file. A file
     that cannot be deleted (such as one below "/var" without rights) stays; it is not merged again
     because the settings file exists from now on. */
-void mergeLegacyFile (juce::PropertiesFile& target, const juce::File& legacy, bool commonToAllUsers)
+void mergeLegacyFile (juce::PropertySet& target, const juce::File& legacy, bool commonToAllUsers)
 {
     // A named pipe or a device there would hold JUCE's reader for ever.
     juce::MemoryBlock contents;
@@ -62,95 +65,6 @@ void mergeLegacyFile (juce::PropertiesFile& target, const juce::File& legacy, bo
     }
 
     legacy.deleteFile();
-}
-
-/** Renames a settings file that exists but does not parse to "<name>.corrupt" (numbered when an
-    earlier one is kept there) and logs where it went. Returns false when it could not be moved. */
-bool moveAside (const juce::File& settingsFile)
-{
-    const auto aside = settingsFile.getSiblingFile (settingsFile.getFileName() + ".corrupt").getNonexistentSibling();
-    const auto moved = settingsFile.moveFileTo (aside);
-
-    if (auto* log = logging::getLog())
-        log->write ("Settings file " + settingsFile.getFullPathName() + " could not be read; " +
-                    (moved ? "moved to " + aside.getFullPathName() : juce::String ("left in place, nothing is saved")));
-
-    return moved;
-}
-
-/** The first word of juce::PropertiesFile's binary form, which it tries before XML. */
-constexpr juce::uint32 binaryMagic = juce::ByteOrder::makeInt ('P', 'R', 'O', 'P');
-/** Far more values than the store and its users keep; JUCE looks each one up among those read
-    before it, so their number is bounded. */
-constexpr juce::uint32 maxBinaryValues = 4096;
-
-/** Whether the file holds juce::PropertiesFile's plain binary form with a sensible number of
-    values, which JUCE reads in one pass: written by rewriteAsBinary below. */
-bool isBinarySettingsFile (const juce::File& file)
-{
-    juce::MemoryBlock data;
-
-    if (! readOutsideFile (file, data) || data.getSize() < 8)
-        return false;
-
-    const auto* bytes = static_cast<const char*> (data.getData());
-    return juce::ByteOrder::littleEndianInt (bytes) == binaryMagic &&
-        juce::ByteOrder::littleEndianInt (bytes + 4) <= maxBinaryValues;
-}
-
-/**
-    juce::PropertiesFile reads its own file when it is made, with JUCE's XML reader, whose time
-    grows with the square of the character references in a value; JUCE writes every character
-    beyond ASCII as one, so a long list of favourites in folders with such names is too much for
-    it. A file that JUCE may not be given for that reason alone, but that reads here, is replaced
-    with the same values in JUCE's binary form, which the properties file reads first and in one
-    pass; its next save writes XML again. The replacement is one rename, so another instance never
-    finds the file missing or half written. False when the file does not read here or cannot be
-    replaced.
-*/
-bool rewriteAsBinary (const juce::File& settingsFile)
-{
-    juce::MemoryBlock data;
-
-    if (! readOutsideFile (settingsFile, data))
-        return false;
-
-    const auto root = parseOutsideXml (data.getData(), data.getSize());
-
-    if (root == nullptr || ! root->hasTagName ("PROPERTIES"))
-        return false;
-
-    juce::TemporaryFile temporary (settingsFile);
-    auto options = makeOptions (product::vendor);
-    options.storageFormat = juce::PropertiesFile::storeAsBinary;
-
-    {
-        juce::PropertiesFile binary (temporary.getFile(), options);
-        juce::uint32 count = 0;
-
-        // As juce::PropertiesFile reads its XML form.
-        for (auto* value : root->getChildWithTagNameIterator ("VALUE"))
-        {
-            const auto name = value->getStringAttribute ("name");
-
-            if (name.isEmpty())
-                continue;
-
-            if (++count > maxBinaryValues)
-                return false;
-
-            const auto* element = value->getFirstChildElement();
-            binary.getAllProperties().set (
-                name,
-                element != nullptr ? element->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
-                                   : value->getStringAttribute ("val"));
-        }
-
-        if (! binary.save())
-            return false;
-    }
-
-    return temporary.overwriteTargetFileWithTemporary();
 }
 
 void moveLegacyKey (juce::PropertySet& set, const char* oldKey, const char* newKey)
@@ -204,43 +118,37 @@ juce::PropertiesFile::Options makeOptions (const juce::String& folderName)
     return options;
 }
 
-std::unique_ptr<juce::PropertiesFile> openSettingsFile() { return openSettingsFile (getDefaultLocations()); }
+std::shared_ptr<SettingsStore> openSettingsFile() { return openSettingsFile (getDefaultLocations()); }
 
-std::unique_ptr<juce::PropertiesFile> openSettingsFile (const Locations& locations)
+std::shared_ptr<SettingsStore> openSettingsFile (const Locations& locations)
 {
-    auto options = makeOptions (locations.settingsFile.getParentDirectory().getFullPathName());
-    const auto isNew = ! locations.settingsFile.existsAsFile();
+    // One store per file and process, so that no instance's save writes over another's values;
+    // kept for ever, as instances may open and close the settings until the process ends.
+    static auto* const registryLock = new std::mutex();
+    static auto* const registry = new std::map<juce::String, std::weak_ptr<SettingsStore>>();
+    const std::lock_guard<std::mutex> lock (*registryLock);
 
-    // JUCE's reader could hang or overflow its stack on some damaged files, so those are put aside
-    // unread; one that cannot be moved is not read at all and nothing is saved. A file the product
-    // wrote is never put aside: one too slow for JUCE's reader is first given to it in binary form.
-    const bool safe = isNew || isSafeXmlFile (locations.settingsFile);
-    const bool binary =
-        ! safe && (isBinarySettingsFile (locations.settingsFile) || rewriteAsBinary (locations.settingsFile));
+    for (auto entry = registry->begin(); entry != registry->end();)
+        entry = entry->second.expired() ? registry->erase (entry) : std::next (entry);
 
-    if (! safe && ! binary && ! moveAside (locations.settingsFile))
+    auto& entry = (*registry)[locations.settingsFile.getFullPathName()];
+    auto file = entry.lock();
+
+    if (file != nullptr)
     {
-        options.doNotSave = true;
-        return std::make_unique<juce::PropertiesFile> (juce::File(), options);
+        file->reload();
     }
-
-    auto file = std::make_unique<juce::PropertiesFile> (locations.settingsFile, options);
-
-    if (binary)
-        file->setNeedsToBeSaved (true); // back to XML, the form of the settings file
-
-    // A file cut short by a crash reads as empty, and the first save would replace every stored
-    // value with the few set below; keep it for the user before anything can be saved.
-    if (! isNew && ! file->isValidFile() && ! moveAside (locations.settingsFile))
+    else
     {
-        options.doNotSave = true;
-        file = std::make_unique<juce::PropertiesFile> (locations.settingsFile, options);
-    }
+        const auto isNew = ! locations.settingsFile.existsAsFile();
+        file = std::make_shared<SettingsStore> (locations.settingsFile);
+        entry = file;
 
-    if (isNew)
-    {
-        mergeLegacyFile (*file, locations.legacyUserFile, false);
-        mergeLegacyFile (*file, locations.legacyCommonFile, true);
+        if (isNew)
+        {
+            mergeLegacyFile (*file, locations.legacyUserFile, false);
+            mergeLegacyFile (*file, locations.legacyCommonFile, true);
+        }
     }
 
     // A factory default preset is a position in the factory bank, which a new major or minor

@@ -2,6 +2,7 @@
 
 #include "storage/library/TagList.h"
 #include "storage/library/URLs.h"
+#include "storage/settings/SettingsStore.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_data_structures/juce_data_structures.h>
@@ -38,11 +39,14 @@ Locations getDefaultLocations();
 juce::PropertiesFile::Options makeOptions (const juce::String& folderName);
 
 /** [message thread] Opens the settings file at its default place, merges legacy files into a new
-    one, clears a factory default preset from another version and moves legacy keys. Never throws. */
-std::unique_ptr<juce::PropertiesFile> openSettingsFile();
+    one, clears a factory default preset from another version and moves legacy keys. Never throws.
+    Every caller in the process shares one store per file: while one holds it, another gets the
+    same store, refreshed with what other processes stored since. The last holder to let go saves
+    what is pending. */
+std::shared_ptr<SettingsStore> openSettingsFile();
 
 /** The same with explicit locations. */
-std::unique_ptr<juce::PropertiesFile> openSettingsFile (const Locations& locations);
+std::shared_ptr<SettingsStore> openSettingsFile (const Locations& locations);
 
 juce::String getDefaultPreset (const juce::PropertySet* settings);
 void setDefaultPreset (juce::PropertySet* settings, const juce::String& url);

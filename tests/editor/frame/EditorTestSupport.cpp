@@ -24,9 +24,9 @@ std::unique_ptr<PluginCore> makeProcessor (bool standalone)
     return std::unique_ptr<PluginCore> (core);
 }
 
-juce::PropertiesFile& settingsOf (PluginCore& core)
+SettingsStore& settingsOf (PluginCore& core)
 {
-    auto* settings = static_cast<ProcessCoreCallback&> (core).getSettings();
+    auto* settings = core.getSettings();
     if (settings == nullptr)
         std::abort();
     return *settings;

@@ -18,7 +18,7 @@ namespace editortest
 std::unique_ptr<PluginCore> makeProcessor (bool standalone = false);
 
 /** The settings of the processor; the tests run in a temporary home, so they start empty. */
-juce::PropertiesFile& settingsOf (PluginCore& core);
+SettingsStore& settingsOf (PluginCore& core);
 
 /** The smallest editor a product could make: records what the frame tells it. */
 class TestEditor : public EditorBase

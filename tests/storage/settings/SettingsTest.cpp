@@ -33,7 +33,7 @@ protected:
         ASSERT_TRUE (properties.save());
     }
 
-    std::unique_ptr<juce::PropertiesFile> open() { return settings::openSettingsFile (locations); }
+    std::shared_ptr<SettingsStore> open() { return settings::openSettingsFile (locations); }
 };
 } // namespace
 
