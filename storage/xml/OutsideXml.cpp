@@ -1,7 +1,5 @@
 #include "storage/xml/OutsideXml.h"
 
-#include "storage/xml/OutsideFile.h"
-
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -17,12 +15,11 @@ constexpr std::string_view replacementCharacter { "\xef\xbf\xbd" };
     read so far, and every append measures and copies all of that value again: a value full of
     references costs the square of its length, and JUCE writes every character beyond ASCII and
     every line break of a note as a reference. The readers here never let JUCE see a reference in a
-    value (see AttributeValue), so this bound applies only where JUCE reads a text itself, as
-    juce::PropertiesFile reads the settings file: the bytes of value JUCE has read at each
-    reference, summed over a document. At 2^30 JUCE takes 15 to 20 ms over one value of 46000
+    value (see AttributeValue), so this bound applies only where JUCE reads a text itself (a start
+    tag that repeats an attribute name): the bytes of value JUCE has read at each reference, summed
+    over a document. At 2^30 JUCE takes 15 to 20 ms over one value of 46000
     references, and 0.8 s over 128 references after 8 MiB of text, the most costly shape; a note
-    of 28000 characters beyond ASCII in 2000 lines lies just above it. The settings store hands
-    JUCE a file above it in another form (see settings::openSettingsFile). */
+    of 28000 characters beyond ASCII in 2000 lines lies just above it. */
 constexpr std::size_t maxAttributeReferenceWork = std::size_t (1) << 30;
 
 /** A value read from a start tag that held references. The text given to JUCE holds it empty, and
@@ -133,7 +130,6 @@ public:
             return false;
 
         const auto tag = readStartTag();
-        rootTagEnd = i;
 
         switch (tag)
         {
@@ -149,9 +145,6 @@ public:
 
         return false;
     }
-
-    /** After isSafe, where JUCE stops reading when it reads only the root element. */
-    std::size_t getRootTagEnd() const noexcept { return rootTagEnd; }
 
 private:
     enum class Skip
@@ -173,7 +166,6 @@ private:
     const char* s;
     std::size_t n;
     std::size_t i = 0;
-    std::size_t rootTagEnd = 0;
     std::vector<AttributeValue>* decodedValues;
     std::size_t attributeReferenceWork = 0;
     std::size_t startTags = 0;
@@ -696,47 +688,6 @@ juce::String outsideXmlText (const void* data, std::size_t size)
         return {};
 
     return juce::String::fromUTF8 (repaired.data(), static_cast<int> (repaired.size()));
-}
-
-bool isSafeXmlFile (const juce::File& file)
-{
-    if (! file.existsAsFile())
-        return true;
-
-    // A named pipe or a device is refused here: JUCE would wait on it for ever.
-    juce::MemoryBlock data;
-
-    if (! readOutsideFile (file, data) || data.getSize() > maxOutsideXmlBytes)
-        return false;
-
-    const auto* bytes = static_cast<const char*> (data.getData());
-    auto size = data.getSize();
-
-    // JUCE decodes UTF-16 itself and would hand the result to its reader unchecked.
-    if (size >= 2 &&
-        (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (bytes) ||
-         juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (bytes)))
-        return false;
-
-    std::size_t start = 0;
-
-    if (size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (bytes))
-        start = 3;
-
-    // JUCE reads the raw bytes up to the first zero byte, as UTF-8.
-    const auto* text = bytes + start;
-    const auto* zero = static_cast<const char*> (std::memchr (text, 0, size - start));
-    const auto length = zero != nullptr ? static_cast<std::size_t> (zero - text) : size - start;
-
-    if (validUtf8Prefix (text, length) != length)
-        return false;
-
-    // juce::PropertiesFile first reads the root element from the file's first 8192 bytes, which
-    // may end inside a character: the root's start tag, and the few characters JUCE looks ahead,
-    // must lie before that.
-    constexpr std::size_t firstReadBytes = 8192;
-    DocumentScan scan (text, length);
-    return scan.isSafe (XmlReach::wholeDocument) && start + scan.getRootTagEnd() + 4 <= firstReadBytes;
 }
 
 bool isSafeToParse (const juce::String& text, XmlReach reach)

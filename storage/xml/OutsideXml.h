@@ -54,9 +54,3 @@ juce::String outsideXmlText (const void* data, std::size_t size);
     reader loop, and only the predefined and numeric character references. May refuse a damaged
     document that JUCE would partly read; never accepts one it cannot. */
 bool isSafeToParse (const juce::String& text, XmlReach reach = XmlReach::wholeDocument);
-
-/** Whether JUCE may read the file itself, as juce::PropertiesFile does: a regular file (read with
-    readOutsideFile) and the same tests on its raw bytes, which JUCE takes as they are, with a bound
-    on the work JUCE's own reader spends on references in attribute values. True for a file that
-    does not exist. */
-bool isSafeXmlFile (const juce::File& file);
