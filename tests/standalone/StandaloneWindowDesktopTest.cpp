@@ -4,6 +4,7 @@
 #include "standalone/StandaloneAppWindow.h"
 #include "storage/settings/Settings.h"
 #include "tests/toolkit/GuiTestSupport.h"
+#include "tests/toolkit/widgets/ServerBounds.h"
 #include "toolkit/widgets/DropDown.h"
 #include "toolkit/widgets/SvgPushButton.h"
 
@@ -20,6 +21,8 @@
 
 namespace
 {
+using widgettest::serverBounds;
+
 using XDisplay = std::unique_ptr<::Display, decltype (&XCloseDisplay)>;
 
 XDisplay openDisplay() { return XDisplay (XOpenDisplay (nullptr), &XCloseDisplay); }
@@ -35,27 +38,6 @@ void setLeftButton (::Display* display, bool down)
 {
     XTestFakeButtonEvent (display, 1, down ? True : False, CurrentTime);
     XSync (display, False);
-}
-
-/** Where the X server has the window now: the window manager may not have carried out what the
-    window last asked for yet. */
-juce::Rectangle<int> serverBounds (::Display* display, juce::Component& window)
-{
-    auto* peer = window.getPeer();
-
-    if (peer == nullptr)
-        return {};
-
-    const auto handle = reinterpret_cast<::Window> (peer->getNativeHandle());
-    XWindowAttributes attributes;
-
-    if (XGetWindowAttributes (display, handle, &attributes) == 0)
-        return {};
-
-    int x = 0, y = 0;
-    ::Window child;
-    XTranslateCoordinates (display, handle, DefaultRootWindow (display), 0, 0, &x, &y, &child);
-    return { x, y, attributes.width, attributes.height };
 }
 
 juce::BorderSize<int> frameOf (juce::Component& window)

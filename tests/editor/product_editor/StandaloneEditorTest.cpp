@@ -5,6 +5,7 @@
 #include "editor/text/TempoWidget.h"
 #include "editor/widgets/WidgetFactory.h"
 #include "standalone/StandaloneAppWindow.h"
+#include "tests/toolkit/widgets/ServerBounds.h"
 
 #include <memory>
 
@@ -36,6 +37,8 @@ TEST (StandaloneEditor, TheProgramWindowShowsTheProductEditorAsItsContent)
 
 namespace
 {
+using widgettest::serverBounds;
+
 /** The window manager's frame (title bar and borders) of the window; none before it is known. */
 juce::BorderSize<int> frameOf (StandaloneAppWindow& window)
 {
@@ -50,27 +53,6 @@ juce::BorderSize<int> frameOf (StandaloneAppWindow& window)
 juce::Rectangle<int> outerBounds (StandaloneAppWindow& window)
 {
     return frameOf (window).addedTo (window.getScreenBounds());
-}
-
-/** Where the X server has the window now, which the window manager may not have made what was
-    last asked for yet. */
-juce::Rectangle<int> serverBounds (::Display* display, StandaloneAppWindow& window)
-{
-    auto* peer = window.getPeer();
-
-    if (peer == nullptr)
-        return {};
-
-    const auto handle = reinterpret_cast<::Window> (peer->getNativeHandle());
-    XWindowAttributes attributes;
-
-    if (XGetWindowAttributes (display, handle, &attributes) == 0)
-        return {};
-
-    int x = 0, y = 0;
-    ::Window child;
-    XTranslateCoordinates (display, handle, DefaultRootWindow (display), 0, 0, &x, &y, &child);
-    return { x, y, attributes.width, attributes.height };
 }
 
 /** Pumps until the window manager has carried out the window's last move or resize, and then
