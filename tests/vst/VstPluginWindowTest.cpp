@@ -400,6 +400,11 @@ bool showAlert (Host& host)
     return host.idleUntil ([&] { return host.findWindow ("Pellin2") != 0; });
 }
 
+const LeftOpen leftOpenPreferences { "Preferences",
+                                     [] (Host& host) { return openDialogFromMenu (host, "Preferences", false); } };
+const LeftOpen leftOpenAbout { "About", [] (Host& host) { return openDialogFromMenu (host, "About Pellin2", true); } };
+const LeftOpen leftOpenAlert { "Alert", showAlert };
+
 class VstPluginWindow : public ::testing::TestWithParam<LeftOpen>
 {};
 
@@ -430,11 +435,8 @@ TEST_P (VstPluginWindow, ClosingThePluginTakesDownWhatItsEditorOpened)
 
 INSTANTIATE_TEST_SUITE_P (
     LeftOpen, VstPluginWindow,
-    ::testing::Values (
-        LeftOpen { "Preferences", [] (Host& host) { return openDialogFromMenu (host, "Preferences", false); } },
-        LeftOpen { "About", [] (Host& host) { return openDialogFromMenu (host, "About Pellin2", true); } },
-        LeftOpen { "Alert", showAlert },
-        LeftOpen { "OptionsMenu", [] (Host& host) { return host.openOptionsMenu() != 0; } }),
+    ::testing::Values (leftOpenPreferences, leftOpenAbout, leftOpenAlert,
+                       LeftOpen { "OptionsMenu", [] (Host& host) { return host.openOptionsMenu() != 0; } }),
     [] (const ::testing::TestParamInfo<LeftOpen>& param) { return std::string (param.param.what); });
 
 /** Holds a thread until released, so that it stays alive without doing anything. */
@@ -540,13 +542,12 @@ TEST_P (VstEditorOnHostThread, ClosingTheEditorWithAWindowOpenLetsThePluginGo)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (
-    LeftOpen, VstEditorOnHostThread,
-    ::testing::Values (
-        LeftOpen { "Preferences", [] (Host& host) { return openDialogFromMenu (host, "Preferences", false); } },
-        LeftOpen { "About", [] (Host& host) { return openDialogFromMenu (host, "About Pellin2", true); } },
-        LeftOpen { "Alert", showAlert }, LeftOpen { "None", [] (Host&) { return true; } }),
-    [] (const ::testing::TestParamInfo<LeftOpen>& param) { return std::string (param.param.what); });
+INSTANTIATE_TEST_SUITE_P (LeftOpen, VstEditorOnHostThread,
+                          ::testing::Values (leftOpenPreferences, leftOpenAbout, leftOpenAlert,
+                                             LeftOpen { "None", [] (Host&) { return true; } }),
+                          [] (const ::testing::TestParamInfo<LeftOpen>& param) {
+                              return std::string (param.param.what);
+                          });
 
 /** What the host does to the other instance while one has a window open. */
 struct HostAction
@@ -589,18 +590,15 @@ TEST_P (VstTwoInstances, AHostCallOnOneInstanceLeavesTheOthersWindowsOpen)
 
 INSTANTIATE_TEST_SUITE_P (
     LeftOpen, VstTwoInstances,
-    ::testing::Combine (
-        ::testing::Values (
-            LeftOpen { "Preferences", [] (Host& host) { return openDialogFromMenu (host, "Preferences", false); } },
-            LeftOpen { "About", [] (Host& host) { return openDialogFromMenu (host, "About Pellin2", true); } },
-            LeftOpen { "Alert", showAlert }),
-        ::testing::Values (HostAction { "EditorClosed", [] (Host& host) { host.closeEditor(); } },
-                           HostAction { "StateSet",
-                                        [] (Host& host) {
-                                            host.setState (host.getState());
-                                            const auto until = Clock::now() + std::chrono::milliseconds (300);
-                                            host.idleUntil ([&] { return Clock::now() > until; });
-                                        } })),
+    ::testing::Combine (::testing::Values (leftOpenPreferences, leftOpenAbout, leftOpenAlert),
+                        ::testing::Values (HostAction { "EditorClosed", [] (Host& host) { host.closeEditor(); } },
+                                           HostAction { "StateSet",
+                                                        [] (Host& host) {
+                                                            host.setState (host.getState());
+                                                            const auto until =
+                                                                Clock::now() + std::chrono::milliseconds (300);
+                                                            host.idleUntil ([&] { return Clock::now() > until; });
+                                                        } })),
     [] (const ::testing::TestParamInfo<std::tuple<LeftOpen, HostAction>>& param) {
         return std::string (std::get<0> (param.param).what) + "_" + std::get<1> (param.param).what;
     });
