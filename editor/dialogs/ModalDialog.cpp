@@ -7,7 +7,6 @@
 #include "toolkit/windows/OpenedWindows.h"
 
 #include <exception>
-#include <vector>
 
 namespace
 {

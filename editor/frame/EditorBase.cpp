@@ -11,7 +11,6 @@
 #include "editor/commands/CommandWidgetTypes.h"
 #include "editor/commands/SvgCommandButton.h"
 #include "editor/commands/UndoRedoButton.h"
-#include "editor/dialogs/ModalDialog.h"
 #include "editor/dialogs/PartsetSaveDialog.h"
 #include "editor/frame/EditorUnits.h"
 #include "editor/frame/TopMenuButton.h"
