@@ -16,15 +16,15 @@ import subprocess
 import sys
 
 
-def run_once(binary, pattern, min_time):
+def run_once(binary, pattern, min_time, counter):
     command = [binary, "--benchmark_format=json", "--benchmark_min_time=" + str(min_time)]
     if pattern:
         command.append("--benchmark_filter=" + pattern)
     result = subprocess.run(command, check=True, capture_output=True, text=True)
     ratios = {}
     for entry in json.loads(result.stdout)["benchmarks"]:
-        if entry.get("run_type", "iteration") == "iteration" and "rtf" in entry:
-            ratios[entry["name"]] = entry["rtf"]
+        if entry.get("run_type", "iteration") == "iteration" and counter in entry:
+            ratios[entry["name"]] = entry[counter]
     return ratios
 
 
@@ -35,6 +35,7 @@ def main():
     parser.add_argument("--filter", default="", help="benchmark name pattern (regular expression)")
     parser.add_argument("--rounds", type=int, default=5, help="runs of each binary, alternating")
     parser.add_argument("--min-time", type=float, default=0.5, help="seconds per benchmark and run")
+    parser.add_argument("--counter", default="rtf", help="the counter to compare (default: the real-time ratio)")
     args = parser.parse_args()
 
     old, new = {}, {}
@@ -44,18 +45,18 @@ def main():
         if round_index % 2 == 1:
             order.reverse()
         for binary, into in order:
-            for name, ratio in run_once(binary, args.filter, args.min_time).items():
+            for name, ratio in run_once(binary, args.filter, args.min_time, args.counter).items():
                 into.setdefault(name, []).append(ratio)
         print(f"round {round_index + 1} of {args.rounds} done", file=sys.stderr)
 
     names = [name for name in new if name in old]
     if not names:
-        sys.exit("no benchmark reported an rtf counter in both binaries")
+        sys.exit(f"no benchmark reported the counter {args.counter} in both binaries")
     width = max(len(name) for name in names)
-    print(f"{'benchmark':<{width}}  {'old ×rt':>9}  {'new ×rt':>9}  {'new/old':>7}")
+    print(f"{'benchmark':<{width}}  {'old ' + args.counter:>12}  {'new ' + args.counter:>12}  {'new/old':>7}")
     for name in names:
         o, n = statistics.median(old[name]), statistics.median(new[name])
-        print(f"{name:<{width}}  {o:9.1f}  {n:9.1f}  {n / o:7.3f}")
+        print(f"{name:<{width}}  {o:12.2f}  {n:12.2f}  {n / o:7.3f}")
 
 
 if __name__ == "__main__":

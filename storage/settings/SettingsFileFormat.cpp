@@ -3,6 +3,7 @@
 #include "storage/xml/OutsideXml.h"
 
 #include <cstring>
+#include <unordered_map>
 
 namespace settings
 {
@@ -13,11 +14,36 @@ const char* const valueTag = "VALUE";
 const char* const nameAttribute = "name";
 const char* const valueAttribute = "val";
 
+/** How juce::PropertiesFile gives back a value kept as an element. */
+juce::XmlElement::TextFormat elementFormat() { return juce::XmlElement::TextFormat().singleLine().withoutHeader(); }
+
 /** The first word of juce::PropertiesFile's binary form. */
 constexpr juce::uint32 binaryMagic = juce::ByteOrder::makeInt ('P', 'R', 'O', 'P');
 /** Far more values than the store and its users keep; a count above it is not a count the
     product wrote. */
 constexpr juce::uint32 maxBinaryValues = 4096;
+
+/** Values in the order their keys first come; a key that comes again replaces its value in place,
+    as juce::StringPairArray does, but without searching the list for every key. */
+class OrderedValues
+{
+public:
+    void set (const juce::String& key, const juce::String& value)
+    {
+        const auto [position, added] = positions.emplace (key, values.size());
+
+        if (added)
+            values.emplace_back (key, value);
+        else
+            values[position->second].second = value;
+    }
+
+    SettingsValues take() { return std::move (values); }
+
+private:
+    SettingsValues values;
+    std::unordered_map<juce::String, std::size_t> positions;
+};
 
 /** One zero-ended UTF-8 text at the position, which moves past its zero; nothing when the bytes
     end first. */
@@ -34,7 +60,7 @@ std::optional<juce::String> readText (const char* bytes, std::size_t size, std::
     return outsideXmlText (start, length);
 }
 
-std::optional<juce::StringPairArray> parseBinary (const char* bytes, std::size_t size)
+std::optional<SettingsValues> parseBinary (const char* bytes, std::size_t size)
 {
     if (size < 8 || juce::ByteOrder::littleEndianInt (bytes) != binaryMagic)
         return std::nullopt;
@@ -44,7 +70,7 @@ std::optional<juce::StringPairArray> parseBinary (const char* bytes, std::size_t
     if (count > maxBinaryValues)
         return std::nullopt;
 
-    juce::StringPairArray values (false);
+    OrderedValues values;
     std::size_t position = 8;
 
     for (juce::uint32 i = 0; i < count; ++i)
@@ -63,10 +89,10 @@ std::optional<juce::StringPairArray> parseBinary (const char* bytes, std::size_t
     if (position != size)
         return std::nullopt;
 
-    return values;
+    return values.take();
 }
 
-std::optional<juce::StringPairArray> parseXml (const char* bytes, std::size_t size)
+std::optional<SettingsValues> parseXml (const char* bytes, std::size_t size)
 {
     // JUCE's reader of a file skips a byte order mark; the checked reader takes text only.
     if (size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (bytes))
@@ -80,7 +106,7 @@ std::optional<juce::StringPairArray> parseXml (const char* bytes, std::size_t si
     if (root == nullptr || ! root->hasTagName (rootTag))
         return std::nullopt;
 
-    juce::StringPairArray values (false);
+    OrderedValues values;
 
     // As juce::PropertiesFile reads its XML form.
     for (auto* value : root->getChildWithTagNameIterator (valueTag))
@@ -92,15 +118,15 @@ std::optional<juce::StringPairArray> parseXml (const char* bytes, std::size_t si
 
         const auto* element = value->getFirstChildElement();
         values.set (name,
-                    element != nullptr ? element->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                    element != nullptr ? element->toString (elementFormat())
                                        : value->getStringAttribute (valueAttribute));
     }
 
-    return values;
+    return values.take();
 }
 } // namespace
 
-std::optional<juce::StringPairArray> parseSettingsFile (const juce::MemoryBlock& bytes)
+std::optional<SettingsValues> parseSettingsFile (const juce::MemoryBlock& bytes)
 {
     const auto* data = static_cast<const char*> (bytes.getData());
     const auto size = bytes.getSize();
@@ -111,25 +137,27 @@ std::optional<juce::StringPairArray> parseSettingsFile (const juce::MemoryBlock&
     return parseXml (data, size);
 }
 
-juce::MemoryBlock formatSettingsFile (const juce::StringPairArray& values)
+juce::MemoryBlock formatSettingsFile (const SettingsValues& values)
 {
     juce::XmlElement document (rootTag);
-    const auto& keys = values.getAllKeys();
-    const auto& texts = values.getAllValues();
 
-    for (int i = 0; i < values.size(); ++i)
+    // Each element goes in front of the ones after it: adding at the end walks the whole list.
+    for (auto pair = values.rbegin(); pair != values.rend(); ++pair)
     {
-        auto* element = document.createNewChildElement (valueTag);
-        element->setAttribute (nameAttribute, keys[i]);
+        const auto& [key, text] = *pair;
+        auto* element = new juce::XmlElement (valueTag);
+        element->setAttribute (nameAttribute, key);
 
-        // JUCE tries every value as XML; only one that starts like an element can be one, and
-        // long lists of names are spared the attempt.
-        auto child = texts[i].trimStart().startsWithChar ('<') ? parseOutsideXml (texts[i]) : nullptr;
+        // Only text that starts like an element can be one, which spares long lists of names the
+        // attempt; and only one that JUCE's reader gives back to the letter is kept as an element.
+        auto child = text.startsWithChar ('<') ? parseOutsideXml (text) : nullptr;
 
-        if (child != nullptr)
+        if (child != nullptr && child->toString (elementFormat()) == text)
             element->addChildElement (child.release());
         else
-            element->setAttribute (valueAttribute, texts[i]);
+            element->setAttribute (valueAttribute, text);
+
+        document.prependChildElement (element);
     }
 
     const auto text = document.toString();

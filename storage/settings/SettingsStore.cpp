@@ -2,21 +2,22 @@
 
 #include "storage/ProductInfo.h"
 #include "storage/log/LogFile.h"
-#include "storage/settings/SettingsFileFormat.h"
-#include "storage/xml/OutsideFile.h"
+#include "storage/settings/SettingsDisk.h"
 
-#include <cerrno>
+#include <atomic>
+#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <map>
+#include <optional>
+#include <unordered_set>
 
 namespace
 {
-/** How long a save waits for another process's save to end. Saves take milliseconds; a process
-    that holds the lock for longer hangs, and the save then goes ahead rather than be lost. */
+/** How long a save waits for another process's save to end. Saves take milliseconds; when the
+    lock stays taken for longer, the save is tried again later rather than write without it. */
 constexpr juce::uint32 lockWaitMs = 2000;
+/** How long the last save of a closing store waits: there is no later one. */
+constexpr juce::uint32 closingLockWaitMs = 30000;
 /** How often the file is read again when it was replaced while it was read. */
 constexpr int maxReadAttempts = 20;
 
@@ -38,144 +39,6 @@ void log (const juce::String& text)
         logFile->write (text);
 }
 
-/** What names a file on disk: a save of any process replaces it with another inode. */
-struct Identity
-{
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    timespec modified {};
-    timespec changed {};
-
-    explicit Identity (const struct stat& info)
-        : device (info.st_dev),
-          inode (info.st_ino),
-          size (info.st_size),
-          modified (info.st_mtim),
-          changed (info.st_ctim)
-    {}
-    Identity() = default;
-
-    bool operator== (const Identity& other) const
-    {
-        return device == other.device && inode == other.inode && size == other.size &&
-            modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec &&
-            changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
-    }
-    bool operator!= (const Identity& other) const { return ! operator== (other); }
-};
-
-std::optional<Identity> identify (const juce::File& file, int* error = nullptr)
-{
-    struct stat info = {};
-
-    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
-    {
-        if (error != nullptr)
-            *error = errno;
-
-        return std::nullopt;
-    }
-
-    return Identity (info);
-}
-
-/** An exclusive lock on the settings folder, which every process's save takes; closing the folder
-    releases it, also when a process dies holding it. */
-class FolderLock
-{
-public:
-    explicit FolderLock (const juce::File& folder)
-        : descriptor (::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
-    {
-        if (descriptor < 0)
-            return;
-
-        const auto deadline = juce::Time::getMillisecondCounter() + lockWaitMs;
-
-        while (::flock (descriptor, LOCK_EX | LOCK_NB) != 0)
-        {
-            if (errno == EINTR)
-                continue;
-
-            if (errno != EWOULDBLOCK || juce::Time::getMillisecondCounter() >= deadline)
-            {
-                log ("Settings folder " + folder.getFullPathName() + " stayed locked; saving without the lock");
-                return;
-            }
-
-            juce::Thread::sleep (2);
-        }
-    }
-
-    ~FolderLock()
-    {
-        if (descriptor >= 0)
-            ::close (descriptor);
-    }
-
-    FolderLock (const FolderLock&) = delete;
-    FolderLock& operator= (const FolderLock&) = delete;
-
-private:
-    int descriptor;
-};
-
-bool writeAll (int descriptor, const juce::MemoryBlock& bytes)
-{
-    const auto* data = static_cast<const char*> (bytes.getData());
-    std::size_t done = 0;
-
-    while (done < bytes.getSize())
-    {
-        const auto written = ::write (descriptor, data + done, bytes.getSize() - done);
-
-        if (written < 0 && errno == EINTR)
-            continue;
-
-        if (written <= 0)
-            return false;
-
-        done += static_cast<std::size_t> (written);
-    }
-
-    return ::fsync (descriptor) == 0;
-}
-
-/** Writes the bytes to a new file beside the settings file and renames it over that, so that no
-    reader ever finds the file missing or half written. The temporary name carries the process id
-    and is created exclusively: processes forked from one parent never share one. */
-bool replaceFile (const juce::File& file, const juce::MemoryBlock& bytes)
-{
-    const auto prefix = file.getFullPathName() + "." + juce::String (static_cast<int> (::getpid())) + "-";
-
-    for (int attempt = 0; attempt < 100; ++attempt)
-    {
-        const auto temporary = prefix + juce::String (attempt) + ".tmp";
-        const int descriptor =
-            ::open (temporary.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-
-        if (descriptor < 0)
-        {
-            if (errno == EEXIST) // left by a process of the same id that ended mid-save
-                continue;
-
-            return false;
-        }
-
-        const bool written = writeAll (descriptor, bytes);
-        const bool closed = ::close (descriptor) == 0;
-
-        if (written && closed && ::rename (temporary.toRawUTF8(), file.getFullPathName().toRawUTF8()) == 0)
-            return true;
-
-        ::unlink (temporary.toRawUTF8());
-        return false;
-    }
-
-    return false;
-}
-
 enum class MoveAside
 {
     moved,
@@ -186,18 +49,33 @@ enum class MoveAside
 /** Renames the file to "<name>.corrupt" (numbered when an earlier one is kept there), but only
     while it is still the file that was read: another process may have saved a good one since.
     The caller holds the folder lock, so no save of this product lands in between. */
-MoveAside moveAsideIfUnchanged (const juce::File& file, const Identity& identity)
+MoveAside moveAsideIfUnchanged (const juce::File& file, const settings::FileIdentity& identity)
 {
-    if (identify (file) != identity)
+    if (settings::identify (file) != identity)
         return MoveAside::replacedMeanwhile;
 
     const auto aside = file.getSiblingFile (file.getFileName() + ".corrupt").getNonexistentSibling();
-    const bool moved = ::rename (file.getFullPathName().toRawUTF8(), aside.getFullPathName().toRawUTF8()) == 0;
+    const bool moved = std::rename (file.getFullPathName().toRawUTF8(), aside.getFullPathName().toRawUTF8()) == 0;
 
-    log ("Settings file " + file.getFullPathName() + " could not be read; " +
+    log ("Settings file " + file.getFullPathName() + " is damaged; " +
          (moved ? "moved to " + aside.getFullPathName() : juce::String ("left in place, nothing is saved")));
 
     return moved ? MoveAside::moved : MoveAside::failed;
+}
+
+/** Whether the lock of the folder may be counted on; without one, saves go on unlocked. */
+bool mayGoOn (const settings::FolderLock& lock, const juce::File& folder)
+{
+    if (lock.getState() != settings::FolderLock::State::unsupported)
+        return lock.getState() == settings::FolderLock::State::held;
+
+    static std::atomic<bool> said { false };
+
+    if (! said.exchange (true))
+        log ("Settings folder " + folder.getFullPathName() + " offers no lock (" + lock.getReason() +
+             "); settings are saved without one");
+
+    return true;
 }
 } // namespace
 
@@ -206,42 +84,62 @@ struct SettingsStore::Snapshot
 {
     enum class Kind
     {
-        nothing,     // no file (or one just moved aside)
-        values,      // a file the product wrote
-        stuck,       // a file the product could not have written, that could not be moved aside
-        unreachable, // a folder, a file that cannot be looked at, or one replaced on every read
+        nothing,    // no file (or one just moved aside)
+        values,     // a file the product wrote
+        stuck,      // a file the product could not have written, that could not be moved aside
+        unreadable, // a file that could not be read whole, or that was replaced on every read
     };
 
-    Kind kind = Kind::unreachable;
-    juce::StringPairArray values { false };
+    Kind kind = Kind::unreadable;
+    settings::SettingsValues values;
     bool binaryForm = false;
+    /** The permission bits of the file read. */
+    std::optional<mode_t> mode;
+    juce::String reason;
 };
 
 SettingsStore::SettingsStore (const juce::File& settingsFile, int millisecondsBeforeSaving)
     : juce::PropertiesFile (juce::File(), baseOptions()), file (settingsFile), saveDelayMs (millisecondsBeforeSaving)
 {
     const juce::ScopedLock guard (getLock());
-    const auto snapshot = readSettled (FolderLocked::no);
+    const auto snapshot = readSettled (settings::followLinks (file), FolderLocked::no);
 
-    if (snapshot.kind == Snapshot::Kind::values)
+    switch (snapshot.kind)
     {
-        takeValues (snapshot.values);
-        rewriteWanted = snapshot.binaryForm;
-    }
+        case Snapshot::Kind::values:
+            takeValues (snapshot.values);
+            rewriteWanted = snapshot.binaryForm;
+            break;
 
-    savingAllowed = snapshot.kind != Snapshot::Kind::stuck;
+        case Snapshot::Kind::nothing:
+            break;
+
+        case Snapshot::Kind::stuck:
+            savingAllowed = false;
+            break;
+
+        case Snapshot::Kind::unreadable:
+            report ("Settings file " + file.getFullPathName() + " could not be read (" + snapshot.reason +
+                    "); it is left as it is and nothing is saved over it until it can be read");
+            break;
+    }
 }
 
 SettingsStore::~SettingsStore()
 {
     timer.stopTimer();
-    saveIfNeeded();
+
+    if (needsToBeSaved())
+        saveWaiting (closingLockWaitMs);
+
+    timer.stopTimer();
 }
 
 bool SettingsStore::needsToBeSaved() const
 {
     const juce::ScopedLock guard (getLock());
-    return rewriteWanted || ! changesSinceBase().empty();
+    noteChanges();
+    return rewriteWanted || ! changedKeys.empty();
 }
 
 bool SettingsStore::saveIfNeeded()
@@ -250,86 +148,121 @@ bool SettingsStore::saveIfNeeded()
     return ! needsToBeSaved() || save();
 }
 
-bool SettingsStore::save()
+bool SettingsStore::save() { return saveWaiting (lockWaitMs); }
+
+bool SettingsStore::saveWaiting (juce::uint32 waitMs)
 {
     const juce::ScopedLock guard (getLock());
     timer.stopTimer();
+    noteChanges();
+
+    if (! savingAllowed)
+        return failToSave ("it is damaged and could not be moved aside");
 
     const auto folder = file.getParentDirectory();
 
-    if (! savingAllowed || ! folder.createDirectory())
-        return false;
+    if (const auto made = folder.createDirectory(); made.failed())
+        return failToSave ("its folder could not be made: " + made.getErrorMessage());
 
-    const FolderLock folderLock (folder);
-    const auto snapshot = readSettled (FolderLocked::yes);
-    juce::StringPairArray merged (false);
+    const settings::FolderLock folderLock (folder, waitMs);
+
+    if (! mayGoOn (folderLock, folder))
+        return failToSave (folderLock.getReason());
+
+    const auto target = settings::followLinks (file);
+
+    if (folderLock.getState() == settings::FolderLock::State::held)
+        settings::removeLeftoverFiles (target);
+
+    const auto snapshot = readSettled (target, FolderLocked::yes);
+    settings::SettingsValues merged;
 
     switch (snapshot.kind)
     {
         case Snapshot::Kind::values:
-            merged = snapshot.values;
+            // A file no one may write is one the user made read-only.
+            if (snapshot.mode.has_value() && (*snapshot.mode & 0222) == 0)
+                return failToSave ("the file is read-only");
 
-            for (const auto& change : changesSinceBase())
-            {
-                if (change.value.has_value())
-                    merged.set (change.key, *change.value);
-                else
-                    merged.remove (juce::StringRef (change.key));
-            }
-
+            merged = withChangesOver (snapshot.values);
             break;
 
         case Snapshot::Kind::nothing:
             // Nothing to keep on disk (the file is new, was deleted or was just moved aside):
             // everything this process holds is written.
-            merged = getAllProperties();
+            merged = currentValues();
             break;
 
         case Snapshot::Kind::stuck:
-        case Snapshot::Kind::unreachable:
-            return false;
+            savingAllowed = false;
+            return failToSave ("it is damaged and could not be moved aside");
+
+        case Snapshot::Kind::unreadable:
+            return failToSave ("it could not be read (" + snapshot.reason + ")");
     }
 
-    if (! replaceFile (file, settings::formatSettingsFile (merged)))
-        return false;
+    const auto bytes = settings::formatSettingsFile (merged);
+
+    if (bytes.getSize() > settings::maxSettingsFileBytes)
+        return failToSave ("it would grow to " + juce::String (bytes.getSize()) + " bytes, more than the " +
+                           juce::String (settings::maxSettingsFileBytes) + " bytes the program reads back");
+
+    if (const auto reason = settings::replaceFile (target, bytes, snapshot.mode); reason.isNotEmpty())
+        return failToSave (reason);
 
     takeValues (merged);
+    changedKeys.clear();
     rewriteWanted = false;
+    lastProblem.clear();
     return true;
+}
+
+bool SettingsStore::failToSave (const juce::String& reason)
+{
+    report ("Settings file " + file.getFullPathName() + " was not saved: " + reason +
+            "; the changes are kept and saved once it can be");
+
+    if (saveDelayMs > 0)
+        timer.startTimer (saveDelayMs);
+
+    return false;
+}
+
+void SettingsStore::report (const juce::String& problem)
+{
+    if (problem == lastProblem)
+        return;
+
+    lastProblem = problem;
+    log (problem);
 }
 
 bool SettingsStore::reload()
 {
     const juce::ScopedLock guard (getLock());
-    const auto changes = changesSinceBase();
-    const auto snapshot = readSettled (FolderLocked::no);
+    noteChanges();
+    const auto snapshot = readSettled (settings::followLinks (file), FolderLocked::no);
 
     switch (snapshot.kind)
     {
         case Snapshot::Kind::values:
-            takeValues (snapshot.values);
+            takeValues (withChangesOver (snapshot.values));
             rewriteWanted = snapshot.binaryForm;
-
-            for (const auto& change : changes)
-            {
-                if (change.value.has_value())
-                    getAllProperties().set (change.key, *change.value);
-                else
-                    getAllProperties().remove (juce::StringRef (change.key));
-            }
-
             return true;
 
         case Snapshot::Kind::nothing:
             // Every value held here is then this process's to write.
-            base.clear();
+            for (const auto& held : lastSeen)
+                changedKeys.insert (held.first);
+
             return true;
 
         case Snapshot::Kind::stuck:
             savingAllowed = false;
             return false;
 
-        case Snapshot::Kind::unreachable:
+        case Snapshot::Kind::unreadable:
+            report ("Settings file " + file.getFullPathName() + " could not be read again (" + snapshot.reason + ")");
             return false;
     }
 
@@ -338,6 +271,7 @@ bool SettingsStore::reload()
 
 void SettingsStore::propertyChanged()
 {
+    noteChanges();
     sendChangeMessage();
 
     if (saveDelayMs > 0)
@@ -348,75 +282,155 @@ void SettingsStore::propertyChanged()
 
 void SettingsStore::SaveTimer::timerCallback() { store.saveIfNeeded(); }
 
-std::vector<SettingsStore::Change> SettingsStore::changesSinceBase() const
+void SettingsStore::noteChanges() const
 {
-    std::vector<Change> changes;
     // juce::PropertySet offers its values to const callers only one at a time.
     const auto& now = const_cast<SettingsStore*> (this)->getAllProperties();
     const auto& keys = now.getAllKeys();
     const auto& values = now.getAllValues();
-    const auto& baseKeys = base.getAllKeys();
+    std::size_t stillThere = 0;
+    bool changed = false;
 
     for (int i = 0; i < keys.size(); ++i)
     {
-        const auto index = baseKeys.indexOf (keys[i], false);
+        const auto seen = lastSeen.find (keys[i]);
 
-        if (index < 0 || base.getAllValues()[index] != values[i])
-            changes.push_back ({ keys[i], values[i] });
+        if (seen != lastSeen.end())
+            ++stillThere;
+
+        if (seen == lastSeen.end() || seen->second != values[i])
+        {
+            changedKeys.insert (keys[i]);
+            changed = true;
+        }
     }
 
-    for (const auto& key : baseKeys)
-        if (! keys.contains (key, false))
-            changes.push_back ({ key, std::nullopt });
+    if (stillThere < lastSeen.size())
+    {
+        const std::unordered_set<juce::String> present (keys.begin(), keys.end());
 
-    return changes;
+        for (const auto& seen : lastSeen)
+            if (present.count (seen.first) == 0)
+                changedKeys.insert (seen.first);
+
+        changed = true;
+    }
+
+    if (! changed)
+        return;
+
+    lastSeen.clear();
+    lastSeen.reserve (static_cast<std::size_t> (keys.size()));
+
+    for (int i = 0; i < keys.size(); ++i)
+        lastSeen.emplace (keys[i], values[i]);
 }
 
-SettingsStore::Snapshot SettingsStore::readSettled (FolderLocked locked)
+settings::SettingsValues SettingsStore::currentValues() const
+{
+    const auto& now = const_cast<SettingsStore*> (this)->getAllProperties();
+    settings::SettingsValues values;
+    values.reserve (static_cast<std::size_t> (now.size()));
+
+    for (int i = 0; i < now.size(); ++i)
+        values.emplace_back (now.getAllKeys()[i], now.getAllValues()[i]);
+
+    return values;
+}
+
+settings::SettingsValues SettingsStore::withChangesOver (settings::SettingsValues values) const
+{
+    std::unordered_map<juce::String, std::size_t> positions;
+    positions.reserve (values.size());
+
+    for (std::size_t i = 0; i < values.size(); ++i)
+        positions.emplace (values[i].first, i);
+
+    std::vector<bool> removed (values.size(), false);
+
+    for (const auto& key : changedKeys)
+    {
+        const auto held = lastSeen.find (key);
+        const auto position = positions.find (key);
+
+        if (held == lastSeen.end())
+        {
+            if (position != positions.end())
+                removed[position->second] = true;
+        }
+        else if (position != positions.end())
+        {
+            values[position->second].second = held->second;
+        }
+        else
+        {
+            values.emplace_back (key, held->second);
+            removed.push_back (false);
+        }
+    }
+
+    settings::SettingsValues result;
+    result.reserve (values.size());
+
+    for (std::size_t i = 0; i < values.size(); ++i)
+        if (! removed[i])
+            result.push_back (std::move (values[i]));
+
+    return result;
+}
+
+SettingsStore::Snapshot SettingsStore::readSettled (const juce::File& target, FolderLocked locked)
 {
     // Every decision is made on the bytes of one read. A file the product wrote reads whole
-    // whatever happens meanwhile, because every save replaces the file with a new one; only a
-    // file that does not read needs to be still the same one when it is moved aside.
+    // whatever happens meanwhile, because every save replaces the file with a new one. A file
+    // that could not be read is left alone: nothing says it is damaged. Only one that was read
+    // whole and does not parse is moved aside, and only while it is still that same file.
     for (int attempt = 0; attempt < maxReadAttempts; ++attempt)
     {
         Snapshot snapshot;
-        int error = 0;
-        const auto before = identify (file, &error);
+        auto read = settings::readWholeFile (target, settings::maxSettingsFileBytes);
 
-        if (! before.has_value())
+        switch (read.outcome)
         {
-            if (error == ENOENT || error == ENOTDIR)
+            case settings::FileRead::Outcome::missing:
                 snapshot.kind = Snapshot::Kind::nothing;
+                return snapshot;
 
+            case settings::FileRead::Outcome::failed:
+                snapshot.reason = read.reason;
+                return snapshot;
+
+            case settings::FileRead::Outcome::read:
+                break;
+        }
+
+        if (auto values = settings::parseSettingsFile (read.bytes))
+        {
+            snapshot.kind = Snapshot::Kind::values;
+            snapshot.values = std::move (*values);
+            snapshot.binaryForm = read.bytes.getSize() >= 4 && std::memcmp (read.bytes.getData(), "PROP", 4) == 0;
+            snapshot.mode = read.mode;
             return snapshot;
         }
 
-        if (file.isDirectory())
-            return snapshot;
+        // Bytes that do not read may be those of a file replaced while it was read.
+        if (settings::identify (target) != read.identity)
+            continue;
 
-        juce::MemoryBlock bytes;
+        std::optional<settings::FolderLock> folderLock;
 
-        if (readOutsideFile (file, bytes))
+        if (locked == FolderLocked::no)
         {
-            if (auto values = settings::parseSettingsFile (bytes))
+            folderLock.emplace (file.getParentDirectory(), lockWaitMs);
+
+            if (! mayGoOn (*folderLock, file.getParentDirectory()))
             {
-                snapshot.kind = Snapshot::Kind::values;
-                snapshot.values = std::move (*values);
-                snapshot.binaryForm = bytes.getSize() >= 4 && std::memcmp (bytes.getData(), "PROP", 4) == 0;
+                snapshot.reason = "it does not read, and " + folderLock->getReason();
                 return snapshot;
             }
         }
 
-        // Bytes that do not read may be those of a file replaced while it was read.
-        if (identify (file) != before)
-            continue;
-
-        std::optional<FolderLock> folderLock;
-
-        if (locked == FolderLocked::no)
-            folderLock.emplace (file.getParentDirectory());
-
-        switch (moveAsideIfUnchanged (file, *before))
+        switch (moveAsideIfUnchanged (target, *read.identity))
         {
             case MoveAside::moved:
                 snapshot.kind = Snapshot::Kind::nothing;
@@ -431,13 +445,23 @@ SettingsStore::Snapshot SettingsStore::readSettled (FolderLocked locked)
         }
     }
 
-    return {};
+    Snapshot replaced;
+    replaced.reason = "it was replaced on every read";
+    return replaced;
 }
 
-void SettingsStore::takeValues (const juce::StringPairArray& values)
+void SettingsStore::takeValues (const settings::SettingsValues& values)
 {
+    // juce::StringPairArray searches its whole list for every key it is given one at a time; a
+    // map is added in one pass.
+    const std::map<juce::String, juce::String> sorted (values.begin(), values.end());
     auto& held = getAllProperties();
     held.clear();
-    held.addArray (values);
-    base = values;
+    held.addMap (sorted);
+
+    lastSeen.clear();
+    lastSeen.reserve (values.size());
+
+    for (const auto& [key, value] : values)
+        lastSeen.emplace (key, value);
 }

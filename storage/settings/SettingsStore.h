@@ -1,10 +1,12 @@
 #pragma once
 
+#include "storage/settings/SettingsFileFormat.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
 
-#include <optional>
-#include <vector>
+#include <set>
+#include <unordered_map>
 
 /**
     The settings of one settings file as this process keeps them: a juce::PropertiesFile whose
@@ -12,17 +14,22 @@
     any time.
 
     JUCE's own properties file writes its whole copy from memory, which erases whatever another
-    instance or process stored since it read the file. This one remembers the values as it last
-    read or wrote them; a save reads the file again, writes only the keys whose value changed here
-    since (set or removed) over what it found, and takes the result as its values. It reads and
+    instance or process stored since it read the file. This one remembers which keys this process
+    set or removed since it last read or wrote the file; a save reads the file again, writes those
+    keys over what it found, whatever their values, and takes the result as its values. It reads and
     writes the file itself: JUCE's properties file is given no file at all, so that neither its
     reader nor its save (its timer, saveIfNeeded and its destructor) ever touches the settings
     file. Use this class's getFile, save, saveIfNeeded and needsToBeSaved, not those of the base.
 
-    The file is read in one go and judged on those bytes. A file that the product could not have
-    written is moved aside as "<name>.corrupt", and only when it is still the very file that was
-    read. Saves are written to a temporary file of a name no other process picks, then renamed over
-    the settings file; saves of all processes take turns on a lock of the settings folder.
+    The file is read in one go and judged on those bytes. A file that could not be read (no free
+    descriptor, no right to read it, too large) stays as it is, and nothing is written over it
+    until it reads. A file read whole that the product could not have written is moved aside as
+    "<name>.corrupt", and only while it is still the very file that was read. Saves are written to
+    a temporary file of a name no other process picks, then renamed over the settings file (over
+    the file it links to, when it is a link) with the permissions it had; saves of all processes
+    take turns on a lock of the settings folder, and no save writes while another holds it. A file
+    the user made read-only is not written. Opening and saving take time in step with the number of
+    keys.
 
     [message thread] for opening, saving and closing; juce::PropertySet's lock guards single reads
     and writes from other threads, and the whole of a save.
@@ -31,8 +38,12 @@ class SettingsStore final : public juce::PropertiesFile
 {
 public:
     /** Reads the file (moving it aside when the product could not have written it). Changes are
-        saved the given time after the last one, and when the store is deleted. */
+        saved the given time after the last one, and when the store is deleted; a save that could
+        not be made is tried again after the same time. */
     explicit SettingsStore (const juce::File& settingsFile, int millisecondsBeforeSaving = 3000);
+
+    /** Saves what is pending, waiting longer for another process's save than a save otherwise
+        does. */
     ~SettingsStore() override;
 
     SettingsStore (const SettingsStore&) = delete;
@@ -47,7 +58,9 @@ public:
     bool saveIfNeeded();
 
     /** Reads the file, writes this process's changes over what it holds, and takes the result as
-        the values. False when the file could not be written; the changes then stay pending. */
+        the values. False, with a line in the log, when the file was not written (another process
+        held the lock for too long, the file could not be read or is read-only, the result would be
+        larger than the reader takes, the disk refused it); the changes then stay pending. */
     bool save();
 
     /** Takes what other processes stored since the last read or write, for every key this process
@@ -55,12 +68,6 @@ public:
     bool reload();
 
 private:
-    struct Change
-    {
-        juce::String key;
-        std::optional<juce::String> value; // none: removed
-    };
-
     struct Snapshot;
     class SaveTimer : public juce::Timer
     {
@@ -79,20 +86,29 @@ private:
         yes
     };
 
+    bool saveWaiting (juce::uint32 lockWaitMs);
+    bool failToSave (const juce::String& reason);
+    void report (const juce::String& problem);
     void propertyChanged() override;
-    std::vector<Change> changesSinceBase() const;
-    Snapshot readSettled (FolderLocked locked);
-    void takeValues (const juce::StringPairArray& values);
+    void noteChanges() const;
+    settings::SettingsValues currentValues() const;
+    settings::SettingsValues withChangesOver (settings::SettingsValues values) const;
+    Snapshot readSettled (const juce::File& target, FolderLocked locked);
+    void takeValues (const settings::SettingsValues& values);
 
     juce::File file;
-    /** The values as last read from or written to the file; what differs from them in the
-        properties is this process's change. */
-    juce::StringPairArray base { false };
+    /** The values as this store last looked at them; what differs in the properties is a change
+        not noted yet. Brought up to date on every change and before every save. */
+    mutable std::unordered_map<juce::String, juce::String> lastSeen;
+    /** The keys this process set or removed since it last read or wrote the file. */
+    mutable std::set<juce::String> changedKeys;
     /** False when the file could not be read and could not be moved aside: nothing is written
         over it then. */
     bool savingAllowed = true;
     /** The file is in a form the product no longer writes; the next save writes it anyway. */
     bool rewriteWanted = false;
+    /** The last problem logged, so that a save tried again does not log it again. */
+    juce::String lastProblem;
     const int saveDelayMs;
     SaveTimer timer { *this };
 };

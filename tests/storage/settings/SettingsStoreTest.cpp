@@ -1,13 +1,20 @@
+#include "storage/settings/SettingsStore.h"
 #include "storage/library/URLs.h"
+#include "storage/log/LogFile.h"
 #include "storage/settings/Settings.h"
 #include "tests/storage/TestSupport.h"
+#include "tests/support/AllDescriptorsTaken.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fcntl.h>
+#include <grp.h>
+#include <optional>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -401,4 +408,401 @@ TEST_F (SettingsStoreTest, OnlyTheDamagedFileThatWasReadIsMovedAside)
     stop = true;
     rewriter.join();
     EXPECT_GT (putAside, 0) << "the damaged file was never read";
+}
+
+namespace
+{
+/** The text the process's log holds so far. */
+juce::String logText()
+{
+    auto* log = logging::getLog();
+    return log != nullptr ? log->getFile().loadFileAsString() : juce::String();
+}
+
+/** The bytes of a file, or nothing when it cannot be read. */
+std::optional<juce::MemoryBlock> bytesOf (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+
+    if (! file.loadFileAsData (bytes))
+        return std::nullopt;
+
+    return bytes;
+}
+
+/** Runs the work in a forked child as an ordinary user, as a user without rights to the file
+    would; the test's own user when that is not the administrator already. */
+template <typename Work>
+pid_t forkAsOrdinaryUser (Work&& work)
+{
+    return forkChild ([&] {
+        if (::geteuid() == 0 && (::setgroups (0, nullptr) != 0 || ::setgid (65534) != 0 || ::setuid (65534) != 0))
+            return false;
+
+        return work();
+    });
+}
+
+/** Lets every user reach the folder and everything above it up to the test's home, and change
+    what the folder holds. */
+void openToEveryone (const juce::File& folder)
+{
+    ::chmod (folder.getFullPathName().toRawUTF8(), 0777);
+
+    for (auto above = folder.getParentDirectory(); above != above.getParentDirectory();
+         above = above.getParentDirectory())
+    {
+        struct stat info = {};
+
+        if (::stat (above.getFullPathName().toRawUTF8(), &info) == 0 && info.st_uid == ::geteuid())
+            ::chmod (above.getFullPathName().toRawUTF8(), info.st_mode | 0711);
+    }
+}
+} // namespace
+
+TEST_F (SettingsStoreTest, AFileOpenedWithoutAFreeDescriptorIsKeptAndSavedOnceOneIsFree)
+{
+    storeAsAnotherProgram ({ { "Version", "2.4.1" }, { "Author", "Kept" }, { "Favourites", "[User]/f.xml" } });
+    const auto before = bytesOf (locations.settingsFile);
+    ASSERT_TRUE (before.has_value());
+
+    std::shared_ptr<SettingsStore> store;
+    {
+        const AllDescriptorsTaken taken;
+        ASSERT_TRUE (AllDescriptorsTaken::noneFree());
+        store = open();
+    }
+
+    ASSERT_NE (store, nullptr);
+    EXPECT_EQ (bytesOf (locations.settingsFile), before) << "the opening wrote over the file";
+    EXPECT_TRUE (strayFiles().isEmpty()) << strayFiles().joinIntoString (", ");
+
+    // Once descriptors are free again, a save keeps what the file holds and adds this change.
+    settings::setDefaultPreset (store.get(), "[User]/d.xml");
+    ASSERT_TRUE (store->saveIfNeeded());
+    EXPECT_EQ (storedValue ("Author"), "Kept");
+    EXPECT_EQ (storedValue ("Favourites"), "[User]/f.xml");
+    EXPECT_EQ (storedValue ("DefaultPreset"), "[User]/d.xml");
+    EXPECT_EQ (settings::getAuthor (store.get()), "Kept");
+}
+
+TEST_F (SettingsStoreTest, AFileThatCannotBeReadIsNeitherMovedAsideNorWrittenOver)
+{
+    enum class Obstacle
+    {
+        anotherUsersPrivateFile,
+        largerThanTheReaderTakes
+    };
+
+    for (const auto obstacle : { Obstacle::anotherUsersPrivateFile, Obstacle::largerThanTheReaderTakes })
+    {
+        SCOPED_TRACE (obstacle == Obstacle::anotherUsersPrivateFile ? "another user's private file"
+                                                                    : "larger than the reader takes");
+        locations.settingsFile.deleteFile();
+        storeAsAnotherProgram ({ { "Version", "2.4.1" }, { "Author", "Kept" } });
+
+        if (obstacle == Obstacle::largerThanTheReaderTakes)
+            storeAsAnotherProgram ({ { "Notes", juce::String::repeatedString ("n", 9 * 1024 * 1024).toRawUTF8() } });
+
+        const auto before = bytesOf (locations.settingsFile);
+        ASSERT_TRUE (before.has_value());
+
+        // The store opens, takes a change and saves it, as an instance does; without the change
+        // notice and the timer that would try again, which a forked child must not start.
+        auto openAndSave = [this] {
+            SettingsStore store (locations.settingsFile, -1);
+            store.getAllProperties().set ("DefaultPreset", "[User]/d.xml");
+            return store.save();
+        };
+
+        if (obstacle == Obstacle::anotherUsersPrivateFile)
+        {
+            ASSERT_EQ (::chmod (locations.settingsFile.getFullPathName().toRawUTF8(), 0), 0);
+            openToEveryone (folder());
+            const auto child = forkAsOrdinaryUser ([&] { return ! openAndSave(); });
+            ASSERT_GT (child, 0);
+            EXPECT_TRUE (endedWell (child)) << "the save reported success, or the child could not start";
+            ::chmod (locations.settingsFile.getFullPathName().toRawUTF8(), 0644);
+        }
+        else
+        {
+            EXPECT_FALSE (openAndSave());
+            EXPECT_TRUE (logText().contains (locations.settingsFile.getFullPathName())) << logText();
+        }
+
+        EXPECT_EQ (bytesOf (locations.settingsFile), before);
+        EXPECT_TRUE (strayFiles().isEmpty()) << strayFiles().joinIntoString (", ");
+    }
+}
+
+TEST_F (SettingsStoreTest, EveryKeySetOrRemovedSinceTheReadIsSavedWhateverItsValue)
+{
+    struct Case
+    {
+        const char* name;
+        std::optional<const char*> read;              // what the file holds when this process reads it
+        std::optional<const char*> theirs;            // what another process then stores
+        std::vector<std::optional<const char*>> mine; // what this process sets, in turn
+    };
+
+    const Case cases[] = {
+        { "set and set back to the value read", "0", "1", { "1", "0" } },
+        { "removed and set back to the value read", "0", std::nullopt, { std::nullopt, "0" } },
+        { "set and removed again", std::nullopt, "1", { "2", std::nullopt } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        locations.settingsFile.deleteFile();
+        storeAsAnotherProgram ({ { "Version", "2.4.1" } });
+
+        if (c.read)
+            storeAsAnotherProgram ({ { "ModalPresetBrowser", *c.read } });
+
+        auto mine = open();
+
+        {
+            juce::PropertiesFile theirs (locations.settingsFile, settings::makeOptions ("Varnik"));
+
+            if (c.theirs)
+                theirs.setValue ("ModalPresetBrowser", juce::String (*c.theirs));
+            else
+                theirs.removeValue ("ModalPresetBrowser");
+
+            ASSERT_TRUE (theirs.save());
+        }
+
+        for (const auto& value : c.mine)
+        {
+            if (value)
+                mine->setValue ("ModalPresetBrowser", juce::String (*value));
+            else
+                mine->removeValue ("ModalPresetBrowser");
+        }
+
+        const auto expected = c.mine.back() ? juce::String (*c.mine.back()) : juce::String ("<absent>");
+        ASSERT_TRUE (mine->saveIfNeeded());
+        EXPECT_EQ (storedValue ("ModalPresetBrowser"), expected);
+        EXPECT_EQ (mine->getValue ("ModalPresetBrowser", "<absent>"), expected);
+    }
+}
+
+TEST_F (SettingsStoreTest, NoSaveWritesWhileAnotherProcessHoldsTheLock)
+{
+    enum class Saver
+    {
+        anExplicitSave,
+        theLastStoreClosing
+    };
+
+    for (const auto saver : { Saver::anExplicitSave, Saver::theLastStoreClosing })
+    {
+        SCOPED_TRACE (saver == Saver::anExplicitSave ? "an explicit save" : "the last store closing");
+        locations.settingsFile.deleteFile();
+        storeAsAnotherProgram ({ { "Version", "2.4.1" }, { "Author", "A" } });
+        auto mine = open();
+
+        // Another process's save that read the file and takes longer than a save waits to write
+        // it back, as a slow disk or a stopped process makes it.
+        Signal locked;
+        ASSERT_TRUE (locked.isValid());
+        const auto folderPath = folder().getFullPathName().toStdString();
+        const auto target = locations.settingsFile.getFullPathName().toStdString();
+        const auto child = forkChild ([&] {
+            const int lock = ::open (folderPath.c_str(), O_RDONLY | O_DIRECTORY);
+
+            if (lock < 0 || ::flock (lock, LOCK_EX) != 0)
+                return false;
+
+            locked.send();
+            ::usleep (3500 * 1000);
+            const char text[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n"
+                                "  <VALUE name=\"Version\" val=\"2.4.1\"/>\n  <VALUE name=\"Author\" val=\"A\"/>\n"
+                                "  <VALUE name=\"Theirs\" val=\"1\"/>\n</PROPERTIES>\n";
+            const auto temporary = target + ".theirs";
+            const int out = ::open (temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const bool written = out >= 0 && ::write (out, text, sizeof (text) - 1) == sizeof (text) - 1;
+            ::close (out);
+            return written && ::rename (temporary.c_str(), target.c_str()) == 0;
+        });
+        ASSERT_GT (child, 0);
+        ASSERT_TRUE (locked.wait());
+
+        settings::setAuthor (mine.get(), "Mine");
+
+        if (saver == Saver::anExplicitSave)
+        {
+            EXPECT_FALSE (mine->save()) << "a save claimed success while another process held the lock";
+            ASSERT_TRUE (endedWell (child));
+            EXPECT_TRUE (mine->saveIfNeeded());
+            mine.reset();
+        }
+        else
+        {
+            mine.reset();
+            ASSERT_TRUE (endedWell (child));
+        }
+
+        EXPECT_EQ (storedValue ("Theirs"), "1");
+        EXPECT_EQ (storedValue ("Author"), "Mine");
+    }
+}
+
+TEST_F (SettingsStoreTest, ASaveKeepsTheLinkAndTheModeTheUserGaveTheFile)
+{
+    enum class Setup
+    {
+        aLinkToAFileElsewhere,
+        aPrivateFile,
+        aReadOnlyFile
+    };
+
+    for (const auto setup : { Setup::aLinkToAFileElsewhere, Setup::aPrivateFile, Setup::aReadOnlyFile })
+    {
+        SCOPED_TRACE (setup == Setup::aLinkToAFileElsewhere ? "a link"
+                          : setup == Setup::aPrivateFile    ? "a private file"
+                                                            : "a read-only file");
+        locations.settingsFile.deleteFile();
+        storeAsAnotherProgram ({ { "Version", "2.4.1" }, { "Author", "Old" } });
+        const auto path = locations.settingsFile.getFullPathName();
+        const auto dotfiles = scratch.get().getChildFile ("dotfiles");
+        const auto target = dotfiles.getChildFile ("Pellin2.xml");
+
+        if (setup == Setup::aLinkToAFileElsewhere)
+        {
+            ASSERT_TRUE (dotfiles.createDirectory());
+            ASSERT_TRUE (locations.settingsFile.moveFileTo (target));
+            ASSERT_EQ (::symlink ("../../dotfiles/Pellin2.xml", path.toRawUTF8()), 0);
+        }
+        else
+        {
+            ASSERT_EQ (::chmod (path.toRawUTF8(), setup == Setup::aPrivateFile ? 0600 : 0444), 0);
+        }
+
+        const auto before = bytesOf (locations.settingsFile);
+        auto mine = open();
+        settings::setAuthor (mine.get(), "New");
+        const auto saved = mine->save();
+        struct stat info = {};
+        ASSERT_EQ (::lstat (path.toRawUTF8(), &info), 0);
+
+        switch (setup)
+        {
+            case Setup::aLinkToAFileElsewhere:
+                EXPECT_TRUE (saved);
+                EXPECT_TRUE (S_ISLNK (info.st_mode)) << "the link was replaced";
+                EXPECT_TRUE (target.loadFileAsString().contains ("New"));
+                EXPECT_TRUE (dotfiles.getNumberOfChildFiles (juce::File::findFiles) == 1);
+                break;
+
+            case Setup::aPrivateFile:
+                EXPECT_TRUE (saved);
+                EXPECT_EQ (info.st_mode & 07777, 0600u);
+                EXPECT_EQ (storedValue ("Author"), "New");
+                break;
+
+            case Setup::aReadOnlyFile:
+                EXPECT_FALSE (saved);
+                EXPECT_EQ (info.st_mode & 07777, 0444u);
+                EXPECT_EQ (bytesOf (locations.settingsFile), before);
+                EXPECT_TRUE (logText().contains (path)) << logText();
+                ::chmod (path.toRawUTF8(), 0644);
+                break;
+        }
+
+        mine.reset();
+        EXPECT_TRUE (strayFiles().isEmpty()) << strayFiles().joinIntoString (", ");
+        target.deleteFile();
+        dotfiles.deleteRecursively();
+    }
+}
+
+TEST_F (SettingsStoreTest, ASaveRemovesWhatSavesOfEndedProcessesLeftBehind)
+{
+    storeAsAnotherProgram ({ { "Version", "2.4.1" } });
+
+    // The process ids of a child that has ended and of one that still runs.
+    const auto ended = forkChild ([] { return true; });
+    ASSERT_TRUE (endedWell (ended));
+    Signal stop;
+    ASSERT_TRUE (stop.isValid());
+    const auto running = forkChild ([&] { return stop.wait() || true; });
+    ASSERT_GT (running, 0);
+
+    const auto leftOf = [this] (pid_t pid) {
+        return folder().getChildFile ("Pellin2.xml." + juce::String (static_cast<int> (pid)) + "-0.tmp");
+    };
+    ASSERT_TRUE (leftOf (ended).replaceWithText ("<PROPERTIES>"));
+    ASSERT_TRUE (leftOf (running).replaceWithText ("<PROPERTIES>"));
+
+    auto mine = open();
+    settings::setAuthor (mine.get(), "Mine");
+    EXPECT_TRUE (mine->save());
+    stop.send();
+    EXPECT_TRUE (endedWell (running));
+
+    EXPECT_FALSE (leftOf (ended).exists());
+    EXPECT_TRUE (leftOf (running).exists()) << "a file of a process that may still be saving was removed";
+}
+
+TEST_F (SettingsStoreTest, ASaveTheReaderCouldNotTakeBackIsRefusedAndLogged)
+{
+    storeAsAnotherProgram ({ { "Version", "2.4.1" }, { "Author", "Kept" } });
+    const auto before = bytesOf (locations.settingsFile);
+    auto mine = open();
+    mine->setValue ("Notes", juce::String::repeatedString ("n", 9 * 1024 * 1024));
+
+    EXPECT_FALSE (mine->save());
+    EXPECT_EQ (bytesOf (locations.settingsFile), before);
+    EXPECT_TRUE (logText().contains (locations.settingsFile.getFullPathName())) << logText();
+
+    mine->removeValue ("Notes");
+    mine.reset();
+    EXPECT_EQ (settings::getAuthor (open().get()), "Kept");
+    EXPECT_TRUE (strayFiles().isEmpty()) << strayFiles().joinIntoString (", ");
+}
+
+TEST_F (SettingsStoreTest, AFailedSaveIsLoggedWithTheFileAndTheReason)
+{
+    // The settings folder cannot be made: a file stands where its parent should be.
+    const auto blocker = scratch.get().getChildFile ("blocked");
+    ASSERT_TRUE (blocker.replaceWithText ("a file"));
+    locations.settingsFile = blocker.getChildFile ("Varnik/Pellin2.xml");
+
+    auto mine = open();
+    settings::setAuthor (mine.get(), "Mine");
+    EXPECT_FALSE (mine->save());
+    EXPECT_TRUE (logText().contains (locations.settingsFile.getFullPathName())) << logText();
+}
+
+TEST_F (SettingsStoreTest, AValueReadsBackExactlyAsItWasSet)
+{
+    const char* const values[] = {
+        "<b>x</b> tail",
+        "<b>x</b><c/>",
+        "<a>&amp;</a>",
+        "  <b>x</b>",
+        "<?xml version=\"1.0\"?><b/>",
+        "<b>x</b>",
+        "<DEVICESETUP deviceType=\"ALSA\" audioOutputDeviceName=\"hw:0\"/>",
+        "plain < text > with & marks",
+    };
+
+    {
+        auto mine = open();
+
+        for (int i = 0; i < juce::numElementsInArray (values); ++i)
+            mine->setValue ("Value" + juce::String (i), juce::String (values[i]));
+
+        ASSERT_TRUE (mine->saveIfNeeded());
+    }
+
+    const auto reopened = open();
+
+    for (int i = 0; i < juce::numElementsInArray (values); ++i)
+        EXPECT_EQ (reopened->getValue ("Value" + juce::String (i)), juce::String (values[i]));
+
+    // A value that is an element stays one in the file, as JUCE's own properties file keeps it.
+    EXPECT_TRUE (locations.settingsFile.loadFileAsString().contains ("<DEVICESETUP"));
 }

@@ -1,0 +1,99 @@
+// Opening and saving a settings file that holds many keys: the cost should grow in step with the
+// key count, so the time per key ("us_per_key") stays the same from the small file to the large.
+
+#include "storage/settings/SettingsStore.h"
+#include "tests/support/TemporaryHome.h"
+
+#include <benchmark/benchmark.h>
+
+#include <juce_events/juce_events.h>
+
+namespace
+{
+/** A settings file in the benchmark's home holding the given number of keys, each with a value
+    of the length a list of favourites has. */
+juce::File makeFile (int keys)
+{
+    const auto file = juce::File ("~/.config/Varnik").getChildFile ("Pellin2-" + juce::String (keys) + ".xml");
+
+    if (file.existsAsFile())
+        return file;
+
+    juce::XmlElement document ("PROPERTIES");
+
+    for (int i = keys; --i >= 0;)
+    {
+        auto* value = new juce::XmlElement ("VALUE");
+        value->setAttribute ("name", "Key" + juce::String (i).paddedLeft ('0', 6));
+        value->setAttribute ("val", "[User]/Folder/Preset number " + juce::String (i) + ".xml");
+        document.prependChildElement (value);
+    }
+
+    file.getParentDirectory().createDirectory();
+    document.writeTo (file);
+    return file;
+}
+
+void reportPerKey (benchmark::State& state, double seconds)
+{
+    const auto keys = static_cast<double> (state.range (0));
+    state.counters["us_per_key"] = 1.0e6 * seconds / (keys * static_cast<double> (state.iterations()));
+}
+
+void BM_SettingsOpen (benchmark::State& state)
+{
+    const auto file = makeFile (static_cast<int> (state.range (0)));
+    double seconds = 0.0;
+
+    for (auto _ : state)
+    {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        {
+            SettingsStore store (file, -1);
+            benchmark::DoNotOptimize (store.getAllProperties().size());
+        }
+        seconds += (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+    }
+
+    reportPerKey (state, seconds);
+}
+BENCHMARK (BM_SettingsOpen)->Arg (10000)->Arg (40000)->Unit (benchmark::kMillisecond)->UseRealTime();
+
+void BM_SettingsSave (benchmark::State& state)
+{
+    const auto file = makeFile (static_cast<int> (state.range (0)));
+    SettingsStore store (file, -1);
+    double seconds = 0.0;
+    int round = 0;
+
+    for (auto _ : state)
+    {
+        // One key changed, as an instance saves: the whole file is read, merged and written.
+        store.setValue ("Key000001", ++round);
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        benchmark::DoNotOptimize (store.save());
+        seconds += (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+    }
+
+    reportPerKey (state, seconds);
+}
+BENCHMARK (BM_SettingsSave)->Arg (10000)->Arg (40000)->Unit (benchmark::kMillisecond)->UseRealTime();
+} // namespace
+
+int main (int argc, char** argv)
+{
+    const TemporaryHome home ("pellin-settings-bench");
+
+    if (! home.isValid())
+        return 1;
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    benchmark::Initialize (&argc, argv);
+
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
