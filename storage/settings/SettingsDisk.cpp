@@ -5,7 +5,6 @@
 #include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
-#include <new>
 #include <sys/file.h>
 #include <system_error>
 #include <unistd.h>
@@ -20,40 +19,6 @@ constexpr int maxLinksFollowed = 40;
 bool sameTime (const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
 const char* pathOf (const juce::File& file) { return file.getFullPathName().toRawUTF8(); }
-
-/** Reads to the end, or fails once more than maxBytes arrive; the reason is empty when done. */
-juce::String readAll (int descriptor, juce::MemoryBlock& contents, std::size_t expectedSize, std::size_t maxBytes)
-{
-    juce::MemoryOutputStream out (contents, false);
-    out.preallocate (expectedSize);
-    char buffer[65536];
-    std::size_t total = 0;
-
-    for (;;)
-    {
-        const auto got = ::read (descriptor, buffer, sizeof (buffer));
-
-        if (got < 0 && errno == EINTR)
-            continue;
-
-        if (got < 0)
-            return describeError (errno);
-
-        if (got == 0)
-            break;
-
-        total += static_cast<std::size_t> (got);
-
-        if (total > maxBytes)
-            return "it grew past " + juce::String (maxBytes) + " bytes while it was read";
-
-        if (! out.write (buffer, static_cast<std::size_t> (got)))
-            return describeError (ENOMEM);
-    }
-
-    out.flush();
-    return {};
-}
 
 /** "<process id>-<number>.tmp", as the temporary file of a save ends after the target's name and a
     full stop: the process id, or nothing when the name is not of that form. */
@@ -115,73 +80,6 @@ juce::File followLinks (const juce::File& file)
     }
 
     return file;
-}
-
-FileRead readWholeFile (const juce::File& file, std::size_t maxBytes)
-{
-    FileRead result;
-    struct stat info = {};
-
-    // Tested before opening, because opening a device may itself do something and opening a pipe
-    // waits for a writer.
-    if (::stat (pathOf (file), &info) != 0)
-    {
-        const auto error = errno;
-        result.outcome = error == ENOENT || error == ENOTDIR ? FileRead::Outcome::missing : FileRead::Outcome::failed;
-        result.reason = describeError (error);
-        return result;
-    }
-
-    auto checkKind = [&result, maxBytes] (const struct stat& found) {
-        if (! S_ISREG (found.st_mode))
-            result.reason = "it is not a regular file";
-        else if (found.st_size < 0 || static_cast<std::size_t> (found.st_size) > maxBytes)
-            result.reason = "it is larger than the " + juce::String (maxBytes) + " bytes the program reads";
-
-        return result.reason.isEmpty();
-    };
-
-    if (! checkKind (info))
-        return result;
-
-    // O_NONBLOCK keeps the open from waiting should the name now be a pipe; it does nothing to a
-    // regular file.
-    const int descriptor = ::open (pathOf (file), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-
-    if (descriptor < 0)
-    {
-        const auto error = errno;
-        result.outcome = error == ENOENT ? FileRead::Outcome::missing : FileRead::Outcome::failed;
-        result.reason = describeError (error);
-        return result;
-    }
-
-    // The identity, kind and size of what was opened: the name may have been replaced meanwhile.
-    if (::fstat (descriptor, &info) != 0)
-        result.reason = describeError (errno);
-    else if (checkKind (info))
-    {
-        result.identity = FileIdentity (info);
-        result.mode = info.st_mode & 07777;
-
-        try
-        {
-            result.reason = readAll (descriptor, result.bytes, static_cast<std::size_t> (info.st_size), maxBytes);
-        }
-        catch (const std::bad_alloc&)
-        {
-            result.reason = describeError (ENOMEM);
-        }
-    }
-
-    ::close (descriptor);
-
-    if (result.reason.isEmpty())
-        result.outcome = FileRead::Outcome::read;
-    else
-        result.bytes.reset();
-
-    return result;
 }
 
 FolderLock::FolderLock (const juce::File& folder, juce::uint32 waitMs)

@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
-/** The settings file on disk as several processes share it: reading it whole, the lock of its
-    folder that saves take in turn, and replacing it in one rename. Safe on any thread; no state. */
+/** The settings file on disk as several processes share it: what names it, the lock of its folder
+    that saves take in turn, and replacing it in one rename. Safe on any thread; no state. */
 namespace settings
 {
 /** What names a file on disk: a save of any process replaces it with another inode. */
@@ -33,30 +33,6 @@ std::optional<FileIdentity> identify (const juce::File& file);
     be a link (dotfile managers keep them so); a save replaces the file the link names and keeps the
     link. The path itself when it is no link, or when its links go round in a circle. */
 juce::File followLinks (const juce::File& file);
-
-/** One read of a whole file. */
-struct FileRead
-{
-    enum class Outcome
-    {
-        read,    // the bytes are the whole file
-        missing, // no file of that name
-        failed   // a file that could not be read: the reason says why
-    };
-
-    Outcome outcome = Outcome::failed;
-    juce::MemoryBlock bytes;
-    /** Of the file read; set when it was opened. */
-    std::optional<FileIdentity> identity;
-    /** The permission bits of the file read. */
-    mode_t mode = 0;
-    juce::String reason;
-};
-
-/** Reads the file whole when it is a regular file of at most maxBytes. Anything else (a folder, a
-    pipe, a device, a larger file, one the process may not read, no free descriptor, no memory, a
-    failing disk) fails with the reason, without waiting on it. */
-FileRead readWholeFile (const juce::File& file, std::size_t maxBytes);
 
 /** An exclusive lock of a folder that the saves of every process take in turn; closing the folder
     releases it, also when a process dies holding it. */

@@ -3,6 +3,7 @@
 #include "storage/ProductInfo.h"
 #include "storage/log/LogFile.h"
 #include "storage/settings/SettingsDisk.h"
+#include "storage/xml/OutsideFile.h"
 
 #include <atomic>
 #include <cstdio>
@@ -388,33 +389,35 @@ SettingsStore::Snapshot SettingsStore::readSettled (const juce::File& target, Fo
     for (int attempt = 0; attempt < maxReadAttempts; ++attempt)
     {
         Snapshot snapshot;
-        auto read = settings::readWholeFile (target, settings::maxSettingsFileBytes);
+        auto read = readOutsideFile (target, settings::maxSettingsFileBytes);
 
         switch (read.outcome)
         {
-            case settings::FileRead::Outcome::missing:
+            case OutsideFileRead::Outcome::missing:
                 snapshot.kind = Snapshot::Kind::nothing;
                 return snapshot;
 
-            case settings::FileRead::Outcome::failed:
+            case OutsideFileRead::Outcome::failed:
                 snapshot.reason = read.reason;
                 return snapshot;
 
-            case settings::FileRead::Outcome::read:
+            case OutsideFileRead::Outcome::read:
                 break;
         }
+
+        const settings::FileIdentity identity (read.info);
 
         if (auto values = settings::parseSettingsFile (read.bytes))
         {
             snapshot.kind = Snapshot::Kind::values;
             snapshot.values = std::move (*values);
             snapshot.binaryForm = read.bytes.getSize() >= 4 && std::memcmp (read.bytes.getData(), "PROP", 4) == 0;
-            snapshot.mode = read.mode;
+            snapshot.mode = static_cast<mode_t> (read.info.st_mode & 07777);
             return snapshot;
         }
 
         // Bytes that do not read may be those of a file replaced while it was read.
-        if (settings::identify (target) != read.identity)
+        if (settings::identify (target) != identity)
             continue;
 
         std::optional<settings::FolderLock> folderLock;
@@ -430,7 +433,7 @@ SettingsStore::Snapshot SettingsStore::readSettled (const juce::File& target, Fo
             }
         }
 
-        switch (moveAsideIfUnchanged (target, *read.identity))
+        switch (moveAsideIfUnchanged (target, identity))
         {
             case MoveAside::moved:
                 snapshot.kind = Snapshot::Kind::nothing;

@@ -2,18 +2,28 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/stat.h>
+#include <new>
+#include <system_error>
 #include <unistd.h>
 
 namespace
 {
-bool isSmallRegularFile (const struct stat& info)
+juce::String describeError (int error) { return std::generic_category().message (error); }
+
+/** Why the file is not one to read: empty for a regular file of at most maxBytes. */
+juce::String refusal (const struct stat& info, std::size_t maxBytes)
 {
-    return S_ISREG (info.st_mode) && info.st_size >= 0 && info.st_size <= maxOutsideFileBytes;
+    if (! S_ISREG (info.st_mode))
+        return "it is not a regular file";
+
+    if (info.st_size < 0 || static_cast<std::size_t> (info.st_size) > maxBytes)
+        return "it is larger than the " + juce::String (maxBytes) + " bytes the program reads";
+
+    return {};
 }
 
-/** Reads to the end, or fails once more than maxOutsideFileBytes arrive. */
-bool readAll (int fd, juce::MemoryBlock& contents, std::size_t expectedSize)
+/** Reads to the end, or fails once more than maxBytes arrive; the reason is empty when done. */
+juce::String readAll (int fd, juce::MemoryBlock& contents, std::size_t expectedSize, std::size_t maxBytes)
 {
     juce::MemoryOutputStream out (contents, false);
     out.preallocate (expectedSize);
@@ -28,49 +38,86 @@ bool readAll (int fd, juce::MemoryBlock& contents, std::size_t expectedSize)
             continue;
 
         if (got < 0)
-            return false;
+            return describeError (errno);
 
         if (got == 0)
             break;
 
         total += static_cast<std::size_t> (got);
 
-        if (total > static_cast<std::size_t> (maxOutsideFileBytes))
-            return false;
+        if (total > maxBytes)
+            return "it grew past " + juce::String (maxBytes) + " bytes while it was read";
 
-        out.write (buffer, static_cast<std::size_t> (got));
+        if (! out.write (buffer, static_cast<std::size_t> (got)))
+            return describeError (ENOMEM);
     }
 
     out.flush();
-    return true;
+    return {};
 }
 } // namespace
 
-bool readOutsideFile (const juce::File& file, juce::MemoryBlock& contents)
+OutsideFileRead readOutsideFile (const juce::File& file, std::size_t maxBytes)
 {
-    contents.reset();
+    OutsideFileRead result;
     const auto* path = file.getFullPathName().toRawUTF8();
 
     // Tested before opening, because opening a device may itself do something (a tape rewinds,
     // a terminal becomes the controlling one) and opening a pipe waits for a writer.
-    struct stat info = {};
+    if (::stat (path, &result.info) != 0)
+    {
+        const auto error = errno;
+        result.outcome =
+            error == ENOENT || error == ENOTDIR ? OutsideFileRead::Outcome::missing : OutsideFileRead::Outcome::failed;
+        result.reason = describeError (error);
+        return result;
+    }
 
-    if (::stat (path, &info) != 0 || ! isSmallRegularFile (info))
-        return false;
+    if (result.reason = refusal (result.info, maxBytes); result.reason.isNotEmpty())
+        return result;
 
     // Tested again on what was opened, as the name may have been replaced in between; O_NONBLOCK
     // keeps the open from waiting should it now name a pipe, and does nothing to a regular file.
     const int fd = ::open (path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
 
     if (fd < 0)
-        return false;
+    {
+        const auto error = errno;
+        result.outcome = error == ENOENT ? OutsideFileRead::Outcome::missing : OutsideFileRead::Outcome::failed;
+        result.reason = describeError (error);
+        return result;
+    }
 
-    const bool read = ::fstat (fd, &info) == 0 && isSmallRegularFile (info) &&
-        readAll (fd, contents, static_cast<std::size_t> (info.st_size));
+    if (::fstat (fd, &result.info) != 0)
+        result.reason = describeError (errno);
+    else
+        result.reason = refusal (result.info, maxBytes);
+
+    if (result.reason.isEmpty())
+    {
+        try
+        {
+            result.reason = readAll (fd, result.bytes, static_cast<std::size_t> (result.info.st_size), maxBytes);
+        }
+        catch (const std::bad_alloc&)
+        {
+            result.reason = describeError (ENOMEM);
+        }
+    }
+
     ::close (fd);
 
-    if (! read)
-        contents.reset();
+    if (result.reason.isEmpty())
+        result.outcome = OutsideFileRead::Outcome::read;
+    else
+        result.bytes.reset();
 
-    return read;
+    return result;
+}
+
+bool readOutsideFile (const juce::File& file, juce::MemoryBlock& contents)
+{
+    auto read = readOutsideFile (file, static_cast<std::size_t> (maxOutsideFileBytes));
+    contents = std::move (read.bytes);
+    return read.outcome == OutsideFileRead::Outcome::read;
 }

@@ -4,6 +4,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <sys/stat.h>
+
 /** The largest file read from a folder the user controls: the largest outside document with room
     for a VST file's header and a state block's own bytes around it. */
 inline constexpr juce::int64 maxOutsideFileBytes = static_cast<juce::int64> (maxOutsideXmlBytes) + 1024;
@@ -18,3 +20,26 @@ inline constexpr juce::int64 maxOutsideFileBytes = static_cast<juce::int64> (max
     lock, and must end whatever the folder holds.
 */
 bool readOutsideFile (const juce::File& file, juce::MemoryBlock& contents);
+
+/** One read of a whole outside file, and why it failed when it did. */
+struct OutsideFileRead
+{
+    enum class Outcome
+    {
+        read,    // the bytes are the whole file
+        missing, // no file of that name
+        failed   // a file that could not be read: the reason says why
+    };
+
+    Outcome outcome = Outcome::failed;
+    juce::MemoryBlock bytes;
+    /** What was opened and read; valid when the file was read. */
+    struct stat info = {};
+    /** Why the file could not be read, in words for the log. */
+    juce::String reason;
+};
+
+/** The same read with the largest size given, telling apart a file that is not there from one
+    that could not be read (one the process may not read, no free descriptor, no memory, a failing
+    disk, as well as everything readOutsideFile refuses). */
+OutsideFileRead readOutsideFile (const juce::File& file, std::size_t maxBytes);
