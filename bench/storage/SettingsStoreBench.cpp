@@ -57,7 +57,7 @@ void BM_SettingsOpen (benchmark::State& state)
 
     reportPerKey (state, seconds);
 }
-BENCHMARK (BM_SettingsOpen)->Arg (10000)->Arg (40000)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (BM_SettingsOpen)->Arg (10000)->Arg (40000)->Arg (100000)->Unit (benchmark::kMillisecond)->UseRealTime();
 
 void BM_SettingsSave (benchmark::State& state)
 {
@@ -77,7 +77,7 @@ void BM_SettingsSave (benchmark::State& state)
 
     reportPerKey (state, seconds);
 }
-BENCHMARK (BM_SettingsSave)->Arg (10000)->Arg (40000)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (BM_SettingsSave)->Arg (10000)->Arg (40000)->Arg (100000)->Unit (benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
 int main (int argc, char** argv)
