@@ -8,12 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <future>
 #include <map>
@@ -170,13 +172,20 @@ public:
         return true;
     }
 
-    /** The host's window, mapped, with the editor opened in it. */
-    bool openEditor()
+    /** When the host asks the editor's size: before opening it, as JUCE's own host and the VST
+        SDK's example do (the plug-in makes its editor for the answer), or once it is open. */
+    enum class SizeAsked
     {
-        Vst2::ERect* rect = nullptr;
-        dispatch (Vst2::effEditGetRect, 0, 0, &rect);
-        const int width = rect != nullptr ? rect->right - rect->left : 862;
-        const int height = rect != nullptr ? rect->bottom - rect->top : 645;
+        first,
+        afterOpening
+    };
+
+    /** The host's window, mapped, with the editor opened in it. */
+    bool openEditor (SizeAsked sizeAsked = SizeAsked::first)
+    {
+        int width = 862, height = 645;
+        if (sizeAsked == SizeAsked::first)
+            askEditorSize (width, height);
 
         hostWindow = XCreateSimpleWindow (display, DefaultRootWindow (display), 40, 40, static_cast<unsigned> (width),
                                           static_cast<unsigned> (height), 0, 0, 0);
@@ -190,6 +199,12 @@ public:
 
         if (dispatch (Vst2::effEditOpen, 0, 0, reinterpret_cast<void*> (hostWindow)) == 0)
             return false;
+
+        if (sizeAsked == SizeAsked::afterOpening && askEditorSize (width, height))
+        {
+            XResizeWindow (display, hostWindow, static_cast<unsigned> (width), static_cast<unsigned> (height));
+            XSync (display, False);
+        }
 
         return idleUntil ([this] {
             const auto children = childrenOf (display, hostWindow);
@@ -246,6 +261,19 @@ public:
         dispatch (Vst2::effSetChunk, 0, static_cast<Vst2::VstIntPtr> (state.size()), state.data());
     }
 
+    /** One round of a host's idle timer: effEditIdle, and the host's own X events taken. */
+    void idle()
+    {
+        if (effect != nullptr)
+            dispatch (Vst2::effEditIdle);
+
+        while (XPending (display) > 0)
+        {
+            XEvent event;
+            XNextEvent (display, &event);
+        }
+    }
+
     /** Calls effEditIdle as a host's idle timer does until the condition holds or the deadline
         passes; returns the condition. */
     bool idleUntil (const std::function<bool()>& condition, int timeoutMs = 10000)
@@ -253,14 +281,7 @@ public:
         const auto deadline = Clock::now() + std::chrono::milliseconds (timeoutMs);
         for (;;)
         {
-            if (effect != nullptr)
-                dispatch (Vst2::effEditIdle);
-
-            while (XPending (display) > 0)
-            {
-                XEvent event;
-                XNextEvent (display, &event);
-            }
+            idle();
 
             if (condition())
                 return true;
@@ -296,6 +317,17 @@ public:
             if (isViewable (display, w) && windowName (display, w) == name)
                 return w;
         return 0;
+    }
+
+    /** The viewable top-level windows of the given name: several instances title their alerts
+        alike. */
+    std::set<Window> windowsNamed (const std::string& name) const
+    {
+        std::set<Window> result;
+        for (auto w : topLevelWindows (display))
+            if (isViewable (display, w) && windowName (display, w) == name)
+                result.insert (w);
+        return result;
     }
 
     /** The names of the windows, for messages. */
@@ -362,6 +394,17 @@ public:
     }
 
 private:
+    bool askEditorSize (int& width, int& height)
+    {
+        Vst2::ERect* rect = nullptr;
+        dispatch (Vst2::effEditGetRect, 0, 0, &rect);
+        if (rect == nullptr)
+            return false;
+        width = rect->right - rect->left;
+        height = rect->bottom - rect->top;
+        return true;
+    }
+
     Display* display;
     Vst2::AEffect* effect = nullptr;
     Window hostWindow = 0;
@@ -549,6 +592,175 @@ INSTANTIATE_TEST_SUITE_P (LeftOpen, VstEditorOnHostThread,
                               return std::string (param.param.what);
                           });
 
+/** A host's event-loop thread: it runs what it is given and, between times, idles the editors it
+    was told to, as a host's idle timer does. */
+class EditorLoop
+{
+public:
+    EditorLoop() : thread ([this] { loop(); }) {}
+
+    ~EditorLoop()
+    {
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            stopping = true;
+        }
+        condition.notify_all();
+        thread.join();
+    }
+
+    EditorLoop (const EditorLoop&) = delete;
+    EditorLoop& operator= (const EditorLoop&) = delete;
+
+    /** Runs job on the loop thread and returns what it returned. */
+    bool run (std::function<bool()> job)
+    {
+        std::packaged_task<bool()> task (std::move (job));
+        auto result = task.get_future();
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            jobs.push_back (std::move (task));
+        }
+        condition.notify_all();
+        return result.get();
+    }
+
+    void idle (Host& host)
+    {
+        run ([&] {
+            idled.push_back (&host);
+            return true;
+        });
+    }
+
+    /** The host stops idling an editor before it removes the instance from another thread. */
+    void stopIdling (Host& host)
+    {
+        run ([&] {
+            idled.erase (std::remove (idled.begin(), idled.end(), &host), idled.end());
+            return true;
+        });
+    }
+
+private:
+    void loop()
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+        while (! stopping)
+        {
+            while (! jobs.empty())
+            {
+                auto job = std::move (jobs.front());
+                jobs.pop_front();
+                lock.unlock();
+                job();
+                lock.lock();
+            }
+
+            lock.unlock();
+            for (auto* host : idled)
+                host->idle();
+            lock.lock();
+
+            condition.wait_for (lock, std::chrono::milliseconds (10), [this] { return stopping || ! jobs.empty(); });
+        }
+    }
+
+    std::mutex mutex;
+    std::condition_variable condition;
+    std::deque<std::packaged_task<bool()>> jobs;
+    // Touched by the loop thread only.
+    std::vector<Host*> idled;
+    bool stopping = false;
+    std::thread thread;
+};
+
+/** The thread a host removes an instance on while another thread idles the editors. */
+enum class RemovedOn
+{
+    loopThread,
+    guiThread
+};
+
+// Three instances in one host with their editors driven from its event-loop thread, and a window
+// left open in two of them: removing the third, whose editor is still open, with no effEditClose
+// first, from that thread or from the host's GUI thread as Ardour does, leaves the other two's
+// windows open.
+TEST_P (VstEditorOnHostThread, RemovingAnotherInstanceWithItsEditorOpenLeavesTheseWindows)
+{
+    const std::map<std::string, const char*> titles {
+        { "Preferences", "Preferences" }, { "About", "About Pellin2" }, { "Alert", "Pellin2" }, { "None", "" }
+    };
+    const std::string title = titles.at (GetParam().what);
+
+    for (const auto removedOn : { RemovedOn::loopThread, RemovedOn::guiThread })
+    {
+        SCOPED_TRACE (removedOn == RemovedOn::loopThread ? "removed on the loop thread" : "removed on the GUI thread");
+        Host a, b, c;
+        ASSERT_TRUE (a.hasDisplay() && b.hasDisplay() && c.hasDisplay());
+        ASSERT_TRUE (a.openPlugin() && b.openPlugin() && c.openPlugin());
+
+        EditorLoop loop;
+        std::set<Window> bWindows, cAlerts;
+        // B's editor opens last, on top, where the click that opens its window lands.
+        const bool opened = loop.run ([&] {
+            if (! (a.openEditor() && c.openEditor() && b.openEditor() && GetParam().open (b)))
+                return false;
+            bWindows = title.empty() ? std::set<Window> {} : b.windowsNamed (title);
+            const auto before = c.windowsNamed ("Pellin2");
+            if (! showAlert (c))
+                return false;
+            for (auto w : c.windowsNamed ("Pellin2"))
+                if (before.count (w) == 0)
+                    cAlerts.insert (w);
+            return true;
+        });
+        ASSERT_TRUE (opened) << GetParam().what << " or C's alert did not open";
+        ASSERT_EQ (cAlerts.size(), 1u);
+        for (auto* host : { &a, &b, &c })
+            loop.idle (*host);
+
+        loop.stopIdling (a);
+        if (removedOn == RemovedOn::loopThread)
+        {
+            loop.run ([&] {
+                a.closePlugin();
+                return true;
+            });
+        }
+        else
+        {
+            const Deadline deadline ("effClose", std::chrono::seconds (30));
+            a.closePlugin();
+        }
+
+        // Long enough for a cancelled window to have been hidden and deleted by the modal manager.
+        loop.run ([&] {
+            const auto until = Clock::now() + std::chrono::milliseconds (600);
+            return b.idleUntil ([&] { return Clock::now() > until; });
+        });
+
+        loop.run ([&] {
+            const auto bLeft = title.empty() ? std::set<Window> {} : b.windowsNamed (title);
+            for (auto w : bWindows)
+                EXPECT_EQ (bLeft.count (w), 1u) << "B's " << GetParam().what;
+            const auto cLeft = c.windowsNamed ("Pellin2");
+            for (auto w : cAlerts)
+                EXPECT_EQ (cLeft.count (w), 1u) << "C's alert";
+
+            b.closeEditor();
+            c.closeEditor();
+            return true;
+        });
+        loop.stopIdling (b);
+        loop.stopIdling (c);
+
+        const Deadline deadline ("effClose", std::chrono::seconds (30));
+        b.closePlugin();
+        c.closePlugin();
+    }
+}
+
 /** What the host does to the other instance while one has a window open. */
 struct HostAction
 {
@@ -590,15 +802,26 @@ TEST_P (VstTwoInstances, AHostCallOnOneInstanceLeavesTheOthersWindowsOpen)
 
 INSTANTIATE_TEST_SUITE_P (
     LeftOpen, VstTwoInstances,
-    ::testing::Combine (::testing::Values (leftOpenPreferences, leftOpenAbout, leftOpenAlert),
-                        ::testing::Values (HostAction { "EditorClosed", [] (Host& host) { host.closeEditor(); } },
-                                           HostAction { "StateSet",
-                                                        [] (Host& host) {
-                                                            host.setState (host.getState());
-                                                            const auto until =
-                                                                Clock::now() + std::chrono::milliseconds (300);
-                                                            host.idleUntil ([&] { return Clock::now() > until; });
-                                                        } })),
+    ::testing::Combine (
+        ::testing::Values (leftOpenPreferences, leftOpenAbout, leftOpenAlert),
+        ::testing::Values (HostAction { "EditorClosed", [] (Host& host) { host.closeEditor(); } },
+                           HostAction { "EditorReopenedSizeFirst",
+                                        [] (Host& host) {
+                                            host.closeEditor();
+                                            EXPECT_TRUE (host.openEditor (Host::SizeAsked::first));
+                                        } },
+                           HostAction { "EditorReopenedSizeAfter",
+                                        [] (Host& host) {
+                                            host.closeEditor();
+                                            EXPECT_TRUE (host.openEditor (Host::SizeAsked::afterOpening));
+                                        } },
+                           HostAction { "RemovedWithEditorOpen", [] (Host& host) { host.closePlugin(); } },
+                           HostAction { "StateSet",
+                                        [] (Host& host) {
+                                            host.setState (host.getState());
+                                            const auto until = Clock::now() + std::chrono::milliseconds (300);
+                                            host.idleUntil ([&] { return Clock::now() > until; });
+                                        } })),
     [] (const ::testing::TestParamInfo<std::tuple<LeftOpen, HostAction>>& param) {
         return std::string (std::get<0> (param.param).what) + "_" + std::get<1> (param.param).what;
     });
