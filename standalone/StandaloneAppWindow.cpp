@@ -2,6 +2,7 @@
 
 #include "core/plugin/PluginCore.h"
 #include "standalone/JackDeviceType.h"
+#include "standalone/X11Desktop.h"
 #include "storage/log/InstanceLog.h"
 #include "storage/settings/Settings.h"
 
@@ -358,7 +359,8 @@ void StandaloneAppWindow::fitToDisplay()
     if (display == nullptr)
         return;
 
-    const auto area = display->userArea;
+    // Panels and toolbars cover the rest of the display.
+    const auto area = getWorkArea (*display);
 
     if (auto* content = getContentComponent();
         content != nullptr && (outer.getWidth() > area.getWidth() || outer.getHeight() > area.getHeight()))

@@ -80,9 +80,10 @@ public:
         which the window stores. [message thread] */
     bool hasSettled() const noexcept { return settled; }
 
-    /** Moves the window, with its frame, into the work area of the display it is mostly on; when
-        it cannot fit there, first shrinks the content at its aspect ratio to what fits (the
-        editor takes its zoom from its width). Full screen and minimised windows stay as they are. */
+    /** Moves the window, with its frame, into the work area that the window manager announces on
+        the display the window is mostly on, clear of its panels and toolbars; when it cannot fit
+        there, first shrinks the content at its aspect ratio to what fits (the editor takes its
+        zoom from its width). Full screen and minimised windows stay as they are. */
     void fitToDisplay();
 
 private:
