@@ -76,8 +76,8 @@ public:
     void childBoundsChanged (juce::Component* child) override;
 
     /** Whether the window has been shown and the window manager has framed and placed it where
-        the window asked; until then a move is the window manager's, and from then on the user's,
-        which the window stores. [message thread] */
+        the window asked, as the X server has it; until then a move is the window manager's, and
+        from then on the user's, which the window stores. [message thread] */
     bool hasSettled() const noexcept { return settled; }
 
     /** Moves the window, with its frame, into the work area that the window manager announces on

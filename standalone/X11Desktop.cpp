@@ -61,3 +61,25 @@ juce::Rectangle<int> getWorkArea (const juce::Displays::Display& display)
     const auto within = logical.getIntersection (display.userArea);
     return within.isEmpty() ? display.userArea : within;
 }
+
+std::optional<juce::Point<int>> getServerScreenPosition (juce::ComponentPeer& peer)
+{
+    using namespace juce;
+    auto* windowSystem = XWindowSystem::getInstanceWithoutCreating();
+    auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+    const auto window = reinterpret_cast<::Window> (peer.getNativeHandle());
+
+    if (display == nullptr || window == 0)
+        return std::nullopt;
+
+    XWindowSystemUtilities::ScopedXLock xLock;
+    auto* x11 = X11Symbols::getInstance();
+    const auto root = x11->xRootWindow (display, x11->xDefaultScreen (display));
+    int x = 0, y = 0;
+    ::Window child = 0;
+
+    if (x11->xTranslateCoordinates (display, window, root, 0, 0, &x, &y, &child) == False)
+        return std::nullopt;
+
+    return Desktop::getInstance().getDisplays().physicalToLogical (Point<int> (x, y));
+}
