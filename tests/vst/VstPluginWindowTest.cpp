@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <map>
@@ -416,6 +417,9 @@ struct LeftOpen
     const char* what;
     /** Opens it; false when it did not open. */
     std::function<bool (Host&)> open;
+    /** Where what is left open asks the user something: answers it and tells whether the answer
+        did what it should. */
+    std::function<bool (Host&)> answer = {};
 };
 
 void PrintTo (const LeftOpen& leftOpen, std::ostream* out) { *out << leftOpen.what; }
@@ -448,6 +452,88 @@ const LeftOpen leftOpenPreferences { "Preferences",
 const LeftOpen leftOpenAbout { "About", [] (Host& host) { return openDialogFromMenu (host, "About Pellin2", true); } };
 const LeftOpen leftOpenAlert { "Alert", showAlert };
 
+/** Where the first voice's partset save button sits at the design scale, in the editor's
+    coordinates: the body starts 50 units down, the voice tab lies at (2, 20) in it and the button,
+    16 units square, at (466, 4) in the tab. */
+constexpr int partsetSaveX = 2 + 466 + 8;
+constexpr int partsetSaveY = 50 + 20 + 4 + 8;
+
+/** The name typed into the partset name box, that of a partset the user already has. */
+const char* const typedPartsetName = "half typed";
+
+std::string partsetFile()
+{
+    const char* data = std::getenv ("XDG_DATA_HOME");
+    return std::string (data != nullptr ? data : "") + "/Varnik/Pellin2/Partsets/Voice/" + typedPartsetName + ".xml";
+}
+
+std::string readFile (const std::string& path)
+{
+    std::string text;
+    if (auto* file = std::fopen (path.c_str(), "rb"))
+    {
+        char buffer[4096];
+        for (size_t n; (n = std::fread (buffer, 1, sizeof (buffer), file)) > 0;)
+            text.append (buffer, n);
+        std::fclose (file);
+    }
+    return text;
+}
+
+void pressKey (Display* display, KeySym keysym)
+{
+    XTestFakeKeyEvent (display, XKeysymToKeycode (display, keysym), True, CurrentTime);
+    XTestFakeKeyEvent (display, XKeysymToKeycode (display, keysym), False, CurrentTime);
+    XSync (display, False);
+}
+
+/** The partset name box with a name typed in it that another partset has, and the question
+    whether to replace that one above it. */
+bool askToReplaceAPartset (Host& host)
+{
+    const auto path = partsetFile();
+    std::filesystem::create_directories (std::filesystem::path (path).parent_path());
+    if (auto* file = std::fopen (path.c_str(), "wb"))
+    {
+        std::fputs ("the user's own partset", file);
+        std::fclose (file);
+    }
+
+    host.click (partsetSaveX, partsetSaveY);
+    if (! host.idleUntil ([&] { return host.findWindow ("Save Partial Preset") != 0; }))
+        return false;
+
+    // The box takes the keyboard focus as it opens.
+    const auto until = Clock::now() + std::chrono::milliseconds (300);
+    host.idleUntil ([&] { return Clock::now() > until; });
+    for (const char* c = typedPartsetName; *c != 0; ++c)
+        pressKey (host.getDisplay(), *c == ' ' ? XK_space : static_cast<KeySym> (*c));
+    pressKey (host.getDisplay(), XK_Return);
+
+    return host.idleUntil ([&] { return host.findWindow ("Pellin2") != 0; });
+}
+
+/** Answers the question with Yes, which replaces the partset with one of the name typed: the
+    question and the name box with its text are still there and work. */
+bool replaceThePartset (Host& host)
+{
+    const auto question = host.findWindow ("Pellin2");
+    if (question == 0)
+        return false;
+
+    // A click in the question gives it the keyboard back, which the host's other windows may have
+    // taken.
+    const auto area = screenArea (host.getDisplay(), question);
+    host.clickOnScreen (area.x + 8, area.y + 8);
+    const auto until = Clock::now() + std::chrono::milliseconds (300);
+    host.idleUntil ([&] { return Clock::now() > until; });
+    pressKey (host.getDisplay(), XK_Return);
+
+    return host.idleUntil ([] { return readFile (partsetFile()).find ("<Partset") != std::string::npos; });
+}
+
+const LeftOpen leftOpenQuestion { "Question", askToReplaceAPartset, replaceThePartset };
+
 class VstPluginWindow : public ::testing::TestWithParam<LeftOpen>
 {};
 
@@ -470,7 +556,7 @@ TEST_P (VstPluginWindow, ClosingThePluginTakesDownWhatItsEditorOpened)
         host.closeEditorAndPlugin();
 
         // Nothing the editor opened stays on the screen once the plug-in has gone.
-        for (const char* title : { "Preferences", "About Pellin2", "Pellin2" })
+        for (const char* title : { "Preferences", "About Pellin2", "Pellin2", "Save Partial Preset" })
             EXPECT_EQ (host.findWindow (title), 0u) << title;
         EXPECT_EQ (host.popups(), before) << host.namesOf (host.popups());
     }
@@ -579,14 +665,14 @@ TEST_P (VstEditorOnHostThread, ClosingTheEditorWithAWindowOpenLetsThePluginGo)
         eventLoop.join();
 
         EXPECT_TRUE (ok) << GetParam().what << " did not open";
-        for (const char* title : { "Preferences", "About Pellin2", "Pellin2" })
+        for (const char* title : { "Preferences", "About Pellin2", "Pellin2", "Save Partial Preset" })
             EXPECT_EQ (host.findWindow (title), 0u) << title;
         EXPECT_EQ (host.popups(), before) << host.namesOf (host.popups());
     }
 }
 
 INSTANTIATE_TEST_SUITE_P (LeftOpen, VstEditorOnHostThread,
-                          ::testing::Values (leftOpenPreferences, leftOpenAbout, leftOpenAlert,
+                          ::testing::Values (leftOpenPreferences, leftOpenAbout, leftOpenAlert, leftOpenQuestion,
                                              LeftOpen { "None", [] (Host&) { return true; } }),
                           [] (const ::testing::TestParamInfo<LeftOpen>& param) {
                               return std::string (param.param.what);
@@ -688,9 +774,11 @@ enum class RemovedOn
 // windows open.
 TEST_P (VstEditorOnHostThread, RemovingAnotherInstanceWithItsEditorOpenLeavesTheseWindows)
 {
-    const std::map<std::string, const char*> titles {
-        { "Preferences", "Preferences" }, { "About", "About Pellin2" }, { "Alert", "Pellin2" }, { "None", "" }
-    };
+    const std::map<std::string, const char*> titles { { "Preferences", "Preferences" },
+                                                      { "About", "About Pellin2" },
+                                                      { "Alert", "Pellin2" },
+                                                      { "Question", "Pellin2" },
+                                                      { "None", "" } };
     const std::string title = titles.at (GetParam().what);
 
     for (const auto removedOn : { RemovedOn::loopThread, RemovedOn::guiThread })
@@ -748,8 +836,15 @@ TEST_P (VstEditorOnHostThread, RemovingAnotherInstanceWithItsEditorOpenLeavesThe
             for (auto w : cAlerts)
                 EXPECT_EQ (cLeft.count (w), 1u) << "C's alert";
 
-            b.closeEditor();
+            // C's alert, the topmost modal window of the process, goes with C's editor; B's
+            // question then takes its answer.
             c.closeEditor();
+            if (GetParam().answer)
+            {
+                EXPECT_TRUE (GetParam().answer (b)) << "B's " << GetParam().what;
+            }
+
+            b.closeEditor();
             return true;
         });
         loop.stopIdling (b);
@@ -778,7 +873,8 @@ TEST_P (VstTwoInstances, AHostCallOnOneInstanceLeavesTheOthersWindowsOpen)
     const auto& [leftOpen, action] = GetParam();
     const std::map<std::string, const char*> titles { { "Preferences", "Preferences" },
                                                       { "About", "About Pellin2" },
-                                                      { "Alert", "Pellin2" } };
+                                                      { "Alert", "Pellin2" },
+                                                      { "Question", "Pellin2" } };
     const char* title = titles.at (leftOpen.what);
 
     Host a, b;
@@ -794,6 +890,10 @@ TEST_P (VstTwoInstances, AHostCallOnOneInstanceLeavesTheOthersWindowsOpen)
     const auto until = Clock::now() + std::chrono::milliseconds (600);
     b.idleUntil ([&] { return Clock::now() > until; });
     EXPECT_EQ (b.findWindow (title), window) << "B's " << leftOpen.what << " after A's " << action.what;
+    if (leftOpen.answer)
+    {
+        EXPECT_TRUE (leftOpen.answer (b)) << "B's " << leftOpen.what << " after A's " << action.what;
+    }
 
     b.closeEditorAndPlugin();
     a.closeEditorAndPlugin();
@@ -803,7 +903,7 @@ TEST_P (VstTwoInstances, AHostCallOnOneInstanceLeavesTheOthersWindowsOpen)
 INSTANTIATE_TEST_SUITE_P (
     LeftOpen, VstTwoInstances,
     ::testing::Combine (
-        ::testing::Values (leftOpenPreferences, leftOpenAbout, leftOpenAlert),
+        ::testing::Values (leftOpenPreferences, leftOpenAbout, leftOpenAlert, leftOpenQuestion),
         ::testing::Values (HostAction { "EditorClosed", [] (Host& host) { host.closeEditor(); } },
                            HostAction { "EditorReopenedSizeFirst",
                                         [] (Host& host) {
