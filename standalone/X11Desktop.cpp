@@ -55,9 +55,8 @@ juce::Rectangle<int> getWorkArea (const juce::Displays::Display& display)
     if (announced.isEmpty())
         return display.userArea;
 
-    // The server counts physical pixels; JUCE's displays are scaled.
-    const auto scale = display.scale > 0.0 ? display.scale : 1.0;
-    const auto logical = (announced.toDouble() / scale).getSmallestIntegerContainer();
+    // The server counts physical pixels; JUCE's displays may be scaled.
+    const auto logical = juce::Desktop::getInstance().getDisplays().physicalToLogical (announced, &display);
     const auto within = logical.getIntersection (display.userArea);
     return within.isEmpty() ? display.userArea : within;
 }
