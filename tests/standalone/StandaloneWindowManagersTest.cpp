@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -55,44 +56,53 @@ struct Rest
     ScreenRect client, outer;
 };
 
-/** Waits until the program's window is framed and has stayed where it is for a while: the window
-    manager's answers and the program's own corrections have all come. */
-std::optional<Rest> waitForRest (desktoptest::VirtualDesktop& desktop, desktoptest::XWindow& client)
+/** Where the program's window is: its client area and its frame; nothing until it is framed. */
+std::optional<Rest> restOf (desktoptest::VirtualDesktop& desktop, desktoptest::XWindow& client)
+{
+    client = desktop.findClient ("Pellin2");
+
+    if (client == 0)
+        return std::nullopt;
+
+    const auto frame = desktop.getFrameExtents (client);
+
+    if (! frame)
+        return std::nullopt;
+
+    const auto bounds = desktop.getClientBounds (client);
+    return Rest { bounds,
+                  { bounds.x - frame->left, bounds.y - frame->top, bounds.width + frame->left + frame->right,
+                    bounds.height + frame->top + frame->bottom } };
+}
+
+/** Waits until the program's window, framed, is as expected and has stayed so for a while (the
+    window manager's answers and the program's own corrections have all come); gives the last
+    place seen, expected or not, when the deadline passes first. A loaded machine starts the
+    program slowly, so the wait is for the expected place rather than for a quiet moment. */
+std::optional<Rest> waitForRest (desktoptest::VirtualDesktop& desktop, desktoptest::XWindow& client,
+                                 const std::function<bool (const Rest&)>& expected)
 {
     const auto deadline = Clock::now() + std::chrono::seconds (30);
     std::optional<Rest> last;
-    auto sameSince = Clock::now();
+    bool wasExpected = false;
+    auto expectedSince = Clock::now();
 
     while (Clock::now() < deadline)
     {
-        client = desktop.findClient ("Pellin2");
-        std::optional<Rest> now;
+        last = restOf (desktop, client);
+        const auto isExpected = last && expected (*last);
 
-        if (client != 0)
-        {
-            if (const auto frame = desktop.getFrameExtents (client))
-            {
-                const auto bounds = desktop.getClientBounds (client);
-                now = Rest { bounds,
-                             { bounds.x - frame->left, bounds.y - frame->top, bounds.width + frame->left + frame->right,
-                               bounds.height + frame->top + frame->bottom } };
-            }
-        }
-
-        if (now.has_value() != last.has_value() || (now && (now->client != last->client || now->outer != last->outer)))
-        {
-            last = now;
-            sameSince = Clock::now();
-        }
-        else if (last && Clock::now() - sameSince > std::chrono::milliseconds (1500))
-        {
+        if (isExpected && ! wasExpected)
+            expectedSince = Clock::now();
+        else if (isExpected && Clock::now() - expectedSince > std::chrono::milliseconds (1500))
             return last;
-        }
+
+        wasExpected = isExpected;
 
         std::this_thread::sleep_for (std::chrono::milliseconds (50));
     }
 
-    return std::nullopt;
+    return last;
 }
 
 struct Case
@@ -125,24 +135,32 @@ TEST_P (StandaloneWindowManagers, TheWindowOpensWithinTheWorkAreaAndStoresOnlyTh
         desktoptest::ChildProgram program (
             { PELLIN_STANDALONE_PROGRAM },
             { "DISPLAY=" + desktop.getName(), "JACK_DEFAULT_SERVER=pellin-test-no-such-server" });
-        desktoptest::XWindow client = 0;
-        const auto rest = waitForRest (desktop, client);
-        ASSERT_TRUE (rest.has_value()) << "the window never came to rest, framed";
+        const auto withinWorkArea = [&] (const Rest& r) { return area->contains (r.outer); };
+        const auto atStoredPlace = [&] (const Rest& r) {
+            return r.client.x == c.stored.place.x && r.client.y == c.stored.place.y &&
+                r.client.width == static_cast<int> (862 * c.stored.scale);
+        };
+        // As large as fits: the frame fills the work area's width or height.
+        const auto asLargeAsFits = [&] (const Rest& r) {
+            return r.outer.width >= area->width - 2 || r.outer.height >= area->height - 2;
+        };
 
-        EXPECT_TRUE (area->contains (rest->outer))
+        desktoptest::XWindow client = 0;
+        const auto rest = waitForRest (desktop, client, [&] (const Rest& r) {
+            return withinWorkArea (r) && (c.fits ? atStoredPlace (r) : asLargeAsFits (r));
+        });
+        ASSERT_TRUE (rest.has_value()) << "the window never showed framed";
+
+        EXPECT_TRUE (withinWorkArea (*rest))
             << "window with frame " << toString (rest->outer) << ", work area " << toString (*area);
 
         if (c.fits)
         {
-            EXPECT_EQ (rest->client.x, c.stored.place.x);
-            EXPECT_EQ (rest->client.y, c.stored.place.y);
-            EXPECT_EQ (rest->client.width, static_cast<int> (862 * c.stored.scale));
+            EXPECT_TRUE (atStoredPlace (*rest)) << "window " << toString (rest->client);
         }
         else
         {
-            // As large as fits: the frame fills the work area's width or height.
-            EXPECT_TRUE (rest->outer.width >= area->width - 2 || rest->outer.height >= area->height - 2)
-                << toString (rest->outer);
+            EXPECT_TRUE (asLargeAsFits (*rest)) << "window with frame " << toString (rest->outer);
         }
 
         desktop.askToClose (client);

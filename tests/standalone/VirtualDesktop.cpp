@@ -104,7 +104,8 @@ std::string toString (const ScreenRect& r)
 }
 
 //==============================================================================
-ChildProgram::ChildProgram (const std::vector<std::string>& argv, const std::vector<std::string>& environment)
+ChildProgram::ChildProgram (const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+                            int descriptor3)
 {
     std::vector<std::string> variables;
 
@@ -136,6 +137,8 @@ ChildProgram::ChildProgram (const std::vector<std::string>& argv, const std::vec
     posix_spawn_file_actions_addopen (&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (descriptor3 >= 0)
+        posix_spawn_file_actions_adddup2 (&actions, descriptor3, 3);
 
     // A group of its own, so that what the program starts (a session bus, a panel) ends with it.
     posix_spawnattr_t attributes;
@@ -235,8 +238,9 @@ bool VirtualDesktop::startServer (int width, int height)
 {
     const auto screen = std::to_string (width) + "x" + std::to_string (height) + "x24";
 
-    // A number another server took between the look at its lock file and the start ends that
-    // server at once; the next number is tried.
+    // The server writes its number to descriptor 3 once it takes connections, and ends at once when
+    // another server has the number (which may have been taken after the look at its lock file):
+    // a number read back is this server's own. Then the next number is tried.
     for (int n = firstNumber + static_cast<int> (::getpid() % 100) * 6; n <= lastNumber; ++n)
     {
         struct stat ignored;
@@ -244,21 +248,40 @@ bool VirtualDesktop::startServer (int width, int height)
         if (::stat (("/tmp/.X" + std::to_string (n) + "-lock").c_str(), &ignored) == 0)
             continue;
 
+        int ends[2];
+
+        if (::pipe2 (ends, O_CLOEXEC) != 0)
+            break;
+
         number = n;
-        server.emplace (std::vector<std::string> { "Xvfb", getName(), "-screen", "0", screen, "-nolisten", "tcp" },
-                        std::vector<std::string> {});
+        server.emplace (std::vector<std::string> { "Xvfb", getName(), "-displayfd", "3", "-screen", "0", screen,
+                                                   "-nolisten", "tcp" },
+                        std::vector<std::string> {}, ends[1]);
+        ::close (ends[1]);
+
+        std::string written;
         const auto deadline = Clock::now() + startLimit;
 
-        while (server->isRunning() && Clock::now() < deadline)
+        while (written.find ('\n') == std::string::npos && Clock::now() < deadline)
         {
-            if (auto* probe = XOpenDisplay (getName().c_str()))
-            {
-                XCloseDisplay (probe);
-                return true;
-            }
+            pollfd readable { ends[0], POLLIN, 0 };
 
-            std::this_thread::sleep_for (std::chrono::milliseconds (50));
+            if (::poll (&readable, 1, 100) > 0)
+            {
+                char buffer[32];
+                const auto count = ::read (ends[0], buffer, sizeof (buffer));
+
+                if (count <= 0)
+                    break;
+
+                written.append (buffer, static_cast<size_t> (count));
+            }
         }
+
+        ::close (ends[0]);
+
+        if (written == std::to_string (n) + "\n")
+            return true;
 
         server.reset();
     }

@@ -44,8 +44,10 @@ struct FrameExtents
 class ChildProgram
 {
 public:
-    /** Starts argv with the extra environment variables ("NAME=value") added to this process's. */
-    ChildProgram (const std::vector<std::string>& argv, const std::vector<std::string>& environment);
+    /** Starts argv with the extra environment variables ("NAME=value") added to this process's;
+        a given descriptor becomes the program's descriptor 3. */
+    ChildProgram (const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+                  int descriptor3 = -1);
     ~ChildProgram();
 
     ChildProgram (const ChildProgram&) = delete;
