@@ -809,17 +809,19 @@ TEST_P (VstEditorOnHostThread, RemovingAnotherInstanceWithItsEditorOpenLeavesThe
             loop.idle (*host);
 
         loop.stopIdling (a);
-        if (removedOn == RemovedOn::loopThread)
-        {
-            loop.run ([&] {
-                a.closePlugin();
-                return true;
-            });
-        }
-        else
         {
             const Deadline deadline ("effClose", std::chrono::seconds (30));
-            a.closePlugin();
+            if (removedOn == RemovedOn::loopThread)
+            {
+                loop.run ([&] {
+                    a.closePlugin();
+                    return true;
+                });
+            }
+            else
+            {
+                a.closePlugin();
+            }
         }
 
         // Long enough for a cancelled window to have been hidden and deleted by the modal manager.
