@@ -10,6 +10,9 @@ packages=(
   libfreetype-dev libpng-dev libjpeg-dev libx11-dev libxtst-dev libxinerama-dev libxext-dev libxrandr-dev libxcursor-dev libgl-dev
   libgl1-mesa-dri libglx-mesa0
   xvfb xauth x11-utils openbox fonts-lato fonts-open-sans fonts-dejavu-core
+  # The window managers the stand-alone window is tested under; xfwm4 reaches its settings over a
+  # session bus of its own (dbus-run-session).
+  fluxbox icewm metacity xfwm4 dbus-daemon
   libgtest-dev libgmock-dev libbenchmark-dev
   libsoundtouch-dev
 )

@@ -2,6 +2,7 @@
 
 #include "core/plugin/PluginCore.h"
 #include "standalone/JackDeviceType.h"
+#include "standalone/X11Desktop.h"
 #include "storage/log/InstanceLog.h"
 #include "storage/settings/Settings.h"
 
@@ -288,6 +289,27 @@ void StandaloneAppWindow::timerCallback()
 
     if (static_cast<juce::int32> (now - quietUntilMs) >= 0)
     {
+        // A window manager may have placed the frame elsewhere without telling the window, which
+        // would learn of that place only with some later event and take it for the user's move.
+        if (const auto server = getServerScreenPosition (*peer); server && *server != getScreenPosition())
+        {
+            const auto wanted = wantedPlace;
+            {
+                // Taken in as the window's own place first, so that asking for the wanted one again
+                // reaches the server.
+                const juce::ScopedValueSetter<bool> taking (ownChange, true);
+                setTopLeftPosition (*server);
+            }
+
+            if (restoresLeft > 0)
+            {
+                wantedPlace = wanted;
+                quietUntilMs = now + settleQuietMs;
+                triggerAsyncUpdate();
+                return;
+            }
+        }
+
         stopTimer();
         settled = true;
     }
@@ -358,7 +380,8 @@ void StandaloneAppWindow::fitToDisplay()
     if (display == nullptr)
         return;
 
-    const auto area = display->userArea;
+    // Panels and toolbars cover the rest of the display.
+    const auto area = getWorkArea (*display);
 
     if (auto* content = getContentComponent();
         content != nullptr && (outer.getWidth() > area.getWidth() || outer.getHeight() > area.getHeight()))

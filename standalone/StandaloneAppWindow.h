@@ -76,13 +76,14 @@ public:
     void childBoundsChanged (juce::Component* child) override;
 
     /** Whether the window has been shown and the window manager has framed and placed it where
-        the window asked; until then a move is the window manager's, and from then on the user's,
-        which the window stores. [message thread] */
+        the window asked, as the X server has it; until then a move is the window manager's, and
+        from then on the user's, which the window stores. [message thread] */
     bool hasSettled() const noexcept { return settled; }
 
-    /** Moves the window, with its frame, into the work area of the display it is mostly on; when
-        it cannot fit there, first shrinks the content at its aspect ratio to what fits (the
-        editor takes its zoom from its width). Full screen and minimised windows stay as they are. */
+    /** Moves the window, with its frame, into the work area that the window manager announces on
+        the display the window is mostly on, clear of its panels and toolbars; when it cannot fit
+        there, first shrinks the content at its aspect ratio to what fits (the editor takes its
+        zoom from its width). Full screen and minimised windows stay as they are. */
     void fitToDisplay();
 
 private:

@@ -2,13 +2,16 @@
 // CMakeLists.txt). Its VST 2 declarations come from the forwarding headers in vst/sdk.
 //
 // The wrapper's two entry points are renamed as it is compiled, and the plug-in's own entry
-// points below hand the host the same effect with one call of its own in front: closing the
-// editor. JUCE's close, with any modal window open in the process (this instance's or another's),
-// only ends that window's modal state and leaves the editor to a later message. A host that drives
-// the editor from a thread of its own stops dispatching messages once the editor is closed, so the
-// editor, and with it JUCE's host-driven message loop, would stay, and the host's effClose would
-// then wait for ever for the message thread. Here the editor goes at once, taking the windows it
-// opened with it; another instance's windows stay open and modal.
+// points below hand the host the same effect with a call of its own in front of each host call
+// that deletes the editor: effEditClose, effEditOpen (which in JUCE deletes an editor that
+// effEditGetRect made, or one still open, before it makes a new one) and effClose. With any modal
+// window open in the process, JUCE's deletion ends the topmost one, whichever instance it belongs
+// to, and leaves the editor to a later message. A host that drives the editor from a thread of its
+// own stops dispatching messages once the editor is closed, so the editor, and with it JUCE's
+// host-driven message loop, would stay, and the host's effClose would then wait for ever for the
+// message thread. Here the editor goes at once, taking the windows it opened with it; another
+// instance's windows stay open and modal. JUCE's own handling of each call still follows, and
+// finds no editor to delete.
 #define VSTPluginMain juceVstPluginMain
 #define main_plugin juceVstMainPlugin
 // JUCE gives its legacy entry point its exported name with an assembler label; the plug-in's own
@@ -40,17 +43,19 @@ template struct PrivateMember<EditorComponentOf, &JuceVSTWrapper::editorComp>;
 Vst2::AEffectDispatcherProc juceDispatcher = nullptr;
 
 /** Deletes the editor now, as JUCE's wrapper does when no window is modal: the editor closes the
-    windows it opened as it goes. */
-pointer_sized_int closeEditor (JuceVSTWrapper& wrapper)
+    windows it opened as it goes. Called on the thread the host drives the editor from. */
+void closeEditor (JuceVSTWrapper& wrapper)
 {
+    auto& editorComponent = wrapper.*memberPointer (EditorComponentOf {});
+
+    // Checked first: without an editor, taking the host-driven loop would stop and restart JUCE's
+    // message thread for nothing.
+    if (editorComponent == nullptr)
+        return;
+
     // The host's calling thread is the plug-in's message thread while it drives the editor, as
     // effEditIdle makes it.
     SharedResourcePointer<HostDrivenEventLoop> hostDrivenEventLoop;
-    auto& editorComponent = wrapper.*memberPointer (EditorComponentOf {});
-
-    if (editorComponent == nullptr)
-        return 0;
-
     MessageManager::getInstance()->setCurrentThreadAsMessageThread();
     editorComponent->detachHostWindow();
 
@@ -58,14 +63,60 @@ pointer_sized_int closeEditor (JuceVSTWrapper& wrapper)
         editor->processor.editorBeingDeleted (editor);
 
     editorComponent = nullptr;
-    return 0;
+}
+
+bool hasEditor (JuceVSTWrapper& wrapper) { return wrapper.*memberPointer (EditorComponentOf {}) != nullptr; }
+
+/** Closes the editor from the thread the host removes the plug-in on. Hosts may remove it from a
+    thread of their own (their GUI thread) while another one idles the editors and so is the
+    message thread; the editor then goes on that thread, as JUCE's wrapper would otherwise delete it
+    there too, under the message manager's lock, once the host's effClose reaches it. */
+void closeEditorOnRemoval (JuceVSTWrapper& wrapper)
+{
+    if (! hasEditor (wrapper))
+        return;
+
+    if (MessageManager::getInstance()->isThisTheMessageThread())
+    {
+        closeEditor (wrapper);
+        return;
+    }
+
+    MessageManager::getInstance()->callFunctionOnMessageThread (
+        [] (void* w) -> void* {
+            closeEditor (*static_cast<JuceVSTWrapper*> (w));
+            return nullptr;
+        },
+        &wrapper);
 }
 
 Vst2::VstIntPtr dispatch (Vst2::AEffect* effect, int opCode, int index, Vst2::VstIntPtr value, void* const ptr,
                           float opt)
 {
-    if (opCode == Vst2::effEditClose && effect != nullptr && effect->object != nullptr)
-        return closeEditor (*static_cast<JuceVSTWrapper*> (effect->object));
+    if (effect != nullptr && effect->object != nullptr)
+    {
+        auto& wrapper = *static_cast<JuceVSTWrapper*> (effect->object);
+
+        switch (opCode)
+        {
+            case Vst2::effEditClose:
+                closeEditor (wrapper);
+                return 0;
+
+            case Vst2::effEditOpen:
+                // JUCE makes its editor anew here; the one effEditGetRect made, or one the host did
+                // not close, goes first, with only its own windows.
+                closeEditor (wrapper);
+                break;
+
+            case Vst2::effClose:
+                closeEditorOnRemoval (wrapper);
+                break;
+
+            default:
+                break;
+        }
+    }
 
     return juceDispatcher (effect, opCode, index, value, ptr, opt);
 }

@@ -8,12 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <map>
@@ -170,13 +173,20 @@ public:
         return true;
     }
 
-    /** The host's window, mapped, with the editor opened in it. */
-    bool openEditor()
+    /** When the host asks the editor's size: before opening it, as JUCE's own host and the VST
+        SDK's example do (the plug-in makes its editor for the answer), or once it is open. */
+    enum class SizeAsked
     {
-        Vst2::ERect* rect = nullptr;
-        dispatch (Vst2::effEditGetRect, 0, 0, &rect);
-        const int width = rect != nullptr ? rect->right - rect->left : 862;
-        const int height = rect != nullptr ? rect->bottom - rect->top : 645;
+        first,
+        afterOpening
+    };
+
+    /** The host's window, mapped, with the editor opened in it. */
+    bool openEditor (SizeAsked sizeAsked = SizeAsked::first)
+    {
+        int width = 862, height = 645;
+        if (sizeAsked == SizeAsked::first)
+            askEditorSize (width, height);
 
         hostWindow = XCreateSimpleWindow (display, DefaultRootWindow (display), 40, 40, static_cast<unsigned> (width),
                                           static_cast<unsigned> (height), 0, 0, 0);
@@ -190,6 +200,12 @@ public:
 
         if (dispatch (Vst2::effEditOpen, 0, 0, reinterpret_cast<void*> (hostWindow)) == 0)
             return false;
+
+        if (sizeAsked == SizeAsked::afterOpening && askEditorSize (width, height))
+        {
+            XResizeWindow (display, hostWindow, static_cast<unsigned> (width), static_cast<unsigned> (height));
+            XSync (display, False);
+        }
 
         return idleUntil ([this] {
             const auto children = childrenOf (display, hostWindow);
@@ -246,6 +262,19 @@ public:
         dispatch (Vst2::effSetChunk, 0, static_cast<Vst2::VstIntPtr> (state.size()), state.data());
     }
 
+    /** One round of a host's idle timer: effEditIdle, and the host's own X events taken. */
+    void idle()
+    {
+        if (effect != nullptr)
+            dispatch (Vst2::effEditIdle);
+
+        while (XPending (display) > 0)
+        {
+            XEvent event;
+            XNextEvent (display, &event);
+        }
+    }
+
     /** Calls effEditIdle as a host's idle timer does until the condition holds or the deadline
         passes; returns the condition. */
     bool idleUntil (const std::function<bool()>& condition, int timeoutMs = 10000)
@@ -253,14 +282,7 @@ public:
         const auto deadline = Clock::now() + std::chrono::milliseconds (timeoutMs);
         for (;;)
         {
-            if (effect != nullptr)
-                dispatch (Vst2::effEditIdle);
-
-            while (XPending (display) > 0)
-            {
-                XEvent event;
-                XNextEvent (display, &event);
-            }
+            idle();
 
             if (condition())
                 return true;
@@ -296,6 +318,17 @@ public:
             if (isViewable (display, w) && windowName (display, w) == name)
                 return w;
         return 0;
+    }
+
+    /** The viewable top-level windows of the given name: several instances title their alerts
+        alike. */
+    std::set<Window> windowsNamed (const std::string& name) const
+    {
+        std::set<Window> result;
+        for (auto w : topLevelWindows (display))
+            if (isViewable (display, w) && windowName (display, w) == name)
+                result.insert (w);
+        return result;
     }
 
     /** The names of the windows, for messages. */
@@ -362,6 +395,17 @@ public:
     }
 
 private:
+    bool askEditorSize (int& width, int& height)
+    {
+        Vst2::ERect* rect = nullptr;
+        dispatch (Vst2::effEditGetRect, 0, 0, &rect);
+        if (rect == nullptr)
+            return false;
+        width = rect->right - rect->left;
+        height = rect->bottom - rect->top;
+        return true;
+    }
+
     Display* display;
     Vst2::AEffect* effect = nullptr;
     Window hostWindow = 0;
@@ -373,6 +417,9 @@ struct LeftOpen
     const char* what;
     /** Opens it; false when it did not open. */
     std::function<bool (Host&)> open;
+    /** Where what is left open asks the user something: answers it and tells whether the answer
+        did what it should. */
+    std::function<bool (Host&)> answer = {};
 };
 
 void PrintTo (const LeftOpen& leftOpen, std::ostream* out) { *out << leftOpen.what; }
@@ -405,6 +452,88 @@ const LeftOpen leftOpenPreferences { "Preferences",
 const LeftOpen leftOpenAbout { "About", [] (Host& host) { return openDialogFromMenu (host, "About Pellin2", true); } };
 const LeftOpen leftOpenAlert { "Alert", showAlert };
 
+/** Where the first voice's partset save button sits at the design scale, in the editor's
+    coordinates: the body starts 50 units down, the voice tab lies at (2, 20) in it and the button,
+    16 units square, at (466, 4) in the tab. */
+constexpr int partsetSaveX = 2 + 466 + 8;
+constexpr int partsetSaveY = 50 + 20 + 4 + 8;
+
+/** The name typed into the partset name box, that of a partset the user already has. */
+const char* const typedPartsetName = "half typed";
+
+std::string partsetFile()
+{
+    const char* data = std::getenv ("XDG_DATA_HOME");
+    return std::string (data != nullptr ? data : "") + "/Varnik/Pellin2/Partsets/Voice/" + typedPartsetName + ".xml";
+}
+
+std::string readFile (const std::string& path)
+{
+    std::string text;
+    if (auto* file = std::fopen (path.c_str(), "rb"))
+    {
+        char buffer[4096];
+        for (size_t n; (n = std::fread (buffer, 1, sizeof (buffer), file)) > 0;)
+            text.append (buffer, n);
+        std::fclose (file);
+    }
+    return text;
+}
+
+void pressKey (Display* display, KeySym keysym)
+{
+    XTestFakeKeyEvent (display, XKeysymToKeycode (display, keysym), True, CurrentTime);
+    XTestFakeKeyEvent (display, XKeysymToKeycode (display, keysym), False, CurrentTime);
+    XSync (display, False);
+}
+
+/** The partset name box with a name typed in it that another partset has, and the question
+    whether to replace that one above it. */
+bool askToReplaceAPartset (Host& host)
+{
+    const auto path = partsetFile();
+    std::filesystem::create_directories (std::filesystem::path (path).parent_path());
+    if (auto* file = std::fopen (path.c_str(), "wb"))
+    {
+        std::fputs ("the user's own partset", file);
+        std::fclose (file);
+    }
+
+    host.click (partsetSaveX, partsetSaveY);
+    if (! host.idleUntil ([&] { return host.findWindow ("Save Partial Preset") != 0; }))
+        return false;
+
+    // The box takes the keyboard focus as it opens.
+    const auto until = Clock::now() + std::chrono::milliseconds (300);
+    host.idleUntil ([&] { return Clock::now() > until; });
+    for (const char* c = typedPartsetName; *c != 0; ++c)
+        pressKey (host.getDisplay(), *c == ' ' ? XK_space : static_cast<KeySym> (*c));
+    pressKey (host.getDisplay(), XK_Return);
+
+    return host.idleUntil ([&] { return host.findWindow ("Pellin2") != 0; });
+}
+
+/** Answers the question with Yes, which replaces the partset with one of the name typed: the
+    question and the name box with its text are still there and work. */
+bool replaceThePartset (Host& host)
+{
+    const auto question = host.findWindow ("Pellin2");
+    if (question == 0)
+        return false;
+
+    // A click in the question gives it the keyboard back, which the host's other windows may have
+    // taken.
+    const auto area = screenArea (host.getDisplay(), question);
+    host.clickOnScreen (area.x + 8, area.y + 8);
+    const auto until = Clock::now() + std::chrono::milliseconds (300);
+    host.idleUntil ([&] { return Clock::now() > until; });
+    pressKey (host.getDisplay(), XK_Return);
+
+    return host.idleUntil ([] { return readFile (partsetFile()).find ("<Partset") != std::string::npos; });
+}
+
+const LeftOpen leftOpenQuestion { "Question", askToReplaceAPartset, replaceThePartset };
+
 class VstPluginWindow : public ::testing::TestWithParam<LeftOpen>
 {};
 
@@ -427,7 +556,7 @@ TEST_P (VstPluginWindow, ClosingThePluginTakesDownWhatItsEditorOpened)
         host.closeEditorAndPlugin();
 
         // Nothing the editor opened stays on the screen once the plug-in has gone.
-        for (const char* title : { "Preferences", "About Pellin2", "Pellin2" })
+        for (const char* title : { "Preferences", "About Pellin2", "Pellin2", "Save Partial Preset" })
             EXPECT_EQ (host.findWindow (title), 0u) << title;
         EXPECT_EQ (host.popups(), before) << host.namesOf (host.popups());
     }
@@ -536,18 +665,198 @@ TEST_P (VstEditorOnHostThread, ClosingTheEditorWithAWindowOpenLetsThePluginGo)
         eventLoop.join();
 
         EXPECT_TRUE (ok) << GetParam().what << " did not open";
-        for (const char* title : { "Preferences", "About Pellin2", "Pellin2" })
+        for (const char* title : { "Preferences", "About Pellin2", "Pellin2", "Save Partial Preset" })
             EXPECT_EQ (host.findWindow (title), 0u) << title;
         EXPECT_EQ (host.popups(), before) << host.namesOf (host.popups());
     }
 }
 
 INSTANTIATE_TEST_SUITE_P (LeftOpen, VstEditorOnHostThread,
-                          ::testing::Values (leftOpenPreferences, leftOpenAbout, leftOpenAlert,
+                          ::testing::Values (leftOpenPreferences, leftOpenAbout, leftOpenAlert, leftOpenQuestion,
                                              LeftOpen { "None", [] (Host&) { return true; } }),
                           [] (const ::testing::TestParamInfo<LeftOpen>& param) {
                               return std::string (param.param.what);
                           });
+
+/** A host's event-loop thread: it runs what it is given and, between times, idles the editors it
+    was told to, as a host's idle timer does. */
+class EditorLoop
+{
+public:
+    EditorLoop() : thread ([this] { loop(); }) {}
+
+    ~EditorLoop()
+    {
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            stopping = true;
+        }
+        condition.notify_all();
+        thread.join();
+    }
+
+    EditorLoop (const EditorLoop&) = delete;
+    EditorLoop& operator= (const EditorLoop&) = delete;
+
+    /** Runs job on the loop thread and returns what it returned. */
+    bool run (std::function<bool()> job)
+    {
+        std::packaged_task<bool()> task (std::move (job));
+        auto result = task.get_future();
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            jobs.push_back (std::move (task));
+        }
+        condition.notify_all();
+        return result.get();
+    }
+
+    void idle (Host& host)
+    {
+        run ([&] {
+            idled.push_back (&host);
+            return true;
+        });
+    }
+
+    /** The host stops idling an editor before it removes the instance from another thread. */
+    void stopIdling (Host& host)
+    {
+        run ([&] {
+            idled.erase (std::remove (idled.begin(), idled.end(), &host), idled.end());
+            return true;
+        });
+    }
+
+private:
+    void loop()
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+        while (! stopping)
+        {
+            while (! jobs.empty())
+            {
+                auto job = std::move (jobs.front());
+                jobs.pop_front();
+                lock.unlock();
+                job();
+                lock.lock();
+            }
+
+            lock.unlock();
+            for (auto* host : idled)
+                host->idle();
+            lock.lock();
+
+            condition.wait_for (lock, std::chrono::milliseconds (10), [this] { return stopping || ! jobs.empty(); });
+        }
+    }
+
+    std::mutex mutex;
+    std::condition_variable condition;
+    std::deque<std::packaged_task<bool()>> jobs;
+    // Touched by the loop thread only.
+    std::vector<Host*> idled;
+    bool stopping = false;
+    std::thread thread;
+};
+
+/** The thread a host removes an instance on while another thread idles the editors. */
+enum class RemovedOn
+{
+    loopThread,
+    guiThread
+};
+
+// Three instances in one host with their editors driven from its event-loop thread, and a window
+// left open in two of them: removing the third, whose editor is still open, with no effEditClose
+// first, from that thread or from the host's GUI thread as Ardour does, leaves the other two's
+// windows open.
+TEST_P (VstEditorOnHostThread, RemovingAnotherInstanceWithItsEditorOpenLeavesTheseWindows)
+{
+    const std::map<std::string, const char*> titles { { "Preferences", "Preferences" },
+                                                      { "About", "About Pellin2" },
+                                                      { "Alert", "Pellin2" },
+                                                      { "Question", "Pellin2" },
+                                                      { "None", "" } };
+    const std::string title = titles.at (GetParam().what);
+
+    for (const auto removedOn : { RemovedOn::loopThread, RemovedOn::guiThread })
+    {
+        SCOPED_TRACE (removedOn == RemovedOn::loopThread ? "removed on the loop thread" : "removed on the GUI thread");
+        Host a, b, c;
+        ASSERT_TRUE (a.hasDisplay() && b.hasDisplay() && c.hasDisplay());
+        ASSERT_TRUE (a.openPlugin() && b.openPlugin() && c.openPlugin());
+
+        EditorLoop loop;
+        std::set<Window> bWindows, cAlerts;
+        // B's editor opens last, on top, where the click that opens its window lands.
+        const bool opened = loop.run ([&] {
+            if (! (a.openEditor() && c.openEditor() && b.openEditor() && GetParam().open (b)))
+                return false;
+            bWindows = title.empty() ? std::set<Window> {} : b.windowsNamed (title);
+            const auto before = c.windowsNamed ("Pellin2");
+            if (! showAlert (c))
+                return false;
+            for (auto w : c.windowsNamed ("Pellin2"))
+                if (before.count (w) == 0)
+                    cAlerts.insert (w);
+            return true;
+        });
+        ASSERT_TRUE (opened) << GetParam().what << " or C's alert did not open";
+        ASSERT_EQ (cAlerts.size(), 1u);
+        for (auto* host : { &a, &b, &c })
+            loop.idle (*host);
+
+        loop.stopIdling (a);
+        {
+            const Deadline deadline ("effClose", std::chrono::seconds (30));
+            if (removedOn == RemovedOn::loopThread)
+            {
+                loop.run ([&] {
+                    a.closePlugin();
+                    return true;
+                });
+            }
+            else
+            {
+                a.closePlugin();
+            }
+        }
+
+        // Long enough for a cancelled window to have been hidden and deleted by the modal manager.
+        loop.run ([&] {
+            const auto until = Clock::now() + std::chrono::milliseconds (600);
+            return b.idleUntil ([&] { return Clock::now() > until; });
+        });
+
+        loop.run ([&] {
+            const auto bLeft = title.empty() ? std::set<Window> {} : b.windowsNamed (title);
+            for (auto w : bWindows)
+                EXPECT_EQ (bLeft.count (w), 1u) << "B's " << GetParam().what;
+            const auto cLeft = c.windowsNamed ("Pellin2");
+            for (auto w : cAlerts)
+                EXPECT_EQ (cLeft.count (w), 1u) << "C's alert";
+
+            // C's alert, the topmost modal window of the process, goes with C's editor; B's
+            // question then takes its answer.
+            c.closeEditor();
+            if (GetParam().answer)
+            {
+                EXPECT_TRUE (GetParam().answer (b)) << "B's " << GetParam().what;
+            }
+
+            b.closeEditor();
+            return true;
+        });
+        loop.stopIdling (b);
+        loop.stopIdling (c);
+
+        const Deadline deadline ("effClose", std::chrono::seconds (30));
+        b.closePlugin();
+        c.closePlugin();
+    }
+}
 
 /** What the host does to the other instance while one has a window open. */
 struct HostAction
@@ -566,7 +875,8 @@ TEST_P (VstTwoInstances, AHostCallOnOneInstanceLeavesTheOthersWindowsOpen)
     const auto& [leftOpen, action] = GetParam();
     const std::map<std::string, const char*> titles { { "Preferences", "Preferences" },
                                                       { "About", "About Pellin2" },
-                                                      { "Alert", "Pellin2" } };
+                                                      { "Alert", "Pellin2" },
+                                                      { "Question", "Pellin2" } };
     const char* title = titles.at (leftOpen.what);
 
     Host a, b;
@@ -582,6 +892,10 @@ TEST_P (VstTwoInstances, AHostCallOnOneInstanceLeavesTheOthersWindowsOpen)
     const auto until = Clock::now() + std::chrono::milliseconds (600);
     b.idleUntil ([&] { return Clock::now() > until; });
     EXPECT_EQ (b.findWindow (title), window) << "B's " << leftOpen.what << " after A's " << action.what;
+    if (leftOpen.answer)
+    {
+        EXPECT_TRUE (leftOpen.answer (b)) << "B's " << leftOpen.what << " after A's " << action.what;
+    }
 
     b.closeEditorAndPlugin();
     a.closeEditorAndPlugin();
@@ -590,15 +904,26 @@ TEST_P (VstTwoInstances, AHostCallOnOneInstanceLeavesTheOthersWindowsOpen)
 
 INSTANTIATE_TEST_SUITE_P (
     LeftOpen, VstTwoInstances,
-    ::testing::Combine (::testing::Values (leftOpenPreferences, leftOpenAbout, leftOpenAlert),
-                        ::testing::Values (HostAction { "EditorClosed", [] (Host& host) { host.closeEditor(); } },
-                                           HostAction { "StateSet",
-                                                        [] (Host& host) {
-                                                            host.setState (host.getState());
-                                                            const auto until =
-                                                                Clock::now() + std::chrono::milliseconds (300);
-                                                            host.idleUntil ([&] { return Clock::now() > until; });
-                                                        } })),
+    ::testing::Combine (
+        ::testing::Values (leftOpenPreferences, leftOpenAbout, leftOpenAlert, leftOpenQuestion),
+        ::testing::Values (HostAction { "EditorClosed", [] (Host& host) { host.closeEditor(); } },
+                           HostAction { "EditorReopenedSizeFirst",
+                                        [] (Host& host) {
+                                            host.closeEditor();
+                                            EXPECT_TRUE (host.openEditor (Host::SizeAsked::first));
+                                        } },
+                           HostAction { "EditorReopenedSizeAfter",
+                                        [] (Host& host) {
+                                            host.closeEditor();
+                                            EXPECT_TRUE (host.openEditor (Host::SizeAsked::afterOpening));
+                                        } },
+                           HostAction { "RemovedWithEditorOpen", [] (Host& host) { host.closePlugin(); } },
+                           HostAction { "StateSet",
+                                        [] (Host& host) {
+                                            host.setState (host.getState());
+                                            const auto until = Clock::now() + std::chrono::milliseconds (300);
+                                            host.idleUntil ([&] { return Clock::now() > until; });
+                                        } })),
     [] (const ::testing::TestParamInfo<std::tuple<LeftOpen, HostAction>>& param) {
         return std::string (std::get<0> (param.param).what) + "_" + std::get<1> (param.param).what;
     });
