@@ -443,18 +443,19 @@ pid_t forkAsOrdinaryUser (Work&& work)
     });
 }
 
-/** Lets every user reach the folder and everything above it up to the test's home, and change
-    what the folder holds. */
+/** Lets every user reach the folder, through the folders above it up to the test's own
+    temporary one, and change what the folder holds. */
 void openToEveryone (const juce::File& folder)
 {
     ::chmod (folder.getFullPathName().toRawUTF8(), 0777);
+    const auto testRoot = juce::File ("~").getParentDirectory();
 
-    for (auto above = folder.getParentDirectory(); above != above.getParentDirectory();
+    for (auto above = folder.getParentDirectory(); above.isAChildOf (testRoot) || above == testRoot;
          above = above.getParentDirectory())
     {
         struct stat info = {};
 
-        if (::stat (above.getFullPathName().toRawUTF8(), &info) == 0 && info.st_uid == ::geteuid())
+        if (::stat (above.getFullPathName().toRawUTF8(), &info) == 0)
             ::chmod (above.getFullPathName().toRawUTF8(), info.st_mode | 0711);
     }
 }
