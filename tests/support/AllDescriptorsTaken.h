@@ -7,6 +7,15 @@
 #include <unistd.h>
 #include <vector>
 
+/** Whether this build can run with every descriptor taken. The undefined-behaviour sanitizer
+    checks each polymorphic call it has not met before through a pipe of its own, and reports the
+    call as one on an invalid object when it cannot make the pipe. */
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool everyDescriptorMayBeTaken = false;
+#else
+inline constexpr bool everyDescriptorMayBeTaken = true;
+#endif
+
 /** Takes every free descriptor of the process for as long as it lives, as a host with a large
     session near its limit does. */
 class AllDescriptorsTaken

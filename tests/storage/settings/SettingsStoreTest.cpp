@@ -463,6 +463,9 @@ void openToEveryone (const juce::File& folder)
 
 TEST_F (SettingsStoreTest, AFileOpenedWithoutAFreeDescriptorIsKeptAndSavedOnceOneIsFree)
 {
+    if (! everyDescriptorMayBeTaken)
+        GTEST_SKIP() << "the sanitizers of this build need free descriptors of their own";
+
     storeAsAnotherProgram ({ { "Version", "2.4.1" }, { "Author", "Kept" }, { "Favourites", "[User]/f.xml" } });
     const auto before = bytesOf (locations.settingsFile);
     ASSERT_TRUE (before.has_value());
