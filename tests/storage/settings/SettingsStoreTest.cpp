@@ -353,7 +353,9 @@ TEST_F (SettingsStoreTest, AFileRewrittenWhileItIsReadIsNeverMovedAside)
 TEST_F (SettingsStoreTest, OnlyTheDamagedFileThatWasReadIsMovedAside)
 {
     // A good file and a damaged one (cut short, as by a crash), which another process keeps
-    // putting in place in turn, each time in one rename under the lock its saves take.
+    // putting in place in turn, each time in one rename under the lock its saves take. Like any
+    // process that saves often, it leaves the lock free between its saves: one that took it back
+    // at once would keep every other process out.
     const auto good = scratch.get().getChildFile ("good");
     {
         juce::PropertiesFile properties (good, settings::makeOptions ("Varnik"));
@@ -381,15 +383,22 @@ TEST_F (SettingsStoreTest, OnlyTheDamagedFileThatWasReadIsMovedAside)
             if (::link ((forms.begin() + n % 2)->toRawUTF8(), temporary.toRawUTF8()) == 0)
                 ::rename (temporary.toRawUTF8(), target.toRawUTF8());
             ::flock (lock, LOCK_UN);
+            std::this_thread::sleep_for (std::chrono::microseconds (100));
         }
 
         ::close (lock);
     });
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (2);
+    // Races for two seconds, and on until the damaged file has been caught once, however slow
+    // the machine is.
+    const auto start = std::chrono::steady_clock::now();
+    const auto racing = [&] (int putAside) {
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        return elapsed < std::chrono::seconds (2) || (putAside == 0 && elapsed < std::chrono::seconds (60));
+    };
     int opened = 0, putAside = 0;
 
-    while (std::chrono::steady_clock::now() < deadline && ! HasFailure())
+    while (racing (putAside) && ! HasFailure())
     {
         ++opened;
         const auto author = settings::getAuthor (open().get());
