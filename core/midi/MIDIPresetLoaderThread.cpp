@@ -31,8 +31,10 @@ void MIDIPresetLoaderThread::exitSignalSent() { wakeUp(); }
 
 void MIDIPresetLoaderThread::programChangeReceived (int program) noexcept
 {
-    busy.store (true);
+    // The number is stored before the change is counted, so a loader that has seen the count finds
+    // the number (or a later one) in the slot.
     pendingProgram.store (((program % 128) + 128) % 128);
+    changesNoted.fetch_add (1);
     // The core scans for program changes only while the thread runs (it is started when the
     // program list gets its first link), so waking it is enough. sem_post takes no lock.
     wakeUp();
@@ -45,6 +47,8 @@ void MIDIPresetLoaderThread::run()
         if (threadShouldExit())
             return;
 
+        // Every change counted so far has its number in the slot already, or has been taken.
+        const auto noted = changesNoted.load();
         currentProgram = pendingProgram.exchange (-1);
 
         if (currentProgram >= 0 && ! threadShouldExit())
@@ -54,18 +58,11 @@ void MIDIPresetLoaderThread::run()
                 owner.loadMidiProgram();
         }
 
-        if (pendingProgram.load() != -1)
-            continue;
+        changesDone.store (noted);
 
-        busy.store (false);
-
-        // A change noted between the test above and clearing busy would otherwise run its blocks
-        // before its preset is applied.
-        if (pendingProgram.load() != -1)
-        {
-            busy.store (true);
+        // A change counted meanwhile keeps the loader busy until the next round has applied it.
+        if (changesNoted.load() != noted)
             continue;
-        }
 
         // A change that arrives after this point has posted the semaphore, so the wait returns
         // at once and the change is taken next round.

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 using namespace core_testing;
 
@@ -38,6 +40,18 @@ struct RefusingSection final : Section
     bool doLoad (const juce::XmlElement&) override { return false; }
     void doLoadDefault() override {}
     void doUnload() override {}
+};
+
+/** Counts the states applied, for threads other than the loader to read. */
+struct LoadCountingCore final : TestCore
+{
+    void stateLoaded() override
+    {
+        TestCore::stateLoaded();
+        loads.fetch_add (1);
+    }
+
+    std::atomic<int> loads { 0 };
 };
 
 class MidiProgramChangeTest : public testing::Test
@@ -114,6 +128,52 @@ TEST_F (MidiProgramChangeTest, AProgramChangeLoadsItsPresetWhileBlocksAreSkipped
     waitUntilIdle();
     EXPECT_EQ (core->statesLoaded, loadsBefore + 1);
     EXPECT_TRUE (process());
+}
+
+// A stand-in audio thread notes a change the moment the loader has applied the one before, while
+// the loader is about to go idle, and asks at once whether the loader is busy. It must be, from the
+// change until its preset has been applied, or that block runs with the old preset.
+TEST (MidiProgramLoaderRace, TheLoaderIsBusyFromEachChangeUntilItsPresetIsApplied)
+{
+    LoadCountingCore core;
+    core.prepareToPlay (44100.0, 128);
+    const auto url = writeUserPreset (core, "five", 0.7f);
+    core.getMidiPrograms()->setLink (5, "five", url);
+    core.getMidiPrograms()->sendChange();
+    auto* loader = core.getMidiProgramLoader();
+    ASSERT_TRUE (loader->isThreadRunning());
+
+    std::atomic<bool> done { false };
+    std::atomic<int> changes { 0 }, idleTooSoon { 0 };
+    std::thread audio ([&] {
+        while (! done.load())
+        {
+            const int before = core.loads.load();
+            loader->programChangeReceived (5);
+            changes.fetch_add (1);
+            if (! loader->isBusy() && core.loads.load() == before)
+                idleTooSoon.fetch_add (1);
+
+            while (! done.load() && core.loads.load() == before)
+            {}
+
+            // A delay that sweeps the moments after the load, where the loader goes idle.
+            for (int spin = changes.load() % 256; spin > 0; --spin)
+                idleTooSoon.load();
+        }
+    });
+
+    const auto until = juce::Time::getMillisecondCounter() + 3000;
+    while (juce::Time::getMillisecondCounter() < until && idleTooSoon.load() == 0)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    done.store (true);
+    audio.join();
+
+    EXPECT_EQ (idleTooSoon.load(), 0) << "of " << changes.load() << " changes";
+    EXPECT_GT (changes.load(), 100);
+    for (int i = 0; i < 200 && loader->isBusy(); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    EXPECT_FALSE (loader->isBusy());
 }
 
 TEST_F (MidiProgramChangeTest, TheCacheReadsEachLinkedPresetOnce)
