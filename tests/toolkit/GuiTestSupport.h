@@ -88,6 +88,16 @@ inline void saveArtefact (const juce::Image& image, const juce::String& name)
     juce::PNGImageFormat().writeImageToStream (image, out);
 }
 
+/** Waits until the window is active, has the keyboard focus, and JUCE has handled every focus
+    event the window manager sent it; returns whether it did before the deadline.
+
+    JUCE reads X events only when its connection has new data: events read while it waited for a
+    reply stay queued until the next one arrives. A focus-in left there from showing the window is
+    handled late, when some later event wakes the queue, and JUCE then gives the keyboard focus to
+    the window itself, away from whatever a test focused meanwhile. Each round here sends the window
+    a property change, which wakes JUCE's queue, and then looks at the focus. */
+bool settleKeyboardFocus (juce::Component& window, int timeoutMs = 10000);
+
 /** A component shown in a real desktop window for the length of a test. */
 struct ShownWindow
 {
@@ -99,8 +109,9 @@ struct ShownWindow
         window.setVisible (true);
         window.toFront (true);
 
-        // Focus requests only stick once the window manager has activated the window.
-        pumpUntil ([this] { return window.isActiveWindow(); });
+        // Focus requests only stick once the window manager has activated the window, and stay
+        // only once JUCE has handled the focus events of its activation.
+        settleKeyboardFocus (window);
     }
 
     ~ShownWindow() { window.clearContentComponent(); }
