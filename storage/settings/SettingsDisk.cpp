@@ -1,13 +1,21 @@
 #include "storage/settings/SettingsDisk.h"
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
-#include <csignal>
+#include <condition_variable>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <sys/file.h>
+#include <sys/xattr.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace settings
 {
@@ -36,6 +44,154 @@ std::optional<pid_t> saverOf (const juce::String& ending)
 
     return static_cast<pid_t> (middle.substring (0, dash).getLargeIntValue());
 }
+
+/** The names of a file's extended attributes, or nothing (with the error number) when they cannot
+    be listed. A file system without them has none. */
+std::optional<juce::StringArray> attributeNames (const std::function<ssize_t (char*, size_t)>& list, int& error)
+{
+    for (;;)
+    {
+        const auto size = list (nullptr, 0);
+
+        if (size < 0)
+        {
+            error = errno;
+
+            if (error == ENOTSUP)
+                return juce::StringArray();
+
+            return std::nullopt;
+        }
+
+        std::vector<char> names (static_cast<std::size_t> (size) + 1, 0);
+        const auto got = list (names.data(), static_cast<std::size_t> (size));
+
+        if (got < 0 && errno == ERANGE) // attributes were added meanwhile
+            continue;
+
+        if (got < 0)
+        {
+            error = errno;
+            return std::nullopt;
+        }
+
+        juce::StringArray result;
+
+        for (std::size_t at = 0; at < static_cast<std::size_t> (got); at += std::strlen (names.data() + at) + 1)
+            result.add (juce::String::fromUTF8 (names.data() + at));
+
+        return result;
+    }
+}
+
+/** The value of one extended attribute, or nothing (with the error number) when it has none. */
+std::optional<juce::MemoryBlock> attributeValue (const std::function<ssize_t (void*, size_t)>& get, int& error)
+{
+    for (;;)
+    {
+        const auto size = get (nullptr, 0);
+
+        if (size < 0)
+        {
+            error = errno;
+            return std::nullopt;
+        }
+
+        juce::MemoryBlock value (static_cast<std::size_t> (size));
+        const auto got = get (value.getData(), value.getSize());
+
+        if (got < 0 && errno == ERANGE)
+            continue;
+
+        if (got < 0)
+        {
+            error = errno;
+            return std::nullopt;
+        }
+
+        value.setSize (static_cast<std::size_t> (got));
+        return value;
+    }
+}
+
+/** Why the owner of the file cannot be given to the one that is to replace it. */
+juce::String whoseFile (const Ownership& replaced)
+{
+    return "it belongs to user " + juce::String (static_cast<juce::int64> (replaced.owner)) + " and group " +
+        juce::String (static_cast<juce::int64> (replaced.group));
+}
+
+/** Gives the new file, open as the descriptor, what the target it is to replace had: the owner and
+    group first (a change of owner clears some permission bits), then the extended attributes, the
+    access control list among them, then the permission bits, which with a list are its mask. The
+    new file never lets in anyone the old one kept out: a list the folder handed down to the new
+    file that the old one did not have is taken off. Empty when done, else why not. */
+juce::String giveWhatItHad (int descriptor, const juce::File& target, const Ownership& replaced)
+{
+    struct stat mine = {};
+
+    if (::fstat (descriptor, &mine) != 0)
+        return describeError (errno);
+
+    if (mine.st_uid != replaced.owner || mine.st_gid != replaced.group)
+    {
+        const auto owner = mine.st_uid != replaced.owner ? replaced.owner : static_cast<uid_t> (-1);
+        const auto group = mine.st_gid != replaced.group ? replaced.group : static_cast<gid_t> (-1);
+
+        if (::fchown (descriptor, owner, group) != 0)
+            return whoseFile (replaced) + ", which this process cannot give the file that would replace it (" +
+                describeError (errno) + ")";
+    }
+
+    const auto path = target.getFullPathName().toStdString();
+    int error = 0;
+    const auto theirs =
+        attributeNames ([&path] (char* names, size_t size) { return ::listxattr (path.c_str(), names, size); }, error);
+
+    if (! theirs.has_value())
+        return "its extended attributes could not be read: " + describeError (error);
+
+    const auto ours = attributeNames (
+        [descriptor] (char* names, size_t size) { return ::flistxattr (descriptor, names, size); }, error);
+
+    if (! ours.has_value())
+        return "the extended attributes of its temporary file could not be read: " + describeError (error);
+
+    for (const auto& name : *theirs)
+    {
+        const auto key = name.toStdString();
+        const auto value = attributeValue (
+            [&] (void* bytes, size_t size) { return ::getxattr (path.c_str(), key.c_str(), bytes, size); }, error);
+
+        if (! value.has_value())
+        {
+            if (error == ENODATA) // taken off meanwhile
+                continue;
+
+            return "its extended attribute " + name + " could not be read: " + describeError (error);
+        }
+
+        // Attributes the system gave the new file already (its security label) are left alone.
+        const auto given = attributeValue (
+            [&] (void* bytes, size_t size) { return ::fgetxattr (descriptor, key.c_str(), bytes, size); }, error);
+
+        if (given == value)
+            continue;
+
+        if (::fsetxattr (descriptor, key.c_str(), value->getData(), value->getSize(), 0) != 0)
+            return "its extended attribute " + name + " could not be kept: " + describeError (errno);
+    }
+
+    const char* const accessList = "system.posix_acl_access";
+
+    if (ours->contains (accessList) && ! theirs->contains (accessList) && ::fremovexattr (descriptor, accessList) != 0)
+        return "the access control list the folder hands down could not be taken off: " + describeError (errno);
+
+    if (::fchmod (descriptor, replaced.mode) != 0)
+        return "its permissions could not be kept: " + describeError (errno);
+
+    return {};
+}
 } // namespace
 
 FileIdentity::FileIdentity (const struct stat& info)
@@ -60,27 +216,70 @@ std::optional<FileIdentity> identify (const juce::File& file)
 
 juce::File followLinks (const juce::File& file)
 {
-    auto path = file;
+    // The parts of the path still to walk, the next one last; "resolved" never holds a link.
+    std::vector<juce::String> pending;
+    const auto addParts = [&pending] (const juce::String& path) {
+        juce::StringArray parts;
+        parts.addTokens (path, "/", {});
+        parts.removeEmptyStrings();
 
-    for (int hop = 0; hop < maxLinksFollowed; ++hop)
+        for (int i = parts.size(); --i >= 0;)
+            pending.push_back (parts[i]);
+    };
+
+    addParts (file.getFullPathName());
+    juce::String resolved;
+    int linksFollowed = 0;
+
+    while (! pending.empty())
     {
+        const auto part = pending.back();
+        pending.pop_back();
+
+        if (part == ".")
+            continue;
+
+        // What was resolved is a real folder, so its parent is the one ".." reaches.
+        if (part == "..")
+        {
+            resolved = resolved.upToLastOccurrenceOf ("/", false, false);
+            continue;
+        }
+
+        const auto next = resolved + "/" + part;
         struct stat info = {};
 
-        if (::lstat (pathOf (path), &info) != 0 || ! S_ISLNK (info.st_mode))
-            return path;
+        // A part that does not exist (the file a save is to create, or its folders) is no link.
+        if (::lstat (next.toRawUTF8(), &info) != 0 || ! S_ISLNK (info.st_mode))
+        {
+            resolved = next;
+            continue;
+        }
+
+        if (++linksFollowed > maxLinksFollowed)
+            return file;
 
         char target[PATH_MAX];
-        const auto length = ::readlink (pathOf (path), target, sizeof (target) - 1);
+        const auto length = ::readlink (next.toRawUTF8(), target, sizeof (target) - 1);
 
         if (length <= 0)
-            return path;
+            return file;
 
         const auto text = juce::String::fromUTF8 (target, static_cast<int> (length));
-        path = text.startsWithChar ('/') ? juce::File (text) : path.getParentDirectory().getChildFile (text);
+
+        if (text.startsWithChar ('/'))
+            resolved.clear();
+
+        addParts (text);
     }
 
-    return file;
+    return juce::File (resolved.isEmpty() ? juce::String ("/") : resolved);
 }
+
+bool mayWrite (const juce::File& file) { return ::faccessat (AT_FDCWD, pathOf (file), W_OK, AT_EACCESS) == 0; }
+
+Ownership::Ownership (const struct stat& info) : owner (info.st_uid), group (info.st_gid), mode (info.st_mode & 07777)
+{}
 
 FolderLock::FolderLock (const juce::File& folder, juce::uint32 waitMs)
     : descriptor (::open (pathOf (folder), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
@@ -91,45 +290,105 @@ FolderLock::FolderLock (const juce::File& folder, juce::uint32 waitMs)
         return;
     }
 
-    const auto deadline = juce::Time::getMillisecondCounter() + waitMs;
-    int pauseMs = 1;
+    int error = 0;
 
-    for (;;)
+    while (::flock (descriptor, LOCK_EX | LOCK_NB) != 0 && (error = errno) == EINTR)
+        error = 0;
+
+    if (error == EWOULDBLOCK)
+        error = waitInQueue (waitMs);
+
+    if (error == 0)
     {
-        if (::flock (descriptor, LOCK_EX | LOCK_NB) == 0)
-        {
-            state = State::held;
-            return;
-        }
-
-        const auto error = errno;
-
-        if (error == EINTR)
-            continue;
-
-        if (error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS)
-        {
-            state = State::unsupported;
-            reason = describeError (error);
-            return;
-        }
-
-        if (error != EWOULDBLOCK)
-        {
-            reason = describeError (error);
-            return;
-        }
-
-        if (juce::Time::getMillisecondCounter() >= deadline)
-        {
-            state = State::busy;
-            reason = "another process's save held the lock of the settings folder for " + juce::String (waitMs) + " ms";
-            return;
-        }
-
-        juce::Thread::sleep (pauseMs);
-        pauseMs = std::min (pauseMs * 2, 20);
+        state = State::held;
+        return;
     }
+
+    if (error == EWOULDBLOCK)
+    {
+        state = State::busy;
+        reason = "other processes' saves held the lock of the settings folder for " + juce::String (waitMs) + " ms";
+        return;
+    }
+
+    if (error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS)
+        state = State::unsupported;
+
+    reason = describeError (error);
+}
+
+namespace
+{
+/** A wait for a folder's lock in a thread of its own, which the saver leaves when its wait is over
+    first: the thread then lets go of the lock as soon as the system gives it. */
+struct LockWait
+{
+    std::mutex mutex;
+    std::condition_variable ended;
+    /** Another descriptor of the saver's open folder, so that the lock it gets is the saver's. */
+    int descriptor = -1;
+    bool finished = false;
+    bool abandoned = false;
+    int error = 0;
+};
+
+void waitForLock (const std::shared_ptr<LockWait>& wait)
+{
+    int error = 0;
+
+    while (::flock (wait->descriptor, LOCK_EX) != 0)
+    {
+        if (errno != EINTR)
+        {
+            error = errno;
+            break;
+        }
+    }
+
+    const std::lock_guard<std::mutex> guard (wait->mutex);
+    wait->finished = true;
+    wait->error = error;
+
+    // The saver closed its own descriptor: this last one of the open folder takes the lock along.
+    if (wait->abandoned)
+        ::close (wait->descriptor);
+    else
+        wait->ended.notify_all();
+}
+} // namespace
+
+int FolderLock::waitInQueue (juce::uint32 waitMs)
+{
+    // flock offers no wait with a deadline, and a signal to end one would be the host's as much as
+    // ours; a thread waits instead. Waiting in the system's queue, unlike trying again and again,
+    // is woken the moment the lock is let go.
+    auto wait = std::make_shared<LockWait>();
+    wait->descriptor = ::fcntl (descriptor, F_DUPFD_CLOEXEC, 0);
+
+    if (wait->descriptor < 0)
+        return errno;
+
+    try
+    {
+        std::thread ([wait] { waitForLock (wait); }).detach();
+    }
+    catch (const std::system_error& e)
+    {
+        ::close (wait->descriptor);
+        return e.code().value() != 0 ? e.code().value() : EAGAIN;
+    }
+
+    std::unique_lock<std::mutex> guard (wait->mutex);
+
+    if (! wait->ended.wait_for (guard, std::chrono::milliseconds (waitMs), [&wait] { return wait->finished; }))
+    {
+        wait->abandoned = true;
+        return EWOULDBLOCK;
+    }
+
+    // The lock belongs to the open folder, which this object's own descriptor keeps open.
+    ::close (wait->descriptor);
+    return wait->error;
 }
 
 FolderLock::~FolderLock()
@@ -138,16 +397,17 @@ FolderLock::~FolderLock()
         ::close (descriptor);
 }
 
-juce::String replaceFile (const juce::File& target, const juce::MemoryBlock& bytes, std::optional<mode_t> mode)
+juce::String replaceFile (const juce::File& target, const juce::MemoryBlock& bytes,
+                          const std::optional<Ownership>& replaced)
 {
     const auto prefix = target.getFullPathName() + "." + juce::String (static_cast<int> (::getpid())) + "-";
 
     for (int attempt = 0; attempt < 100; ++attempt)
     {
         const auto temporary = prefix + juce::String (attempt) + ".tmp";
-        // A file that replaces a private one is private from the start.
+        // A file that replaces another is private until it has been given what that one had.
         const int descriptor = ::open (temporary.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                                       mode.has_value() ? 0600 : 0644);
+                                       replaced.has_value() ? 0600 : 0644);
 
         if (descriptor < 0)
         {
@@ -174,8 +434,8 @@ juce::String replaceFile (const juce::File& target, const juce::MemoryBlock& byt
                 done += static_cast<std::size_t> (written);
         }
 
-        if (reason.isEmpty() && mode.has_value() && ::fchmod (descriptor, *mode) != 0)
-            reason = describeError (errno);
+        if (reason.isEmpty() && replaced.has_value())
+            reason = giveWhatItHad (descriptor, target, *replaced);
 
         if (reason.isEmpty() && ::fsync (descriptor) != 0)
             reason = describeError (errno);
@@ -203,20 +463,12 @@ void removeLeftoverFiles (const juce::File& target)
         return;
 
     const auto start = target.getFileName() + ".";
-    const auto self = ::getpid();
 
     while (const auto* entry = ::readdir (folder))
     {
         const auto name = juce::String::fromUTF8 (entry->d_name);
 
-        if (! name.startsWith (start))
-            continue;
-
-        const auto saver = saverOf (name.substring (start.length()));
-
-        // A process that no longer runs is mid-save no more, and under the lock neither is this one:
-        // its own id on a file means an ended process had the id before.
-        if (saver.has_value() && *saver > 0 && (*saver == self || (::kill (*saver, 0) != 0 && errno == ESRCH)))
+        if (name.startsWith (start) && saverOf (name.substring (start.length())).has_value())
             ::unlink (pathOf (target.getSiblingFile (name)));
     }
 

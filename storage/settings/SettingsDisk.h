@@ -29,20 +29,40 @@ struct FileIdentity
 /** The identity of the file the path names now, following links; nothing when there is none. */
 std::optional<FileIdentity> identify (const juce::File& file);
 
-/** The file the path names once links are followed, which may not exist yet. A settings file may
-    be a link (dotfile managers keep them so); a save replaces the file the link names and keeps the
-    link. The path itself when it is no link, or when its links go round in a circle. */
+/** The file the path names once links are followed as the system follows them, which may not exist
+    yet: every link on the way is read, a folder's link included, and a ".." after a linked folder
+    goes up from where the link led. A settings file may be a link, or lie in a linked folder
+    (dotfile managers keep them so); a save replaces the file the links name and keeps the links. A
+    dangling link names the file a save creates. The path itself when its links go round in a
+    circle. */
 juce::File followLinks (const juce::File& file);
 
+/** Whether this process may write the file, as the system decides it for the process's own user and
+    groups (access control lists included), rather than what the permission bits say. */
+bool mayWrite (const juce::File& file);
+
+/** What a file that a save replaces keeps: its owner, group and permission bits. */
+struct Ownership
+{
+    uid_t owner = 0;
+    gid_t group = 0;
+    mode_t mode = 0;
+
+    Ownership() = default;
+    explicit Ownership (const struct stat& info);
+};
+
 /** An exclusive lock of a folder that the saves of every process take in turn; closing the folder
-    releases it, also when a process dies holding it. */
+    releases it, also when a process dies holding it. A save that finds it taken waits in the
+    system's queue for it, so that it gets its turn as soon as the saves before it are done, however
+    often others save. */
 class FolderLock
 {
 public:
     enum class State
     {
         held,
-        busy,        // another process held it for the whole wait
+        busy,        // other processes held it for the whole wait
         unsupported, // the file system offers no lock (some network mounts)
         failed       // the folder could not be opened: the reason says why
     };
@@ -57,19 +77,27 @@ public:
     const juce::String& getReason() const noexcept { return reason; }
 
 private:
+    /** Waits in the system's queue for the lock; the error number that ended the wait, 0 when the
+        lock is held, EWOULDBLOCK when the wait ran out. */
+    int waitInQueue (juce::uint32 waitMs);
+
     int descriptor = -1;
     State state = State::failed;
     juce::String reason;
 };
 
 /** Writes the bytes to a new file beside the target and renames it over the target, so that no
-    reader ever finds it missing or half written. The new file gets the given permission bits,
-    those of the file it replaces; a new settings file gets the usual ones. Empty when done, else
-    why not. */
-juce::String replaceFile (const juce::File& target, const juce::MemoryBlock& bytes, std::optional<mode_t> mode);
+    reader ever finds it missing or half written. The new file gets what the file it replaces had:
+    its owner, group, permission bits and extended attributes (its access control list among
+    them); a new settings file gets the usual ones. When any of that cannot be given to the new
+    file, the target is left as it is. Empty when done, else why not. */
+juce::String replaceFile (const juce::File& target, const juce::MemoryBlock& bytes,
+                          const std::optional<Ownership>& replaced);
 
-/** Removes what saves of processes that no longer run left beside the target: their temporary
-    files. Call it holding the folder lock. */
+/** Removes the temporary files of saves beside the target: holding the folder lock, no save of any
+    process is under way, so each one is left by a save that ended before it was done, whatever
+    process id it carries (ids are reused, and another namespace's ids say nothing here). Call it
+    holding the lock of the target's folder. */
 void removeLeftoverFiles (const juce::File& target);
 
 /** The text of an error number, for the log. */

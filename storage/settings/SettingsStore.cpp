@@ -19,6 +19,8 @@ namespace
 constexpr juce::uint32 lockWaitMs = 2000;
 /** How long the last save of a closing store waits: there is no later one. */
 constexpr juce::uint32 closingLockWaitMs = 30000;
+/** How often a save follows links that were changed while it waited for the lock. */
+constexpr int maxLinkChanges = 10;
 /** How often the file is read again when it was replaced while it was read. */
 constexpr int maxReadAttempts = 20;
 
@@ -94,8 +96,8 @@ struct SettingsStore::Snapshot
     Kind kind = Kind::unreadable;
     settings::SettingsValues values;
     bool binaryForm = false;
-    /** The permission bits of the file read. */
-    std::optional<mode_t> mode;
+    /** The owner, group and permission bits of the file read. */
+    std::optional<settings::Ownership> ownership;
     juce::String reason;
 };
 
@@ -160,19 +162,39 @@ bool SettingsStore::saveWaiting (juce::uint32 waitMs)
     if (! savingAllowed)
         return failToSave ("it is damaged and could not be moved aside");
 
-    const auto folder = file.getParentDirectory();
+    // The lock is that of the folder of the file a save replaces, whatever name led there, so that
+    // every process writing that file takes turns. A dangling link names a file to be made, maybe in
+    // a folder to be made.
+    auto target = settings::followLinks (file);
 
-    if (const auto made = folder.createDirectory(); made.failed())
-        return failToSave ("its folder could not be made: " + made.getErrorMessage());
+    for (const auto& folder : { file.getParentDirectory(), target.getParentDirectory() })
+        if (const auto made = folder.createDirectory(); made.failed())
+            return failToSave ("its folder " + folder.getFullPathName() +
+                               " could not be made: " + made.getErrorMessage());
 
-    const settings::FolderLock folderLock (folder, waitMs);
+    std::optional<settings::FolderLock> folderLock;
 
-    if (! mayGoOn (folderLock, folder))
-        return failToSave (folderLock.getReason());
+    for (int attempt = 0;; ++attempt)
+    {
+        const auto folder = target.getParentDirectory();
+        folderLock.emplace (folder, waitMs);
 
-    const auto target = settings::followLinks (file);
+        if (! mayGoOn (*folderLock, folder))
+            return failToSave (folderLock->getReason());
 
-    if (folderLock.getState() == settings::FolderLock::State::held)
+        // A link changed while the lock was awaited leads to another folder and its lock.
+        const auto now = settings::followLinks (file);
+
+        if (now == target)
+            break;
+
+        target = now;
+
+        if (attempt == maxLinkChanges)
+            return failToSave ("its links kept changing while it was saved");
+    }
+
+    if (folderLock->getState() == settings::FolderLock::State::held)
         settings::removeLeftoverFiles (target);
 
     const auto snapshot = readSettled (target, FolderLocked::yes);
@@ -181,9 +203,12 @@ bool SettingsStore::saveWaiting (juce::uint32 waitMs)
     switch (snapshot.kind)
     {
         case Snapshot::Kind::values:
-            // A file no one may write is one the user made read-only.
-            if (snapshot.mode.has_value() && (*snapshot.mode & 0222) == 0)
+            // A file no one may write is one the user made read-only, also to the administrator.
+            if (snapshot.ownership.has_value() && (snapshot.ownership->mode & 0222) == 0)
                 return failToSave ("the file is read-only");
+
+            if (! settings::mayWrite (target))
+                return failToSave ("this process may not write " + target.getFullPathName());
 
             merged = withChangesOver (snapshot.values);
             break;
@@ -208,7 +233,7 @@ bool SettingsStore::saveWaiting (juce::uint32 waitMs)
         return failToSave ("it would grow to " + juce::String (bytes.getSize()) + " bytes, more than the " +
                            juce::String (settings::maxSettingsFileBytes) + " bytes the program reads back");
 
-    if (const auto reason = settings::replaceFile (target, bytes, snapshot.mode); reason.isNotEmpty())
+    if (const auto reason = settings::replaceFile (target, bytes, snapshot.ownership); reason.isNotEmpty())
         return failToSave (reason);
 
     takeValues (merged);
@@ -412,7 +437,7 @@ SettingsStore::Snapshot SettingsStore::readSettled (const juce::File& target, Fo
             snapshot.kind = Snapshot::Kind::values;
             snapshot.values = std::move (*values);
             snapshot.binaryForm = read.bytes.getSize() >= 4 && std::memcmp (read.bytes.getData(), "PROP", 4) == 0;
-            snapshot.mode = static_cast<mode_t> (read.info.st_mode & 07777);
+            snapshot.ownership = settings::Ownership (read.info);
             return snapshot;
         }
 
@@ -424,9 +449,9 @@ SettingsStore::Snapshot SettingsStore::readSettled (const juce::File& target, Fo
 
         if (locked == FolderLocked::no)
         {
-            folderLock.emplace (file.getParentDirectory(), lockWaitMs);
+            folderLock.emplace (target.getParentDirectory(), lockWaitMs);
 
-            if (! mayGoOn (*folderLock, file.getParentDirectory()))
+            if (! mayGoOn (*folderLock, target.getParentDirectory()))
             {
                 snapshot.reason = "it does not read, and " + folderLock->getReason();
                 return snapshot;

@@ -26,10 +26,12 @@
     until it reads. A file read whole that the product could not have written is moved aside as
     "<name>.corrupt", and only while it is still the very file that was read. Saves are written to
     a temporary file of a name no other process picks, then renamed over the settings file (over
-    the file it links to, when it is a link) with the permissions it had; saves of all processes
-    take turns on a lock of the settings folder, and no save writes while another holds it. A file
-    the user made read-only is not written. Opening and saving take time in step with the number of
-    keys.
+    the file its links lead to, when it is a link or lies in a linked folder) with the owner,
+    permissions and extended attributes it had, or not at all when those cannot be kept; saves of
+    all processes take turns on a lock of the folder of the file they replace, whatever name led
+    them there, and no save writes while another holds it. A file the user made read-only, or one
+    this process may not write, is not written. Opening and saving take time in step with the
+    number of keys.
 
     [message thread] for opening, saving and closing; juce::PropertySet's lock guards single reads
     and writes from other threads, and the whole of a save.

@@ -731,11 +731,12 @@ TEST_F (SettingsStoreTest, ASaveKeepsTheLinkAndTheModeTheUserGaveTheFile)
     }
 }
 
-TEST_F (SettingsStoreTest, ASaveRemovesWhatSavesOfEndedProcessesLeftBehind)
+TEST_F (SettingsStoreTest, ASaveRemovesEveryTemporaryThatSavesLeftBehind)
 {
     storeAsAnotherProgram ({ { "Version", "2.4.1" } });
 
-    // The process ids of a child that has ended and of one that still runs.
+    // The process ids of a child that has ended and of one that still runs, which may be another
+    // program that was given a saver's id once that saver had ended.
     const auto ended = forkChild ([] { return true; });
     ASSERT_TRUE (endedWell (ended));
     Signal stop;
@@ -756,7 +757,7 @@ TEST_F (SettingsStoreTest, ASaveRemovesWhatSavesOfEndedProcessesLeftBehind)
     EXPECT_TRUE (endedWell (running));
 
     EXPECT_FALSE (leftOf (ended).exists());
-    EXPECT_TRUE (leftOf (running).exists()) << "a file of a process that may still be saving was removed";
+    EXPECT_FALSE (leftOf (running).exists()) << "a temporary was kept for the id of a process that is not saving";
 }
 
 TEST_F (SettingsStoreTest, ASaveTheReaderCouldNotTakeBackIsRefusedAndLogged)
