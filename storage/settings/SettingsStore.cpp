@@ -383,7 +383,7 @@ void SettingsStore::propertyChanged()
 {
     // juce::PropertySet calls this holding its lock, but for its assignment.
     const juce::ScopedLock guard (getLock());
-    noteChanges();
+    noteChanges (Look::atChangedValues);
     sendChangeMessage();
 
     if (saveDelayMs > 0)
@@ -394,37 +394,42 @@ void SettingsStore::propertyChanged()
 
 void SettingsStore::SaveTimer::timerCallback() { store.saveIfNeeded(); }
 
-void SettingsStore::noteChanges() const
+void SettingsStore::noteChanges (Look look) const
 {
     // Called on every change, for juce::PropertySet names no key: the change is found by walking
     // the properties beside what was seen, in the same order, comparing texts by address, which
     // costs less than JUCE's own search for the key. A held key set changes its value in place, a
     // new key comes at the end, a removed one leaves a gap; anything else (a change made on the
-    // properties' own array, which sends no notice) is compared key by key.
+    // properties' own arrays, which sends no notice) is compared key by key. A change notice
+    // looks at the keys of the values that changed only; a key replaced in place without a notice
+    // stays unseen until a look everywhere, before every save, finds it.
     auto& now = const_cast<SettingsStore*> (this)->getAllProperties();
     const auto* keys = now.getAllKeys().begin();
     const auto* values = now.getAllValues().begin();
     const int size = now.size();
     const int seen = seenKeys.size();
+    const auto* seenKey = seenKeys.begin();
+    auto* seenValue = seenValues.begin();
 
     const auto noteValue = [&] (int held, int was) {
-        auto& seenValue = seenValues.getReference (was);
-
-        if (sameText (values[held], seenValue))
-            return;
-
-        if (values[held] != seenValue)
+        if (values[held] != seenValue[was])
             changedKeys.insert (keys[held]);
 
-        seenValue = values[held];
+        seenValue[was] = values[held];
     };
 
     if (size >= seen)
     {
-        const auto* seenKey = seenKeys.begin();
+        if (look == Look::everywhere)
+            for (int i = 0; i < seen; ++i)
+                if (! sameText (keys[i], seenKey[i]))
+                    return noteEveryChange();
 
         for (int i = 0; i < seen; ++i)
         {
+            if (sameText (values[i], seenValue[i]))
+                continue;
+
             if (! sameText (keys[i], seenKey[i]))
                 return noteEveryChange();
 
@@ -442,7 +447,6 @@ void SettingsStore::noteChanges() const
     }
 
     // Keys removed: the keys held must be those seen, in order, with gaps.
-    const auto* seenKey = seenKeys.begin();
     int held = 0;
 
     for (int was = 0; was < seen && held < size; ++was)
@@ -459,7 +463,10 @@ void SettingsStore::noteChanges() const
     {
         if (held < size && sameText (keys[held], seenKey[was]))
         {
-            noteValue (held++, was);
+            if (! sameText (values[held], seenValue[was]))
+                noteValue (held, was);
+
+            ++held;
         }
         else
         {

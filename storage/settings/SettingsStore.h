@@ -99,7 +99,15 @@ private:
     bool obstacleMayHaveGone (const juce::File& target) const;
     void report (const juce::String& problem);
     void propertyChanged() override;
-    void noteChanges() const;
+    /** How far noting changes looks: at every key, or, on a change notice, at the keys whose
+        values changed. */
+    enum class Look
+    {
+        everywhere,
+        atChangedValues
+    };
+
+    void noteChanges (Look look = Look::everywhere) const;
     void noteEveryChange() const;
     settings::SettingsValues currentValues() const;
     settings::SettingsValues withChangesOver (settings::SettingsValues values) const;

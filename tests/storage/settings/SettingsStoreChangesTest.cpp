@@ -108,6 +108,15 @@ TEST_F (SettingsStoreChangesTest, EveryChangeIsSavedHoweverItIsMade)
         { "removed in place without a notice",
           [] (auto& s) { s.getAllProperties().remove ("D"); },
           { { "D", absent } } },
+        { "the last key replaced in place by one of the very same value, then another key set",
+          [] (auto& s) {
+              auto& held = s.getAllProperties();
+              const juce::String value = held["E"];
+              held.remove ("E");
+              held.set ("G", value);
+              s.setValue ("H", "mine");
+          },
+          { { "E", absent }, { "G", "5" }, { "H", "mine" } } },
         { "changed in place, then another key set",
           [] (auto& s) {
               s.getAllProperties().set ("A", "mine");

@@ -95,18 +95,18 @@ TEST_F (SettingsStoreRecoveryTest, AStoreKeptFromADamagedFileSavesOnceTheFileRea
         aGoodFileThenReload,
         aGoodFileFoundBySaving,
         theFileRemoved,
-        theFolderMadeWritable
+        theDamagedFileLeft
     };
 
     const juce::String damaged = "not a settings file";
 
     for (const auto mend :
-         { Mend::aGoodFileThenReload, Mend::aGoodFileFoundBySaving, Mend::theFileRemoved, Mend::theFolderMadeWritable })
+         { Mend::aGoodFileThenReload, Mend::aGoodFileFoundBySaving, Mend::theFileRemoved, Mend::theDamagedFileLeft })
     {
         SCOPED_TRACE (mend == Mend::aGoodFileThenReload          ? "a good file put in place, read by reload"
                           : mend == Mend::aGoodFileFoundBySaving ? "a good file put in place, found by the next save"
                           : mend == Mend::theFileRemoved         ? "the damaged file removed"
-                                                                 : "the folder made writable");
+                                                         : "the damaged file left where it can now be moved aside");
 
         // A damaged file in a folder the user may not change: the store can neither read it nor
         // move it aside.
@@ -119,6 +119,7 @@ TEST_F (SettingsStoreRecoveryTest, AStoreKeptFromADamagedFileSavesOnceTheFileRea
         forked::Signal stuck, mended;
         ASSERT_TRUE (stuck.isValid() && mended.isValid());
         const auto child = forked::childAsOrdinaryUser ([&] {
+            mended.closeSendingEnd();
             SettingsStore store (file, -1);
             store.setValue ("Author", "Mine");
 
@@ -147,7 +148,10 @@ TEST_F (SettingsStoreRecoveryTest, AStoreKeptFromADamagedFileSavesOnceTheFileRea
             continue;
         }
 
+        // The user mends it: the folder becomes writable, and the file is replaced, removed or
+        // left for the store to move aside.
         EXPECT_EQ (file.loadFileAsString(), damaged);
+        forked::openToEveryone (folder());
 
         switch (mend)
         {
@@ -160,11 +164,10 @@ TEST_F (SettingsStoreRecoveryTest, AStoreKeptFromADamagedFileSavesOnceTheFileRea
                 ASSERT_TRUE (file.deleteFile());
                 break;
 
-            case Mend::theFolderMadeWritable:
+            case Mend::theDamagedFileLeft:
                 break;
         }
 
-        forked::openToEveryone (folder());
         mended.send();
         EXPECT_TRUE (forked::endedWell (child)) << "the child's save failed, or the child could not start";
 
@@ -176,7 +179,7 @@ TEST_F (SettingsStoreRecoveryTest, AStoreKeptFromADamagedFileSavesOnceTheFileRea
             EXPECT_EQ (storedValue ("Favourites"), "[User]/theirs.xml");
         }
 
-        if (mend == Mend::theFolderMadeWritable)
+        if (mend == Mend::theDamagedFileLeft)
         {
             EXPECT_EQ (file.getSiblingFile ("Pellin2.xml.corrupt").loadFileAsString(), damaged);
         }
@@ -204,7 +207,14 @@ TEST_F (SettingsStoreRecoveryTest, ASaveKeptFromTheFileReadsItAgainOnlyOnceItCha
         const int watch = ::inotify_init1 (IN_NONBLOCK | IN_CLOEXEC);
 
         if (watch < 0 || ::inotify_add_watch (watch, file.getFullPathName().toRawUTF8(), IN_OPEN | IN_CLOSE) < 0)
-            GTEST_SKIP() << "this system cannot watch files: " << std::strerror (errno);
+        {
+            const auto error = errno;
+
+            if (watch >= 0)
+                ::close (watch);
+
+            GTEST_SKIP() << "this system cannot watch files: " << std::strerror (error);
+        }
 
         // The child tries once, then as often as its timer would over many periods, then once
         // more after the user changed the file's permissions.
@@ -212,6 +222,7 @@ TEST_F (SettingsStoreRecoveryTest, ASaveKeptFromTheFileReadsItAgainOnlyOnceItCha
         forked::Signal tried, go;
         ASSERT_TRUE (tried.isValid() && go.isValid());
         const auto child = forked::childAsOrdinaryUser ([&] {
+            go.closeSendingEnd();
             SettingsStore store (file, -1);
             store.setValue ("Author", "Mine");
 
