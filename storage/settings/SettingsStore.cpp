@@ -6,10 +6,14 @@
 #include "storage/xml/OutsideFile.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <map>
 #include <optional>
+#include <unistd.h>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace
@@ -23,6 +27,12 @@ constexpr juce::uint32 closingLockWaitMs = 30000;
 constexpr int maxLinkChanges = 10;
 /** How often the file is read again when it was replaced while it was read. */
 constexpr int maxReadAttempts = 20;
+/** How long a save kept out by the file waits before it reads the unchanged file again: what keeps
+    it out may lie where no look at the file or its folder shows (a folder further up, a file system
+    mounted anew). */
+constexpr juce::uint32 obstacleRecheckMs = 5 * 60 * 1000;
+/** Why nothing is saved over a damaged file that could not be moved aside. */
+constexpr const char* stuckReason = "it is damaged and could not be moved aside";
 
 juce::PropertiesFile::Options baseOptions()
 {
@@ -66,6 +76,59 @@ MoveAside moveAsideIfUnchanged (const juce::File& file, const settings::FileIden
     return moved ? MoveAside::moved : MoveAside::failed;
 }
 
+/** A file as the system shows it, following links: what names it and who may do what with it.
+    A change of its permissions shows here even within one tick of the clock that stamps its
+    times. */
+struct FileState
+{
+    settings::FileIdentity identity;
+    mode_t mode = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
+
+    bool operator== (const FileState& other) const
+    {
+        return identity == other.identity && mode == other.mode && owner == other.owner && group == other.group;
+    }
+
+    bool operator!= (const FileState& other) const { return ! operator== (other); }
+};
+
+std::optional<FileState> stateOf (const juce::File& file)
+{
+    struct stat info = {};
+
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
+        return std::nullopt;
+
+    return FileState { settings::FileIdentity (info), info.st_mode, info.st_uid, info.st_gid };
+}
+
+/** Whether a file that could not be read refuses for what it is (no regular file, too large) or
+    for who may read it, which reading it again before it changes cannot mend; unlike a lack of
+    descriptors or memory, or a failing disk, which pass. */
+bool refusesByItself (const juce::File& target)
+{
+    const auto path = target.getFullPathName();
+    struct stat info = {};
+
+    if (::stat (path.toRawUTF8(), &info) != 0)
+        return errno == EACCES || errno == ELOOP || errno == ENAMETOOLONG;
+
+    if (! S_ISREG (info.st_mode) || info.st_size < 0 ||
+        static_cast<std::size_t> (info.st_size) > settings::maxSettingsFileBytes)
+        return true;
+
+    return ::faccessat (AT_FDCWD, path.toRawUTF8(), R_OK, AT_EACCESS) != 0 && errno == EACCES;
+}
+
+/** Whether two texts are the very same one. A copy of a juce::String shares its text, so a text
+    that is not the one seen was set since, whatever it reads. */
+bool sameText (const juce::String& a, const juce::String& b) noexcept
+{
+    return a.getCharPointer().getAddress() == b.getCharPointer().getAddress();
+}
+
 /** Whether the lock of the folder may be counted on; without one, saves go on unlocked. */
 bool mayGoOn (const settings::FolderLock& lock, const juce::File& folder)
 {
@@ -99,6 +162,20 @@ struct SettingsStore::Snapshot
     /** The owner, group and permission bits of the file read. */
     std::optional<settings::Ownership> ownership;
     juce::String reason;
+    /** The file and its folder as they were just before the read. */
+    std::optional<FileState> fileState, folderState;
+    /** For a file that could not be read: it refused by what it is or by its permissions. */
+    bool refusedByTheFile = false;
+};
+
+/** What keeps saves from writing until the file changes: a damaged file that could not be moved
+    aside, a read-only one, one that refuses to be read. */
+struct SettingsStore::Obstacle
+{
+    juce::String reason;
+    /** The file and its folder as they were when they were read. */
+    std::optional<FileState> fileState, folderState;
+    juce::uint32 foundMs = 0;
 };
 
 SettingsStore::SettingsStore (const juce::File& settingsFile, int millisecondsBeforeSaving)
@@ -118,7 +195,7 @@ SettingsStore::SettingsStore (const juce::File& settingsFile, int millisecondsBe
             break;
 
         case Snapshot::Kind::stuck:
-            savingAllowed = false;
+            noteObstacle (snapshot, stuckReason);
             break;
 
         case Snapshot::Kind::unreadable:
@@ -159,8 +236,10 @@ bool SettingsStore::saveWaiting (juce::uint32 waitMs)
     timer.stopTimer();
     noteChanges();
 
-    if (! savingAllowed)
-        return failToSave ("it is damaged and could not be moved aside");
+    // Reading the file again before what kept the last save out can have changed would only
+    // find the same.
+    if (obstacle != nullptr && ! obstacleMayHaveGone (settings::followLinks (file)))
+        return failToSave (obstacle->reason);
 
     // The lock is that of the folder of the file a save replaces, whatever name led there, so that
     // every process writing that file takes turns. A dangling link names a file to be made, maybe in
@@ -205,10 +284,17 @@ bool SettingsStore::saveWaiting (juce::uint32 waitMs)
         case Snapshot::Kind::values:
             // A file no one may write is one the user made read-only, also to the administrator.
             if (snapshot.ownership.has_value() && (snapshot.ownership->mode & 0222) == 0)
+            {
+                noteObstacle (snapshot, "the file is read-only");
                 return failToSave ("the file is read-only");
+            }
 
             if (! settings::mayWrite (target))
-                return failToSave ("this process may not write " + target.getFullPathName());
+            {
+                const auto reason = "this process may not write " + target.getFullPathName();
+                noteObstacle (snapshot, reason);
+                return failToSave (reason);
+            }
 
             merged = withChangesOver (snapshot.values);
             break;
@@ -220,11 +306,18 @@ bool SettingsStore::saveWaiting (juce::uint32 waitMs)
             break;
 
         case Snapshot::Kind::stuck:
-            savingAllowed = false;
-            return failToSave ("it is damaged and could not be moved aside");
+            noteObstacle (snapshot, stuckReason);
+            return failToSave (stuckReason);
 
         case Snapshot::Kind::unreadable:
-            return failToSave ("it could not be read (" + snapshot.reason + ")");
+        {
+            const auto reason = "it could not be read (" + snapshot.reason + ")";
+
+            if (snapshot.refusedByTheFile)
+                noteObstacle (snapshot, reason);
+
+            return failToSave (reason);
+        }
     }
 
     const auto bytes = settings::formatSettingsFile (merged);
@@ -239,6 +332,7 @@ bool SettingsStore::saveWaiting (juce::uint32 waitMs)
     takeValues (merged);
     changedKeys.clear();
     rewriteWanted = false;
+    obstacle.reset();
     lastProblem.clear();
     return true;
 }
@@ -252,6 +346,23 @@ bool SettingsStore::failToSave (const juce::String& reason)
         timer.startTimer (saveDelayMs);
 
     return false;
+}
+
+void SettingsStore::noteObstacle (const Snapshot& snapshot, const juce::String& reason)
+{
+    obstacle = std::make_unique<Obstacle>();
+    obstacle->reason = reason;
+    obstacle->fileState = snapshot.fileState;
+    obstacle->folderState = snapshot.folderState;
+    obstacle->foundMs = juce::Time::getMillisecondCounter();
+}
+
+bool SettingsStore::obstacleMayHaveGone (const juce::File& target) const
+{
+    // A file mends by changing: its bytes, its permissions or owner, or by going. A damaged file
+    // can be moved aside once its folder lets it, which shows in the folder's state.
+    return stateOf (target) != obstacle->fileState || stateOf (target.getParentDirectory()) != obstacle->folderState ||
+        juce::Time::getMillisecondCounter() - obstacle->foundMs >= obstacleRecheckMs;
 }
 
 void SettingsStore::report (const juce::String& problem)
@@ -274,17 +385,19 @@ bool SettingsStore::reload()
         case Snapshot::Kind::values:
             takeValues (withChangesOver (snapshot.values));
             rewriteWanted = snapshot.binaryForm;
+            obstacle.reset();
             return true;
 
         case Snapshot::Kind::nothing:
             // Every value held here is then this process's to write.
-            for (const auto& held : lastSeen)
-                changedKeys.insert (held.first);
+            for (const auto& key : seenKeys)
+                changedKeys.insert (key);
 
+            obstacle.reset();
             return true;
 
         case Snapshot::Kind::stuck:
-            savingAllowed = false;
+            noteObstacle (snapshot, stuckReason);
             return false;
 
         case Snapshot::Kind::unreadable:
@@ -297,7 +410,9 @@ bool SettingsStore::reload()
 
 void SettingsStore::propertyChanged()
 {
-    noteChanges();
+    // juce::PropertySet calls this holding its lock, but for its assignment.
+    const juce::ScopedLock guard (getLock());
+    noteChanges (Look::atChangedValues);
     sendChangeMessage();
 
     if (saveDelayMs > 0)
@@ -308,48 +423,126 @@ void SettingsStore::propertyChanged()
 
 void SettingsStore::SaveTimer::timerCallback() { store.saveIfNeeded(); }
 
-void SettingsStore::noteChanges() const
+void SettingsStore::noteChanges (Look look) const
 {
-    // juce::PropertySet offers its values to const callers only one at a time.
-    const auto& now = const_cast<SettingsStore*> (this)->getAllProperties();
-    const auto& keys = now.getAllKeys();
-    const auto& values = now.getAllValues();
-    std::size_t stillThere = 0;
-    bool changed = false;
+    // Called on every change, for juce::PropertySet names no key: the change is found by walking
+    // the properties beside what was seen, in the same order, comparing texts by address, which
+    // costs less than JUCE's own search for the key. A held key set changes its value in place, a
+    // new key comes at the end, a removed one leaves a gap; anything else (a change made on the
+    // properties' own arrays, which sends no notice) is compared key by key. A change notice
+    // looks at the keys of the values that changed only; a key replaced in place without a notice
+    // stays unseen until a look everywhere, before every save, finds it.
+    auto& now = const_cast<SettingsStore*> (this)->getAllProperties();
+    const auto* keys = now.getAllKeys().begin();
+    const auto* values = now.getAllValues().begin();
+    const int size = now.size();
+    const int seen = seenKeys.size();
+    const auto* seenKey = seenKeys.begin();
+    auto* seenValue = seenValues.begin();
 
-    for (int i = 0; i < keys.size(); ++i)
+    const auto noteValue = [&] (int held, int was) {
+        if (values[held] != seenValue[was])
+            changedKeys.insert (keys[held]);
+
+        seenValue[was] = values[held];
+    };
+
+    if (size >= seen)
     {
-        const auto seen = lastSeen.find (keys[i]);
+        if (look == Look::everywhere)
+            for (int i = 0; i < seen; ++i)
+                if (! sameText (keys[i], seenKey[i]))
+                    return noteEveryChange();
 
-        if (seen != lastSeen.end())
-            ++stillThere;
+        for (int i = 0; i < seen; ++i)
+        {
+            if (sameText (values[i], seenValue[i]))
+                continue;
 
-        if (seen == lastSeen.end() || seen->second != values[i])
+            if (! sameText (keys[i], seenKey[i]))
+                return noteEveryChange();
+
+            noteValue (i, i);
+        }
+
+        for (int i = seen; i < size; ++i)
         {
             changedKeys.insert (keys[i]);
-            changed = true;
+            seenKeys.add (keys[i]);
+            seenValues.add (values[i]);
+        }
+
+        return;
+    }
+
+    // Keys removed: the keys held must be those seen, in order, with gaps.
+    int held = 0;
+
+    for (int was = 0; was < seen && held < size; ++was)
+        if (sameText (keys[held], seenKey[was]))
+            ++held;
+
+    if (held < size)
+        return noteEveryChange();
+
+    held = 0;
+    int lastGone = -1;
+
+    for (int was = 0; was < seen; ++was)
+    {
+        if (held < size && sameText (keys[held], seenKey[was]))
+        {
+            if (! sameText (values[held], seenValue[was]))
+                noteValue (held, was);
+
+            ++held;
+        }
+        else
+        {
+            changedKeys.insert (seenKey[was]);
+            lastGone = was;
         }
     }
 
-    if (stillThere < lastSeen.size())
+    if (seen - size == 1)
     {
-        const std::unordered_set<juce::String> present (keys.begin(), keys.end());
-
-        for (const auto& seen : lastSeen)
-            if (present.count (seen.first) == 0)
-                changedKeys.insert (seen.first);
-
-        changed = true;
+        seenKeys.remove (lastGone);
+        seenValues.remove (lastGone);
     }
+    else
+    {
+        seenKeys = now.getAllKeys();
+        seenValues = now.getAllValues();
+    }
+}
 
-    if (! changed)
-        return;
+void SettingsStore::noteEveryChange() const
+{
+    const auto& now = const_cast<SettingsStore*> (this)->getAllProperties();
+    const auto& keys = now.getAllKeys();
+    const auto& values = now.getAllValues();
+    std::unordered_map<juce::String, juce::String> before;
+    before.reserve (static_cast<std::size_t> (seenKeys.size()));
 
-    lastSeen.clear();
-    lastSeen.reserve (static_cast<std::size_t> (keys.size()));
+    for (int i = 0; i < seenKeys.size(); ++i)
+        before.emplace (seenKeys[i], seenValues[i]);
 
     for (int i = 0; i < keys.size(); ++i)
-        lastSeen.emplace (keys[i], values[i]);
+    {
+        const auto was = before.find (keys[i]);
+
+        if (was == before.end() || was->second != values[i])
+            changedKeys.insert (keys[i]);
+
+        if (was != before.end())
+            before.erase (was);
+    }
+
+    for (const auto& gone : before)
+        changedKeys.insert (gone.first);
+
+    seenKeys = keys;
+    seenValues = values;
 }
 
 settings::SettingsValues SettingsStore::currentValues() const
@@ -373,27 +566,33 @@ settings::SettingsValues SettingsStore::withChangesOver (settings::SettingsValue
         positions.emplace (values[i].first, i);
 
     std::vector<bool> removed (values.size(), false);
+    std::unordered_set<juce::String> stillHeld;
+    const auto& now = const_cast<SettingsStore*> (this)->getAllProperties();
 
-    for (const auto& key : changedKeys)
+    for (int i = 0; i < now.size(); ++i)
     {
-        const auto held = lastSeen.find (key);
-        const auto position = positions.find (key);
+        const auto& key = now.getAllKeys()[i];
 
-        if (held == lastSeen.end())
+        if (changedKeys.count (key) == 0)
+            continue;
+
+        stillHeld.insert (key);
+
+        if (const auto position = positions.find (key); position != positions.end())
         {
-            if (position != positions.end())
-                removed[position->second] = true;
-        }
-        else if (position != positions.end())
-        {
-            values[position->second].second = held->second;
+            values[position->second].second = now.getAllValues()[i];
         }
         else
         {
-            values.emplace_back (key, held->second);
+            values.emplace_back (key, now.getAllValues()[i]);
             removed.push_back (false);
         }
     }
+
+    for (const auto& key : changedKeys)
+        if (stillHeld.count (key) == 0)
+            if (const auto position = positions.find (key); position != positions.end())
+                removed[position->second] = true;
 
     settings::SettingsValues result;
     result.reserve (values.size());
@@ -414,6 +613,8 @@ SettingsStore::Snapshot SettingsStore::readSettled (const juce::File& target, Fo
     for (int attempt = 0; attempt < maxReadAttempts; ++attempt)
     {
         Snapshot snapshot;
+        snapshot.fileState = stateOf (target);
+        snapshot.folderState = stateOf (target.getParentDirectory());
         auto read = readOutsideFile (target, settings::maxSettingsFileBytes);
 
         switch (read.outcome)
@@ -424,6 +625,7 @@ SettingsStore::Snapshot SettingsStore::readSettled (const juce::File& target, Fo
 
             case OutsideFileRead::Outcome::failed:
                 snapshot.reason = read.reason;
+                snapshot.refusedByTheFile = refusesByItself (target);
                 return snapshot;
 
             case OutsideFileRead::Outcome::read:
@@ -487,9 +689,6 @@ void SettingsStore::takeValues (const settings::SettingsValues& values)
     held.clear();
     held.addMap (sorted);
 
-    lastSeen.clear();
-    lastSeen.reserve (values.size());
-
-    for (const auto& [key, value] : values)
-        lastSeen.emplace (key, value);
+    seenKeys = held.getAllKeys();
+    seenValues = held.getAllValues();
 }

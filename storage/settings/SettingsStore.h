@@ -5,8 +5,8 @@
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
 
+#include <memory>
 #include <set>
-#include <unordered_map>
 
 /**
     The settings of one settings file as this process keeps them: a juce::PropertiesFile whose
@@ -24,14 +24,18 @@
     The file is read in one go and judged on those bytes. A file that could not be read (no free
     descriptor, no right to read it, too large) stays as it is, and nothing is written over it
     until it reads. A file read whole that the product could not have written is moved aside as
-    "<name>.corrupt", and only while it is still the very file that was read. Saves are written to
+    "<name>.corrupt", and only while it is still the very file that was read; when it cannot be,
+    saves wait until it reads, is gone or can be moved aside. A save kept out by the file itself
+    (damaged, read-only, refusing to be read) is tried again without reading the file until the
+    file, its permissions or its folder change, or a few minutes have passed. Saves are written to
     a temporary file of a name no other process picks, then renamed over the settings file (over
     the file its links lead to, when it is a link or lies in a linked folder) with the owner,
     permissions and extended attributes it had, or not at all when those cannot be kept; saves of
     all processes take turns on a lock of the folder of the file they replace, whatever name led
     them there, and no save writes while another holds it. A file the user made read-only, or one
     this process may not write, is not written. Opening and saving take time in step with the
-    number of keys.
+    number of keys; a change made through juce::PropertySet is noted at a small part of the cost of
+    JUCE's own search for the key.
 
     [message thread] for opening, saving and closing; juce::PropertySet's lock guards single reads
     and writes from other threads, and the whole of a save.
@@ -66,11 +70,13 @@ public:
     bool save();
 
     /** Takes what other processes stored since the last read or write, for every key this process
-        has not changed since. False when the file could not be read. */
+        has not changed since. False when the file could not be read. A file that reads, or none,
+        lets saves go on that a damaged one kept out. */
     bool reload();
 
 private:
     struct Snapshot;
+    struct Obstacle;
     class SaveTimer : public juce::Timer
     {
     public:
@@ -90,23 +96,35 @@ private:
 
     bool saveWaiting (juce::uint32 lockWaitMs);
     bool failToSave (const juce::String& reason);
+    /** Keeps saves from reading the file again until it or its folder changed. */
+    void noteObstacle (const Snapshot& snapshot, const juce::String& reason);
+    bool obstacleMayHaveGone (const juce::File& target) const;
     void report (const juce::String& problem);
     void propertyChanged() override;
-    void noteChanges() const;
+    /** How far noting changes looks: at every key, or, on a change notice, at the keys whose
+        values changed. */
+    enum class Look
+    {
+        everywhere,
+        atChangedValues
+    };
+
+    void noteChanges (Look look = Look::everywhere) const;
+    void noteEveryChange() const;
     settings::SettingsValues currentValues() const;
     settings::SettingsValues withChangesOver (settings::SettingsValues values) const;
     Snapshot readSettled (const juce::File& target, FolderLocked locked);
     void takeValues (const settings::SettingsValues& values);
 
     juce::File file;
-    /** The values as this store last looked at them; what differs in the properties is a change
-        not noted yet. Brought up to date on every change and before every save. */
-    mutable std::unordered_map<juce::String, juce::String> lastSeen;
+    /** The keys and values as this store last looked at them, in the order of the properties and
+        sharing their texts: what is not the very text seen is a change not noted yet. Brought up to
+        date on every change and before every save. */
+    mutable juce::StringArray seenKeys, seenValues;
     /** The keys this process set or removed since it last read or wrote the file. */
     mutable std::set<juce::String> changedKeys;
-    /** False when the file could not be read and could not be moved aside: nothing is written
-        over it then. */
-    bool savingAllowed = true;
+    /** What keeps saves from writing until the file changes; null when nothing does. */
+    std::unique_ptr<Obstacle> obstacle;
     /** The file is in a form the product no longer writes; the next save writes it anyway. */
     bool rewriteWanted = false;
     /** The last problem logged, so that a save tried again does not log it again. */
