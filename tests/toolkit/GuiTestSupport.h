@@ -98,6 +98,14 @@ inline void saveArtefact (const juce::Image& image, const juce::String& name)
     a property change, which wakes JUCE's queue, and then looks at the focus. */
 bool settleKeyboardFocus (juce::Component& window, int timeoutMs = 10000);
 
+/** Waits until the window manager has carried out every move and resize the window asked for,
+    JUCE has taken in its answers, the X server has the window where JUCE has it, and the condition
+    holds; returns whether all that happened before the deadline. A window manager answers a move
+    some time after the window asked for it, and an answer to an earlier request, handled late, can
+    put the window back where it was for a while: only a round trip through the window manager
+    tells when it has answered everything. */
+bool settleGeometry (juce::Component& window, const std::function<bool()>& placed, int timeoutMs = 60000);
+
 /** A component shown in a real desktop window for the length of a test. */
 struct ShownWindow
 {
