@@ -61,7 +61,7 @@ juce::Rectangle<int> outerBounds (StandaloneAppWindow& window)
     it the geometry before that resize, which the window and its content would take back. */
 bool pumpUntilPlaced (::Display* display, StandaloneAppWindow& window)
 {
-    if (! pumpUntil ([&] { return serverBounds (display, window) == window.getScreenBounds(); }, 3000))
+    if (! pumpUntil ([&] { return serverBounds (display, window) == window.getScreenBounds(); }))
         return false;
 
     pump (300);
@@ -110,7 +110,7 @@ TEST (StandaloneEditor, AZoomKeepsTheWindowWithItsFrameInTheWorkAreaAndIsLimited
         ASSERT_FALSE (area.contains (frame.addedTo (wanted.withPosition (start))));
 
         editor->setUiScale (c.scale);
-        EXPECT_TRUE (pumpUntil ([&] { return area.contains (outerBounds (*window)); }, 3000))
+        EXPECT_TRUE (pumpUntil ([&] { return area.contains (outerBounds (*window)); }))
             << outerBounds (*window).toString() << " in " << area.toString();
         // The window stays where the window manager was asked to put it.
         pump (100);
