@@ -195,7 +195,7 @@ TEST_F (DeviceSelector, ChoosingATypeReplacesThePanelAndALostServerIsExplained)
 
     tester.close();
     server.stop();
-    EXPECT_TRUE (pumpUntil ([&] { return selector->getStatusText().isNotEmpty(); }, 5000));
+    EXPECT_TRUE (pumpUntil ([&] { return selector->getStatusText().isNotEmpty(); }));
     EXPECT_TRUE (selector->getStatusText().startsWith ("No audio device is open"));
     EXPECT_TRUE (labelTexts (*selector).contains (selector->getStatusText()));
 }

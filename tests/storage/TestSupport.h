@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/TemporaryFolder.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstdlib>
@@ -37,15 +39,12 @@ private:
     std::optional<std::string> previous;
 };
 
-/** A fresh folder below the test's temporary home, removed when the scope ends. */
+/** A fresh folder of its own below the test's temporary home, removed when the scope ends. */
 class ScopedFolder
 {
 public:
-    ScopedFolder() : folder (juce::File ("~").getNonexistentChildFile ("scratch", {}, false))
-    {
-        folder.createDirectory();
-    }
-    ~ScopedFolder() { folder.deleteRecursively(); }
+    ScopedFolder() : made ("scratch", juce::File ("~").getFullPathName().toStdString()), folder (made.path().string())
+    {}
 
     ScopedFolder (const ScopedFolder&) = delete;
     ScopedFolder& operator= (const ScopedFolder&) = delete;
@@ -53,5 +52,6 @@ public:
     const juce::File& get() const { return folder; }
 
 private:
+    TemporaryFolder made;
     juce::File folder;
 };

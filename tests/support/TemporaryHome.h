@@ -6,10 +6,11 @@
 #include <system_error>
 
 /**
-    Points HOME, XDG_CONFIG_HOME and XDG_DATA_HOME into a fresh folder of its own for as long as
-    it lives, so that settings, logs and presets written by a test or a benchmark never touch the
-    user's real files, and parallel test processes never share theirs. Make it first in main,
-    before anything reads those variables.
+    Points HOME, XDG_CONFIG_HOME, XDG_DATA_HOME and TMPDIR into a fresh folder of its own for as
+    long as it lives, so that settings, logs, presets and temporary files written by a test or a
+    benchmark never touch the user's real files, and parallel test processes never share theirs
+    (nor pick the same "unused" name in a shared temporary folder). Make it first in main, before
+    anything reads those variables.
 */
 class TemporaryHome
 {
@@ -26,7 +27,8 @@ public:
 
         for (const auto& [variable, folder] : { std::pair { "HOME", "home" },
                                                 { "XDG_CONFIG_HOME", "home/.config" },
-                                                { "XDG_DATA_HOME", "home/.local/share" } })
+                                                { "XDG_DATA_HOME", "home/.local/share" },
+                                                { "TMPDIR", "tmp" } })
         {
             const auto path = root / folder;
             std::error_code ignored;

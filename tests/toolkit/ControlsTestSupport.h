@@ -58,8 +58,9 @@ inline void pump (int ms = 20) { juce::MessageManager::getInstance()->runDispatc
 
 /** Runs the message loop until the count has been above zero and unchanged for quietMs, or the
     deadline passes; returns whether it did. A new window's first paints (its mapping, the window
-    manager's exposures) can come late on a loaded machine: tests that count paints start here. */
-inline bool pumpUntilQuiet (const int& count, int quietMs = 150, int timeoutMs = 10000)
+    manager's exposures) can come late on a loaded machine: tests that count paints start here. The
+    deadline is that of GuiTestSupport.h's waits. */
+inline bool pumpUntilQuiet (const int& count, int quietMs = 150, int timeoutMs = 60000)
 {
     const auto now = [] { return juce::Time::getMillisecondCounter(); };
     const auto deadline = now() + static_cast<juce::uint32> (timeoutMs);

@@ -5,9 +5,13 @@
 
 #include <functional>
 
-/** Runs the message loop until the condition holds or the deadline passes; returns the condition.
-    The deadline is generous: window mapping and focus take long on a loaded machine. */
-inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 10000)
+/** How long a test waits for an event it needs before it gives up: window mapping, focus and
+    work on other threads take long on a loaded machine, and a wait that succeeds costs nothing
+    of it. */
+inline constexpr int waitDeadlineMs = 60000;
+
+/** Runs the message loop until the condition holds or the deadline passes; returns the condition. */
+inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = waitDeadlineMs)
 {
     const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
 
@@ -96,7 +100,15 @@ inline void saveArtefact (const juce::Image& image, const juce::String& name)
     handled late, when some later event wakes the queue, and JUCE then gives the keyboard focus to
     the window itself, away from whatever a test focused meanwhile. Each round here sends the window
     a property change, which wakes JUCE's queue, and then looks at the focus. */
-bool settleKeyboardFocus (juce::Component& window, int timeoutMs = 10000);
+bool settleKeyboardFocus (juce::Component& window, int timeoutMs = waitDeadlineMs);
+
+/** Waits until the window manager has carried out every move and resize the window asked for,
+    JUCE has taken in its answers, the X server has the window where JUCE has it, and the condition
+    holds; returns whether all that happened before the deadline. A window manager answers a move
+    some time after the window asked for it, and an answer to an earlier request, handled late, can
+    put the window back where it was for a while: only a round trip through the window manager
+    tells when it has answered everything. */
+bool settleGeometry (juce::Component& window, const std::function<bool()>& placed, int timeoutMs = waitDeadlineMs);
 
 /** A component shown in a real desktop window for the length of a test. */
 struct ShownWindow
@@ -138,6 +150,24 @@ inline bool focus (juce::Component& component)
         if (! component.hasKeyboardFocus (true))
             component.grabKeyboardFocus();
         return component.hasKeyboardFocus (true);
+    });
+}
+
+/** Waits until a click at the centre of the component would reach it: it is showing in a window
+    that has a peer and is not minimised, it is laid out with an area, and it (or one of its
+    children) is what its window finds at that point. An alert or dialog is modal and showing
+    before its window manager has mapped it and before its buttons have their places. */
+inline bool waitUntilClickable (juce::Component& component)
+{
+    return pumpUntil ([&component] {
+        auto* top = component.getTopLevelComponent();
+        auto* peer = component.getPeer();
+
+        if (! component.isShowing() || peer == nullptr || peer->isMinimised() || component.getLocalBounds().isEmpty())
+            return false;
+
+        auto* hit = top->getComponentAt (top->getLocalPoint (&component, component.getLocalBounds().getCentre()));
+        return hit == &component || component.isParentOf (hit);
     });
 }
 

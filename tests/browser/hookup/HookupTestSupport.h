@@ -165,16 +165,17 @@ protected:
     {
         ASSERT_NE (p.getSearch(), nullptr);
         // Whatever the page searched for on its own comes first.
-        pumpUntil ([&p] { return ! p.getFinder().isSearching(); }, 20000);
+        pumpUntil ([&p] { return ! p.getFinder().isSearching(); });
         auto& field = p.getSearch()->getEditor();
         ASSERT_TRUE (focus (field));
         field.selectAll();
         for (auto c : text)
             partsettest::key (field, juce::KeyPress (static_cast<int> (c), {}, c));
         partsettest::key (field, juce::KeyPress (juce::KeyPress::returnKey));
-        ASSERT_TRUE (pumpUntil (
-            [&p, expected] { return ! p.getFinder().isSearching() && p.getFoundPresets().size() == expected; }, 20000))
-            << "found " << p.getFoundPresets().size() << " for " << text;
+        ASSERT_TRUE (pumpUntil ([&p, expected] {
+            return ! p.getFinder().isSearching() && p.getFoundPresets().size() == expected;
+        })) << "found "
+            << p.getFoundPresets().size() << " for " << text;
         pump (30);
     }
 
@@ -198,7 +199,7 @@ protected:
     /** Waits until the page has gone and the body is back. */
     bool waitForBody()
     {
-        return pumpUntil ([this] { return bodyShown(); }, 5000);
+        return pumpUntil ([this] { return bodyShown(); });
     }
 
     /** An edit through the undo history, so that the document is modified with one action. */

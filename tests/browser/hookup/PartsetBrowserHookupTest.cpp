@@ -109,7 +109,7 @@ protected:
 
     bool waitForBoxGone()
     {
-        return pumpUntil ([this] { return editor->getHoverBox() == nullptr; }, 5000);
+        return pumpUntil ([this] { return editor->getHoverBox() == nullptr; });
     }
 
     int nextWidgetId = 30990;

@@ -81,7 +81,7 @@ TEST_F (HookupTest, BrowseCancelAfterThreeAuditionsGivesTheDocumentBack)
     library.add ("Hookupbrowse Three", "Ann", 0.33);
 
     edit (editedParameter, reader().getValue (editedParameter) < 0.5f ? 0.9f : 0.1f);
-    pumpUntil ([this] { return shownName().endsWith ("*"); }, 3000);
+    pumpUntil ([this] { return shownName().endsWith ("*"); });
     const auto before = DocumentPicture::of (*core);
     const auto nameBefore = shownName();
     ASSERT_TRUE (before.modified);
@@ -99,7 +99,7 @@ TEST_F (HookupTest, BrowseCancelAfterThreeAuditionsGivesTheDocumentBack)
         const auto name = document().getAttributes().getName();
         EXPECT_TRUE (name.startsWith ("Hookupbrowse")) << row;
         played.insert (name);
-        EXPECT_TRUE (pumpUntil ([&] { return shownName().upToFirstOccurrenceOf ("*", false, false) == name; }, 3000))
+        EXPECT_TRUE (pumpUntil ([&] { return shownName().upToFirstOccurrenceOf ("*", false, false) == name; }))
             << "the header follows";
     }
     ASSERT_EQ (played.size(), 3u);
@@ -237,7 +237,7 @@ TEST_F (HookupTest, ProgramListFromTheOptionsMenuReplacesTheLinksWithOneNotifica
         pump (30);
     }
     ASSERT_TRUE (xinput::pressKey (XK_Return));
-    ASSERT_TRUE (pumpUntil ([this] { return page() != nullptr; }, 5000));
+    ASSERT_TRUE (pumpUntil ([this] { return page() != nullptr; }));
     auto* p = page();
     EXPECT_EQ (p->getMode(), PresetManagerComponent::programListMode);
 
@@ -458,7 +458,7 @@ TEST_F (HookupTest, SaveWritesAUserPresetInPlaceAndFallsBackToSaveAsWhenItCannot
         if (row.writtenInPlace)
         {
             pressKey (XK_s, { XK_Control_L });
-            ASSERT_TRUE (pumpUntil ([&file] { return file.existsAsFile(); }, 3000));
+            ASSERT_TRUE (pumpUntil ([&file] { return file.existsAsFile(); }));
             pump (30);
             EXPECT_EQ (page(), nullptr) << "nothing to ask when the file was written";
             EXPECT_EQ (document().getAttributes().getPath(), juce::String (row.url));

@@ -11,6 +11,7 @@
 #include "storage/library/FileSystem.h"
 #include "storage/presets/RecentPresets.h"
 #include "tests/editor/frame/EditorTestSupport.h"
+#include "tests/toolkit/GuiTestSupport.h"
 #include "tests/toolkit/widgets/WidgetTestSupport.h"
 #include "toolkit/keyboard/Shortcuts.h"
 
@@ -301,7 +302,7 @@ struct ManagerTest : ::testing::Test
         ASSERT_TRUE (pumpUntilFound (expected)) << "found " << found().size() << " for " << text;
     }
 
-    bool pumpUntilFound (int expected, int timeoutMs = 20000)
+    bool pumpUntilFound (int expected, int timeoutMs = waitDeadlineMs)
     {
         const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
 

@@ -353,7 +353,7 @@ TEST_F (PanesTest, ReturnAcceptsFromNameAndAuthorAndBreaksLinesInNotesAndTags)
         const auto before = field->getText();
         window->key (juce::KeyPress (juce::KeyPress::returnKey));
         EXPECT_TRUE (recording.commands.empty()) << "the message arrives after the key";
-        EXPECT_TRUE (pumpUntil ([&] { return ! recording.commands.empty(); }, 3000)) << name;
+        EXPECT_TRUE (pumpUntil ([&] { return ! recording.commands.empty(); })) << name;
         EXPECT_EQ (recording.commands, std::vector<int> { 0 }) << name;
         EXPECT_EQ (field->getText(), before) << "no line break in " << name;
     }
@@ -362,7 +362,7 @@ TEST_F (PanesTest, ReturnAcceptsFromNameAndAuthorAndBreaksLinesInNotesAndTags)
     recording.commands.clear();
     clickCentre (*c.getRow ("Notes"));
     window->key (juce::KeyPress (juce::KeyPress::escapeKey));
-    ASSERT_TRUE (pumpUntil ([&] { return ! frame->results.empty(); }, 3000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! frame->results.empty(); }));
     EXPECT_EQ (recording.commands, std::vector<int> { 1 });
     EXPECT_EQ (frame->results, std::vector<bool> { false });
 }
@@ -628,7 +628,7 @@ TEST_F (PanesTest, APresetDragHighlightsOnlyNodesThatTakeIt)
     EXPECT_TRUE (pumpUntil ([&] { return ! drag.isDragAndDropActive(); }));
     EXPECT_EQ (tree.getHighlight(), nullptr);
     // The refused drag image flies back; the process must not end with it still on the desktop.
-    EXPECT_TRUE (pumpUntil ([] { return ! juce::Desktop::getInstance().getAnimator().isAnimating(); }, 5000));
+    EXPECT_TRUE (pumpUntil ([] { return ! juce::Desktop::getInstance().getAnimator().isAnimating(); }));
     EXPECT_TRUE (drops.destinations.isEmpty()) << "released over the factory bank";
 
     // Every kind of node, played directly: the user folders take presets, except the folder they

@@ -138,7 +138,8 @@ struct SaveFlowTest : ManagerTest
         return alert;
     }
 
-    /** Presses the alert's button with this text with the real mouse. */
+    /** Presses the alert's button with this text with the real mouse, once the alert is on screen
+        and laid out so that the button is what its window finds under the pointer. */
     void clickButton (juce::AlertWindow& alert, const juce::String& text)
     {
         for (auto* child : alert.getChildren())
@@ -146,6 +147,7 @@ struct SaveFlowTest : ManagerTest
             if (auto* button = dynamic_cast<juce::TextButton*> (child);
                 button != nullptr && button->getButtonText() == text)
             {
+                ASSERT_TRUE (waitUntilClickable (*button)) << "\"" << text << "\" never came on screen";
                 const auto at = alert.getLocalPoint (button, button->getLocalBounds().getCentre());
                 dialogtest::clickOn (alert, at);
                 pumpUntil ([&] { return dialogtest::currentAlert() != &alert; });

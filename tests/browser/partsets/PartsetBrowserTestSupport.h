@@ -226,7 +226,7 @@ inline juce::AlertWindow* currentAlert()
 inline juce::AlertWindow* waitForAlert()
 {
     juce::AlertWindow* alert = nullptr;
-    pumpUntil ([&] { return (alert = currentAlert()) != nullptr && alert->isShowing(); }, 5000);
+    pumpUntil ([&] { return (alert = currentAlert()) != nullptr && alert->isShowing(); });
     return alert;
 }
 
@@ -243,8 +243,10 @@ inline bool answer (juce::AlertWindow& alert, const juce::String& text)
         if (auto* button = dynamic_cast<juce::TextButton*> (child); button && button->getButtonText() == text)
         {
             juce::Component::SafePointer<juce::AlertWindow> answered (&alert);
+            if (! waitUntilClickable (*button))
+                return false;
             click (*button, button->getLocalBounds().getCentre());
-            return pumpUntil ([answered] { return answered == nullptr || ! answered->isCurrentlyModal(); }, 5000);
+            return pumpUntil ([answered] { return answered == nullptr || ! answered->isCurrentlyModal(); });
         }
     return false;
 }
@@ -263,13 +265,13 @@ inline juce::Component* openMenu()
 inline bool chooseMenuItem (int n)
 {
     juce::Component* menu = nullptr;
-    if (! pumpUntil ([&] { return (menu = openMenu()) != nullptr && menu->isShowing(); }, 5000))
+    if (! pumpUntil ([&] { return (menu = openMenu()) != nullptr && menu->isShowing(); }))
         return false;
 
     for (int i = 0; i < n; ++i)
         key (*menu, juce::KeyPress (juce::KeyPress::downKey));
     key (*menu, juce::KeyPress (juce::KeyPress::returnKey));
-    return pumpUntil ([] { return openMenu() == nullptr; }, 5000);
+    return pumpUntil ([] { return openMenu() == nullptr; });
 }
 
 /** The expected normalised value of each of the descriptor's parameters once the partset element

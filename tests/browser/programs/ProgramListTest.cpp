@@ -257,7 +257,7 @@ TEST_F (ProgramListTest, DroppingPresetsOnARowLinksThemFromThatRowAndStopsAfterT
     }
 
     ASSERT_TRUE (drag.isDragAndDropActive());
-    EXPECT_TRUE (pumpUntil ([&] { return list.getDropRow() == 125; }, 3000)) << list.getDropRow();
+    EXPECT_TRUE (pumpUntil ([&] { return list.getDropRow() == 125; })) << list.getDropRow();
     EXPECT_TRUE (linkedPrograms().empty()) << "nothing is linked before the drop";
 
     window->mouse (to, {});

@@ -4,9 +4,11 @@
 #include "storage/library/FileTransfer.h"
 #include "storage/presets/PresetIO.h"
 #include "storage/presets/StateBlob.h"
+#include "tests/support/TemporaryFolder.h"
 #include "tests/toolkit/GuiTestSupport.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -196,7 +198,7 @@ TEST_F (MoverTest, ARealDragFromThePresetListMovesThePresetToTheFolderUnderThePo
     }
     dragWindow.mouse (end, {});
     // The drag image fades out on the desktop; it must be gone before the windows are.
-    EXPECT_TRUE (pumpUntil ([] { return ! juce::Desktop::getInstance().getAnimator().isAnimating(); }, 3000));
+    EXPECT_TRUE (pumpUntil ([] { return ! juce::Desktop::getInstance().getAnimator().isAnimating(); }));
     widgettest::pump (50);
 
     EXPECT_FALSE (a->folder.getChildFile (dragged.name + ".xml").exists());
@@ -447,22 +449,18 @@ class TransferTest : public ::testing::TestWithParam<TransferCase>
 protected:
     void SetUp() override
     {
-        here = juce::File::createTempFile ("transfer");
-        here.createDirectory();
-        const juce::File shm ("/dev/shm");
-        there = (GetParam().acrossFileSystems && shm.isDirectory()
-                     ? shm
-                     : juce::File::getSpecialLocation (juce::File::tempDirectory))
-                    .getNonexistentChildFile ("transfer-source", {}, false);
-        there.createDirectory();
+        ASSERT_TRUE (targetFolder.isValid());
+        ASSERT_TRUE (sourceFolder.isValid());
+        here = juce::File (targetFolder.path().string());
+        there = juce::File (sourceFolder.path().string());
     }
 
-    void TearDown() override
-    {
-        here.deleteRecursively();
-        there.deleteRecursively();
-    }
-
+    TemporaryFolder targetFolder { "transfer-target" };
+    // The source lies on a second file system where there is one.
+    TemporaryFolder sourceFolder { "transfer-source",
+                                   GetParam().acrossFileSystems&& juce::File ("/dev/shm").isDirectory()
+                                       ? std::filesystem::path ("/dev/shm")
+                                       : TemporaryFolder::defaultParent() };
     juce::File here, there;
 };
 

@@ -113,7 +113,7 @@ TEST_F (TreeTest, MenusPerNodeKind)
         clickNode (*node ({ name }), false);
         EXPECT_EQ (currentMenu(), nullptr) << name;
         clickNode (*node ({ name }), true);
-        EXPECT_TRUE (pumpUntil ([] { return currentMenu() != nullptr; }, 3000)) << name;
+        EXPECT_TRUE (pumpUntil ([] { return currentMenu() != nullptr; })) << name;
         juce::PopupMenu::dismissAllActiveMenus();
         widgettest::pump (50);
     }
@@ -169,7 +169,7 @@ TEST_F (TreeTest, SelectingNodesStartsTheirSearch)
 
     node ({ "Categories" })->setOpen (true);
     clickNode (*node ({ "Categories", "Echo" }));
-    EXPECT_TRUE (pumpUntil ([&] { return ! page->getFinder().isSearching() && found().size() > 0; }, 20000));
+    EXPECT_TRUE (pumpUntil ([&] { return ! page->getFinder().isSearching() && found().size() > 0; }));
     for (int i = 0; i < found().size(); ++i)
     {
         const auto& p = found().getPreset (i);
@@ -278,7 +278,7 @@ TEST_F (TreeTest, NewFolderThroughTheMenuMakesTheUserNodeOpenable)
 
     ASSERT_TRUE (chooseFromMenu (*user, 0));
     enterName ("First");
-    ASSERT_TRUE (pumpUntil ([&] { return library().getChildFile ("First").isDirectory(); }, 3000));
+    ASSERT_TRUE (pumpUntil ([&] { return library().getChildFile ("First").isDirectory(); }));
     user = node ({ "User" });
     EXPECT_TRUE (user->mightContainSubItems());
     EXPECT_TRUE (user->isOpen());
@@ -290,7 +290,7 @@ TEST_F (TreeTest, NewFolderThroughTheMenuMakesTheUserNodeOpenable)
     {
         alerts().clear();
         enterName (bad);
-        ASSERT_TRUE (pumpUntil ([&] { return ! alerts().empty(); }, 3000)) << bad;
+        ASSERT_TRUE (pumpUntil ([&] { return ! alerts().empty(); })) << bad;
         EXPECT_EQ (alerts().back().message, "This name cannot be used because it contains invalid letters.");
         auto* alert = dialogtest::waitForAlert();
         ASSERT_NE (alert, nullptr);
@@ -313,7 +313,7 @@ TEST_F (TreeTest, RenameFolderMovesItAndSelectsTheNewNode)
 
     ASSERT_TRUE (chooseFromMenu (*node ({ "User", "Old" }), 1));
     enterName ("New");
-    ASSERT_TRUE (pumpUntil ([&] { return library().getChildFile ("New").isDirectory(); }, 3000));
+    ASSERT_TRUE (pumpUntil ([&] { return library().getChildFile ("New").isDirectory(); }));
     EXPECT_FALSE (library().getChildFile ("Old").exists());
     EXPECT_TRUE (library().getChildFile ("New/p.xml").existsAsFile());
     EXPECT_EQ (childNames (*node ({ "User" })), juce::StringArray ({ "New" }));
@@ -322,13 +322,13 @@ TEST_F (TreeTest, RenameFolderMovesItAndSelectsTheNewNode)
     // The same name again changes nothing; a path is refused.
     ASSERT_TRUE (chooseFromMenu (*node ({ "User", "New" }), 1));
     enterName ("New");
-    EXPECT_TRUE (pumpUntil ([] { return dialogtest::currentDialog() == nullptr; }, 3000));
+    EXPECT_TRUE (pumpUntil ([] { return dialogtest::currentDialog() == nullptr; }));
     EXPECT_TRUE (library().getChildFile ("New").isDirectory());
 
     ASSERT_TRUE (chooseFromMenu (*node ({ "User", "New" }), 1));
     alerts().clear();
     enterName ("../Out");
-    ASSERT_TRUE (pumpUntil ([&] { return ! alerts().empty(); }, 3000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! alerts().empty(); }));
     dialogtest::closeEverything();
     EXPECT_TRUE (library().getChildFile ("New").isDirectory());
     EXPECT_FALSE (library().getSiblingFile ("Out").exists());
@@ -346,7 +346,7 @@ TEST_F (TreeTest, DeleteFolderMovesItToTheTrash)
 
     // "No" keeps everything.
     ASSERT_TRUE (chooseFromMenu (*node ({ "User", "Gone" }), 2));
-    ASSERT_TRUE (pumpUntil ([&] { return ! alerts().empty(); }, 3000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! alerts().empty(); }));
     EXPECT_EQ (alerts().back().message, "Would you like to delete this folder and all of its contents?");
     EXPECT_EQ (alerts().back().icon, juce::MessageBoxIconType::QuestionIcon);
     answer (false);
@@ -385,7 +385,7 @@ TEST_F (TreeTest, DeleteFolderWithoutATrashFailsAndKeepsTheFolder)
     ASSERT_TRUE (chooseFromMenu (*node ({ "User", "Kept" }), 2));
     alerts().clear();
     answer (true);
-    ASSERT_TRUE (pumpUntil ([&] { return ! alerts().empty(); }, 3000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! alerts().empty(); }));
     EXPECT_EQ (alerts().back().message,
                "The folder could not be deleted. Please ensure that you have permission to delete this folder.");
     EXPECT_EQ (alerts().back().icon, juce::MessageBoxIconType::WarningIcon);
@@ -406,7 +406,7 @@ TEST_F (TreeTest, CategoriesAreCreatedRenamedAndDeleted)
 
     ASSERT_TRUE (chooseFromMenu (*categories, 0));
     enterName ("Ambient, wide");
-    ASSERT_TRUE (pumpUntil ([&] { return node ({ "Categories" })->findChild ("Ambient, wide") != nullptr; }, 3000));
+    ASSERT_TRUE (pumpUntil ([&] { return node ({ "Categories" })->findChild ("Ambient, wide") != nullptr; }));
     EXPECT_EQ (childNames (*node ({ "Categories" }))[0], "Ambient, wide");
     EXPECT_TRUE (settings::getPresetCategories (&settings()).contains ("Ambient, wide"));
 
@@ -414,13 +414,13 @@ TEST_F (TreeTest, CategoriesAreCreatedRenamedAndDeleted)
     ASSERT_TRUE (chooseFromMenu (*node ({ "Categories", "Echo" }), 0));
     alerts().clear();
     enterName ("echo");
-    ASSERT_TRUE (pumpUntil ([&] { return ! alerts().empty(); }, 3000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! alerts().empty(); }));
     EXPECT_EQ (alerts().back().message, "A category with that name already exists. Please choose another name.");
     dialogtest::closeEverything();
 
     ASSERT_TRUE (chooseFromMenu (*node ({ "Categories", "Echo" }), 0));
     enterName ("Delay");
-    ASSERT_TRUE (pumpUntil ([&] { return selectedUrl() == "[Ctgr]/Delay"; }, 3000));
+    ASSERT_TRUE (pumpUntil ([&] { return selectedUrl() == "[Ctgr]/Delay"; }));
     EXPECT_FALSE (settings::getPresetCategories (&settings()).contains ("Echo"));
 
     // Deleting removes every entry equal ignoring case.
@@ -456,6 +456,6 @@ TEST_F (TreeTest, DeletingTheLastCategoryKeepsAnEmptyList)
     // A new category starts a new list.
     ASSERT_TRUE (chooseFromMenu (*node ({ "Categories" }), 0));
     enterName ("Fresh");
-    ASSERT_TRUE (pumpUntil ([&] { return settings::getPresetCategories (&settings()).toText() == "Fresh"; }, 3000));
+    ASSERT_TRUE (pumpUntil ([&] { return settings::getPresetCategories (&settings()).toText() == "Fresh"; }));
 }
 } // namespace

@@ -119,7 +119,7 @@ TEST_F (TreeTest, RenamingACategoryToItsOwnNameSelectsItAgain)
     node ({ "Categories" })->setOpen (true);
     ASSERT_TRUE (chooseFromMenu (*node ({ "Categories", "Pitch" }), 0));
     enterName ("Pitch");
-    ASSERT_TRUE (pumpUntil ([&] { return selectedUrl() == "[Ctgr]/Pitch"; }, 3000));
+    ASSERT_TRUE (pumpUntil ([&] { return selectedUrl() == "[Ctgr]/Pitch"; }));
     EXPECT_EQ (settings().getValue ("PresetCategories"), "Comb,Diatonic,Echo,Filter,Harmony,Pitch,Stutter,XY");
 }
 } // namespace

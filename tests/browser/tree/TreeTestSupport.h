@@ -121,7 +121,7 @@ struct TreeTest : managertest::ManagerTest
         for (int attempt = 0; attempt < 3; ++attempt)
         {
             clickNode (item, true);
-            if (! pumpUntil ([] { return currentMenu() != nullptr && currentMenu()->isShowing(); }, 3000))
+            if (! pumpUntil ([] { return currentMenu() != nullptr && currentMenu()->isShowing(); }))
                 return false;
             // The pointer leaves the menu, which then highlights nothing: the keys count from the top.
             treeWindow->mouse ({ 2, 2 }, {});

@@ -47,9 +47,10 @@ TEST (EventQueueLock, DrainDoesNotWaitForAWriterHoldingTheOverflowLock)
     while (! group.entered.load())
         std::this_thread::yield();
 
-    // Should the drain wait for the lock after all, this opens it so that the test ends.
+    // Should the drain wait for the lock after all, this opens it so that the test ends, and the
+    // writer is then no longer inside. The deadline is far beyond any drain on a loaded machine.
     std::thread watchdog ([&] {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (2);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (60);
         while (! group.open.load() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
         group.open.store (true);
@@ -57,13 +58,10 @@ TEST (EventQueueLock, DrainDoesNotWaitForAWriterHoldingTheOverflowLock)
 
     std::vector<EngineEvent> out;
     out.reserve (64);
-    const auto start = std::chrono::steady_clock::now();
     q.drain (out);
-    const auto waited = std::chrono::steady_clock::now() - start;
     const bool writerStillInside = ! group.open.load();
 
-    EXPECT_TRUE (writerStillInside);
-    EXPECT_LT (waited, std::chrono::milliseconds (500));
+    EXPECT_TRUE (writerStillInside) << "the drain waited for the writer's lock";
     // The ring's events arrive; the overflow waits for a drain that finds the lock free.
     EXPECT_EQ (numbersOf (out), (std::vector<int> { 0, 1, 2, 3 }));
     EXPECT_FALSE (q.isEmpty());

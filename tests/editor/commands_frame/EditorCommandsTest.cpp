@@ -137,10 +137,10 @@ TEST_F (EditorCommandsTest, AboutPreferencesAndPartsetSaveOpenModalDialogs)
         ASSERT_EQ (modalCount(), 0) << id;
         editor->commands.clear();
         EXPECT_TRUE (editor->handleCommand (id, 0)) << id;
-        EXPECT_TRUE (pumpUntil ([this] { return modalCount() > 0; }, 2000)) << id;
+        EXPECT_TRUE (pumpUntil ([this] { return modalCount() > 0; })) << id;
         EXPECT_TRUE (editor->commands.empty()) << id;
         dismissModalComponents();
-        EXPECT_TRUE (pumpUntil ([this] { return modalCount() == 0; }, 2000)) << id;
+        EXPECT_TRUE (pumpUntil ([this] { return modalCount() == 0; })) << id;
     }
 }
 

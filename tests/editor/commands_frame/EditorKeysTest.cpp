@@ -216,7 +216,7 @@ TEST_F (EditorKeysTest, KeysAreIgnoredWhileAMouseButtonIsHeld)
 {
     const auto centre = editor->getScreenBounds().getCentre();
     ASSERT_TRUE (xinput::setLeftButton (centre.x, centre.y, true));
-    pumpUntil ([] { return juce::Desktop::getInstance().getNumDraggingMouseSources() > 0; }, 2000);
+    pumpUntil ([] { return juce::Desktop::getInstance().getNumDraggingMouseSources() > 0; });
 
     const bool draggingSeen = juce::Desktop::getInstance().getNumDraggingMouseSources() > 0;
     if (draggingSeen)
@@ -227,7 +227,7 @@ TEST_F (EditorKeysTest, KeysAreIgnoredWhileAMouseButtonIsHeld)
     }
 
     ASSERT_TRUE (xinput::setLeftButton (centre.x, centre.y, false));
-    pumpUntil ([] { return juce::Desktop::getInstance().getNumDraggingMouseSources() == 0; }, 2000);
+    pumpUntil ([] { return juce::Desktop::getInstance().getNumDraggingMouseSources() == 0; });
     EXPECT_TRUE (draggingSeen);
     EXPECT_TRUE (editor->keyPressed (juce::KeyPress (juce::KeyPress::deleteKey)));
 }

@@ -227,17 +227,17 @@ TEST_F (EditorOptionsMenuTest, OptionsButtonOpensTheMenuAndDismissingSendsZero)
 {
     ASSERT_NE (editor->getOptionsButton(), nullptr);
     editor->pushButtonClicked (editor->getOptionsButton());
-    ASSERT_TRUE (pumpUntil ([] { return openMenus() > 0; }, 3000));
+    ASSERT_TRUE (pumpUntil ([] { return openMenus() > 0; }));
 
     juce::PopupMenu::dismissAllActiveMenus();
-    ASSERT_TRUE (pumpUntil ([this] { return ! editor->sent.empty(); }, 3000));
+    ASSERT_TRUE (pumpUntil ([this] { return ! editor->sent.empty(); }));
     EXPECT_EQ (editor->sent, std::vector<int> { 0 });
 }
 
 TEST_F (EditorOptionsMenuTest, AMenuOutlivingItsEditorDoesNothing)
 {
     editor->pushButtonClicked (editor->getOptionsButton());
-    ASSERT_TRUE (pumpUntil ([] { return openMenus() > 0; }, 3000));
+    ASSERT_TRUE (pumpUntil ([] { return openMenus() > 0; }));
     window.reset();
     editor.reset();
     juce::PopupMenu::dismissAllActiveMenus();

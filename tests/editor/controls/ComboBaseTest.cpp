@@ -115,14 +115,14 @@ TEST_F (ComboTest, ChoosingTheThirdItemIsOneUndoStepToTheLastValue)
     hover (combo, centre);
     mouse (combo, centre, left);
     EXPECT_TRUE (combo.isPressed());
-    ASSERT_TRUE (pumpUntil ([] { return openMenu() != nullptr; }, 3000));
+    ASSERT_TRUE (pumpUntil ([] { return openMenu() != nullptr; }));
 
     // The open menu takes the keys: three steps down highlight the third item.
     auto* menu = openMenu();
     for (int i = 0; i < 3; ++i)
         menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
     menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-    ASSERT_TRUE (pumpUntil ([&] { return core.getValue (trackChannel) == 1.0f; }, 3000));
+    ASSERT_TRUE (pumpUntil ([&] { return core.getValue (trackChannel) == 1.0f; }));
 
     EXPECT_EQ (combo.getCurrentChoice(), 2);
     EXPECT_FALSE (combo.isPressed());
@@ -142,7 +142,7 @@ TEST_F (ComboTest, ADismissedMenuChangesNothing)
 
     hover (combo, centre);
     mouse (combo, centre, left);
-    ASSERT_TRUE (pumpUntil ([] { return openMenu() != nullptr; }, 3000));
+    ASSERT_TRUE (pumpUntil ([] { return openMenu() != nullptr; }));
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
     pump (50);
     mouse (combo, centre, {});
@@ -236,7 +236,7 @@ TEST_F (ComboTest, DeletedWhileItsMenuIsOpenChangesNothing)
 
     hover (combo, centre);
     mouse (combo, centre, left);
-    ASSERT_TRUE (pumpUntil ([] { return openMenu() != nullptr; }, 3000));
+    ASSERT_TRUE (pumpUntil ([] { return openMenu() != nullptr; }));
     auto* menu = openMenu();
     menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
 

@@ -163,7 +163,7 @@ protected:
     void deliver()
     {
         const auto before = forwarder.deliveries;
-        pumpUntil ([&] { return forwarder.deliveries > before; }, 2000);
+        pumpUntil ([&] { return forwarder.deliveries > before; });
         pump (10);
     }
 

@@ -42,17 +42,15 @@ void clickOn (juce::Component& window, juce::Point<int> position)
 
 bool waitForFocus (juce::Component& c)
 {
-    return pumpUntil (
-        [&] {
-            if (! c.hasKeyboardFocus (false))
-            {
-                if (auto* top = c.getTopLevelComponent())
-                    top->toFront (true);
-                c.grabKeyboardFocus();
-            }
-            return c.hasKeyboardFocus (false);
-        },
-        5000);
+    return pumpUntil ([&] {
+        if (! c.hasKeyboardFocus (false))
+        {
+            if (auto* top = c.getTopLevelComponent())
+                top->toFront (true);
+            c.grabKeyboardFocus();
+        }
+        return c.hasKeyboardFocus (false);
+    });
 }
 
 void closeEverything()

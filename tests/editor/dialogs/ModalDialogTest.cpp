@@ -3,6 +3,7 @@
 #include "editor/dialogs/ScaledContentComponent.h"
 #include "tests/editor/dialogs/DialogTestSupport.h"
 #include "tests/editor/frame/EditorTestSupport.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <memory>
 #include <stdexcept>
@@ -32,18 +33,14 @@ protected:
     void SetUp() override
     {
         look = &RecordingLookAndFeel::install();
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getNonexistentChildFile ("dialogs-test", "", false);
-        ASSERT_TRUE (folder.createDirectory().wasOk());
+        ASSERT_TRUE (made.isValid());
+        folder = juce::File (made.path().string());
     }
 
-    void TearDown() override
-    {
-        closeEverything();
-        folder.deleteRecursively();
-    }
+    void TearDown() override { closeEverything(); }
 
     RecordingLookAndFeel* look = nullptr;
+    TemporaryFolder made { "dialogs-test" };
     juce::File folder;
     Outcome outcome;
 };

@@ -165,7 +165,7 @@ TEST_F (NameDialogTest, TypingReplacesTheProposedNameAndReturnAcceptsItTrimmed)
     auto* dialog = show ("Old name", nullptr);
     ASSERT_NE (window, nullptr);
     // The dialog takes the focus itself: the field is the first in focus order.
-    EXPECT_TRUE (pumpUntil ([&] { return dialog->getNameField().hasKeyboardFocus (false); }, 5000));
+    EXPECT_TRUE (pumpUntil ([&] { return dialog->getNameField().hasKeyboardFocus (false); }));
     ASSERT_TRUE (waitForFocus (dialog->getNameField()));
     EXPECT_EQ (dialog->getNameField().getHighlightedText(), "Old name");
 

@@ -190,7 +190,7 @@ TEST_F (EditorRenderingTest, DetachingOpenGLWhileFramesAreDrawnIsSafe)
         const auto paints = swatch->paints.load();
         // Detach at various points of a frame: before the first, while one is drawn, between two.
         if (round % 3 != 0)
-            pumpUntil ([&] { return swatch->paints.load() > paints; }, 3000);
+            pumpUntil ([&] { return swatch->paints.load() > paints; });
         pump (round % 4);
         swatch->repaint();
         editor->setRenderingEngine (0);
@@ -200,7 +200,7 @@ TEST_F (EditorRenderingTest, DetachingOpenGLWhileFramesAreDrawnIsSafe)
     // The editor closing while OpenGL draws continuously.
     editor->setRenderingEngine (gl);
     const auto paints = swatch->paints.load();
-    pumpUntil ([&] { return swatch->paints.load() > paints + 2; }, 3000);
+    pumpUntil ([&] { return swatch->paints.load() > paints + 2; });
     editor->getBody().removeChildComponent (swatch.get());
     window.removeChildComponent (editor.get());
     editor.reset();

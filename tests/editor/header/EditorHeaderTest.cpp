@@ -328,24 +328,23 @@ TEST_F (EditorHeaderTest, PresetNameShowsTheDocumentNameWithAStarWhileModified)
     ASSERT_GE (index, 0);
     ParameterReader& reader = *core;
     editParameter (*core, index, reader.getValue (index) > 0.5f ? 0.1f : 0.9f);
-    ASSERT_TRUE (pumpUntil ([&] { return name->getPresetName() == initial + "*"; }, 3000)) << name->getPresetName();
+    ASSERT_TRUE (pumpUntil ([&] { return name->getPresetName() == initial + "*"; })) << name->getPresetName();
 
     // Renaming the document changes the field, keeping the star.
     attributes.setName ("Harbour Lights");
-    ASSERT_TRUE (pumpUntil ([&] { return name->getPresetName() == "Harbour Lights*"; }, 3000)) << name->getPresetName();
+    ASSERT_TRUE (pumpUntil ([&] { return name->getPresetName() == "Harbour Lights*"; })) << name->getPresetName();
 
     // Loading a preset shows its name, unmodified.
     ASSERT_TRUE (editor.getPresetLoader().loadPreset ("[Fact]/2"));
-    ASSERT_TRUE (pumpUntil ([&] { return name->getPresetName() == attributes.getName(); }, 3000))
-        << name->getPresetName();
+    ASSERT_TRUE (pumpUntil ([&] { return name->getPresetName() == attributes.getName(); })) << name->getPresetName();
     EXPECT_FALSE (name->getPresetName().endsWith ("*"));
     EXPECT_NE (name->getPresetName(), "Harbour Lights");
 
     // The flag alone, raised from another thread, reaches the field through the status broadcaster.
     std::thread ([modified] { modified->setModified (true); }).join();
-    ASSERT_TRUE (pumpUntil ([&] { return name->getPresetName() == attributes.getName() + "*"; }, 3000));
+    ASSERT_TRUE (pumpUntil ([&] { return name->getPresetName() == attributes.getName() + "*"; }));
     modified->setModified (false);
-    ASSERT_TRUE (pumpUntil ([&] { return name->getPresetName() == attributes.getName(); }, 3000));
+    ASSERT_TRUE (pumpUntil ([&] { return name->getPresetName() == attributes.getName(); }));
 }
 
 TEST_F (EditorHeaderTest, MidiInputLightsTheLampThroughTheStatusBroadcaster)
@@ -366,13 +365,13 @@ TEST_F (EditorHeaderTest, MidiInputLightsTheLampThroughTheStatusBroadcaster)
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.8f), 10);
     core->processBlock (buffer, midi);
-    ASSERT_TRUE (pumpUntil ([&] { return lamp->isInputLit(); }, 3000));
+    ASSERT_TRUE (pumpUntil ([&] { return lamp->isInputLit(); }));
     EXPECT_FALSE (lamp->isOutputLit());
     // The editor took the flag.
     EXPECT_FALSE (core->takeMidiInActivity());
 
     // Six frames later it is dark again.
-    ASSERT_TRUE (pumpUntil ([&] { return ! lamp->isInputLit(); }, 3000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! lamp->isInputLit(); }));
     core->releaseResources();
 }
 
@@ -410,7 +409,7 @@ TEST_F (EditorHeaderTest, UndoAndRedoButtonsFollowTheHistoryAndActOnRealClicks)
     EXPECT_EQ (redo->getWidgetId(), 1026);
 
     UndoHandler& history = *core;
-    ASSERT_TRUE (pumpUntil ([&] { return undo->isAvailable() == history.canUndo(); }, 3000));
+    ASSERT_TRUE (pumpUntil ([&] { return undo->isAvailable() == history.canUndo(); }));
     EXPECT_FALSE (redo->isAvailable());
 
     const auto index = firstAutomatableIndex (*core);
@@ -418,19 +417,19 @@ TEST_F (EditorHeaderTest, UndoAndRedoButtonsFollowTheHistoryAndActOnRealClicks)
     const auto before = reader.getValue (index);
     const auto after = before > 0.5f ? 0.1f : 0.9f;
     editParameter (*core, index, after);
-    ASSERT_TRUE (pumpUntil ([&] { return undo->isAvailable(); }, 3000));
+    ASSERT_TRUE (pumpUntil ([&] { return undo->isAvailable(); }));
     EXPECT_FALSE (redo->isAvailable());
 
     clickOn (*undo);
     // The click may reach the button a frame late on a loaded display.
-    pumpUntil ([&] { return std::abs (reader.getValue (index) - before) <= 1.0e-6f; }, 3000);
+    pumpUntil ([&] { return std::abs (reader.getValue (index) - before) <= 1.0e-6f; });
     EXPECT_NEAR (reader.getValue (index), before, 1.0e-6f);
-    ASSERT_TRUE (pumpUntil ([&] { return redo->isAvailable(); }, 3000));
+    ASSERT_TRUE (pumpUntil ([&] { return redo->isAvailable(); }));
 
     clickOn (*redo);
-    pumpUntil ([&] { return std::abs (reader.getValue (index) - after) <= 1.0e-6f; }, 3000);
+    pumpUntil ([&] { return std::abs (reader.getValue (index) - after) <= 1.0e-6f; });
     EXPECT_NEAR (reader.getValue (index), after, 1.0e-6f);
-    ASSERT_TRUE (pumpUntil ([&] { return ! redo->isAvailable() && undo->isAvailable(); }, 3000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! redo->isAvailable() && undo->isAvailable(); }));
 }
 
 TEST_F (EditorHeaderTest, HeaderButtonsSendTheirCommandsOnRealClicks)
@@ -472,12 +471,12 @@ TEST_F (EditorHeaderTest, HeaderButtonsSendTheirCommandsOnRealClicks)
     const auto edited = saved > 0.5f ? 0.1f : 0.9f;
     editParameter (*core, index, edited);
     auto* name = editor.getProgramNameField();
-    ASSERT_TRUE (pumpUntil ([&] { return name->getPresetName().endsWith ("*"); }, 3000));
+    ASSERT_TRUE (pumpUntil ([&] { return name->getPresetName().endsWith ("*"); }));
 
     clickOn (*editor.getABButton());
     EXPECT_EQ (editor.sentCommands.back(), commands::compareAB);
     EXPECT_NEAR (reader.getValue (index), saved, 1.0e-6f);
-    ASSERT_TRUE (pumpUntil ([&] { return ! name->getPresetName().endsWith ("*"); }, 3000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! name->getPresetName().endsWith ("*"); }));
 
     // "New" goes back to the default preset.
     clickOn (*editor.getNewButton());
@@ -650,7 +649,7 @@ TEST_F (EditorHeaderTest, TabFocusUnderlinesATextButton)
     auto* peer = editor.getPeer();
     ASSERT_NE (peer, nullptr);
     peer->handleKeyPress (juce::KeyPress (juce::KeyPress::tabKey));
-    ASSERT_TRUE (pumpUntil ([&] { return abButton->hasKeyboardFocus (false); }, 3000));
+    ASSERT_TRUE (pumpUntil ([&] { return abButton->hasKeyboardFocus (false); }));
     EXPECT_TRUE (abButton->isShowingFocus());
     EXPECT_FALSE (newButton->isShowingFocus());
 

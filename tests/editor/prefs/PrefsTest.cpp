@@ -135,7 +135,7 @@ protected:
         showPreferences (*editor, page);
         auto* w = waitForDialog();
         if (w != nullptr)
-            pumpUntil ([w] { return w->hasKeyboardFocus (true); }, 2000);
+            pumpUntil ([w] { return w->hasKeyboardFocus (true); });
         return w;
     }
 

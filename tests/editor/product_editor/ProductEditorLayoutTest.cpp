@@ -239,7 +239,7 @@ protected:
     /** Waits until the editor shows the state, then reports every row that still differs. */
     void expectState (const ViewState& state)
     {
-        pumpUntil ([&] { return mismatches (state, false) == 0; }, 3000);
+        pumpUntil ([&] { return mismatches (state, false) == 0; });
         EXPECT_EQ (mismatches (state, true), 0);
     }
 
@@ -408,7 +408,7 @@ TEST_F (ProductEditorLayout, DepthKnobsTakeTheColourOfTheirSource)
     {
         SCOPED_TRACE (choice);
         fixture.setChoice (source, choice);
-        EXPECT_TRUE (pumpUntil ([&] { return knob->highlightColour == juce::Colour (argb); }, 3000));
+        EXPECT_TRUE (pumpUntil ([&] { return knob->highlightColour == juce::Colour (argb); }));
     }
 
     // Other voices' knobs keep their colours.

@@ -55,17 +55,13 @@ juce::Rectangle<int> outerBounds (StandaloneAppWindow& window)
     return frameOf (window).addedTo (window.getScreenBounds());
 }
 
-/** Pumps until the window manager has carried out the window's last move or resize, and then
-    until the window has taken in the window manager's answers. JUCE reads the window's geometry
-    from the server on each answer: one still waiting when the window is resized again would give
-    it the geometry before that resize, which the window and its content would take back. */
-bool pumpUntilPlaced (::Display* display, StandaloneAppWindow& window)
+/** Waits until the window manager has carried out the window's moves and resizes and the window
+    has taken in its answers. JUCE reads the window's geometry from the server on each answer: one
+    still waiting when the window is resized again would give it the geometry before that resize,
+    which the window and its content would take back. */
+bool pumpUntilPlaced (StandaloneAppWindow& window)
 {
-    if (! pumpUntil ([&] { return serverBounds (display, window) == window.getScreenBounds(); }, 3000))
-        return false;
-
-    pump (300);
-    return serverBounds (display, window) == window.getScreenBounds();
+    return settleGeometry (window, [] { return true; });
 }
 } // namespace
 
@@ -101,20 +97,18 @@ TEST (StandaloneEditor, AZoomKeepsTheWindowWithItsFrameInTheWorkAreaAndIsLimited
     {
         SCOPED_TRACE (c.scale);
         editor->setUiScale (1.0);
-        ASSERT_TRUE (pumpUntilPlaced (display.get(), *window));
+        ASSERT_TRUE (pumpUntilPlaced (*window));
         window->setTopLeftPosition (start);
-        ASSERT_TRUE (pumpUntilPlaced (display.get(), *window)) << serverBounds (display.get(), *window).toString();
+        ASSERT_TRUE (pumpUntilPlaced (*window)) << serverBounds (display.get(), *window).toString();
         ASSERT_EQ (window->getScreenPosition(), start);
 
         const auto wanted = juce::Rectangle<int> (static_cast<int> (862 * c.scale), static_cast<int> (645 * c.scale));
         ASSERT_FALSE (area.contains (frame.addedTo (wanted.withPosition (start))));
 
         editor->setUiScale (c.scale);
-        EXPECT_TRUE (pumpUntil ([&] { return area.contains (outerBounds (*window)); }, 3000))
+        // Once the window manager has answered every request, the window sits in the work area.
+        EXPECT_TRUE (settleGeometry (*window, [&] { return area.contains (outerBounds (*window)); }))
             << outerBounds (*window).toString() << " in " << area.toString();
-        // The window stays where the window manager was asked to put it.
-        pump (100);
-        EXPECT_TRUE (area.contains (outerBounds (*window))) << outerBounds (*window).toString();
         EXPECT_EQ (window->getContentComponent(), editor);
 
         if (c.fits)

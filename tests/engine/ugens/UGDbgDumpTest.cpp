@@ -1,6 +1,7 @@
 #include "engine/ugens/UGDbgDump.h"
 
 #include "tests/engine/ugens/UGTestSupport.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -22,23 +23,16 @@ constexpr int dumpType = 0;
 class UGDbgDumpTest : public ::testing::Test
 {
 protected:
-    fs::path dir;
+    TemporaryFolder made { "ugdbgdump" };
+    fs::path dir = made.path();
 
     void SetUp() override
     {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir =
-            fs::temp_directory_path() / (std::string ("ugdbgdump-") + info->name() + "-" + std::to_string (::getpid()));
-        fs::remove_all (dir);
-        ASSERT_TRUE (fs::create_directories (dir));
+        ASSERT_TRUE (made.isValid());
         UGDbgDump::setDefaultFolder (dir.string());
     }
 
-    void TearDown() override
-    {
-        UGDbgDump::setDefaultFolder ({});
-        fs::remove_all (dir);
-    }
+    void TearDown() override { UGDbgDump::setDefaultFolder ({}); }
 
     static std::vector<unsigned char> readFile (const fs::path& path)
     {

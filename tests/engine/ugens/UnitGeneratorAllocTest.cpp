@@ -7,6 +7,7 @@
 #include "engine/ugens/UGDbgDump.h"
 #include "tests/engine/EngineHarness.h"
 #include "tests/engine/alloc/AllocationCounter.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -176,18 +177,15 @@ public:
 class UnitGeneratorAllocTest : public ::testing::Test
 {
 protected:
-    fs::path dir = fs::temp_directory_path() / ("ugens-alloc-" + std::to_string (::getpid()));
+    TemporaryFolder made { "ugens-alloc" };
+    fs::path dir = made.path();
 
     void SetUp() override
     {
-        fs::create_directories (dir);
+        ASSERT_TRUE (made.isValid());
         UGDbgDump::setDefaultFolder (dir.string());
     }
-    void TearDown() override
-    {
-        UGDbgDump::setDefaultFolder ({});
-        fs::remove_all (dir);
-    }
+    void TearDown() override { UGDbgDump::setDefaultFolder ({}); }
 };
 } // namespace
 

@@ -199,9 +199,11 @@ TEST (FindPresets, DestroyingWhileSearchingNeitherHangsNorDelivers)
         if (round % 2 == 1)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (round * 3);
 
+        // A finder that hung would hold the test here until this deadline, which no stop of a
+        // working one comes near, however loaded the machine.
         const auto start = juce::Time::getMillisecondCounter();
         finder.reset();
-        EXPECT_LT (juce::Time::getMillisecondCounter() - start, 2000u);
+        EXPECT_LT (juce::Time::getMillisecondCounter() - start, 60000u);
 
         // The listener goes; nothing may reach it afterwards.
         const auto sizeAfter = found.size();

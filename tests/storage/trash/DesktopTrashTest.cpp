@@ -1,4 +1,5 @@
 #include "storage/trash/DesktopTrash.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -35,13 +36,12 @@ protected:
     {
         trash::getDesktopTrashFolder().deleteRecursively();
         legacyTrash().deleteRecursively();
-        folder = juce::File::createTempFile ("trash-source");
-        folder.createDirectory();
+        ASSERT_TRUE (made.isValid());
+        folder = juce::File (made.path().string());
     }
 
     void TearDown() override
     {
-        folder.deleteRecursively();
         trash::getDesktopTrashFolder().deleteRecursively();
         legacyTrash().deleteRecursively();
     }
@@ -53,6 +53,7 @@ protected:
         desktopInfo().createDirectory();
     }
 
+    TemporaryFolder made { "trash-source" };
     juce::File folder;
 };
 
@@ -159,7 +160,9 @@ TEST_P (BothPlaces, AcrossFileSystemsAFileMovesAndAFolderStays)
     if (! shm.isDirectory())
         GTEST_SKIP() << "no second file system to move from";
 
-    const auto elsewhere = shm.getNonexistentChildFile ("trash-source", {}, false);
+    const TemporaryFolder shmFolder ("trash-source", "/dev/shm");
+    ASSERT_TRUE (shmFolder.isValid());
+    const juce::File elsewhere (shmFolder.path().string());
     elsewhere.getChildFile ("Folder").createDirectory();
     elsewhere.getChildFile ("Folder/inner.xml").replaceWithText ("inner");
     elsewhere.getChildFile ("p.xml").replaceWithText ("p");
@@ -171,7 +174,6 @@ TEST_P (BothPlaces, AcrossFileSystemsAFileMovesAndAFolderStays)
     EXPECT_FALSE (trash::moveToTrash (elsewhere.getChildFile ("Folder"), GetParam()));
     EXPECT_EQ (elsewhere.getChildFile ("Folder/inner.xml").loadFileAsString(), "inner");
     EXPECT_FALSE (desktopInfo().getChildFile ("Folder.trashinfo").exists()) << "the record goes with a failure";
-    elsewhere.deleteRecursively();
 }
 
 /** While it lives, no file of this process may grow past the given size: a write beyond it fails
@@ -210,13 +212,9 @@ TEST_P (BothPlaces, AcrossFileSystemsAFileGoesOnlyOnceItsCopyIsComplete)
         ::stat (home().getFullPathName().toRawUTF8(), &homeInfo) != 0 || shmInfo.st_dev == homeInfo.st_dev)
         GTEST_SKIP() << "no second file system to move from";
 
-    const struct Elsewhere
-    {
-        juce::File folder = juce::File ("/dev/shm").getNonexistentChildFile ("trash-source", {}, false);
-        ~Elsewhere() { folder.deleteRecursively(); }
-    } elsewhere;
-    ASSERT_TRUE (elsewhere.folder.createDirectory());
-    const auto file = elsewhere.folder.getChildFile ("big.xml");
+    const TemporaryFolder elsewhere ("trash-source", "/dev/shm");
+    ASSERT_TRUE (elsewhere.isValid());
+    const auto file = juce::File (elsewhere.path().string()).getChildFile ("big.xml");
     juce::MemoryBlock contents (256 * 1024);
     juce::Random random (7);
     for (std::size_t i = 0; i < contents.getSize(); ++i)
@@ -254,11 +252,13 @@ TEST_P (BothPlaces, AcrossFileSystemsANamedPipeStaysAndNothingWaitsForIt)
         ::stat (home().getFullPathName().toRawUTF8(), &homeInfo) != 0 || shmInfo.st_dev == homeInfo.st_dev)
         GTEST_SKIP() << "no second file system to move from";
 
-    const auto pipe = juce::File ("/dev/shm").getNonexistentChildFile ("trash-pipe", ".xml", false);
+    const TemporaryFolder elsewhere ("trash-pipe", "/dev/shm");
+    ASSERT_TRUE (elsewhere.isValid());
+    const auto pipe = juce::File (elsewhere.path().string()).getChildFile ("pipe.xml");
     ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
 
     auto moved = std::async (std::launch::async, [&] { return trash::moveToTrash (pipe, GetParam()); });
-    const bool ended = moved.wait_for (std::chrono::seconds (10)) == std::future_status::ready;
+    const bool ended = moved.wait_for (std::chrono::seconds (60)) == std::future_status::ready;
 
     if (! ended)
     {

@@ -76,8 +76,8 @@ TEST_F (KeyMapDisplayTest, ClickInsideStartsCaptureAndTheCaretBlinks)
     click (display, { 50, 12 });
     ASSERT_TRUE (display.isCapturing());
     const bool before = display.isCaretVisible();
-    EXPECT_TRUE (pumpUntil ([&] { return display.isCaretVisible() != before; }, 1500));
-    EXPECT_TRUE (pumpUntil ([&] { return display.isCaretVisible() == before; }, 1500));
+    EXPECT_TRUE (pumpUntil ([&] { return display.isCaretVisible() != before; }));
+    EXPECT_TRUE (pumpUntil ([&] { return display.isCaretVisible() == before; }));
 }
 
 TEST_F (KeyMapDisplayTest, SpecialKeysWhenNotAllowed)

@@ -1,5 +1,7 @@
 #include "tests/toolkit/widgets/WidgetTestSupport.h"
 
+#include "tests/toolkit/GuiTestSupport.h"
+
 namespace widgettest
 {
 juce::MouseEvent mouseAt (juce::Component& c, juce::Point<int> position, juce::ModifierKeys mods,
@@ -17,7 +19,7 @@ void pump (int milliseconds) { juce::MessageManager::getInstance()->runDispatchL
 
 bool focusOn (juce::Component& c)
 {
-    const auto deadline = juce::Time::getMillisecondCounter() + 3000;
+    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (waitDeadlineMs);
 
     while (! c.hasKeyboardFocus (false))
     {
