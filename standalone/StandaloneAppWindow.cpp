@@ -342,19 +342,28 @@ void StandaloneAppWindow::handleAsyncUpdate()
     --restoresLeft;
     const juce::ScopedValueSetter<bool> restoring (ownChange, true);
 
-    // The window follows its content's size (childBoundsChanged).
-    if (auto* content = getContentComponent();
-        content != nullptr && content->getBounds().withZeroOrigin() != wantedContent)
-        content->setSize (wantedContent.getWidth(), wantedContent.getHeight());
+    const auto place = wantedPlace;
 
-    if (hasImposedSize())
     {
-        const auto border = getContentComponentBorder();
-        setSize (wantedContent.getWidth() + border.getLeftAndRight(),
-                 wantedContent.getHeight() + border.getTopAndBottom());
+        // The window follows its content's size (childBoundsChanged), and is fitted into the work
+        // area only once it is back at its place: fitted at a place the window manager imposed, it
+        // would take the fitted one for its own.
+        const juce::ScopedValueSetter<bool> notYet (fitting, true);
+
+        if (auto* content = getContentComponent();
+            content != nullptr && content->getBounds().withZeroOrigin() != wantedContent)
+            content->setSize (wantedContent.getWidth(), wantedContent.getHeight());
+
+        if (hasImposedSize())
+        {
+            const auto border = getContentComponentBorder();
+            setSize (wantedContent.getWidth() + border.getLeftAndRight(),
+                     wantedContent.getHeight() + border.getTopAndBottom());
+        }
     }
 
-    setTopLeftPosition (wantedPlace);
+    setTopLeftPosition (place);
+    fitToDisplay();
 }
 
 void StandaloneAppWindow::fitToDisplay()
