@@ -359,7 +359,8 @@ TEST_P (StandaloneScaledDesktop, AMoveOfTheWindowIsStoredAndOpensThereAgain)
     const ScaledCase c { "75 % at 300,100", zoomAt (0.75, { 300, 100 }), 646 * desktopScale, true };
     writeWindowSettings (c.stored);
 
-    // An odd number of pixels, half a pixel of JUCE's: the place stored is the nearest JUCE has.
+    // Odd numbers of the server's pixels, half of one of JUCE's coordinates: the place stored is the
+    // nearest one JUCE has.
     constexpr int movedX = 1001, movedY = 301;
     ScreenRect movedTo;
 
