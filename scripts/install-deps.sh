@@ -13,6 +13,9 @@ packages=(
   # The window managers the stand-alone window is tested under; xfwm4 reaches its settings over a
   # session bus of its own (dbus-run-session).
   fluxbox icewm metacity xfwm4 dbus-daemon
+  # Sets the desktop scale (Gdk/WindowScalingFactor) on the tests' virtual screens, as a desktop
+  # session's settings daemon does.
+  xsettingsd
   libgtest-dev libgmock-dev libbenchmark-dev
   libsoundtouch-dev
 )

@@ -291,7 +291,8 @@ void StandaloneAppWindow::timerCallback()
     {
         // A window manager may have placed the frame elsewhere without telling the window, which
         // would learn of that place only with some later event and take it for the user's move.
-        if (const auto server = getServerScreenPosition (*peer); server && *server != getScreenPosition())
+        if (const auto server = getServerScreenPosition (*peer);
+            server && ! isServerPlaceNear (*peer, getScreenPosition()))
         {
             const auto wanted = wantedPlace;
             {
@@ -341,19 +342,28 @@ void StandaloneAppWindow::handleAsyncUpdate()
     --restoresLeft;
     const juce::ScopedValueSetter<bool> restoring (ownChange, true);
 
-    // The window follows its content's size (childBoundsChanged).
-    if (auto* content = getContentComponent();
-        content != nullptr && content->getBounds().withZeroOrigin() != wantedContent)
-        content->setSize (wantedContent.getWidth(), wantedContent.getHeight());
+    const auto place = wantedPlace;
 
-    if (hasImposedSize())
     {
-        const auto border = getContentComponentBorder();
-        setSize (wantedContent.getWidth() + border.getLeftAndRight(),
-                 wantedContent.getHeight() + border.getTopAndBottom());
+        // The window follows its content's size (childBoundsChanged), and is fitted into the work
+        // area only once it is back at its place: fitted at a place the window manager imposed, it
+        // would take the fitted one for its own.
+        const juce::ScopedValueSetter<bool> notYet (fitting, true);
+
+        if (auto* content = getContentComponent();
+            content != nullptr && content->getBounds().withZeroOrigin() != wantedContent)
+            content->setSize (wantedContent.getWidth(), wantedContent.getHeight());
+
+        if (hasImposedSize())
+        {
+            const auto border = getContentComponentBorder();
+            setSize (wantedContent.getWidth() + border.getLeftAndRight(),
+                     wantedContent.getHeight() + border.getTopAndBottom());
+        }
     }
 
-    setTopLeftPosition (wantedPlace);
+    setTopLeftPosition (place);
+    fitToDisplay();
 }
 
 void StandaloneAppWindow::fitToDisplay()
@@ -368,17 +378,23 @@ void StandaloneAppWindow::fitToDisplay()
 
     // The window manager's frame (title bar and borders) lies outside the bounds; it is known once
     // the window has been mapped.
-    juce::BorderSize<int> frame;
+    auto* peer = getPeer();
+    juce::BorderSize<int> ownFrame;
 
-    if (auto* peer = getPeer())
+    if (peer != nullptr)
         if (const auto size = peer->getFrameSizeIfPresent())
-            frame = *size;
+            ownFrame = *size;
 
-    auto outer = frame.addedTo (getScreenBounds());
-    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (outer);
+    const auto* display =
+        juce::Desktop::getInstance().getDisplays().getDisplayForRect (ownFrame.addedTo (getScreenBounds()));
 
     if (display == nullptr)
         return;
+
+    // On a scaled display, rounded outward to JUCE's coordinates, so that the whole frame lies
+    // within the work area on the X server.
+    const auto frame = peer != nullptr ? getOuterFrame (*peer, *display) : juce::BorderSize<int>();
+    auto outer = frame.addedTo (getScreenBounds());
 
     // Panels and toolbars cover the rest of the display.
     const auto area = getWorkArea (*display);
@@ -432,6 +448,13 @@ void StandaloneAppWindow::moved()
             wantedPlace = getPosition();
         return;
     }
+
+    // On a scaled display JUCE may read the place where the X server has the window back as a
+    // neighbouring one of its coordinates: a window that the server still has where it asked to be
+    // has not moved. (A move asked for in the process reaches the server only later.)
+    if (auto* peer = getPeer(); peer != nullptr && ! whole && ! hasImposedSize() &&
+        isServerPlaceNear (*peer, wantedPlace) && isServerPlaceNear (*peer, getScreenPosition()))
+        return;
 
     // Until the window manager has shown the window where it asked (settled), a place is the
     // window manager's, not the user's; so is one that comes with a size nobody asked for.

@@ -83,7 +83,9 @@ public:
     /** Moves the window, with its frame, into the work area that the window manager announces on
         the display the window is mostly on, clear of its panels and toolbars; when it cannot fit
         there, first shrinks the content at its aspect ratio to what fits (the editor takes its
-        zoom from its width). Full screen and minimised windows stay as they are. */
+        zoom from its width). Full screen and minimised windows stay as they are. On a scaled
+        display the frame's extents are rounded outward to JUCE's coordinates, so that the frame
+        lies within the work area in the X server's pixels too. */
     void fitToDisplay();
 
 private:

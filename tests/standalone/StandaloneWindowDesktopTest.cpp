@@ -305,9 +305,11 @@ TEST_F (StandaloneDesktop, ASizeOrPlaceImposedAsTheWindowShowsIsNeitherKeptNorSt
 
     // What stub starts showed: DocumentWindow's first 128 x 128 at the screen's corner, framed
     // there by a window manager before or as it mapped the window; or only that place, answered
-    // after the window was framed.
+    // after the window was framed; or that size at a place where the frame reaches off the screen,
+    // once the window knows its frame.
     for (const auto& c : { Case { "size and place before showing", false, { 1, 20, 128, 128 } },
-                           Case { "place once framed", true, { 1, 20, 862, 645 } } })
+                           Case { "place once framed", true, { 1, 20, 862, 645 } },
+                           Case { "size once framed, the frame off the screen", true, { -40, -40, 128, 128 } } })
     {
         SCOPED_TRACE (c.name);
         open (stored);

@@ -1,6 +1,6 @@
-// The stand-alone program itself on a small screen under each window manager a user may run: its
-// window, frame included, lies within the work area the window manager announces, and what it
-// stores of its zoom and place is only what the user chose.
+// The stand-alone program itself on a small screen under each window manager a user may run, and on
+// a large one at a desktop scale of 2: its window, frame included, lies within the work area the
+// window manager announces, and what it stores of its zoom and place is only what the user chose.
 
 #include "standalone/StandaloneAppWindow.h"
 #include "storage/settings/Settings.h"
@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
@@ -172,6 +173,233 @@ TEST_P (StandaloneWindowManagers, TheWindowOpensWithinTheWorkAreaAndStoresOnlyTh
         EXPECT_EQ (kept->place, c.stored.place);
     }
 }
+
+namespace
+{
+/** A high-density screen at the desktop scale such screens are run at: JUCE's coordinates are half
+    the X server's pixels, and the window managers' frames are odd numbers of those pixels. */
+constexpr int scaledScreenWidth = 2560;
+constexpr int scaledScreenHeight = 1440;
+constexpr int desktopScale = 2;
+
+/** What the settings file holds of the window: nothing for a key that is absent. */
+struct StoredWindow
+{
+    std::optional<double> zoom;
+    std::optional<juce::Point<int>> place;
+    std::optional<bool> fullScreen;
+};
+
+StoredWindow zoomAt (double zoom, juce::Point<int> place) { return { zoom, place, std::nullopt }; }
+
+void writeWindowSettings (const StoredWindow& stored)
+{
+    auto settings = settings::openSettingsFile();
+    ASSERT_NE (settings, nullptr);
+
+    for (const auto* key : { StandaloneAppWindow::uiScaleKey, "WindowX", "WindowY", "FullScreen" })
+        settings->removeValue (key);
+
+    if (stored.zoom)
+        settings->setValue (StandaloneAppWindow::uiScaleKey, *stored.zoom);
+
+    if (stored.place)
+        settings::setWindowPosition (settings.get(), *stored.place);
+
+    if (stored.fullScreen)
+        settings::setFullScreen (settings.get(), *stored.fullScreen);
+
+    ASSERT_TRUE (settings->saveIfNeeded());
+}
+
+StoredWindow readWindowSettings()
+{
+    StoredWindow stored;
+    auto settings = settings::openSettingsFile();
+
+    if (settings == nullptr)
+        return stored;
+
+    if (settings->containsKey (StandaloneAppWindow::uiScaleKey))
+        stored.zoom = settings->getDoubleValue (StandaloneAppWindow::uiScaleKey);
+
+    if (settings::hasWindowPosition (settings.get()))
+        stored.place = settings::getWindowPosition (settings.get());
+
+    if (settings->containsKey ("FullScreen"))
+        stored.fullScreen = settings::isFullScreen (settings.get());
+
+    return stored;
+}
+
+std::string describe (const StoredWindow& stored)
+{
+    std::string text;
+    text += "zoom " + (stored.zoom ? std::to_string (*stored.zoom) : std::string ("none"));
+    text += ", place " +
+        (stored.place ? std::to_string (stored.place->x) + "," + std::to_string (stored.place->y)
+                      : std::string ("none"));
+    text += ", full screen " + (stored.fullScreen ? std::to_string (*stored.fullScreen) : std::string ("none"));
+    return text;
+}
+
+/** The program on a scaled desktop of its own, started once the desktop is ready. */
+class ScaledProgram
+{
+public:
+    explicit ScaledProgram (desktoptest::VirtualDesktop& d)
+        : desktop (d),
+          program ({ PELLIN_STANDALONE_PROGRAM },
+                   { "DISPLAY=" + d.getName(), "JACK_DEFAULT_SERVER=pellin-test-no-such-server" })
+    {}
+
+    /** Waits until the window rests where expected, as waitForRest does. */
+    std::optional<Rest> waitUntil (const std::function<bool (const Rest&)>& expected)
+    {
+        return waitForRest (desktop, client, expected);
+    }
+
+    /** Closes the window as its close button does; whether the program then ended by itself. */
+    bool close()
+    {
+        desktop.askToClose (client);
+        return program.waitForExit (std::chrono::seconds (20)) == std::optional<int> (0);
+    }
+
+    desktoptest::XWindow getClient() const noexcept { return client; }
+
+private:
+    desktoptest::VirtualDesktop& desktop;
+    desktoptest::ChildProgram program;
+    desktoptest::XWindow client = 0;
+};
+
+/** Whether a window place in JUCE's coordinates and one in the server's pixels are the same place:
+    a JUCE coordinate covers a whole desktop-scale's worth of pixels. */
+bool samePlace (juce::Point<int> logical, const ScreenRect& physical)
+{
+    return std::abs (physical.x - logical.x * desktopScale) < desktopScale &&
+        std::abs (physical.y - logical.y * desktopScale) < desktopScale;
+}
+
+struct ScaledCase
+{
+    const char* what;
+    StoredWindow stored;
+    /** The window's width in the server's pixels when it fits at its zoom; 0 when it does not,
+        and is then as large as fits. */
+    int width;
+    /** Whether the window fits at the stored place, and so opens there. */
+    bool opensAtPlace;
+};
+
+class StandaloneScaledDesktop : public ::testing::TestWithParam<const char*>
+{
+protected:
+    void SetUp() override
+    {
+        desktop.emplace (GetParam(), scaledScreenWidth, scaledScreenHeight, desktopScale);
+        ASSERT_TRUE (desktop->isReady()) << desktop->getProblem();
+        area = desktop->getWorkArea();
+        ASSERT_TRUE (area.has_value());
+    }
+
+    bool withinWorkArea (const Rest& r) const { return area->contains (r.outer); }
+
+    /** The window's place and size once it has opened for the case. */
+    bool openedAsExpected (const ScaledCase& c, const Rest& r) const
+    {
+        if (! withinWorkArea (r))
+            return false;
+
+        if (c.width == 0)
+            return r.outer.width >= area->width - 2 * desktopScale || r.outer.height >= area->height - 2 * desktopScale;
+
+        return r.client.width == c.width && (! c.opensAtPlace || samePlace (*c.stored.place, r.client));
+    }
+
+    std::optional<desktoptest::VirtualDesktop> desktop;
+    std::optional<ScreenRect> area;
+};
+} // namespace
+
+TEST_P (StandaloneScaledDesktop, AnUntouchedWindowStaysWithinTheWorkAreaAndStoresNoPlace)
+{
+    // 862 x 645 at 100 %: at 100,100 its bottom lies below the work area; at 150 % it is larger
+    // than the screen; at 75 % (646 wide) at 700,400 it crosses the right and bottom edges; at 75 %
+    // at 300,100 it fits where it was.
+    for (const auto& c : { ScaledCase { "nothing stored", {}, 862 * desktopScale, false },
+                           ScaledCase { "100 % at 100,100", zoomAt (1.0, { 100, 100 }), 862 * desktopScale, false },
+                           ScaledCase { "150 % at 100,100", zoomAt (1.5, { 100, 100 }), 0, false },
+                           ScaledCase { "75 % at 700,400", zoomAt (0.75, { 700, 400 }), 646 * desktopScale, false },
+                           ScaledCase { "75 % at 300,100", zoomAt (0.75, { 300, 100 }), 646 * desktopScale, true } })
+    {
+        SCOPED_TRACE (c.what);
+        writeWindowSettings (c.stored);
+
+        ScaledProgram program (*desktop);
+        const auto rest = program.waitUntil ([&] (const Rest& r) { return openedAsExpected (c, r); });
+        ASSERT_TRUE (rest.has_value()) << "the window never showed framed";
+        EXPECT_TRUE (withinWorkArea (*rest))
+            << "window with frame " << toString (rest->outer) << ", work area " << toString (*area);
+        EXPECT_TRUE (openedAsExpected (c, *rest)) << "window " << toString (rest->client);
+
+        ASSERT_TRUE (program.close());
+
+        const auto kept = readWindowSettings();
+        EXPECT_EQ (kept.place, c.stored.place) << describe (kept);
+        EXPECT_EQ (kept.fullScreen, std::nullopt) << describe (kept);
+        ASSERT_TRUE (kept.zoom.has_value());
+        EXPECT_NEAR (*kept.zoom, c.stored.zoom.value_or (1.0), 1.0 / 862);
+    }
+}
+
+TEST_P (StandaloneScaledDesktop, AMoveOfTheWindowIsStoredAndOpensThereAgain)
+{
+    const ScaledCase c { "75 % at 300,100", zoomAt (0.75, { 300, 100 }), 646 * desktopScale, true };
+    writeWindowSettings (c.stored);
+
+    // Odd numbers of the server's pixels, half of one of JUCE's coordinates: the place stored is the
+    // nearest one JUCE has.
+    constexpr int movedX = 1001, movedY = 301;
+    ScreenRect movedTo;
+
+    {
+        ScaledProgram program (*desktop);
+        const auto opened = program.waitUntil ([&] (const Rest& r) { return openedAsExpected (c, r); });
+        ASSERT_TRUE (opened.has_value() && openedAsExpected (c, *opened)) << "the window did not open as stored";
+
+        desktop->askToMove (program.getClient(), movedX, movedY);
+        const auto moved = program.waitUntil ([&] (const Rest& r) {
+            return withinWorkArea (r) && r.outer.x == movedX && r.outer.y == movedY && r.client.width == c.width;
+        });
+        ASSERT_TRUE (moved.has_value());
+        ASSERT_EQ (moved->outer.x, movedX) << "window with frame " << toString (moved->outer);
+        ASSERT_EQ (moved->outer.y, movedY) << "window with frame " << toString (moved->outer);
+        movedTo = moved->client;
+
+        ASSERT_TRUE (program.close());
+    }
+
+    const auto kept = readWindowSettings();
+    ASSERT_TRUE (kept.place.has_value()) << describe (kept);
+    EXPECT_TRUE (samePlace (*kept.place, movedTo)) << describe (kept) << ", window was at " << toString (movedTo);
+    EXPECT_EQ (kept.fullScreen, std::optional (false)) << describe (kept);
+
+    // The next start opens at the place the user chose, and stores it unchanged.
+    ScaledProgram program (*desktop);
+    const ScaledCase again { "75 % where moved", zoomAt (0.75, *kept.place), c.width, true };
+    const auto reopened = program.waitUntil ([&] (const Rest& r) { return openedAsExpected (again, r); });
+    ASSERT_TRUE (reopened.has_value());
+    EXPECT_TRUE (openedAsExpected (again, *reopened)) << "window " << toString (reopened->client);
+    ASSERT_TRUE (program.close());
+    EXPECT_EQ (readWindowSettings().place, kept.place);
+}
+
+INSTANTIATE_TEST_SUITE_P (WindowManagers, StandaloneScaledDesktop, ::testing::Values ("openbox", "icewm"),
+                          [] (const ::testing::TestParamInfo<const char*>& param) {
+                              return std::string (param.param);
+                          });
 
 INSTANTIATE_TEST_SUITE_P (WindowManagers, StandaloneWindowManagers,
                           ::testing::Values ("openbox", "fluxbox", "icewm", "metacity", "xfwm4"),

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -208,7 +210,7 @@ void ChildProgram::end()
 }
 
 //==============================================================================
-VirtualDesktop::VirtualDesktop (const std::string& windowManager, int width, int height)
+VirtualDesktop::VirtualDesktop (const std::string& windowManager, int width, int height, int scale)
 {
     if (! startServer (width, height))
         return;
@@ -221,12 +223,22 @@ VirtualDesktop::VirtualDesktop (const std::string& windowManager, int width, int
         return;
     }
 
+    if (scale > 1 && ! startSettingsDaemon (scale))
+        return;
+
     ready = startWindowManager (windowManager);
 }
 
 VirtualDesktop::~VirtualDesktop()
 {
     windowManagerProgram.reset();
+    settingsDaemon.reset();
+
+    if (! settingsFolder.empty())
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all (settingsFolder, ignored);
+    }
 
     if (display != nullptr)
         XCloseDisplay (display);
@@ -287,6 +299,72 @@ bool VirtualDesktop::startServer (int width, int height)
     }
 
     problem = "no virtual X server could be started";
+    return false;
+}
+
+bool VirtualDesktop::startSettingsDaemon (int scale)
+{
+    const char* tmp = std::getenv ("TMPDIR");
+    std::string pattern = std::string (tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/pellin-xsettings-XXXXXX";
+
+    if (::mkdtemp (pattern.data()) == nullptr)
+    {
+        problem = "no folder for the XSettings daemon's configuration";
+        return false;
+    }
+
+    settingsFolder = pattern;
+    const auto configuration = settingsFolder + "/xsettingsd.conf";
+
+    {
+        std::ofstream file (configuration);
+        file << "Gdk/WindowScalingFactor " << scale << "\n";
+
+        if (! file.flush())
+        {
+            problem = "cannot write " + configuration;
+            return false;
+        }
+    }
+
+    settingsDaemon.emplace (std::vector<std::string> { "xsettingsd", "-c", configuration },
+                            std::vector<std::string> { "DISPLAY=" + getName() });
+
+    // A program reads the settings from the window that owns the screen's XSettings selection: the
+    // daemon is ready once that window carries them.
+    const auto selection = XInternAtom (display, "_XSETTINGS_S0", False);
+    const auto settingsAtom = XInternAtom (display, "_XSETTINGS_SETTINGS", False);
+    const auto deadline = Clock::now() + startLimit;
+
+    while (Clock::now() < deadline)
+    {
+        if (! settingsDaemon->isRunning())
+        {
+            problem = "xsettingsd ended as it started";
+            return false;
+        }
+
+        if (const auto owner = XGetSelectionOwner (display, selection); owner != None)
+        {
+            Atom actualType = None;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* data = nullptr;
+
+            const auto read = XGetWindowProperty (display, owner, settingsAtom, 0, 1024, False, AnyPropertyType,
+                                                  &actualType, &format, &count, &after, &data);
+
+            if (data != nullptr)
+                XFree (data);
+
+            if (read == Success && actualType != None && count > 0)
+                return true;
+        }
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+    }
+
+    problem = "xsettingsd announced no settings in time";
     return false;
 }
 
@@ -397,6 +475,22 @@ void VirtualDesktop::askToClose (XWindow client) const
     event.xclient.data.l[0] = static_cast<long> (XInternAtom (display, "WM_DELETE_WINDOW", False));
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent (display, client, False, NoEventMask, &event);
+    XSync (display, False);
+}
+
+void VirtualDesktop::askToMove (XWindow client, int x, int y) const
+{
+    // A source indication of 2 (a pager) makes the window manager treat it as the user's own move;
+    // the flags give x and y only, with the window's own gravity.
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = client;
+    event.xclient.message_type = XInternAtom (display, "_NET_MOVERESIZE_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = (1 << 8) | (1 << 9) | (2 << 12);
+    event.xclient.data.l[1] = x;
+    event.xclient.data.l[2] = y;
+    XSendEvent (display, DefaultRootWindow (display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
     XSync (display, False);
 }
 } // namespace desktoptest

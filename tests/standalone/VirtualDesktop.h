@@ -69,11 +69,15 @@ private:
     A virtual X screen of a given size with one window manager on it, for as long as it lives, on a
     display number of its own: tests that run in parallel each have theirs, and the window manager's
     frames, panels and work area are those of a real desktop with that window manager.
+
+    With a scale above 1, an XSettings daemon announces it as the desktop scale
+    (Gdk/WindowScalingFactor), as the settings daemon of a GNOME or Xfce session does; programs
+    started once the desktop is ready take it.
 */
 class VirtualDesktop
 {
 public:
-    VirtualDesktop (const std::string& windowManager, int width, int height);
+    VirtualDesktop (const std::string& windowManager, int width, int height, int scale = 1);
     ~VirtualDesktop();
 
     VirtualDesktop (const VirtualDesktop&) = delete;
@@ -99,13 +103,19 @@ public:
     std::optional<FrameExtents> getFrameExtents (XWindow client) const;
     /** Asks the client to close as its title bar's close button does. */
     void askToClose (XWindow client) const;
+    /** Asks the window manager to move the client's frame so that its top left corner comes to
+        the given place, as another program (a pager, a script) may. */
+    void askToMove (XWindow client, int x, int y) const;
 
 private:
     bool startServer (int width, int height);
+    bool startSettingsDaemon (int scale);
     bool startWindowManager (const std::string& windowManager);
 
     int number = 0;
     std::optional<ChildProgram> server;
+    std::string settingsFolder;
+    std::optional<ChildProgram> settingsDaemon;
     std::optional<ChildProgram> windowManagerProgram;
     _XDisplay* display = nullptr;
     bool ready = false;
