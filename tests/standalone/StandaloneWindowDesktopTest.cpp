@@ -56,10 +56,10 @@ bool showAndSettle (::Display* display, juce::Component& window)
     window.setVisible (true);
     window.toFront (true);
 
-    if (! pumpUntil ([&] { return window.getPeer() != nullptr && frameOf (window).getTop() > 0; }, 5000))
+    if (! pumpUntil ([&] { return window.getPeer() != nullptr && frameOf (window).getTop() > 0; }))
         return false;
 
-    if (! pumpUntil ([&] { return serverBounds (display, window) == window.getScreenBounds(); }, 5000))
+    if (! pumpUntil ([&] { return serverBounds (display, window) == window.getScreenBounds(); }))
         return false;
 
     pump (500);
@@ -80,11 +80,11 @@ bool restThenClickOpensAMenu (::Display* display, juce::Point<int> at)
     // A quick click: the press and the release reach the program together.
     setLeftButton (display, true);
     setLeftButton (display, false);
-    pumpUntil ([&] { return modalCount() > before; }, 1000);
+    pumpUntil ([&] { return modalCount() > before; });
     pump (500);
     const auto open = modalCount() > before;
     juce::PopupMenu::dismissAllActiveMenus();
-    pumpUntil ([&] { return modalCount() == before; }, 2000);
+    pumpUntil ([&] { return modalCount() == before; });
     return open;
 }
 
@@ -159,8 +159,8 @@ protected:
     /** Shows the main window and waits until it has settled where it asked to be. */
     bool showMainWindow()
     {
-        return showAndSettle (display.get(), *window) && pumpUntil ([&] { return window->hasSettled(); }, 5000) &&
-            pumpUntil ([&] { return serverBounds (display.get(), *window) == window->getScreenBounds(); }, 3000);
+        return showAndSettle (display.get(), *window) && pumpUntil ([&] { return window->hasSettled(); }) &&
+            pumpUntil ([&] { return serverBounds (display.get(), *window) == window->getScreenBounds(); });
     }
 
     juce::PropertiesFile* settings() { return window->getPluginCore()->getSettings(); }
@@ -321,7 +321,7 @@ TEST_F (StandaloneDesktop, ASizeOrPlaceImposedAsTheWindowShowsIsNeitherKeptNorSt
         if (c.afterShowing)
         {
             window->setVisible (true);
-            ASSERT_TRUE (pumpUntil ([&] { return frameOf (*window).getTop() > 0; }, 5000));
+            ASSERT_TRUE (pumpUntil ([&] { return frameOf (*window).getTop() > 0; }));
         }
 
         const auto handle = reinterpret_cast<::Window> (peer->getNativeHandle());
@@ -348,7 +348,7 @@ TEST_F (StandaloneDesktop, ASizeOrPlaceImposedAsTheWindowShowsIsNeitherKeptNorSt
         // frame where it was asked, the window inside it).
         XMoveWindow (display.get(), handle, 300, 250);
         XSync (display.get(), False);
-        ASSERT_TRUE (pumpUntil ([&] { return window->getScreenPosition() != juce::Point<int> (209, 190); }, 3000));
+        ASSERT_TRUE (pumpUntil ([&] { return window->getScreenPosition() != juce::Point<int> (209, 190); }));
         pump (300);
         const auto moved = window->getScreenPosition();
         EXPECT_EQ (readSettings (*settings()).place, std::optional (moved));

@@ -96,11 +96,11 @@ TEST_F (StandaloneWindow, RunsTheProcessorOnTheJackDeviceAndFollowsTheMaster)
     ASSERT_TRUE (openTester (window));
 
     const juce::String expected ("AUDIO out: tester 2 in: tester 2 sample-rate: 48000Hz buffer-size: 256");
-    EXPECT_TRUE (pumpUntil ([&] { return readLog().contains (expected); }, 5000)) << readLog().getLastCharacters (600);
+    EXPECT_TRUE (pumpUntil ([&] { return readLog().contains (expected); })) << readLog().getLastCharacters (600);
 
     // The processed sine comes back to the test client through its ports.
     tester.resetInputPeak();
-    EXPECT_TRUE (pumpUntil ([&] { return tester.getInputPeak() > 0.05f; }, 5000)) << tester.getInputPeak();
+    EXPECT_TRUE (pumpUntil ([&] { return tester.getInputPeak() > 0.05f; })) << tester.getInputPeak();
     EXPECT_LT (tester.getInputPeak(), 8.0f);
 
     auto& player = window.getOwnPlayer();
@@ -198,8 +198,8 @@ TEST_F (StandaloneWindow, ADeviceThatGoesAwayKeepsTheStoredSetupAndTheProgramRun
 
     auto* type = dynamic_cast<JackDeviceType*> (window.getDeviceManager().getCurrentDeviceTypeObject());
     ASSERT_NE (type, nullptr);
-    EXPECT_TRUE (pumpUntil ([&] { return type->getLastProblem().isNotEmpty(); }, 5000));
-    EXPECT_TRUE (pumpUntil ([&] { return window.getDeviceManager().getCurrentAudioDevice() == nullptr; }, 5000));
+    EXPECT_TRUE (pumpUntil ([&] { return type->getLastProblem().isNotEmpty(); }));
+    EXPECT_TRUE (pumpUntil ([&] { return window.getDeviceManager().getCurrentAudioDevice() == nullptr; }));
 
     const auto after = settings::getAudioSetup (settings);
     ASSERT_NE (after, nullptr);
@@ -243,7 +243,7 @@ TEST_F (StandaloneWindow, ANewServerBlockSizePreparesTheProcessorAgainAndKeepsIt
     EXPECT_TRUE (storedAfter->isEquivalentTo (storedBefore.get(), false));
 
     tester.resetInputPeak();
-    EXPECT_TRUE (pumpUntil ([&] { return tester.getInputPeak() > 0.05f; }, 5000)) << tester.getInputPeak();
+    EXPECT_TRUE (pumpUntil ([&] { return tester.getInputPeak() > 0.05f; })) << tester.getInputPeak();
 }
 
 TEST_F (StandaloneWindow, RunsOnTheServerAgainWhenItReturns)
@@ -265,7 +265,7 @@ TEST_F (StandaloneWindow, RunsOnTheServerAgainWhenItReturns)
 
     tester.close();
     server.stop();
-    ASSERT_TRUE (pumpUntil ([&] { return manager.getCurrentAudioDevice() == nullptr; }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return manager.getCurrentAudioDevice() == nullptr; }));
 
     server.start();
     ASSERT_TRUE (server.isRunning());
@@ -278,7 +278,7 @@ TEST_F (StandaloneWindow, RunsOnTheServerAgainWhenItReturns)
 
     // The processor runs on it: the transport moves on block by block.
     const auto before = player.getPpqPosition();
-    EXPECT_TRUE (pumpUntil ([&] { return player.getPpqPosition() > before + 0.1; }, 5000));
+    EXPECT_TRUE (pumpUntil ([&] { return player.getPpqPosition() > before + 0.1; }));
 
     const auto after = settings::getAudioSetup (settingsOf (window));
     ASSERT_NE (after, nullptr);
@@ -386,7 +386,7 @@ TEST_F (StandaloneWindow, TheMetersFallToSilenceWhenTheServerShutsDown)
     }
 
     // The tester's sine at half scale lights the input meters.
-    ASSERT_TRUE (pumpUntil ([&] { return meters[0]->peak.load() > 0.25f && meters[1]->peak.load() > 0.25f; }, 5000))
+    ASSERT_TRUE (pumpUntil ([&] { return meters[0]->peak.load() > 0.25f && meters[1]->peak.load() > 0.25f; }))
         << meters[0]->peak.load();
 
     tester.close();

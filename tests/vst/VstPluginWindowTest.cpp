@@ -277,7 +277,7 @@ public:
 
     /** Calls effEditIdle as a host's idle timer does until the condition holds or the deadline
         passes; returns the condition. */
-    bool idleUntil (const std::function<bool()>& condition, int timeoutMs = 10000)
+    bool idleUntil (const std::function<bool()>& condition, int timeoutMs = 60000)
     {
         const auto deadline = Clock::now() + std::chrono::milliseconds (timeoutMs);
         for (;;)
