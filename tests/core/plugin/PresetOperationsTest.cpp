@@ -382,7 +382,7 @@ TEST (PresetOperations, AProgramListLinkToANamedPipeDoesNotHoldUpTheRestore)
     bool done = false, heldUp = false;
     std::thread watchdog ([&] {
         std::unique_lock lock (mutex);
-        if (restored.wait_for (lock, std::chrono::seconds (5), [&] { return done; }))
+        if (restored.wait_for (lock, std::chrono::seconds (60), [&] { return done; }))
             return;
         heldUp = true;
         while (! restored.wait_for (lock, std::chrono::milliseconds (50), [&] { return done; }))

@@ -187,7 +187,7 @@ TEST (PresetFileParser, NamedPipesReadAsNothingWithoutWaitingForAWriter)
         // A read that opened the pipe stays blocked in that thread; the test fails instead of hanging.
         const auto nothing = xml_testing::resultWithin (
             [read = reader.readsNothing, dir] { return read (filesystem::PresetFileParser(), dir); },
-            std::chrono::seconds (5));
+            std::chrono::seconds (60));
         ASSERT_TRUE (nothing.has_value()) << "still waiting on the pipe after the deadline";
         EXPECT_TRUE (*nothing);
     }

@@ -324,10 +324,13 @@ TEST_F (SettingsStoreTest, AFileRewrittenWhileItIsReadIsNeverMovedAside)
                 ::rename (temporary.toRawUTF8(), target.toRawUTF8());
     });
 
+    // At least three seconds of replacements, and at least some openings however slowly the
+    // machine runs: the race is met by the openings, not by the time spent.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (3);
+    constexpr int fewestOpenings = 20;
     int opened = 0;
 
-    while (std::chrono::steady_clock::now() < deadline)
+    while (opened < fewestOpenings || std::chrono::steady_clock::now() < deadline)
     {
         SCOPED_TRACE (opened);
         ++opened;
@@ -347,7 +350,7 @@ TEST_F (SettingsStoreTest, AFileRewrittenWhileItIsReadIsNeverMovedAside)
 
     stop = true;
     rewriter.join();
-    EXPECT_GT (opened, 1);
+    EXPECT_GE (opened, fewestOpenings);
 }
 
 TEST_F (SettingsStoreTest, OnlyTheDamagedFileThatWasReadIsMovedAside)

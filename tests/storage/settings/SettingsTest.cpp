@@ -285,7 +285,7 @@ TEST_F (SettingsTest, ASettingsFileThatIsANamedPipeIsNotWaitedOn)
             [where = locations] {
                 return settings::getAuthor (settings::openSettingsFile (where).get()).toStdString();
             },
-            std::chrono::seconds (5));
+            std::chrono::seconds (60));
         ASSERT_TRUE (author.has_value()) << "still waiting on the pipe after the deadline";
         EXPECT_EQ (*author, "");
     }

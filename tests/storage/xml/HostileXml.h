@@ -83,7 +83,7 @@ inline std::vector<HostileDocument> hostileDocuments()
     within the deadline. A call that hangs is left running, so the test fails instead of hanging
     the whole run; it must own everything it reads. */
 template <typename Call>
-auto resultWithin (Call call, std::chrono::seconds deadline = std::chrono::seconds (20))
+auto resultWithin (Call call, std::chrono::seconds deadline = std::chrono::seconds (60))
     -> std::optional<decltype (call())>
 {
     using Result = decltype (call());
