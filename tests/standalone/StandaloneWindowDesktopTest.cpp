@@ -51,7 +51,7 @@ juce::BorderSize<int> frameOf (juce::Component& window)
 
 /** Shows the window and waits until the window manager has framed it, placed it where the window
     has it and the window has taken in the answers that followed. */
-bool showAndSettle (::Display* display, juce::Component& window)
+bool showAndSettle (juce::Component& window)
 {
     window.setVisible (true);
     window.toFront (true);
@@ -59,11 +59,7 @@ bool showAndSettle (::Display* display, juce::Component& window)
     if (! pumpUntil ([&] { return window.getPeer() != nullptr && frameOf (window).getTop() > 0; }))
         return false;
 
-    if (! pumpUntil ([&] { return serverBounds (display, window) == window.getScreenBounds(); }))
-        return false;
-
-    pump (500);
-    return serverBounds (display, window) == window.getScreenBounds();
+    return settleGeometry (window, [] { return true; });
 }
 
 /** Open pop-up menus are modal components of their own, above any modal dialog. */
@@ -159,7 +155,7 @@ protected:
     /** Shows the main window and waits until it has settled where it asked to be. */
     bool showMainWindow()
     {
-        return showAndSettle (display.get(), *window) && pumpUntil ([&] { return window->hasSettled(); }) &&
+        return showAndSettle (*window) && pumpUntil ([&] { return window->hasSettled(); }) &&
             pumpUntil ([&] { return serverBounds (display.get(), *window) == window->getScreenBounds(); });
     }
 
@@ -199,7 +195,7 @@ TEST_F (StandaloneDesktop, TheFirstClickAfterARestOpensADropDownInTheStandAloneW
         dialog = dynamic_cast<WexModalDialogWindow*> (juce::Component::getCurrentlyModalComponent());
         return dialog != nullptr && dialog->isShowing();
     }));
-    ASSERT_TRUE (showAndSettle (display.get(), *dialog));
+    ASSERT_TRUE (showAndSettle (*dialog));
 
     // The first page's first drop-down, which opens its menu on the press.
     DropDown* box = nullptr;
@@ -349,7 +345,8 @@ TEST_F (StandaloneDesktop, ASizeOrPlaceImposedAsTheWindowShowsIsNeitherKeptNorSt
         XMoveWindow (display.get(), handle, 300, 250);
         XSync (display.get(), False);
         ASSERT_TRUE (pumpUntil ([&] { return window->getScreenPosition() != juce::Point<int> (209, 190); }));
-        pump (300);
+        EXPECT_TRUE (settleGeometry (
+            *window, [&] { return readSettings (*settings()).place == std::optional (window->getScreenPosition()); }));
         const auto moved = window->getScreenPosition();
         EXPECT_EQ (readSettings (*settings()).place, std::optional (moved));
 

@@ -136,10 +136,10 @@ TEST_F (StandaloneWindow, RestoresTheDeviceSetupAndThePositionOnTheNextStart)
         // A user moves the window once it has appeared where it asked to be.
         ASSERT_TRUE (pumpUntil ([&] { return window.hasSettled(); }));
         window.setTopLeftPosition (137, 91);
-        pump (200);
         auto* settings = settingsOf (window);
         ASSERT_NE (settings, nullptr);
-        EXPECT_TRUE (settings::hasWindowPosition (settings));
+        // The move is stored once the window manager has carried it out.
+        EXPECT_TRUE (pumpUntil ([&] { return settings::hasWindowPosition (settings); }));
         stored = settings::getWindowPosition (settings);
         const auto setup = settings::getAudioSetup (settings);
         ASSERT_NE (setup, nullptr);
