@@ -43,9 +43,11 @@ public:
         posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
 
-        std::vector<std::string> args {
-            "jackd", "--no-realtime", "-n", name, "-d", "dummy", "-r", "48000", "-p", "256"
-        };
+        // The server waits for its clients' answers (a new client is announced to every other one)
+        // for the client timeout, 500 ms unless told: a loaded machine's clients answer later, and
+        // the server then refuses the new client.
+        std::vector<std::string> args { "jackd", "--no-realtime", "-t", "20000", "-n", name,
+                                        "-d",    "dummy",         "-r", "48000", "-p", "256" };
         std::vector<char*> argv;
         for (auto& a : args)
             argv.push_back (a.data());

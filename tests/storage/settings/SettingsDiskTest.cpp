@@ -2,6 +2,7 @@
 #include "storage/settings/Settings.h"
 #include "storage/settings/SettingsStore.h"
 #include "tests/storage/TestSupport.h"
+#include "tests/storage/settings/ForkedChild.h"
 
 #include <gtest/gtest.h>
 
@@ -25,36 +26,11 @@ constexpr gid_t nobodyGroup = 65534;
 /** The "users" group of Debian systems. */
 constexpr gid_t usersGroup = 100;
 
-/** Runs the work in a forked child that ends with _exit, so that nothing of this test process
-    (its other objects, JUCE's shut-down) runs twice. */
-template <typename Work>
-pid_t forkChild (Work&& work)
-{
-    const auto child = ::fork();
-
-    if (child == 0)
-        ::_exit (work() ? 0 : 1);
-
-    return child;
-}
-
-/** Whether the child ended by itself with status 0. */
-bool endedWell (pid_t child)
-{
-    int status = 0;
-
-    while (::waitpid (child, &status, 0) < 0)
-        if (errno != EINTR)
-            return false;
-
-    return WIFEXITED (status) && WEXITSTATUS (status) == 0;
-}
-
 /** Runs the work in a forked child as the user nobody with the given groups. */
 template <typename Work>
 pid_t forkAsNobody (std::vector<gid_t> groups, Work&& work)
 {
-    return forkChild ([&] {
+    return forked::child ([&] {
         if (::setgroups (groups.size(), groups.data()) != 0 || ::setgid (nobodyGroup) != 0 ||
             ::setuid (nobodyUser) != 0)
             return false;
@@ -218,7 +194,7 @@ protected:
 
         for (std::size_t n = 0; n < names.size(); ++n)
         {
-            const auto child = forkChild ([&, n] {
+            const auto child = forked::child ([&, n] {
                 juce::StringArray saved;
                 int failed = 0;
                 {
@@ -251,7 +227,7 @@ protected:
 
         for (std::size_t n = 0; n < children.size(); ++n)
         {
-            all.allEnded = endedWell (children[n]) && all.allEnded;
+            all.allEnded = forked::endedWell (children[n]) && all.allEnded;
             juce::StringArray lines;
             lines.addLines (results.getChildFile (juce::String (static_cast<int> (n))).loadFileAsString());
             lines.removeEmptyStrings();
@@ -456,7 +432,7 @@ TEST_F (SettingsDiskTest, AFileWhoseOwnerASaveCannotKeepIsLeftAsItIs)
         return ! store.save() && store.needsToBeSaved();
     });
     ASSERT_GT (child, 0);
-    EXPECT_TRUE (endedWell (child)) << "the save reported success, or the change was dropped";
+    EXPECT_TRUE (forked::endedWell (child)) << "the save reported success, or the change was dropped";
 
     EXPECT_EQ (bytesOf (file), before);
     const auto after = ownershipOf (file);
@@ -491,7 +467,7 @@ TEST_F (SettingsDiskTest, AFileThisProcessMayNotWriteIsLeftAndTheChangeStaysPend
         return ! store.save() && store.needsToBeSaved();
     });
     ASSERT_GT (child, 0);
-    EXPECT_TRUE (endedWell (child)) << "the save reported success, or the change was dropped";
+    EXPECT_TRUE (forked::endedWell (child)) << "the save reported success, or the change was dropped";
 
     EXPECT_EQ (bytesOf (file), before);
     const auto after = ownershipOf (file);

@@ -3,6 +3,7 @@
 #include "storage/log/LogFile.h"
 #include "storage/settings/Settings.h"
 #include "tests/storage/TestSupport.h"
+#include "tests/storage/settings/ForkedChild.h"
 #include "tests/support/AllDescriptorsTaken.h"
 
 #include <gtest/gtest.h>
@@ -73,80 +74,6 @@ protected:
     }
 };
 
-/** One end of a pipe for each direction; a child and its parent wait on each other with it. */
-class Signal
-{
-public:
-    Signal() { valid = ::pipe (ends) == 0; }
-    ~Signal() { closeBoth(); }
-    Signal (const Signal&) = delete;
-    Signal& operator= (const Signal&) = delete;
-
-    bool isValid() const { return valid; }
-
-    void send()
-    {
-        const char byte = 1;
-        [[maybe_unused]] const auto written = ::write (ends[1], &byte, 1);
-    }
-
-    /** Waits for one send; false when every sender is gone without sending. */
-    bool wait()
-    {
-        char byte = 0;
-
-        for (;;)
-        {
-            const auto got = ::read (ends[0], &byte, 1);
-
-            if (got == 1)
-                return true;
-
-            if (got < 0 && errno == EINTR)
-                continue;
-
-            return false;
-        }
-    }
-
-private:
-    void closeBoth()
-    {
-        if (! valid)
-            return;
-
-        ::close (ends[0]);
-        ::close (ends[1]);
-    }
-
-    int ends[2] = { -1, -1 };
-    bool valid = false;
-};
-
-/** Runs the work in a forked child that ends with _exit, so that nothing of this test process
-    (its other objects, JUCE's shut-down) runs twice. */
-template <typename Work>
-pid_t forkChild (Work&& work)
-{
-    const auto child = ::fork();
-
-    if (child == 0)
-        ::_exit (work() ? 0 : 1);
-
-    return child;
-}
-
-/** Whether the child ended by itself with status 0. */
-bool endedWell (pid_t child)
-{
-    int status = 0;
-
-    while (::waitpid (child, &status, 0) < 0)
-        if (errno != EINTR)
-            return false;
-
-    return WIFEXITED (status) && WEXITSTATUS (status) == 0;
-}
 } // namespace
 
 TEST_F (SettingsStoreTest, TwoInstancesInOneProcessKeepEachOthersChanges)
@@ -196,13 +123,13 @@ TEST_F (SettingsStoreTest, ASaveKeepsWhatAnotherProcessStoredSinceTheRead)
         storeAsAnotherProgram ({ { "Version", "2.4.1" }, { "Author", "Old" }, { "PresetBrowserMode", "1" } });
 
         // The child opens the file before this process does and stores once this one has read it.
-        Signal go;
+        forked::Signal go;
         ASSERT_TRUE (go.isValid());
         pid_t child = -1;
 
         if (other == Other::isAForkedInstanceOfTheProduct)
         {
-            child = forkChild ([&] {
+            child = forked::child ([&] {
                 if (! go.wait())
                     return false;
 
@@ -226,7 +153,7 @@ TEST_F (SettingsStoreTest, ASaveKeepsWhatAnotherProcessStoredSinceTheRead)
         else
         {
             go.send();
-            ASSERT_TRUE (endedWell (child));
+            ASSERT_TRUE (forked::endedWell (child));
         }
 
         ASSERT_TRUE (mine->saveIfNeeded());
@@ -252,13 +179,13 @@ TEST_F (SettingsStoreTest, TwoProcessesSavingAtOnceLoseNothing)
     for (int round = 0; round < rounds; ++round)
     {
         SCOPED_TRACE (round);
-        Signal ready, go;
+        forked::Signal ready, go;
         ASSERT_TRUE (ready.isValid() && go.isValid());
         std::vector<pid_t> children;
 
         for (int n = 0; n < 2; ++n)
         {
-            children.push_back (forkChild ([&, n] {
+            children.push_back (forked::child ([&, n] {
                 auto store = open();
                 // Set without the change notice that would start JUCE's timer thread in the child.
                 store->getAllProperties().set ("Key" + juce::String (round) + "-" + juce::String (n), "v");
@@ -273,7 +200,7 @@ TEST_F (SettingsStoreTest, TwoProcessesSavingAtOnceLoseNothing)
         go.send();
 
         for (const auto child : children)
-            EXPECT_TRUE (endedWell (child));
+            EXPECT_TRUE (forked::endedWell (child));
     }
 
     for (int round = 0; round < rounds; ++round)
@@ -447,7 +374,7 @@ std::optional<juce::MemoryBlock> bytesOf (const juce::File& file)
 template <typename Work>
 pid_t forkAsOrdinaryUser (Work&& work)
 {
-    return forkChild ([&] {
+    return forked::child ([&] {
         if (::geteuid() == 0 && (::setgroups (0, nullptr) != 0 || ::setgid (65534) != 0 || ::setuid (65534) != 0))
             return false;
 
@@ -537,7 +464,7 @@ TEST_F (SettingsStoreTest, AFileThatCannotBeReadIsNeitherMovedAsideNorWrittenOve
             openToEveryone (folder());
             const auto child = forkAsOrdinaryUser ([&] { return ! openAndSave(); });
             ASSERT_GT (child, 0);
-            EXPECT_TRUE (endedWell (child)) << "the save reported success, or the child could not start";
+            EXPECT_TRUE (forked::endedWell (child)) << "the save reported success, or the child could not start";
             ::chmod (locations.settingsFile.getFullPathName().toRawUTF8(), 0644);
         }
         else
@@ -621,11 +548,11 @@ TEST_F (SettingsStoreTest, NoSaveWritesWhileAnotherProcessHoldsTheLock)
 
         // Another process's save that read the file and takes longer than a save waits to write
         // it back, as a slow disk or a stopped process makes it.
-        Signal locked;
+        forked::Signal locked;
         ASSERT_TRUE (locked.isValid());
         const auto folderPath = folder().getFullPathName().toStdString();
         const auto target = locations.settingsFile.getFullPathName().toStdString();
-        const auto child = forkChild ([&] {
+        const auto child = forked::child ([&] {
             const int lock = ::open (folderPath.c_str(), O_RDONLY | O_DIRECTORY);
 
             if (lock < 0 || ::flock (lock, LOCK_EX) != 0)
@@ -650,14 +577,14 @@ TEST_F (SettingsStoreTest, NoSaveWritesWhileAnotherProcessHoldsTheLock)
         if (saver == Saver::anExplicitSave)
         {
             EXPECT_FALSE (mine->save()) << "a save claimed success while another process held the lock";
-            ASSERT_TRUE (endedWell (child));
+            ASSERT_TRUE (forked::endedWell (child));
             EXPECT_TRUE (mine->saveIfNeeded());
             mine.reset();
         }
         else
         {
             mine.reset();
-            ASSERT_TRUE (endedWell (child));
+            ASSERT_TRUE (forked::endedWell (child));
         }
 
         EXPECT_EQ (storedValue ("Theirs"), "1");
@@ -740,11 +667,11 @@ TEST_F (SettingsStoreTest, ASaveRemovesEveryTemporaryThatSavesLeftBehind)
 
     // The process ids of a child that has ended and of one that still runs, which may be another
     // program that was given a saver's id once that saver had ended.
-    const auto ended = forkChild ([] { return true; });
-    ASSERT_TRUE (endedWell (ended));
-    Signal stop;
+    const auto ended = forked::child ([] { return true; });
+    ASSERT_TRUE (forked::endedWell (ended));
+    forked::Signal stop;
     ASSERT_TRUE (stop.isValid());
-    const auto running = forkChild ([&] { return stop.wait() || true; });
+    const auto running = forked::child ([&] { return stop.wait() || true; });
     ASSERT_GT (running, 0);
 
     const auto leftOf = [this] (pid_t pid) {
@@ -757,7 +684,7 @@ TEST_F (SettingsStoreTest, ASaveRemovesEveryTemporaryThatSavesLeftBehind)
     settings::setAuthor (mine.get(), "Mine");
     EXPECT_TRUE (mine->save());
     stop.send();
-    EXPECT_TRUE (endedWell (running));
+    EXPECT_TRUE (forked::endedWell (running));
 
     EXPECT_FALSE (leftOf (ended).exists());
     EXPECT_FALSE (leftOf (running).exists()) << "a temporary was kept for the id of a process that is not saving";
