@@ -130,10 +130,8 @@ TEST_F (PartsetRemoval, AFileThatCannotGoToTheTrashStaysAndIsReported)
     ASSERT_NE (alert, nullptr) << "the failure is told";
     EXPECT_TRUE (messageOf (*alert).contains ("Keep me"));
     EXPECT_TRUE (answer (*alert, "OK"));
-    // The browser's window takes the focus back from the window manager once the alert has gone;
-    // its focus-in may wait in JUCE's queue until another event arrives, as a key press would.
-    ASSERT_TRUE (settleKeyboardFocus (*browser.getTopLevelComponent()));
-    EXPECT_TRUE (browser.getTree().hasKeyboardFocus (true)) << "the keys go back to the tree";
+    EXPECT_TRUE (pumpUntil ([&browser] { return browser.getTree().hasKeyboardFocus (true); }))
+        << "the keys go back to the tree";
 
     EXPECT_TRUE (file.existsAsFile());
     EXPECT_GE (rowOf (browser, "[Part]/Grain/Keep me.xml"), 0);
