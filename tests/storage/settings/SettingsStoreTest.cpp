@@ -381,23 +381,6 @@ pid_t forkAsOrdinaryUser (Work&& work)
         return work();
     });
 }
-
-/** Lets every user reach the folder, through the folders above it up to the test's own
-    temporary one, and change what the folder holds. */
-void openToEveryone (const juce::File& folder)
-{
-    ::chmod (folder.getFullPathName().toRawUTF8(), 0777);
-    const auto testRoot = juce::File ("~").getParentDirectory();
-
-    for (auto above = folder.getParentDirectory(); above.isAChildOf (testRoot) || above == testRoot;
-         above = above.getParentDirectory())
-    {
-        struct stat info = {};
-
-        if (::stat (above.getFullPathName().toRawUTF8(), &info) == 0)
-            ::chmod (above.getFullPathName().toRawUTF8(), info.st_mode | 0711);
-    }
-}
 } // namespace
 
 TEST_F (SettingsStoreTest, AFileOpenedWithoutAFreeDescriptorIsKeptAndSavedOnceOneIsFree)
@@ -461,7 +444,7 @@ TEST_F (SettingsStoreTest, AFileThatCannotBeReadIsNeitherMovedAsideNorWrittenOve
         if (obstacle == Obstacle::anotherUsersPrivateFile)
         {
             ASSERT_EQ (::chmod (locations.settingsFile.getFullPathName().toRawUTF8(), 0), 0);
-            openToEveryone (folder());
+            forked::openToEveryone (folder());
             const auto child = forkAsOrdinaryUser ([&] { return ! openAndSave(); });
             ASSERT_GT (child, 0);
             EXPECT_TRUE (forked::endedWell (child)) << "the save reported success, or the child could not start";
