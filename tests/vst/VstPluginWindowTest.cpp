@@ -91,6 +91,27 @@ bool isViewable (Display* display, Window window)
     return XGetWindowAttributes (display, window, &attributes) != 0 && attributes.map_state == IsViewable;
 }
 
+/** Whether the X server's keyboard focus lies in window or in a window inside it. */
+bool holdsInputFocus (Display* display, Window window)
+{
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus (display, &focus, &revert);
+
+    while (focus != 0 && focus != PointerRoot && focus != window)
+    {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree (display, focus, &root, &parent, &children, &count) == 0)
+            return false;
+        if (children != nullptr)
+            XFree (children);
+        focus = parent == root ? 0 : parent;
+    }
+    return focus == window && window != 0;
+}
+
 std::vector<Window> childrenOf (Display* display, Window window)
 {
     std::vector<Window> result;
@@ -500,12 +521,13 @@ bool askToReplaceAPartset (Host& host)
     }
 
     host.click (partsetSaveX, partsetSaveY);
-    if (! host.idleUntil ([&] { return host.findWindow ("Save Partial Preset") != 0; }))
+    Window box = 0;
+    if (! host.idleUntil ([&] { return (box = host.findWindow ("Save Partial Preset")) != 0; }))
         return false;
 
-    // The box takes the keyboard focus as it opens.
-    const auto until = Clock::now() + std::chrono::milliseconds (300);
-    host.idleUntil ([&] { return Clock::now() > until; });
+    // The box takes the keyboard focus as it opens; what is typed before that goes elsewhere.
+    if (! host.idleUntil ([&] { return holdsInputFocus (host.getDisplay(), box); }))
+        return false;
     for (const char* c = typedPartsetName; *c != 0; ++c)
         pressKey (host.getDisplay(), *c == ' ' ? XK_space : static_cast<KeySym> (*c));
     pressKey (host.getDisplay(), XK_Return);
