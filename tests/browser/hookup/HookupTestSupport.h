@@ -103,32 +103,37 @@ protected:
 
     bool bodyShown() { return editor->getContent().getShown() == &editor->getBody(); }
 
+    /** Gives target the keyboard focus in the editor's window, for a key pressed on the X server.
+        The window manager activates the window when it is focused, and each focus event JUCE
+        handles gives the focus to the window itself: the window's focus is settled before the
+        target takes it and again after, so that no event is left to take it away before the key
+        arrives. False when the target has not kept it. */
+    bool focusForKeys (juce::Component& target)
+    {
+        auto* peer = editor->getPeer();
+        if (peer == nullptr || shown == nullptr || ! xinput::focusWindow (peer->getNativeHandle()))
+            return false;
+        if (! settleKeyboardFocus (shown->window) || ! focus (target))
+            return false;
+        // The first key event of a newly focused window can be lost on the way: a lone Shift
+        // goes first.
+        if (! xinput::pressKey (XK_Shift_L))
+            return false;
+        return settleKeyboardFocus (shown->window) && target.hasKeyboardFocus (true);
+    }
+
     /** Presses a key on the X server with the editor's window focused, as a user would. */
     void pressKey (KeySym key, std::vector<KeySym> modifiers = {})
     {
-        auto* peer = editor->getPeer();
-        ASSERT_NE (peer, nullptr);
-        ASSERT_TRUE (xinput::focusWindow (peer->getNativeHandle()));
-        pump (30);
-        ASSERT_TRUE (focus (*editor));
-        // The first key event of a newly focused window can be lost on the way: a lone Shift
-        // goes first.
-        ASSERT_TRUE (xinput::pressKey (XK_Shift_L));
-        pump (30);
-        ASSERT_TRUE (focus (*editor));
+        ASSERT_TRUE (focusForKeys (*editor));
         ASSERT_TRUE (xinput::pressKey (key, modifiers));
     }
 
-    /** Presses the key and waits for a preset manager page of the mode. The window manager may
-        move the focus to the window itself just after it was given to the editor, and the key
-        then goes nowhere: the press is repeated (at most three times) while no page came. */
+    /** Presses the key and waits for a preset manager page of the mode. */
     PresetManagerComponent* openWithKey (KeySym key, std::vector<KeySym> modifiers, int mode)
     {
-        for (int attempt = 0; attempt < 3 && page() == nullptr; ++attempt)
-        {
-            pressKey (key, modifiers);
-            pumpUntil ([this] { return page() != nullptr; }, 1500);
-        }
+        pressKey (key, modifiers);
+        pumpUntil ([this] { return page() != nullptr; });
 
         auto* p = page();
         EXPECT_NE (p, nullptr);

@@ -39,30 +39,15 @@ protected:
         return *button;
     }
 
-    /** Opens the kind's browser with the real Return key on a focused open button; repeated (at
-        most three times) while no browser came, as the window manager may take the focus from
-        the button to the window just before the key arrives. */
+    /** Opens the kind's browser with the real Return key on a focused open button. */
     PartsetBrowserComponent* openWithKey (int kind)
     {
         auto& button = addOpenButton (kind);
-        auto* peer = editor->getPeer();
-        EXPECT_NE (peer, nullptr);
-        if (peer == nullptr)
-            return nullptr;
-
         const auto opened = [this] { return browser() != nullptr && editor->getHoverBox()->isShowing(); };
 
-        for (int attempt = 0; attempt < 3 && ! opened(); ++attempt)
-        {
-            EXPECT_TRUE (xinput::focusWindow (peer->getNativeHandle()));
-            pump (30);
-            EXPECT_TRUE (focus (button));
-            EXPECT_TRUE (xinput::pressKey (XK_Shift_L));
-            pump (30);
-            EXPECT_TRUE (focus (button));
-            EXPECT_TRUE (xinput::pressKey (XK_Return));
-            pumpUntil (opened, 1500);
-        }
+        EXPECT_TRUE (focusForKeys (button));
+        EXPECT_TRUE (xinput::pressKey (XK_Return));
+        pumpUntil (opened);
 
         auto* b = browser();
         EXPECT_NE (b, nullptr);
