@@ -22,6 +22,8 @@
 #undef main_plugin
 #undef VSTPluginMain
 
+#include "toolkit/windows/QueuedWindowEvents.h"
+
 namespace
 {
 /** Reads a private member of JUCE's wrapper: an explicit instantiation may name it, and the
@@ -90,6 +92,21 @@ void closeEditorOnRemoval (JuceVSTWrapper& wrapper)
         &wrapper);
 }
 
+/** JUCE's idle pass, and again while X events wait in Xlib's queue: a round trip made in the pass
+    (a timer, a repaint) may have read them off the socket, and JUCE's pass hands on only what the
+    socket holds. The host's next idle call may be the last for a while: a click waiting there
+    would open nothing until the pointer moved. */
+Vst2::VstIntPtr idleEditor (Vst2::AEffect* effect, int index, Vst2::VstIntPtr value, void* ptr, float opt)
+{
+    auto result = juceDispatcher (effect, Vst2::effEditIdle, index, value, ptr, opt);
+
+    // Bounded: events that keep coming wait for the host's next call.
+    for (int pass = 0; pass < 8 && QueuedWindowEvents::dispatch(); ++pass)
+        result = juceDispatcher (effect, Vst2::effEditIdle, index, value, ptr, opt);
+
+    return result;
+}
+
 Vst2::VstIntPtr dispatch (Vst2::AEffect* effect, int opCode, int index, Vst2::VstIntPtr value, void* const ptr,
                           float opt)
 {
@@ -112,6 +129,9 @@ Vst2::VstIntPtr dispatch (Vst2::AEffect* effect, int opCode, int index, Vst2::Vs
             case Vst2::effClose:
                 closeEditorOnRemoval (wrapper);
                 break;
+
+            case Vst2::effEditIdle:
+                return idleEditor (effect, index, value, ptr, opt);
 
             default:
                 break;
