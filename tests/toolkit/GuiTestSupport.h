@@ -99,8 +99,19 @@ inline void saveArtefact (const juce::Image& image, const juce::String& name)
     reply stay queued until the next one arrives. A focus-in left there from showing the window is
     handled late, when some later event wakes the queue, and JUCE then gives the keyboard focus to
     the window itself, away from whatever a test focused meanwhile. Each round here sends the window
-    a property change, which wakes JUCE's queue, and then looks at the focus. */
+    a property change, which wakes JUCE's queue, and then looks at the focus.
+
+    A window manager also changes the focus for events it handles late: when a window closes it
+    gives the focus to another, or to none, some time after. Each round therefore starts with a
+    round trip through the window manager, after which every such change is made. */
 bool settleKeyboardFocus (juce::Component& window, int timeoutMs = waitDeadlineMs);
+
+/** Gives the component the keyboard focus and waits until it keeps it: its window holds the
+    focus of the X server and the component JUCE's, through two rounds as settleKeyboardFocus
+    makes them, with no change the window manager makes later for what happened before. A round
+    that finds the focus gone asks for it again. Use it before a key press that must reach the
+    component, after a window of the process has opened or closed. */
+bool focusAndSettle (juce::Component& component, int timeoutMs = waitDeadlineMs);
 
 /** Waits until the window manager has carried out every move and resize the window asked for,
     JUCE has taken in its answers, the X server has the window where JUCE has it, and the condition

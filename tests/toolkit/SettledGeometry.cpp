@@ -1,4 +1,5 @@
 #include "tests/toolkit/GuiTestSupport.h"
+#include "tests/toolkit/WindowManagerRoundTrip.h"
 #include "tests/toolkit/widgets/ServerBounds.h"
 
 #include <X11/Xatom.h>
@@ -6,46 +7,7 @@
 
 #include <memory>
 
-namespace
-{
 using DisplayPtr = std::unique_ptr<Display, decltype (&XCloseDisplay)>;
-
-/** Asks the window manager for the frame it would give a window, and runs JUCE's message loop
-    until it has answered. The window manager handles what reaches it in order, so once it has
-    answered it has also carried out every move and resize that reached it before. */
-bool roundTripWithWindowManager (Display* display, ::Window probe, juce::uint32 deadline)
-{
-    const auto request = XInternAtom (display, "_NET_REQUEST_FRAME_EXTENTS", False);
-    const auto extents = XInternAtom (display, "_NET_FRAME_EXTENTS", False);
-
-    XDeleteProperty (display, probe, extents);
-    XEvent event {};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = probe;
-    event.xclient.message_type = request;
-    event.xclient.format = 32;
-    XSendEvent (display, DefaultRootWindow (display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
-    XSync (display, False);
-
-    return pumpUntil (
-        [&] {
-            Atom type = None;
-            int format = 0;
-            unsigned long count = 0, remaining = 0;
-            unsigned char* data = nullptr;
-            const auto found = XGetWindowProperty (display, probe, extents, 0, 4, False, XA_CARDINAL, &type, &format,
-                                                   &count, &remaining, &data) == Success &&
-                count == 4;
-
-            if (data != nullptr)
-                XFree (data);
-
-            return found;
-        },
-        static_cast<int> (
-            juce::jmax<juce::int64> (0, static_cast<juce::int64> (deadline) - juce::Time::getMillisecondCounter())));
-}
-} // namespace
 
 bool settleGeometry (juce::Component& window, const std::function<bool()>& placed, int timeoutMs)
 {
@@ -74,7 +36,7 @@ bool settleGeometry (juce::Component& window, const std::function<bool()>& place
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
 
         if (juce::Time::getMillisecondCounter() > deadline ||
-            ! roundTripWithWindowManager (display.get(), probe, deadline))
+            ! widgettest::roundTripWithWindowManager (display.get(), probe, deadline))
         {
             settledRounds = 0;
             break;

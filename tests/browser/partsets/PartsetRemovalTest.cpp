@@ -19,22 +19,15 @@ protected:
         moveAway (tree);
     }
 
-    /** Closes the box with a key pressed in its tree; true once it is gone. Right after a question
-        closes, the window manager may take the activation from the editor's window and give it
-        back, and a key pressed in between reaches no component: the focus is taken again and the
-        key pressed again while the box stays. */
+    /** Closes the box with a key pressed in its tree; true once it is gone. After a question
+        closes, the window manager moves the activation among the windows left, some time later:
+        the key is pressed once the tree holds the focus with every such move made. */
     bool closeWithKey (PartsetBrowserComponent& browser, int keyCode)
     {
-        for (int attempt = 0; attempt < 3; ++attempt)
-        {
-            if (! focus (browser.getTree()))
-                return false;
-            key (browser.getTree(), juce::KeyPress (keyCode));
-            if (pumpUntil ([this] { return hookup->isBoxGone(); }, 3000))
-                return true;
-        }
-
-        return false;
+        if (! focusAndSettle (browser.getTree()))
+            return false;
+        key (browser.getTree(), juce::KeyPress (keyCode));
+        return pumpUntil ([this] { return hookup->isBoxGone(); });
     }
 
     /** Presses Delete in the tree and answers the question; returns its text. */

@@ -112,32 +112,31 @@ struct TreeTest : managertest::ManagerTest
     }
 
     /** Right-clicks the node and picks the menu's entry at the index with the arrow keys and
-        Return. False when no menu opened. */
+        Return. False when no menu opened, or it closed before the keys. JUCE closes the menus of a
+        process whose windows all lack the focus, so the click comes once the tree holds the focus
+        with every change of focus the window manager had still to make made. */
     bool chooseFromMenu (PresetTreeViewItem& item, int index)
     {
-        // JUCE closes open menus when the window manager reports a change to a window's frame or
-        // state, which a loaded display may do late for a new window: a menu closed that way is
-        // opened again.
-        for (int attempt = 0; attempt < 3; ++attempt)
-        {
-            clickNode (item, true);
-            if (! pumpUntil ([] { return currentMenu() != nullptr && currentMenu()->isShowing(); }))
-                return false;
-            // The pointer leaves the menu, which then highlights nothing: the keys count from the top.
-            treeWindow->mouse ({ 2, 2 }, {});
-            widgettest::pump (400);
+        if (! focusAndSettle (*treeView))
+            return false;
 
-            if (auto* menu = currentMenu())
-            {
-                for (int i = 0; i <= index; ++i)
-                    dialogtest::press (*menu, juce::KeyPress (juce::KeyPress::downKey));
-                dialogtest::press (*menu, juce::KeyPress (juce::KeyPress::returnKey));
-                widgettest::pump (50);
-                return true;
-            }
-        }
+        clickNode (item, true);
+        if (! pumpUntil ([] { return currentMenu() != nullptr && currentMenu()->isShowing(); }))
+            return false;
+        // The pointer leaves the menu, which then highlights nothing: the keys count from the top.
+        treeWindow->mouse ({ 2, 2 }, {});
+        widgettest::pump (400);
 
-        return false;
+        auto* menu = currentMenu();
+        EXPECT_NE (menu, nullptr) << "the menu closed by itself";
+        if (menu == nullptr)
+            return false;
+
+        for (int i = 0; i <= index; ++i)
+            dialogtest::press (*menu, juce::KeyPress (juce::KeyPress::downKey));
+        dialogtest::press (*menu, juce::KeyPress (juce::KeyPress::returnKey));
+        widgettest::pump (50);
+        return true;
     }
 
     /** Types a name into the open name dialog, replacing its text, and presses Return there. */

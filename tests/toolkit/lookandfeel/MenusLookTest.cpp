@@ -178,23 +178,18 @@ TEST_F (MenusLook, RealMenuIsDrawnByTheLookAndFeel)
     menu.addItem (2, "Disabled", false);
     menu.addSubMenu ("More", sub);
 
-    // JUCE closes menus of a process that has no active window, so the menu opens over one. On
-    // a loaded machine the window manager can still leave no window active for a moment, and the
-    // menu goes at once: it is then opened again.
+    // JUCE closes the menus of a process whose windows all lack the focus, so the menu opens over
+    // a window that holds it, once the window manager has made every change of focus it had still
+    // to make.
     juce::TextEditor anchor;
     ShownWindow shown (anchor);
+    ASSERT_TRUE (focusAndSettle (anchor));
 
     int chosen = -1;
     juce::Component::SafePointer<juce::Component> window;
-    for (int attempt = 0; attempt < 3 && window.getComponent() == nullptr; ++attempt)
-    {
-        ASSERT_TRUE (focus (anchor));
-        chosen = -1;
-        menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (anchor),
-                            [&] (int result) { chosen = result; });
-        ASSERT_TRUE (pumpUntil ([&] { return (window = findMenuWindow()) != nullptr; }));
-        pump (100);
-    }
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (anchor), [&] (int result) { chosen = result; });
+    ASSERT_TRUE (pumpUntil ([&] { return (window = findMenuWindow()) != nullptr; }));
+    pump (100);
     ASSERT_NE (window.getComponent(), nullptr);
 
     const auto snapshot = window->createComponentSnapshot (window->getLocalBounds());
