@@ -236,14 +236,17 @@ inline juce::String messageOf (const juce::AlertWindow& alert)
     return alert.getDescription().fromFirstOccurrenceOf (alert.getName() + ". ", false, false);
 }
 
-/** Clicks the alert's button with the text, with the mouse on the alert's own window. */
+/** Clicks the alert's button with the text, with the mouse on the alert's own window, once the
+    window manager has activated the alert: it does that some time after the alert shows, once
+    for each request JUCE made, and an activation that comes after the answer gives the focus back
+    to the closing alert, away from the window the answer gave it to. */
 inline bool answer (juce::AlertWindow& alert, const juce::String& text)
 {
     for (auto* child : alert.getChildren())
         if (auto* button = dynamic_cast<juce::TextButton*> (child); button && button->getButtonText() == text)
         {
             juce::Component::SafePointer<juce::AlertWindow> answered (&alert);
-            if (! waitUntilClickable (*button))
+            if (! settleKeyboardFocus (alert) || ! waitUntilClickable (*button))
                 return false;
             click (*button, button->getLocalBounds().getCentre());
             return pumpUntil ([answered] { return answered == nullptr || ! answered->isCurrentlyModal(); });
