@@ -272,7 +272,12 @@ TEST_F (SettingsDiskTest, SaversThroughALinkAndThroughItsTargetTakeTurns)
 
 TEST_F (SettingsDiskTest, SaversFlatOutAllGetTheirTurnWithinTheirWait)
 {
-    const auto file = at ("config/Varnik/Pellin2.xml");
+    // The turns are the lock's matter; how long each save takes to reach the disk is the disk's,
+    // and a disk that other processes keep busy can hold one save's flush for longer than all the
+    // others may wait. The file lives in memory, where a save takes only the time its work takes.
+    ASSERT_TRUE (juce::File ("/dev/shm").isDirectory()) << "no file system in memory at /dev/shm";
+    TemporaryFolder inMemory ("savers", "/dev/shm");
+    const auto file = juce::File (inMemory.path().string()).getChildFile ("config/Varnik/Pellin2.xml");
     writeSettings (file, { { "Version", "2.4.1" } });
 
     const auto results = runSavers (std::vector<juce::File> (8, file), std::chrono::seconds (4));
