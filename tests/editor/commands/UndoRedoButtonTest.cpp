@@ -246,61 +246,54 @@ TEST_F (UndoRedoButtonTest, RepaintsOnlyWhenTheAvailabilityChanges)
     fixture.factory.addWidget (&window, counted, fixture.factory.nextWidgetId(), {}, 80, 10, true);
     counted->setSize (24, 24);
 
-    // Windows of other test processes may cover and expose this one, which repaints everything
-    // below; a neighbour that never asks for a repaint tells those passes apart.
-    struct Sentinel : juce::Component
+    // The button's own repaint requests, apart from the passes that repaint the whole window
+    // when windows of other programs cover and expose it: each request invalidates the button's
+    // cached image, which a pass over the window only paints.
+    struct RepaintRequests : juce::CachedComponentImage
     {
-        void paint (juce::Graphics& g) override
-        {
-            ++paints;
-            g.fillAll (juce::Colours::darkgrey);
-        }
-        int paints = 0;
-    } sentinel;
-    sentinel.setBounds (106, 10, 24, 24);
-    window.addAndMakeVisible (sentinel);
+        explicit RepaintRequests (juce::Component& c) : owner (c) {}
+        void paint (juce::Graphics& g) override { owner.paintEntireComponent (g, false); }
+        bool invalidateAll() override { return ++requests > 0; }
+        bool invalidate (const juce::Rectangle<int>&) override { return ++requests > 0; }
+        void releaseResources() override {}
+        juce::Component& owner;
+        int requests = 0;
+    };
+    auto* requests = new RepaintRequests (*counted);
+    counted->setCachedComponentImage (requests);
 
-    ASSERT_TRUE (pumpUntil ([&] { return counted->paints > 0 && sentinel.paints > 0; }));
+    ASSERT_TRUE (pumpUntil ([&] { return counted->paints > 0; }));
     widgettest::pump (200);
 
-    auto paintsOverFrames = [&] (int frames) {
-        int paints = 0;
+    auto repaintRequestsOverFrames = [&] (int frames) {
+        const auto before = requests->requests;
 
-        for (int attempt = 0; attempt < 5; ++attempt)
-        {
-            const auto before = counted->paints;
-            const auto sentinelBefore = sentinel.paints;
+        for (int i = 0; i < frames; ++i)
+            frame();
 
-            for (int i = 0; i < frames; ++i)
-                frame();
-
-            widgettest::pump (100);
-            paints = counted->paints - before;
-
-            if (sentinel.paints == sentinelBefore)
-                break;
-        }
-
-        return paints;
+        widgettest::pump (100);
+        return requests->requests - before;
     };
 
-    EXPECT_EQ (paintsOverFrames (6), 0);
+    EXPECT_EQ (repaintRequestsOverFrames (6), 0);
 
     edit();
     const auto before = counted->paints;
+    const auto requestsBefore = requests->requests;
     frame();
     EXPECT_TRUE (pumpUntil ([&] { return counted->paints > before; }));
+    EXPECT_GT (requests->requests, requestsBefore) << "the change was asked for as a repaint";
     EXPECT_TRUE (counted->isDrawnAvailable());
-    EXPECT_EQ (paintsOverFrames (6), 0);
+    EXPECT_EQ (repaintRequestsOverFrames (6), 0);
 
     // A further edit keeps undo available: still no repaint.
     edit();
-    EXPECT_EQ (paintsOverFrames (3), 0);
+    EXPECT_EQ (repaintRequestsOverFrames (3), 0);
 
     core.getUndoHistory()->clear();
     const auto beforeClear = counted->paints;
     frame();
     EXPECT_TRUE (pumpUntil ([&] { return counted->paints > beforeClear; }));
     EXPECT_FALSE (counted->isDrawnAvailable());
-    EXPECT_EQ (paintsOverFrames (6), 0);
+    EXPECT_EQ (repaintRequestsOverFrames (6), 0);
 }
