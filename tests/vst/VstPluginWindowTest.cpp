@@ -5,6 +5,7 @@
 // process would crash on the plug-in's message thread once the plug-in has gone.
 
 #include "storage/settings/Settings.h"
+#include "tests/toolkit/windows/WindowManagerState.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,7 @@ namespace Vst2
 #include "pluginterfaces/vst2.x/aeffectx.h"
 } // namespace Vst2
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -162,13 +164,28 @@ Area screenArea (Display* display, Window window)
 class Host
 {
 public:
-    Host() : display (XOpenDisplay (nullptr)) {}
+    /** Where the host keeps the editor's window: on its own, or above the host's main window, the
+        window manager told that it belongs to that one (WM_TRANSIENT_FOR), as Ardour keeps its
+        plug-in windows. */
+    enum class EditorWindow
+    {
+        onItsOwn,
+        aboveMainWindow
+    };
+
+    explicit Host (EditorWindow kept = EditorWindow::onItsOwn)
+        : display (XOpenDisplay (nullptr)), editorWindowKept (kept)
+    {}
 
     ~Host()
     {
         closePlugin();
         if (display != nullptr)
+        {
+            if (mainWindow != 0)
+                XDestroyWindow (display, mainWindow);
             XCloseDisplay (display);
+        }
     }
 
     Host (const Host&) = delete;
@@ -209,9 +226,20 @@ public:
         if (sizeAsked == SizeAsked::first)
             askEditorSize (width, height);
 
+        if (editorWindowKept == EditorWindow::aboveMainWindow && ! openMainWindow())
+            return false;
+
         hostWindow = XCreateSimpleWindow (display, DefaultRootWindow (display), 40, 40, static_cast<unsigned> (width),
                                           static_cast<unsigned> (height), 0, 0, 0);
         XStoreName (display, hostWindow, "Pellin2 host");
+        if (mainWindow != 0)
+        {
+            XSetTransientForHint (display, hostWindow, mainWindow);
+            // A plug-in window stays a normal window that the user may minimise, not a dialog.
+            const auto normal = XInternAtom (display, "_NET_WM_WINDOW_TYPE_NORMAL", False);
+            XChangeProperty (display, hostWindow, XInternAtom (display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
+                             PropModeReplace, reinterpret_cast<const unsigned char*> (&normal), 1);
+        }
         XSelectInput (display, hostWindow, StructureNotifyMask);
         XMapWindow (display, hostWindow);
         XSync (display, False);
@@ -233,6 +261,12 @@ public:
             return ! children.empty() && isViewable (display, children.front());
         });
     }
+
+    /** The host's window that holds the editor; 0 while the editor is closed. */
+    Window getEditorWindow() const noexcept { return hostWindow; }
+
+    /** The host's main window; 0 for a host without one. */
+    Window getMainWindow() const noexcept { return mainWindow; }
 
     /** What a host does when the user closes its plug-in window and removes the plug-in. */
     void closeEditorAndPlugin()
@@ -416,6 +450,20 @@ public:
     }
 
 private:
+    /** The host's main window, mapped and managed by the window manager; opened once. */
+    bool openMainWindow()
+    {
+        if (mainWindow == 0)
+        {
+            mainWindow = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1000, 800, 0, 0, 0);
+            XStoreName (display, mainWindow, "Pellin2 host main window");
+            XMapWindow (display, mainWindow);
+            XSync (display, False);
+        }
+
+        return idleUntil ([this] { return windowmanager::stackingIndex (display, mainWindow) >= 0; });
+    }
+
     bool askEditorSize (int& width, int& height)
     {
         Vst2::ERect* rect = nullptr;
@@ -428,7 +476,9 @@ private:
     }
 
     Display* display;
+    const EditorWindow editorWindowKept;
     Vst2::AEffect* effect = nullptr;
+    Window mainWindow = 0;
     Window hostWindow = 0;
 };
 
@@ -508,6 +558,13 @@ void pressKey (Display* display, KeySym keysym)
     XSync (display, False);
 }
 
+/** The partset name box, opened with the first voice's save button. */
+bool openPartsetNameBox (Host& host)
+{
+    host.click (partsetSaveX, partsetSaveY);
+    return host.idleUntil ([&] { return host.findWindow ("Save Partial Preset") != 0; });
+}
+
 /** The partset name box with a name typed in it that another partset has, and the question
     whether to replace that one above it. */
 bool askToReplaceAPartset (Host& host)
@@ -520,10 +577,9 @@ bool askToReplaceAPartset (Host& host)
         std::fclose (file);
     }
 
-    host.click (partsetSaveX, partsetSaveY);
-    Window box = 0;
-    if (! host.idleUntil ([&] { return (box = host.findWindow ("Save Partial Preset")) != 0; }))
+    if (! openPartsetNameBox (host))
         return false;
+    const Window box = host.findWindow ("Save Partial Preset");
 
     // The box takes the keyboard focus as it opens; what is typed before that goes elsewhere.
     if (! host.idleUntil ([&] { return holdsInputFocus (host.getDisplay(), box); }))
@@ -949,4 +1005,81 @@ INSTANTIATE_TEST_SUITE_P (
     [] (const ::testing::TestParamInfo<std::tuple<LeftOpen, HostAction>>& param) {
         return std::string (std::get<0> (param.param).what) + "_" + std::get<1> (param.param).what;
     });
+class VstDialogAboveHost : public ::testing::TestWithParam<LeftOpen>
+{};
+
+// A host that keeps the editor's window above its main window, as Ardour does, and raises the main
+// window when the user clicks into it: each window the editor opened stays above the editor's
+// window, whose user it blocks, and goes with it when the host minimises it.
+TEST_P (VstDialogAboveHost, ActivatingTheHostsMainWindowKeepsTheEditorsWindowsAboveTheEditor)
+{
+    const std::map<std::string, std::vector<const char*>> titles { { "Preferences", { "Preferences" } },
+                                                                   { "About", { "About Pellin2" } },
+                                                                   { "Alert", { "Pellin2" } },
+                                                                   { "NameBox", { "Save Partial Preset" } },
+                                                                   { "Question",
+                                                                     { "Save Partial Preset", "Pellin2" } } };
+
+    Host host (Host::EditorWindow::aboveMainWindow);
+    ASSERT_TRUE (host.hasDisplay());
+    ASSERT_TRUE (host.openPlugin());
+    ASSERT_TRUE (host.openEditor());
+    ASSERT_TRUE (GetParam().open (host)) << GetParam().what << " did not open";
+
+    auto* display = host.getDisplay();
+    const auto mainWindow = host.getMainWindow();
+    const auto editorWindow = host.getEditorWindow();
+    std::vector<std::pair<const char*, Window>> opened;
+    for (const char* title : titles.at (GetParam().what))
+    {
+        const auto window = host.findWindow (title);
+        ASSERT_NE (window, 0u) << title;
+        opened.emplace_back (title, window);
+    }
+
+    constexpr int deadlineMs = 30000;
+    ASSERT_TRUE (host.idleUntil (
+        [&] {
+            return std::all_of (opened.begin(), opened.end(),
+                                [&] (const auto& w) { return windowmanager::stackingIndex (display, w.second) >= 0; });
+        },
+        deadlineMs))
+        << "the window manager took in no " << GetParam().what;
+    // The last window opened takes the focus as it opens; activating the main window before that
+    // would leave the focus to come back to it.
+    ASSERT_TRUE (
+        host.idleUntil ([&] { return windowmanager::activeWindow (display) == opened.back().second; }, deadlineMs))
+        << GetParam().what << " never took the focus";
+
+    windowmanager::activate (display, mainWindow);
+    ASSERT_TRUE (host.idleUntil ([&] { return windowmanager::activeWindow (display) == mainWindow; }, deadlineMs));
+
+    // The window manager raises the main window, and what belongs to it, before it gives it the focus.
+    const auto mainAt = windowmanager::stackingIndex (display, mainWindow);
+    const auto editorAt = windowmanager::stackingIndex (display, editorWindow);
+    ASSERT_GE (mainAt, 0);
+    EXPECT_GT (editorAt, mainAt) << "the host's own editor window";
+    for (const auto& [title, window] : opened)
+        EXPECT_GT (windowmanager::stackingIndex (display, window), editorAt) << title << " below the editor's window";
+
+    // Minimised, a modal window is no longer showing, and JUCE may end its modal state at its next
+    // configure event; either way it has left the screen with the editor's window.
+    windowmanager::minimise (display, editorWindow);
+    ASSERT_TRUE (host.idleUntil ([&] { return windowmanager::isMinimised (display, editorWindow); }, deadlineMs));
+    for (const auto& [title, window] : opened)
+    {
+        const auto w = window;
+        EXPECT_TRUE (host.idleUntil ([&] { return ! windowmanager::isOnScreen (display, w); }, deadlineMs))
+            << title << " stays on the screen without the editor";
+    }
+
+    host.closeEditorAndPlugin();
+}
+
+INSTANTIATE_TEST_SUITE_P (LeftOpen, VstDialogAboveHost,
+                          ::testing::Values (leftOpenPreferences, leftOpenAbout, leftOpenAlert,
+                                             LeftOpen { "NameBox", openPartsetNameBox }, leftOpenQuestion),
+                          [] (const ::testing::TestParamInfo<LeftOpen>& param) {
+                              return std::string (param.param.what);
+                          });
 } // namespace
