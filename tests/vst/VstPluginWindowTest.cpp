@@ -1020,15 +1020,19 @@ TEST_P (VstDialogAboveHost, ActivatingTheHostsMainWindowKeepsTheEditorsWindowsAb
                                                                    { "Question",
                                                                      { "Save Partial Preset", "Pellin2" } } };
 
+    constexpr int deadlineMs = 30000;
     Host host (Host::EditorWindow::aboveMainWindow);
     ASSERT_TRUE (host.hasDisplay());
     ASSERT_TRUE (host.openPlugin());
     ASSERT_TRUE (host.openEditor());
-    ASSERT_TRUE (GetParam().open (host)) << GetParam().what << " did not open";
-
     auto* display = host.getDisplay();
     const auto mainWindow = host.getMainWindow();
     const auto editorWindow = host.getEditorWindow();
+    // The editor's window takes the focus as it opens after the main window; a click before that
+    // may open a menu that the focus change then closes.
+    ASSERT_TRUE (host.idleUntil ([&] { return windowmanager::activeWindow (display) == editorWindow; }, deadlineMs));
+    ASSERT_TRUE (GetParam().open (host)) << GetParam().what << " did not open";
+
     std::vector<std::pair<const char*, Window>> opened;
     for (const char* title : titles.at (GetParam().what))
     {
@@ -1037,7 +1041,6 @@ TEST_P (VstDialogAboveHost, ActivatingTheHostsMainWindowKeepsTheEditorsWindowsAb
         opened.emplace_back (title, window);
     }
 
-    constexpr int deadlineMs = 30000;
     ASSERT_TRUE (host.idleUntil (
         [&] {
             return std::all_of (opened.begin(), opened.end(),
@@ -1045,16 +1048,31 @@ TEST_P (VstDialogAboveHost, ActivatingTheHostsMainWindowKeepsTheEditorsWindowsAb
         },
         deadlineMs))
         << "the window manager took in no " << GetParam().what;
-    // The last window opened takes the focus as it opens; activating the main window before that
-    // would leave the focus to come back to it.
-    ASSERT_TRUE (
-        host.idleUntil ([&] { return windowmanager::activeWindow (display) == opened.back().second; }, deadlineMs))
-        << GetParam().what << " never took the focus";
+
+    // Another window of the host's comes on top of them all, as a mixer strip's would: the main
+    // window's rise above it shows that the window manager has raised the main window. It goes
+    // with the host's connection.
+    const auto other = XCreateSimpleWindow (display, DefaultRootWindow (display), 300, 300, 200, 200, 0, 0, 0);
+    XStoreName (display, other, "Pellin2 host mixer");
+    XMapWindow (display, other);
+    XSync (display, False);
+    ASSERT_TRUE (host.idleUntil ([&] { return windowmanager::stackingIndex (display, other) >= 0; }, deadlineMs));
+    windowmanager::activate (display, other);
+    ASSERT_TRUE (host.idleUntil (
+        [&] {
+            const auto order = windowmanager::stackingOrder (display);
+            return ! order.empty() && order.back() == other;
+        },
+        deadlineMs));
 
     windowmanager::activate (display, mainWindow);
-    ASSERT_TRUE (host.idleUntil ([&] { return windowmanager::activeWindow (display) == mainWindow; }, deadlineMs));
+    ASSERT_TRUE (host.idleUntil (
+        [&] {
+            return windowmanager::stackingIndex (display, mainWindow) > windowmanager::stackingIndex (display, other);
+        },
+        deadlineMs))
+        << "the window manager did not raise the main window";
 
-    // The window manager raises the main window, and what belongs to it, before it gives it the focus.
     const auto mainAt = windowmanager::stackingIndex (display, mainWindow);
     const auto editorAt = windowmanager::stackingIndex (display, editorWindow);
     ASSERT_GE (mainAt, 0);

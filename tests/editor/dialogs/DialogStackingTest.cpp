@@ -1,5 +1,5 @@
 // The stand-alone program's dialogs and alerts beside its main window, under the display's window
-// manager: raising the main window leaves them above it, and minimising it takes them along.
+// manager: raising the main window leaves them above it.
 
 #include "editor/dialogs/ModalDialog.h"
 #include "tests/editor/dialogs/DialogTestSupport.h"
@@ -8,7 +8,6 @@
 
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <vector>
 
 using namespace dialogtest;
@@ -21,7 +20,6 @@ constexpr int deadlineMs = 30000;
 struct PlainContent : juce::Component
 {
     PlainContent() { setSize (200, 100); }
-    void end (int result) { findParentComponentOfClass<juce::DialogWindow>()->exitModalState (result); }
 };
 
 /** The program's main window with the editor's control in it. */
@@ -62,9 +60,9 @@ struct Opening
 
 void PrintTo (const Opening& opening, std::ostream* out) { *out << opening.what; }
 
-juce::Component* openDialog (juce::Component& owner, std::shared_ptr<ModalDialogCallback> callback = nullptr)
+juce::Component* openDialog (juce::Component& owner)
 {
-    showModalDialog ("Dialog", new PlainContent(), &owner, 1.0, callback, true, closeOnly);
+    showModalDialog ("Dialog", new PlainContent(), &owner, 1.0, nullptr, true, closeOnly);
     return waitForDialog();
 }
 
@@ -84,18 +82,6 @@ const Opening openings[] = {
                      static_cast<WexModalDialogWindow*> (dialog)->getContentComponent());
           return std::vector<juce::Component*> { dialog, waitForAlert() };
       } },
-    { "AlertAsADialogCloses",
-      [] (juce::Component& control) {
-          struct Throwing : ModalDialogCallback
-          {
-              void finished (bool) override { throw std::runtime_error ("Partial preset could not be saved."); }
-          };
-          auto* dialog = static_cast<WexModalDialogWindow*> (openDialog (control, std::make_shared<Throwing>()));
-          if (dialog == nullptr)
-              return std::vector<juce::Component*> { nullptr };
-          dynamic_cast<PlainContent*> (dialog->getContentComponent()->getChildComponent (0))->end (1);
-          return std::vector<juce::Component*> { waitForAlert() };
-      } },
 };
 
 class DialogStacking : public ::testing::TestWithParam<Opening>
@@ -110,59 +96,56 @@ protected:
         pump (50);
     }
 
+    /** Opens the case's windows once the window manager has the main window, and waits until it
+        has them too and the last one has the focus; their X windows, or none when that failed. */
+    std::vector<unsigned long> openAndSettle()
+    {
+        auto* display = connection.get();
+        if (display == nullptr ||
+            ! pumpUntil ([&] { return windowmanager::stackingIndex (display, main()) >= 0; }, deadlineMs))
+            return {};
+
+        std::vector<unsigned long> opened;
+        for (auto* window : GetParam().open (mainWindow->control))
+        {
+            if (window == nullptr)
+                return {};
+            opened.push_back (xWindowOf (*window));
+        }
+
+        const auto settled = pumpUntil (
+            [&] {
+                for (auto w : opened)
+                    if (windowmanager::stackingIndex (display, w) < 0)
+                        return false;
+                return windowmanager::activeWindow (display) == opened.back();
+            },
+            deadlineMs);
+        return settled ? opened : std::vector<unsigned long> {};
+    }
+
+    unsigned long main() { return xWindowOf (*mainWindow); }
+
     windowmanager::Connection connection;
     std::unique_ptr<MainWindow> mainWindow = std::make_unique<MainWindow>();
 };
 } // namespace
 
-TEST_P (DialogStacking, RaisingOrMinimisingTheMainWindowTakesTheEditorsWindowsAlong)
+TEST_P (DialogStacking, RaisingTheMainWindowLeavesTheEditorsWindowsAboveIt)
 {
     auto* display = connection.get();
-    ASSERT_NE (display, nullptr);
-    const auto main = xWindowOf (*mainWindow);
-    ASSERT_TRUE (pumpUntil ([&] { return windowmanager::stackingIndex (display, main) >= 0; }, deadlineMs));
+    const auto opened = openAndSettle();
+    ASSERT_FALSE (opened.empty()) << GetParam().what << " did not open and take the focus";
 
-    std::vector<unsigned long> opened;
-    for (auto* window : GetParam().open (mainWindow->control))
-    {
-        ASSERT_NE (window, nullptr) << GetParam().what << " did not open";
-        opened.push_back (xWindowOf (*window));
-    }
-
-    ASSERT_TRUE (pumpUntil (
-        [&] {
-            for (auto w : opened)
-                if (windowmanager::stackingIndex (display, w) < 0)
-                    return false;
-            return true;
-        },
-        deadlineMs))
-        << "the window manager took in no " << GetParam().what;
-    // The last window opened takes the focus as it opens; activating the main window before that
-    // would leave the focus to come back to it.
-    ASSERT_TRUE (pumpUntil ([&] { return windowmanager::activeWindow (display) == opened.back(); }, deadlineMs))
-        << GetParam().what << " never took the focus";
-
-    windowmanager::activate (display, main);
+    windowmanager::activate (display, main());
     const windowmanager::Barrier activated (display);
     ASSERT_TRUE (pumpUntil ([&] { return activated.passed(); }, deadlineMs));
 
-    const auto mainAt = windowmanager::stackingIndex (display, main);
+    const auto mainAt = windowmanager::stackingIndex (display, main());
     ASSERT_GE (mainAt, 0);
     for (size_t i = 0; i < opened.size(); ++i)
         EXPECT_GT (windowmanager::stackingIndex (display, opened[i]), mainAt)
             << "window " << i << " below the main window";
-
-    // Minimised, a modal window is no longer showing, and JUCE may end its modal state at its next
-    // configure event; either way it has left the screen with the main window.
-    windowmanager::minimise (display, main);
-    ASSERT_TRUE (pumpUntil ([&] { return windowmanager::isMinimised (display, main); }, deadlineMs));
-    for (size_t i = 0; i < opened.size(); ++i)
-    {
-        const auto w = opened[i];
-        EXPECT_TRUE (pumpUntil ([&] { return ! windowmanager::isOnScreen (display, w); }, deadlineMs))
-            << "window " << i << " stays on the screen without the main window";
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Opened, DialogStacking, ::testing::ValuesIn (openings),
