@@ -58,6 +58,72 @@ using namespace juce;
 
     return managed;
 }
+
+/** Whether window, or a window inside it down to the window manager's client, names an owner it
+    stays above. window is a child of the root: a reparenting window manager's frame, whose client
+    lies one or two levels down, or a client itself. [X lock held] */
+bool holdsOwnedWindow (::Display* display, ::Window window, int levels = 3)
+{
+    auto* x11 = X11Symbols::getInstance();
+
+    {
+        XWindowSystemUtilities::GetXProperty owner (display, window, XA_WM_TRANSIENT_FOR, 0, 1, false, XA_WINDOW);
+        if (owner.success && owner.actualType == XA_WINDOW && owner.numItems > 0)
+            return true;
+    }
+
+    if (levels <= 1)
+        return false;
+
+    ::Window root = 0, parent = 0;
+    ::Window* children = nullptr;
+    unsigned int count = 0;
+
+    if (x11->xQueryTree (display, window, &root, &parent, &children, &count) == 0)
+        return false;
+
+    bool found = false;
+
+    for (unsigned int i = 0; i < count && ! found; ++i)
+        found = holdsOwnedWindow (display, children[i], levels - 1);
+
+    if (children != nullptr)
+        x11->xFree (children);
+
+    return found;
+}
+
+using RestackFunction = void (*) (::Display*, ::Window[], int);
+RestackFunction jucesRestack = nullptr;
+
+/** JUCE restacks the windows of its one modal stack, which holds every editor's modal windows in
+    the process, whenever a modal window ends or a blocked window is brought forward. It asks for
+    each lower one's window to go right below the one above it, and window managers such as
+    openbox take that as "lower to the bottom", with every window that belongs to the same owner.
+    A window that stays above an owner is kept in place by the window manager itself, so such
+    restacks are left out: they would put a host's window, and another editor's dialog with it,
+    below everything. Restacks of windows that belong to no owner go to the server as before.
+    [X lock held] */
+void restackUnownedWindows (::Display* display, ::Window windows[], int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (holdsOwnedWindow (display, windows[i]))
+            return;
+
+    jucesRestack (display, windows, count);
+}
+
+/** Puts restackUnownedWindows in the place of the restack JUCE makes, once. */
+void guardRestacks()
+{
+    auto* x11 = X11Symbols::getInstance();
+
+    if (jucesRestack != nullptr || x11->xRestackWindows == restackUnownedWindows)
+        return;
+
+    jucesRestack = x11->xRestackWindows;
+    x11->xRestackWindows = restackUnownedWindows;
+}
 } // namespace
 
 unsigned long WindowOwner::managedWindowAround (const juce::Component& component)
@@ -82,6 +148,8 @@ void WindowOwner::tie (juce::Component& window, const juce::Component& owner)
 
     if (display == nullptr || own == 0 || ownersWindow == 0 || own == ownersWindow)
         return;
+
+    guardRestacks();
 
     XWindowSystemUtilities::ScopedXLock xLock;
     auto* x11 = X11Symbols::getInstance();

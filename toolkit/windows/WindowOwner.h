@@ -8,7 +8,10 @@
 
     The owner is the window the window manager manages around a component: for a plug-in's editor
     the host's window that holds it, found up the X window tree from the editor's own window; in the
-    stand-alone program its main window. [message thread]
+    stand-alone program its main window.
+
+    Once a window is tied, restacks JUCE asks of the server for its modal windows leave out windows
+    that stay above an owner, which the window manager keeps in order itself. [message thread]
 */
 class WindowOwner final
 {
