@@ -113,12 +113,14 @@ void restackUnownedWindows (::Display* display, ::Window windows[], int count)
     jucesRestack (display, windows, count);
 }
 
-/** Puts restackUnownedWindows in the place of the restack JUCE makes, once. */
+/** Puts restackUnownedWindows in the place of the restack JUCE makes. JUCE fills its table of X
+    functions anew each time its windowing starts, as a host adds an instance after removing every
+    other, so the table in use is checked at each tie. */
 void guardRestacks()
 {
     auto* x11 = X11Symbols::getInstance();
 
-    if (jucesRestack != nullptr || x11->xRestackWindows == restackUnownedWindows)
+    if (x11->xRestackWindows == restackUnownedWindows)
         return;
 
     jucesRestack = x11->xRestackWindows;
