@@ -1100,4 +1100,79 @@ INSTANTIATE_TEST_SUITE_P (LeftOpen, VstDialogAboveHost,
                           [] (const ::testing::TestParamInfo<LeftOpen>& param) {
                               return std::string (param.param.what);
                           });
+/** Whether the point (x, y) on the screen lies in window. */
+bool covers (Display* display, Window window, int x, int y)
+{
+    const auto area = screenArea (display, window);
+    return x >= area.x && x < area.x + area.width && y >= area.y && y < area.y + area.height;
+}
+
+// Two instances with a window open in each, the second's an alert on top of the process's one
+// stack of modal windows. A click into the first's editor, which that stack blocks, brings the
+// alert forward, above the other editor's window, and leaves each window above its editor's
+// window. Once more after both instances have gone, when the plug-in's windowing starts anew.
+TEST (VstBlockedEditor, AClickIntoItBringsTheAlertThatBlocksItAboveTheOtherEditorsWindow)
+{
+    constexpr int deadlineMs = 30000;
+
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE (round);
+        Host b, c;
+        ASSERT_TRUE (b.hasDisplay() && c.hasDisplay());
+        ASSERT_TRUE (c.openPlugin() && c.openEditor());
+        ASSERT_TRUE (b.openPlugin() && b.openEditor());
+        ASSERT_TRUE (leftOpenPreferences.open (b)) << "B's Preferences did not open";
+        const auto preferences = b.findWindow ("Preferences");
+        ASSERT_TRUE (showAlert (c)) << "C's alert did not open";
+        const auto alert = c.findWindow ("Pellin2");
+
+        auto* display = b.getDisplay();
+        const auto bWindow = b.getEditorWindow();
+        const auto cWindow = c.getEditorWindow();
+        ASSERT_TRUE (b.idleUntil (
+            [&] {
+                for (auto w : { bWindow, cWindow, preferences, alert })
+                    if (windowmanager::stackingIndex (display, w) < 0)
+                        return false;
+                return true;
+            },
+            deadlineMs))
+            << "the window manager took in no alert or Preferences";
+
+        // B's host raises its window above C's, as a host does for the plug-in window the user
+        // picks; B's Preferences go with it.
+        XRaiseWindow (display, bWindow);
+        XSync (display, False);
+        ASSERT_TRUE (b.idleUntil (
+            [&] {
+                return windowmanager::stackingIndex (display, bWindow) > windowmanager::stackingIndex (display, alert);
+            },
+            deadlineMs))
+            << "the window manager did not raise B's window";
+
+        // A point of B's editor that its Preferences leave free.
+        const auto area = screenArea (display, bWindow);
+        const int x = area.x + 4, y = area.y + area.height - 4;
+        ASSERT_FALSE (covers (display, preferences, x, y));
+        b.clickOnScreen (x, y);
+
+        // The plug-in activates the alert as it handles the click, with whatever else it asks of
+        // the window manager; two answers from the window manager in a row, each awaited, follow
+        // everything it was asked before the first.
+        ASSERT_TRUE (b.idleUntil ([&] { return windowmanager::activeWindow (display) == alert; }, deadlineMs))
+            << "the click did not bring C's alert forward";
+        for (int i = 0; i < 2; ++i)
+        {
+            const windowmanager::Barrier barrier (display);
+            ASSERT_TRUE (b.idleUntil ([&] { return barrier.passed(); }, deadlineMs));
+        }
+
+        const auto alertAt = windowmanager::stackingIndex (display, alert);
+        EXPECT_GT (alertAt, windowmanager::stackingIndex (display, bWindow)) << "C's alert below B's window";
+        EXPECT_GT (alertAt, windowmanager::stackingIndex (display, cWindow)) << "C's alert below C's window";
+        EXPECT_GT (windowmanager::stackingIndex (display, preferences), windowmanager::stackingIndex (display, bWindow))
+            << "B's Preferences below B's window";
+    }
+}
 } // namespace
