@@ -514,8 +514,13 @@ bool showAlert (Host& host)
     chunk.insert (chunk.end(), xml, xml + length);
     chunk.push_back (0);
 
+    // Another instance's alert or question may carry the same title: the alert awaited is a new one.
+    const auto before = host.windowsNamed ("Pellin2");
     host.dispatch (Vst2::effSetChunk, 0, static_cast<Vst2::VstIntPtr> (chunk.size()), chunk.data());
-    return host.idleUntil ([&] { return host.findWindow ("Pellin2") != 0; });
+    return host.idleUntil ([&] {
+        const auto now = host.windowsNamed ("Pellin2");
+        return std::any_of (now.begin(), now.end(), [&] (Window w) { return before.count (w) == 0; });
+    });
 }
 
 const LeftOpen leftOpenPreferences { "Preferences",
