@@ -608,8 +608,10 @@ bool replaceThePartset (Host& host)
     // taken.
     const auto area = screenArea (host.getDisplay(), question);
     host.clickOnScreen (area.x + 8, area.y + 8);
-    const auto until = Clock::now() + std::chrono::milliseconds (300);
-    host.idleUntil ([&] { return Clock::now() > until; });
+    // The window manager gives the question the focus once it has handled the click, which may
+    // wait behind a closed window it has yet to let go of; a key pressed before that goes elsewhere.
+    if (! host.idleUntil ([&] { return holdsInputFocus (host.getDisplay(), question); }))
+        return false;
     pressKey (host.getDisplay(), XK_Return);
 
     return host.idleUntil ([] { return readFile (partsetFile()).find ("<Partset") != std::string::npos; });
