@@ -5,6 +5,7 @@
 #include "storage/packages/FontHolder.h"
 #include "storage/packages/SvgResourceHolder.h"
 #include "toolkit/theme/Theme.h"
+#include "toolkit/windows/OpenedWindows.h"
 
 namespace
 {
@@ -316,9 +317,12 @@ public:
             if (updateOutputDevice || updateInputDevice || error.isNotEmpty())
                 standalone->setOpenProblem (error);
 
+        // Shown for this page, whose window the alert stays above.
         if (error.isNotEmpty())
-            AlertWindow::showMessageBoxAsync (MessageBoxIconType::WarningIcon,
-                                              "Error when trying to open audio device!", error);
+            OpenedWindows::record (this, OpenedWindows::Kind::window, [&] {
+                AlertWindow::showMessageBoxAsync (MessageBoxIconType::WarningIcon,
+                                                  "Error when trying to open audio device!", error);
+            });
     }
 
     bool showDeviceControlPanel()

@@ -44,7 +44,6 @@ void showModalDialog (const juce::String& title, juce::Component* content, juce:
     jassert (ownedContent != nullptr);
 
     auto* window = new WexModalDialogWindow (title, theme::colour (0), escapeKeyCloses, callback);
-    OpenedWindows::add (*window, owner);
     window->setTitleBarButtonsRequired (titleBarButtons, false);
     window->setConstrainer (nullptr);
 
@@ -55,6 +54,9 @@ void showModalDialog (const juce::String& title, juce::Component* content, juce:
     window->setResizable (false, false);
     // On the desktop only now, with this window's own style flags and its final bounds.
     window->addToDesktop();
+    // Recorded once it has its window on the desktop, which is then tied to the owner's before the
+    // window manager first sees it.
+    OpenedWindows::add (*window, owner);
     window->setVisible (true);
     window->toFront (true);
     window->enterModalState (false, juce::ModalCallbackFunction::forComponent (dialogFinished, window), true);

@@ -5,6 +5,7 @@
 // process would crash on the plug-in's message thread once the plug-in has gone.
 
 #include "storage/settings/Settings.h"
+#include "tests/toolkit/windows/WindowManagerState.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,7 @@ namespace Vst2
 #include "pluginterfaces/vst2.x/aeffectx.h"
 } // namespace Vst2
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -162,13 +164,28 @@ Area screenArea (Display* display, Window window)
 class Host
 {
 public:
-    Host() : display (XOpenDisplay (nullptr)) {}
+    /** Where the host keeps the editor's window: on its own, or above the host's main window, the
+        window manager told that it belongs to that one (WM_TRANSIENT_FOR), as Ardour keeps its
+        plug-in windows. */
+    enum class EditorWindow
+    {
+        onItsOwn,
+        aboveMainWindow
+    };
+
+    explicit Host (EditorWindow kept = EditorWindow::onItsOwn)
+        : display (XOpenDisplay (nullptr)), editorWindowKept (kept)
+    {}
 
     ~Host()
     {
         closePlugin();
         if (display != nullptr)
+        {
+            if (mainWindow != 0)
+                XDestroyWindow (display, mainWindow);
             XCloseDisplay (display);
+        }
     }
 
     Host (const Host&) = delete;
@@ -209,9 +226,20 @@ public:
         if (sizeAsked == SizeAsked::first)
             askEditorSize (width, height);
 
+        if (editorWindowKept == EditorWindow::aboveMainWindow && ! openMainWindow())
+            return false;
+
         hostWindow = XCreateSimpleWindow (display, DefaultRootWindow (display), 40, 40, static_cast<unsigned> (width),
                                           static_cast<unsigned> (height), 0, 0, 0);
         XStoreName (display, hostWindow, "Pellin2 host");
+        if (mainWindow != 0)
+        {
+            XSetTransientForHint (display, hostWindow, mainWindow);
+            // A plug-in window stays a normal window that the user may minimise, not a dialog.
+            const auto normal = XInternAtom (display, "_NET_WM_WINDOW_TYPE_NORMAL", False);
+            XChangeProperty (display, hostWindow, XInternAtom (display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
+                             PropModeReplace, reinterpret_cast<const unsigned char*> (&normal), 1);
+        }
         XSelectInput (display, hostWindow, StructureNotifyMask);
         XMapWindow (display, hostWindow);
         XSync (display, False);
@@ -233,6 +261,12 @@ public:
             return ! children.empty() && isViewable (display, children.front());
         });
     }
+
+    /** The host's window that holds the editor; 0 while the editor is closed. */
+    Window getEditorWindow() const noexcept { return hostWindow; }
+
+    /** The host's main window; 0 for a host without one. */
+    Window getMainWindow() const noexcept { return mainWindow; }
 
     /** What a host does when the user closes its plug-in window and removes the plug-in. */
     void closeEditorAndPlugin()
@@ -416,6 +450,20 @@ public:
     }
 
 private:
+    /** The host's main window, mapped and managed by the window manager; opened once. */
+    bool openMainWindow()
+    {
+        if (mainWindow == 0)
+        {
+            mainWindow = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1000, 800, 0, 0, 0);
+            XStoreName (display, mainWindow, "Pellin2 host main window");
+            XMapWindow (display, mainWindow);
+            XSync (display, False);
+        }
+
+        return idleUntil ([this] { return windowmanager::stackingIndex (display, mainWindow) >= 0; });
+    }
+
     bool askEditorSize (int& width, int& height)
     {
         Vst2::ERect* rect = nullptr;
@@ -428,7 +476,9 @@ private:
     }
 
     Display* display;
+    const EditorWindow editorWindowKept;
     Vst2::AEffect* effect = nullptr;
+    Window mainWindow = 0;
     Window hostWindow = 0;
 };
 
@@ -464,8 +514,13 @@ bool showAlert (Host& host)
     chunk.insert (chunk.end(), xml, xml + length);
     chunk.push_back (0);
 
+    // Another instance's alert or question may carry the same title: the alert awaited is a new one.
+    const auto before = host.windowsNamed ("Pellin2");
     host.dispatch (Vst2::effSetChunk, 0, static_cast<Vst2::VstIntPtr> (chunk.size()), chunk.data());
-    return host.idleUntil ([&] { return host.findWindow ("Pellin2") != 0; });
+    return host.idleUntil ([&] {
+        const auto now = host.windowsNamed ("Pellin2");
+        return std::any_of (now.begin(), now.end(), [&] (Window w) { return before.count (w) == 0; });
+    });
 }
 
 const LeftOpen leftOpenPreferences { "Preferences",
@@ -508,6 +563,13 @@ void pressKey (Display* display, KeySym keysym)
     XSync (display, False);
 }
 
+/** The partset name box, opened with the first voice's save button. */
+bool openPartsetNameBox (Host& host)
+{
+    host.click (partsetSaveX, partsetSaveY);
+    return host.idleUntil ([&] { return host.findWindow ("Save Partial Preset") != 0; });
+}
+
 /** The partset name box with a name typed in it that another partset has, and the question
     whether to replace that one above it. */
 bool askToReplaceAPartset (Host& host)
@@ -520,10 +582,9 @@ bool askToReplaceAPartset (Host& host)
         std::fclose (file);
     }
 
-    host.click (partsetSaveX, partsetSaveY);
-    Window box = 0;
-    if (! host.idleUntil ([&] { return (box = host.findWindow ("Save Partial Preset")) != 0; }))
+    if (! openPartsetNameBox (host))
         return false;
+    const Window box = host.findWindow ("Save Partial Preset");
 
     // The box takes the keyboard focus as it opens; what is typed before that goes elsewhere.
     if (! host.idleUntil ([&] { return holdsInputFocus (host.getDisplay(), box); }))
@@ -547,8 +608,10 @@ bool replaceThePartset (Host& host)
     // taken.
     const auto area = screenArea (host.getDisplay(), question);
     host.clickOnScreen (area.x + 8, area.y + 8);
-    const auto until = Clock::now() + std::chrono::milliseconds (300);
-    host.idleUntil ([&] { return Clock::now() > until; });
+    // The window manager gives the question the focus once it has handled the click, which may
+    // wait behind a closed window it has yet to let go of; a key pressed before that goes elsewhere.
+    if (! host.idleUntil ([&] { return holdsInputFocus (host.getDisplay(), question); }))
+        return false;
     pressKey (host.getDisplay(), XK_Return);
 
     return host.idleUntil ([] { return readFile (partsetFile()).find ("<Partset") != std::string::npos; });
@@ -949,4 +1012,174 @@ INSTANTIATE_TEST_SUITE_P (
     [] (const ::testing::TestParamInfo<std::tuple<LeftOpen, HostAction>>& param) {
         return std::string (std::get<0> (param.param).what) + "_" + std::get<1> (param.param).what;
     });
+class VstDialogAboveHost : public ::testing::TestWithParam<LeftOpen>
+{};
+
+// A host that keeps the editor's window above its main window, as Ardour does, and raises the main
+// window when the user clicks into it: each window the editor opened stays above the editor's
+// window, whose user it blocks, and goes with it when the host minimises it.
+TEST_P (VstDialogAboveHost, ActivatingTheHostsMainWindowKeepsTheEditorsWindowsAboveTheEditor)
+{
+    const std::map<std::string, std::vector<const char*>> titles { { "Preferences", { "Preferences" } },
+                                                                   { "About", { "About Pellin2" } },
+                                                                   { "Alert", { "Pellin2" } },
+                                                                   { "NameBox", { "Save Partial Preset" } },
+                                                                   { "Question",
+                                                                     { "Save Partial Preset", "Pellin2" } } };
+
+    constexpr int deadlineMs = 30000;
+    Host host (Host::EditorWindow::aboveMainWindow);
+    ASSERT_TRUE (host.hasDisplay());
+    ASSERT_TRUE (host.openPlugin());
+    ASSERT_TRUE (host.openEditor());
+    auto* display = host.getDisplay();
+    const auto mainWindow = host.getMainWindow();
+    const auto editorWindow = host.getEditorWindow();
+    // The editor's window takes the focus as it opens after the main window; a click before that
+    // may open a menu that the focus change then closes.
+    ASSERT_TRUE (host.idleUntil ([&] { return windowmanager::activeWindow (display) == editorWindow; }, deadlineMs));
+    ASSERT_TRUE (GetParam().open (host)) << GetParam().what << " did not open";
+
+    std::vector<std::pair<const char*, Window>> opened;
+    for (const char* title : titles.at (GetParam().what))
+    {
+        const auto window = host.findWindow (title);
+        ASSERT_NE (window, 0u) << title;
+        opened.emplace_back (title, window);
+    }
+
+    ASSERT_TRUE (host.idleUntil (
+        [&] {
+            return std::all_of (opened.begin(), opened.end(),
+                                [&] (const auto& w) { return windowmanager::stackingIndex (display, w.second) >= 0; });
+        },
+        deadlineMs))
+        << "the window manager took in no " << GetParam().what;
+
+    // Another window of the host's comes on top of them all, as a mixer strip's would: the main
+    // window's rise above it shows that the window manager has raised the main window. It goes
+    // with the host's connection.
+    const auto other = XCreateSimpleWindow (display, DefaultRootWindow (display), 300, 300, 200, 200, 0, 0, 0);
+    XStoreName (display, other, "Pellin2 host mixer");
+    XMapWindow (display, other);
+    XSync (display, False);
+    ASSERT_TRUE (host.idleUntil ([&] { return windowmanager::stackingIndex (display, other) >= 0; }, deadlineMs));
+    windowmanager::activate (display, other);
+    ASSERT_TRUE (host.idleUntil (
+        [&] {
+            const auto order = windowmanager::stackingOrder (display);
+            return ! order.empty() && order.back() == other;
+        },
+        deadlineMs));
+
+    windowmanager::activate (display, mainWindow);
+    ASSERT_TRUE (host.idleUntil (
+        [&] {
+            return windowmanager::stackingIndex (display, mainWindow) > windowmanager::stackingIndex (display, other);
+        },
+        deadlineMs))
+        << "the window manager did not raise the main window";
+
+    const auto mainAt = windowmanager::stackingIndex (display, mainWindow);
+    const auto editorAt = windowmanager::stackingIndex (display, editorWindow);
+    ASSERT_GE (mainAt, 0);
+    EXPECT_GT (editorAt, mainAt) << "the host's own editor window";
+    for (const auto& [title, window] : opened)
+        EXPECT_GT (windowmanager::stackingIndex (display, window), editorAt) << title << " below the editor's window";
+
+    // Minimised, a modal window is no longer showing, and JUCE may end its modal state at its next
+    // configure event; either way it has left the screen with the editor's window.
+    windowmanager::minimise (display, editorWindow);
+    ASSERT_TRUE (host.idleUntil ([&] { return windowmanager::isMinimised (display, editorWindow); }, deadlineMs));
+    for (const auto& [title, window] : opened)
+    {
+        const auto w = window;
+        EXPECT_TRUE (host.idleUntil ([&] { return ! windowmanager::isOnScreen (display, w); }, deadlineMs))
+            << title << " stays on the screen without the editor";
+    }
+
+    host.closeEditorAndPlugin();
+}
+
+INSTANTIATE_TEST_SUITE_P (LeftOpen, VstDialogAboveHost,
+                          ::testing::Values (leftOpenPreferences, leftOpenAbout, leftOpenAlert,
+                                             LeftOpen { "NameBox", openPartsetNameBox }, leftOpenQuestion),
+                          [] (const ::testing::TestParamInfo<LeftOpen>& param) {
+                              return std::string (param.param.what);
+                          });
+/** Whether the point (x, y) on the screen lies in window. */
+bool covers (Display* display, Window window, int x, int y)
+{
+    const auto area = screenArea (display, window);
+    return x >= area.x && x < area.x + area.width && y >= area.y && y < area.y + area.height;
+}
+
+// Two instances with a window open in each, the second's an alert on top of the process's one
+// stack of modal windows. A click into the first's editor, which that stack blocks, brings the
+// alert forward, above the other editor's window, and leaves each window above its editor's
+// window. Once more after both instances have gone, when the plug-in's windowing starts anew.
+TEST (VstBlockedEditor, AClickIntoItBringsTheAlertThatBlocksItAboveTheOtherEditorsWindow)
+{
+    constexpr int deadlineMs = 30000;
+
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE (round);
+        Host b, c;
+        ASSERT_TRUE (b.hasDisplay() && c.hasDisplay());
+        ASSERT_TRUE (c.openPlugin() && c.openEditor());
+        ASSERT_TRUE (b.openPlugin() && b.openEditor());
+        ASSERT_TRUE (leftOpenPreferences.open (b)) << "B's Preferences did not open";
+        const auto preferences = b.findWindow ("Preferences");
+        ASSERT_TRUE (showAlert (c)) << "C's alert did not open";
+        const auto alert = c.findWindow ("Pellin2");
+
+        auto* display = b.getDisplay();
+        const auto bWindow = b.getEditorWindow();
+        const auto cWindow = c.getEditorWindow();
+        ASSERT_TRUE (b.idleUntil (
+            [&] {
+                for (auto w : { bWindow, cWindow, preferences, alert })
+                    if (windowmanager::stackingIndex (display, w) < 0)
+                        return false;
+                return true;
+            },
+            deadlineMs))
+            << "the window manager took in no alert or Preferences";
+
+        // B's host raises its window above C's, as a host does for the plug-in window the user
+        // picks; B's Preferences go with it.
+        XRaiseWindow (display, bWindow);
+        XSync (display, False);
+        ASSERT_TRUE (b.idleUntil (
+            [&] {
+                return windowmanager::stackingIndex (display, bWindow) > windowmanager::stackingIndex (display, alert);
+            },
+            deadlineMs))
+            << "the window manager did not raise B's window";
+
+        // A point of B's editor that its Preferences leave free.
+        const auto area = screenArea (display, bWindow);
+        const int x = area.x + 4, y = area.y + area.height - 4;
+        ASSERT_FALSE (covers (display, preferences, x, y));
+        b.clickOnScreen (x, y);
+
+        // The plug-in activates the alert as it handles the click, with whatever else it asks of
+        // the window manager; two answers from the window manager in a row, each awaited, follow
+        // everything it was asked before the first.
+        ASSERT_TRUE (b.idleUntil ([&] { return windowmanager::activeWindow (display) == alert; }, deadlineMs))
+            << "the click did not bring C's alert forward";
+        for (int i = 0; i < 2; ++i)
+        {
+            const windowmanager::Barrier barrier (display);
+            ASSERT_TRUE (b.idleUntil ([&] { return barrier.passed(); }, deadlineMs));
+        }
+
+        const auto alertAt = windowmanager::stackingIndex (display, alert);
+        EXPECT_GT (alertAt, windowmanager::stackingIndex (display, bWindow)) << "C's alert below B's window";
+        EXPECT_GT (alertAt, windowmanager::stackingIndex (display, cWindow)) << "C's alert below C's window";
+        EXPECT_GT (windowmanager::stackingIndex (display, preferences), windowmanager::stackingIndex (display, bWindow))
+            << "B's Preferences below B's window";
+    }
+}
 } // namespace

@@ -80,6 +80,8 @@ public:
     // Alert windows and tooltips
     void drawAlertBox (juce::Graphics&, juce::AlertWindow&, const juce::Rectangle<int>& textArea,
                        juce::TextLayout&) override;
+    /** JUCE's alert window, tied to the window of the component it is shown for before JUCE shows
+        it, so that the window manager keeps it above that window (OpenedWindows). */
     juce::AlertWindow* createAlertWindow (const juce::String& title, const juce::String& message,
                                           const juce::String& button1, const juce::String& button2,
                                           const juce::String& button3, juce::MessageBoxIconType iconType,

@@ -2,6 +2,7 @@
 #include "toolkit/lookandfeel/PaintGuard.h"
 #include "toolkit/lookandfeel/WexLookAndFeel.h"
 #include "toolkit/theme/Theme.h"
+#include "toolkit/windows/OpenedWindows.h"
 
 namespace
 {
@@ -62,8 +63,12 @@ juce::AlertWindow* WexLookAndFeel::createAlertWindow (const juce::String& title,
                                                       const juce::String& button3, juce::MessageBoxIconType iconType,
                                                       int numButtons, juce::Component* associatedComponent)
 {
-    return LookAndFeel_V2::createAlertWindow (title, message, button1, button2, button3, iconType, numButtons,
-                                              associatedComponent);
+    auto* alert = LookAndFeel_V2::createAlertWindow (title, message, button1, button2, button3, iconType, numButtons,
+                                                     associatedComponent);
+    // JUCE shows the alert as soon as it has it: it is tied to its component's window before.
+    if (alert != nullptr)
+        OpenedWindows::tieToOpener (*alert, associatedComponent);
+    return alert;
 }
 
 int WexLookAndFeel::getAlertWindowButtonHeight() { return 24; }

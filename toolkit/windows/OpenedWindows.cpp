@@ -1,5 +1,7 @@
 #include "toolkit/windows/OpenedWindows.h"
 
+#include "toolkit/windows/WindowOwner.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -61,6 +63,25 @@ bool isOpenedFor (const Entry& entry, const juce::Component& root)
                         [&root] (const Pointer& p) { return p.getComponent() == &root; });
 }
 
+/** The first component of the chain that shows on the screen in another window than this one. */
+juce::Component* showingOpener (const juce::Component& window, const std::vector<Pointer>& chain)
+{
+    for (const auto& opener : chain)
+        if (auto* c = opener.getComponent();
+            c != nullptr && c->isShowing() && c->getTopLevelComponent() != &window && c->getPeer() != nullptr)
+            return c;
+    return nullptr;
+}
+
+void tieToShowingOpener (juce::Component& window, const std::vector<Pointer>& chain)
+{
+    if (! window.isOnDesktop())
+        return;
+
+    if (auto* opener = showingOpener (window, chain))
+        WindowOwner::tie (window, *opener);
+}
+
 std::vector<juce::Component*> desktopWindows()
 {
     std::vector<juce::Component*> windows;
@@ -87,13 +108,22 @@ void OpenedWindows::add (juce::Component& window, juce::Component* openedFor, Ki
 
     // An alert shown by a helper that records it, from code that records it again with more to
     // say about its origin, keeps both.
-    if (auto* known = find (&window))
-    {
-        known->openers.insert (known->openers.end(), chain.begin(), chain.end());
-        return;
-    }
+    auto* entry = find (&window);
 
-    entries().push_back ({ Pointer (&window), kind, std::move (chain) });
+    if (entry != nullptr)
+        entry->openers.insert (entry->openers.end(), chain.begin(), chain.end());
+    else
+        entry = &entries().emplace_back (Entry { Pointer (&window), kind, std::move (chain) });
+
+    // A menu is no window the window manager stacks: it lies above everything while it is open.
+    if (entry->kind == Kind::window)
+        tieToShowingOpener (window, entry->openers);
+}
+
+void OpenedWindows::tieToOpener (juce::Component& window, juce::Component* openedFor)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    tieToShowingOpener (window, chainOf (openedFor));
 }
 
 void OpenedWindows::record (juce::Component* openedFor, Kind kind, const std::function<void()>& open)

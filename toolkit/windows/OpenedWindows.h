@@ -12,7 +12,13 @@
 
     A window is recorded with the component it was opened for. It belongs to every component that
     contains that one, and, when that one lies in another recorded window, to whatever that window
-    belongs to. Windows are forgotten as they are deleted. [message thread]
+    belongs to. Windows are forgotten as they are deleted.
+
+    A window recorded while it is on the desktop is also tied to the window it was opened from
+    (WindowOwner), so that the window manager keeps it above that window and minimises it with it:
+    the window of the first component on the way from openedFor to the editor that is showing. A
+    dialog's alert so stays above the dialog, and an alert shown as a dialog closes above the
+    editor's window. [message thread]
 */
 class OpenedWindows final
 {
@@ -25,8 +31,14 @@ public:
         menu
     };
 
-    /** Records window as opened for openedFor, which may be null for a window that is no editor's. */
+    /** Records window as opened for openedFor, which may be null for a window that is no editor's.
+        A window (not a menu) that is on the desktop already is tied to the window it was opened
+        from; add it between putting it on the desktop and showing it where possible. */
     static void add (juce::Component& window, juce::Component* openedFor, Kind kind = Kind::window);
+
+    /** Ties window, which is on the desktop, to the window it is opened from (see above) without
+        recording it: for code that builds a window JUCE shows at once, to tie it before it shows. */
+    static void tieToOpener (juce::Component& window, juce::Component* openedFor);
 
     /** Runs open, which shows a window through JUCE (an alert, a menu) without handing it back,
         and records each window that it put on the desktop as opened for openedFor. */
