@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config ccache
   juce-modules-source fst-dev libboost-dev
   libasound2-dev libjack-jackd2-dev jackd2 libflac-dev libvorbis-dev libogg-dev
-  libfreetype-dev libpng-dev libjpeg-dev libx11-dev libxtst-dev libxinerama-dev libxext-dev libxrandr-dev libxcursor-dev libgl-dev
+  libfreetype-dev libpng-dev libjpeg-dev libx11-dev libxcb1-dev libxtst-dev libxinerama-dev libxext-dev libxrandr-dev libxcursor-dev libgl-dev
   libgl1-mesa-dri libglx-mesa0
   xvfb xauth x11-utils openbox fonts-lato fonts-open-sans fonts-dejavu-core
   # The window managers the stand-alone window is tested under; xfwm4 reaches its settings over a

@@ -1013,48 +1013,83 @@ INSTANTIATE_TEST_SUITE_P (
         return std::string (std::get<0> (param.param).what) + "_" + std::get<1> (param.param).what;
     });
 class VstDialogAboveHost : public ::testing::TestWithParam<LeftOpen>
-{};
+{
+protected:
+    static constexpr int deadlineMs = 30000;
+
+    /** Opens the editor in a host that keeps its window above the host's main window, as Ardour
+        does, and the parameter's windows in it; returns each with its title once the window
+        manager has taken them all in. */
+    std::vector<std::pair<const char*, Window>> openAboveHost (Host& host)
+    {
+        const std::map<std::string, std::vector<const char*>> titles { { "Preferences", { "Preferences" } },
+                                                                       { "About", { "About Pellin2" } },
+                                                                       { "Alert", { "Pellin2" } },
+                                                                       { "NameBox", { "Save Partial Preset" } },
+                                                                       { "Question",
+                                                                         { "Save Partial Preset", "Pellin2" } } };
+
+        std::vector<std::pair<const char*, Window>> opened;
+        if (! host.hasDisplay() || ! host.openPlugin() || ! host.openEditor())
+        {
+            ADD_FAILURE() << "the host did not open the editor";
+            return opened;
+        }
+
+        auto* display = host.getDisplay();
+        const auto editorWindow = host.getEditorWindow();
+        // The editor's window takes the focus as it opens after the main window; a click before
+        // that may open a menu that the focus change then closes.
+        if (! host.idleUntil ([&] { return windowmanager::activeWindow (display) == editorWindow; }, deadlineMs))
+        {
+            ADD_FAILURE() << "the editor's window never became active";
+            return opened;
+        }
+
+        if (! GetParam().open (host))
+        {
+            ADD_FAILURE() << GetParam().what << " did not open";
+            return opened;
+        }
+
+        for (const char* title : titles.at (GetParam().what))
+        {
+            const auto window = host.findWindow (title);
+            if (window == 0)
+            {
+                ADD_FAILURE() << title << " is not on the screen";
+                return {};
+            }
+            opened.emplace_back (title, window);
+        }
+
+        if (! host.idleUntil (
+                [&] {
+                    return std::all_of (opened.begin(), opened.end(), [&] (const auto& w) {
+                        return windowmanager::stackingIndex (display, w.second) >= 0;
+                    });
+                },
+                deadlineMs))
+        {
+            ADD_FAILURE() << "the window manager took in no " << GetParam().what;
+            return {};
+        }
+
+        return opened;
+    }
+};
 
 // A host that keeps the editor's window above its main window, as Ardour does, and raises the main
 // window when the user clicks into it: each window the editor opened stays above the editor's
 // window, whose user it blocks, and goes with it when the host minimises it.
 TEST_P (VstDialogAboveHost, ActivatingTheHostsMainWindowKeepsTheEditorsWindowsAboveTheEditor)
 {
-    const std::map<std::string, std::vector<const char*>> titles { { "Preferences", { "Preferences" } },
-                                                                   { "About", { "About Pellin2" } },
-                                                                   { "Alert", { "Pellin2" } },
-                                                                   { "NameBox", { "Save Partial Preset" } },
-                                                                   { "Question",
-                                                                     { "Save Partial Preset", "Pellin2" } } };
-
-    constexpr int deadlineMs = 30000;
     Host host (Host::EditorWindow::aboveMainWindow);
-    ASSERT_TRUE (host.hasDisplay());
-    ASSERT_TRUE (host.openPlugin());
-    ASSERT_TRUE (host.openEditor());
+    const auto opened = openAboveHost (host);
+    ASSERT_FALSE (opened.empty());
     auto* display = host.getDisplay();
     const auto mainWindow = host.getMainWindow();
     const auto editorWindow = host.getEditorWindow();
-    // The editor's window takes the focus as it opens after the main window; a click before that
-    // may open a menu that the focus change then closes.
-    ASSERT_TRUE (host.idleUntil ([&] { return windowmanager::activeWindow (display) == editorWindow; }, deadlineMs));
-    ASSERT_TRUE (GetParam().open (host)) << GetParam().what << " did not open";
-
-    std::vector<std::pair<const char*, Window>> opened;
-    for (const char* title : titles.at (GetParam().what))
-    {
-        const auto window = host.findWindow (title);
-        ASSERT_NE (window, 0u) << title;
-        opened.emplace_back (title, window);
-    }
-
-    ASSERT_TRUE (host.idleUntil (
-        [&] {
-            return std::all_of (opened.begin(), opened.end(),
-                                [&] (const auto& w) { return windowmanager::stackingIndex (display, w.second) >= 0; });
-        },
-        deadlineMs))
-        << "the window manager took in no " << GetParam().what;
 
     // Another window of the host's comes on top of them all, as a mixer strip's would: the main
     // window's rise above it shows that the window manager has raised the main window. It goes
@@ -1096,6 +1131,47 @@ TEST_P (VstDialogAboveHost, ActivatingTheHostsMainWindowKeepsTheEditorsWindowsAb
         const auto w = window;
         EXPECT_TRUE (host.idleUntil ([&] { return ! windowmanager::isOnScreen (display, w); }, deadlineMs))
             << title << " stays on the screen without the editor";
+    }
+
+    host.closeEditorAndPlugin();
+}
+
+// A host that hides its plug-in window without minimising it (withdraws it, as a toolkit's hide
+// does) takes the editor's windows off the screen with it. Shown again, the window brings them
+// back above it, still open: nothing the user was asked or typed there is lost.
+TEST_P (VstDialogAboveHost, HidingTheHostsWindowTakesTheEditorsWindowsWithItUntilItShowsAgain)
+{
+    Host host (Host::EditorWindow::aboveMainWindow);
+    const auto opened = openAboveHost (host);
+    ASSERT_FALSE (opened.empty());
+    auto* display = host.getDisplay();
+    const auto editorWindow = host.getEditorWindow();
+
+    XWithdrawWindow (display, editorWindow, DefaultScreen (display));
+    XSync (display, False);
+    ASSERT_TRUE (host.idleUntil ([&] { return windowmanager::stackingIndex (display, editorWindow) < 0; }, deadlineMs))
+        << "the window manager kept the hidden window";
+    for (const auto& [title, window] : opened)
+    {
+        const auto w = window;
+        EXPECT_TRUE (host.idleUntil ([&] { return ! windowmanager::isOnScreen (display, w); }, deadlineMs))
+            << title << " stays on the screen without the editor";
+    }
+
+    XMapWindow (display, editorWindow);
+    XSync (display, False);
+    ASSERT_TRUE (host.idleUntil ([&] { return windowmanager::stackingIndex (display, editorWindow) >= 0; }, deadlineMs))
+        << "the window manager did not take the window in again";
+    for (const auto& [title, window] : opened)
+    {
+        const auto w = window;
+        EXPECT_TRUE (host.idleUntil (
+            [&] {
+                return windowmanager::isOnScreen (display, w) &&
+                    windowmanager::stackingIndex (display, w) > windowmanager::stackingIndex (display, editorWindow);
+            },
+            deadlineMs))
+            << title << " did not come back above the editor's window";
     }
 
     host.closeEditorAndPlugin();

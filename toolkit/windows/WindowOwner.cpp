@@ -4,6 +4,8 @@
 
 #include "toolkit/windows/WindowOwner.h"
 
+#include "toolkit/windows/OwnerWatch.h"
+
 namespace
 {
 using namespace juce;
@@ -113,18 +115,36 @@ void restackUnownedWindows (::Display* display, ::Window windows[], int count)
     jucesRestack (display, windows, count);
 }
 
-/** Puts restackUnownedWindows in the place of the restack JUCE makes. JUCE fills its table of X
-    functions anew each time its windowing starts, as a host adds an instance after removing every
-    other, so the table in use is checked at each tie. */
-void guardRestacks()
+using MapFunction = void (*) (::Display*, ::Window);
+MapFunction jucesMap = nullptr;
+
+/** JUCE maps each lower window of its modal stack again as it restacks them (its toBehind takes
+    them out of a minimised state that way), and the top one as it brings it forward. A window kept
+    off the screen with its hidden owner stays off. [X lock held] */
+void mapUnlessHeldBack (::Display* display, ::Window window)
+{
+    if (! OwnerWatch::isHeldBack (window))
+        jucesMap (display, window);
+}
+
+/** Puts restackUnownedWindows and mapUnlessHeldBack in the place of the requests JUCE makes. JUCE
+    fills its table of X functions anew each time its windowing starts, as a host adds an instance
+    after removing every other, so the table in use is checked at each tie. */
+void guardRequests()
 {
     auto* x11 = X11Symbols::getInstance();
 
-    if (x11->xRestackWindows == restackUnownedWindows)
-        return;
+    if (x11->xRestackWindows != restackUnownedWindows)
+    {
+        jucesRestack = x11->xRestackWindows;
+        x11->xRestackWindows = restackUnownedWindows;
+    }
 
-    jucesRestack = x11->xRestackWindows;
-    x11->xRestackWindows = restackUnownedWindows;
+    if (x11->xMapWindow != mapUnlessHeldBack)
+    {
+        jucesMap = x11->xMapWindow;
+        x11->xMapWindow = mapUnlessHeldBack;
+    }
 }
 } // namespace
 
@@ -151,7 +171,7 @@ void WindowOwner::tie (juce::Component& window, const juce::Component& owner)
     if (display == nullptr || own == 0 || ownersWindow == 0 || own == ownersWindow)
         return;
 
-    guardRestacks();
+    guardRequests();
 
     XWindowSystemUtilities::ScopedXLock xLock;
     auto* x11 = X11Symbols::getInstance();
@@ -164,4 +184,8 @@ void WindowOwner::tie (juce::Component& window, const juce::Component& owner)
     x11->xChangeProperty (display, own, XA_WM_TRANSIENT_FOR, XA_WINDOW, 32, PropModeReplace,
                           reinterpret_cast<unsigned char*> (&target), 1);
     x11->xFlush (display);
+
+    // Window managers minimise transient windows with their owner, but most leave them on the
+    // screen when the owner is only hidden.
+    OwnerWatch::follow (window, own, target, DisplayString (display));
 }

@@ -11,7 +11,9 @@
     stand-alone program its main window.
 
     Once a window is tied, restacks JUCE asks of the server for its modal windows leave out windows
-    that stay above an owner, which the window manager keeps in order itself. [message thread]
+    that stay above an owner, which the window manager keeps in order itself. A tied window also
+    leaves the screen while its owner is hidden without being minimised (OwnerWatch), and JUCE's
+    requests to map it then are left out. [message thread]
 */
 class WindowOwner final
 {
