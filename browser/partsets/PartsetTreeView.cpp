@@ -8,6 +8,15 @@
 
 namespace
 {
+/** Gives the keys back to the tree after an alert, unless another alert now blocks it: a removal
+    that failed has put up its own, and taking the X focus for the tree would take it from that
+    alert, which the window manager may have activated already, with nothing to give it back. */
+void giveKeysBack (juce::Component* tree)
+{
+    if (tree != nullptr && tree->isShowing() && ! tree->isCurrentlyBlockedByAnotherModalComponent())
+        tree->grabKeyboardFocus();
+}
+
 /** The answer to the removal question; the tree may have gone by the time it comes. */
 class PartsetDeleteConfirmation : public PopupAlertDialogCallback
 {
@@ -23,8 +32,7 @@ public:
             tree->removeSelected();
 
         // The question took the focus; the keys belong to the tree again, as before it asked.
-        if (tree != nullptr && tree->isShowing())
-            tree->grabKeyboardFocus();
+        giveKeysBack (tree.getComponent());
     }
 
 private:
@@ -37,11 +45,7 @@ class FocusBack : public PopupAlertDialogCallback
 public:
     explicit FocusBack (PartsetTreeView& owner) : tree (&owner) {}
 
-    void alertClosed (int) override
-    {
-        if (tree != nullptr && tree->isShowing())
-            tree->grabKeyboardFocus();
-    }
+    void alertClosed (int) override { giveKeysBack (tree.getComponent()); }
 
 private:
     juce::Component::SafePointer<PartsetTreeView> tree;

@@ -1,5 +1,7 @@
 #include "tests/browser/partsets/PartsetBrowserTestSupport.h"
 
+#include <memory>
+
 using namespace partsettest;
 
 class PartsetRemoval : public PartsetBrowserTest
@@ -39,9 +41,17 @@ protected:
         if (alert == nullptr)
             return "no question";
         const auto text = messageOf (*alert);
+        juce::Component::SafePointer<juce::AlertWindow> asked (alert);
         EXPECT_TRUE (answer (*alert, button));
-        // The window manager gives the editor's window back its activation a little later.
-        EXPECT_TRUE (focus (browser.getTree()));
+        // The answer is handled, and the question deleted, from a later message: only then is an
+        // alert that the answer put up on the screen.
+        EXPECT_TRUE (pumpUntil ([asked] { return asked == nullptr; }));
+        // The window manager gives the editor's window back its activation a little later. An
+        // alert that the answer put up keeps the keys: no user can give them to the tree below it.
+        if (currentAlert() == nullptr)
+        {
+            EXPECT_TRUE (focus (browser.getTree()));
+        }
         pump (30);
         return text;
     }
@@ -117,7 +127,28 @@ TEST_F (PartsetRemoval, AFileThatCannotGoToTheTrashStaysAndIsReported)
 
     auto& browser = open (grainId);
     select (browser, "[Part]/Grain/Keep me.xml");
-    removeWithKey (browser, "Yes");
+
+    // Right after the answer is handled, the failure alert is up, and the keys are not the tree's:
+    // taking the X focus for the tree then would take it from the alert, which the window manager
+    // may have activated already. Callbacks attached later run earlier, so the look comes from a
+    // message this one posts.
+    key (browser.getTree(), juce::KeyPress (juce::KeyPress::deleteKey));
+    auto* question = waitForAlert();
+    ASSERT_NE (question, nullptr);
+    auto looked = std::make_shared<bool> (false);
+    auto treeTookTheKeys = std::make_shared<bool> (false);
+    juce::Component::SafePointer<PartsetTreeView> tree (&browser.getTree());
+    juce::ModalComponentManager::getInstance()->attachCallback (
+        question, juce::ModalCallbackFunction::create ([looked, treeTookTheKeys, tree] (int) {
+            juce::MessageManager::callAsync ([looked, treeTookTheKeys, tree] {
+                *looked = true;
+                *treeTookTheKeys = tree != nullptr && tree->hasKeyboardFocus (true) && currentAlert() != nullptr;
+            });
+        }));
+    juce::Component::SafePointer<juce::AlertWindow> asked (question);
+    EXPECT_TRUE (answer (*question, "Yes"));
+    ASSERT_TRUE (pumpUntil ([asked, looked] { return asked == nullptr && *looked; }));
+    EXPECT_FALSE (*treeTookTheKeys) << "the tree took the keys from the failure alert";
 
     auto* alert = waitForAlert();
     ASSERT_NE (alert, nullptr) << "the failure is told";
