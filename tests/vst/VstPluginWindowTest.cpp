@@ -1012,15 +1012,33 @@ INSTANTIATE_TEST_SUITE_P (
     [] (const ::testing::TestParamInfo<std::tuple<LeftOpen, HostAction>>& param) {
         return std::string (std::get<0> (param.param).what) + "_" + std::get<1> (param.param).what;
     });
+/** The editor in a host that keeps its window above the host's main window, as Ardour does, and
+    the parameter's windows opened in it. */
 class VstDialogAboveHost : public ::testing::TestWithParam<LeftOpen>
 {
 protected:
     static constexpr int deadlineMs = 30000;
 
-    /** Opens the editor in a host that keeps its window above the host's main window, as Ardour
-        does, and the parameter's windows in it; returns each with its title once the window
+    void SetUp() override
+    {
+        opened = openAboveHost();
+        ASSERT_FALSE (opened.empty());
+        display = host.getDisplay();
+        editorWindow = host.getEditorWindow();
+    }
+
+    void TearDown() override { host.closeEditorAndPlugin(); }
+
+    Host host { Host::EditorWindow::aboveMainWindow };
+    /** Each window the parameter opened, with its title. */
+    std::vector<std::pair<const char*, Window>> opened;
+    Display* display = nullptr;
+    Window editorWindow = 0;
+
+private:
+    /** Opens the editor and the parameter's windows; returns each with its title once the window
         manager has taken them all in. */
-    std::vector<std::pair<const char*, Window>> openAboveHost (Host& host)
+    std::vector<std::pair<const char*, Window>> openAboveHost()
     {
         const std::map<std::string, std::vector<const char*>> titles { { "Preferences", { "Preferences" } },
                                                                        { "About", { "About Pellin2" } },
@@ -1029,27 +1047,27 @@ protected:
                                                                        { "Question",
                                                                          { "Save Partial Preset", "Pellin2" } } };
 
-        std::vector<std::pair<const char*, Window>> opened;
+        std::vector<std::pair<const char*, Window>> windows;
         if (! host.hasDisplay() || ! host.openPlugin() || ! host.openEditor())
         {
             ADD_FAILURE() << "the host did not open the editor";
-            return opened;
+            return windows;
         }
 
-        auto* display = host.getDisplay();
-        const auto editorWindow = host.getEditorWindow();
+        auto* hostDisplay = host.getDisplay();
+        const auto editorsWindow = host.getEditorWindow();
         // The editor's window takes the focus as it opens after the main window; a click before
         // that may open a menu that the focus change then closes.
-        if (! host.idleUntil ([&] { return windowmanager::activeWindow (display) == editorWindow; }, deadlineMs))
+        if (! host.idleUntil ([&] { return windowmanager::activeWindow (hostDisplay) == editorsWindow; }, deadlineMs))
         {
             ADD_FAILURE() << "the editor's window never became active";
-            return opened;
+            return windows;
         }
 
         if (! GetParam().open (host))
         {
             ADD_FAILURE() << GetParam().what << " did not open";
-            return opened;
+            return windows;
         }
 
         for (const char* title : titles.at (GetParam().what))
@@ -1060,13 +1078,13 @@ protected:
                 ADD_FAILURE() << title << " is not on the screen";
                 return {};
             }
-            opened.emplace_back (title, window);
+            windows.emplace_back (title, window);
         }
 
         if (! host.idleUntil (
                 [&] {
-                    return std::all_of (opened.begin(), opened.end(), [&] (const auto& w) {
-                        return windowmanager::stackingIndex (display, w.second) >= 0;
+                    return std::all_of (windows.begin(), windows.end(), [&] (const auto& w) {
+                        return windowmanager::stackingIndex (hostDisplay, w.second) >= 0;
                     });
                 },
                 deadlineMs))
@@ -1075,7 +1093,7 @@ protected:
             return {};
         }
 
-        return opened;
+        return windows;
     }
 };
 
@@ -1084,12 +1102,7 @@ protected:
 // window, whose user it blocks, and goes with it when the host minimises it.
 TEST_P (VstDialogAboveHost, ActivatingTheHostsMainWindowKeepsTheEditorsWindowsAboveTheEditor)
 {
-    Host host (Host::EditorWindow::aboveMainWindow);
-    const auto opened = openAboveHost (host);
-    ASSERT_FALSE (opened.empty());
-    auto* display = host.getDisplay();
     const auto mainWindow = host.getMainWindow();
-    const auto editorWindow = host.getEditorWindow();
 
     // Another window of the host's comes on top of them all, as a mixer strip's would: the main
     // window's rise above it shows that the window manager has raised the main window. It goes
@@ -1132,8 +1145,6 @@ TEST_P (VstDialogAboveHost, ActivatingTheHostsMainWindowKeepsTheEditorsWindowsAb
         EXPECT_TRUE (host.idleUntil ([&] { return ! windowmanager::isOnScreen (display, w); }, deadlineMs))
             << title << " stays on the screen without the editor";
     }
-
-    host.closeEditorAndPlugin();
 }
 
 // A host that hides its plug-in window without minimising it (withdraws it, as a toolkit's hide
@@ -1141,12 +1152,6 @@ TEST_P (VstDialogAboveHost, ActivatingTheHostsMainWindowKeepsTheEditorsWindowsAb
 // back above it, still open: nothing the user was asked or typed there is lost.
 TEST_P (VstDialogAboveHost, HidingTheHostsWindowTakesTheEditorsWindowsWithItUntilItShowsAgain)
 {
-    Host host (Host::EditorWindow::aboveMainWindow);
-    const auto opened = openAboveHost (host);
-    ASSERT_FALSE (opened.empty());
-    auto* display = host.getDisplay();
-    const auto editorWindow = host.getEditorWindow();
-
     XWithdrawWindow (display, editorWindow, DefaultScreen (display));
     XSync (display, False);
     ASSERT_TRUE (host.idleUntil ([&] { return windowmanager::stackingIndex (display, editorWindow) < 0; }, deadlineMs))
@@ -1173,8 +1178,6 @@ TEST_P (VstDialogAboveHost, HidingTheHostsWindowTakesTheEditorsWindowsWithItUnti
             deadlineMs))
             << title << " did not come back above the editor's window";
     }
-
-    host.closeEditorAndPlugin();
 }
 
 INSTANTIATE_TEST_SUITE_P (LeftOpen, VstDialogAboveHost,
