@@ -123,6 +123,7 @@ private:
 
         connection = nullptr;
         entries.clear();
+        ownersSeenShown.clear();
     }
 
     void timerCallback() override
@@ -220,6 +221,18 @@ private:
         xcb_change_window_attributes (connection, window, XCB_CW_EVENT_MASK, &mask);
     }
 
+    void forgetOwnersNotFollowed()
+    {
+        for (auto i = ownersSeenShown.begin(); i != ownersSeenShown.end();)
+        {
+            const auto owner = *i;
+            if (std::none_of (entries.begin(), entries.end(), [owner] (const Entry& e) { return e.owner == owner; }))
+                i = ownersSeenShown.erase (i);
+            else
+                ++i;
+        }
+    }
+
     void forgetOwn (xcb_window_t window)
     {
         entries.erase (
@@ -227,10 +240,17 @@ private:
             entries.end());
     }
 
-    /** Brings the windows that follow owner in line with its state. */
+    /** Brings the windows that follow owner in line with its state. Only an owner seen on the
+        screen is ever taken as hidden: one that the window manager has taken in but not yet mapped
+        (its frame stands in for it until then) is about to show, not hidden. */
     void update (xcb_window_t owner)
     {
         const auto state = stateOf (owner);
+
+        if (state == OwnerState::shown)
+            ownersSeenShown.insert (owner);
+        else if (state == OwnerState::hidden && ownersSeenShown.count (owner) == 0)
+            return;
 
         for (auto& e : entries)
         {
@@ -258,6 +278,7 @@ private:
                 std::remove_if (entries.begin(), entries.end(), [owner] (const Entry& e) { return e.owner == owner; }),
                 entries.end());
 
+        forgetOwnersNotFollowed();
         xcb_flush (connection);
     }
 
@@ -322,6 +343,7 @@ private:
     xcb_window_t root = 0;
     xcb_atom_t wmState = 0;
     std::vector<Entry> entries;
+    std::set<xcb_window_t> ownersSeenShown;
 };
 
 JUCE_IMPLEMENT_SINGLETON (Watch)
