@@ -292,7 +292,7 @@ void StandaloneAppWindow::timerCallback()
         // A window manager may have placed the frame elsewhere without telling the window, which
         // would learn of that place only with some later event and take it for the user's move.
         if (const auto server = getServerScreenPosition (*peer);
-            server && ! isServerPlaceNear (*peer, getScreenPosition()))
+            server && ! isServerPlaceNear (*peer, { getScreenPosition() }))
         {
             const auto wanted = wantedPlace;
             {
@@ -451,9 +451,10 @@ void StandaloneAppWindow::moved()
 
     // On a scaled display JUCE may read the place where the X server has the window back as a
     // neighbouring one of its coordinates: a window that the server still has where it asked to be
-    // has not moved. (A move asked for in the process reaches the server only later.)
+    // has not moved. (A move asked for in the process reaches the server only later, and the window
+    // manager may carry it out at any moment: the server's place is read once for both.)
     if (auto* peer = getPeer(); peer != nullptr && ! whole && ! hasImposedSize() &&
-        isServerPlaceNear (*peer, wantedPlace) && isServerPlaceNear (*peer, getScreenPosition()))
+        isServerPlaceNear (*peer, { wantedPlace, getScreenPosition() }))
         return;
 
     // Until the window manager has shown the window where it asked (settled), a place is the

@@ -151,19 +151,31 @@ juce::BorderSize<int> getOuterFrame (juce::ComponentPeer& peer, const juce::Disp
              outward (pixels->getRight()) };
 }
 
-bool isServerPlaceNear (juce::ComponentPeer& peer, juce::Point<int> logical)
+bool isServerPlaceNear (juce::ComponentPeer& peer, std::initializer_list<juce::Point<int>> logicalPlaces)
 {
     const auto server = serverPosition (peer);
-    const auto& displays = juce::Desktop::getInstance().getDisplays();
-    const auto* display = displays.getDisplayForPoint (logical);
 
-    if (! server || display == nullptr)
+    if (! server)
         return false;
 
-    const auto scale = display->scale / juce::Desktop::getInstance().getGlobalScaleFactor();
-    const auto physical = displays.logicalToPhysical (logical.toFloat(), display);
-    return std::abs (static_cast<double> (server->x) - physical.x) < scale - tolerance &&
-        std::abs (static_cast<double> (server->y) - physical.y) < scale - tolerance;
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+
+    for (const auto logical : logicalPlaces)
+    {
+        const auto* display = displays.getDisplayForPoint (logical);
+
+        if (display == nullptr)
+            return false;
+
+        const auto scale = display->scale / juce::Desktop::getInstance().getGlobalScaleFactor();
+        const auto physical = displays.logicalToPhysical (logical.toFloat(), display);
+
+        if (std::abs (static_cast<double> (server->x) - physical.x) >= scale - tolerance ||
+            std::abs (static_cast<double> (server->y) - physical.y) >= scale - tolerance)
+            return false;
+    }
+
+    return true;
 }
 
 std::optional<juce::Point<int>> getServerScreenPosition (juce::ComponentPeer& peer)

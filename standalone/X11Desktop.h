@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <initializer_list>
 #include <optional>
 
 // What the X server and the window manager know of the desktop and JUCE does not tell. Both are
@@ -30,7 +31,8 @@ juce::BorderSize<int> getOuterFrame (juce::ComponentPeer& peer, const juce::Disp
 std::optional<juce::Point<int>> getServerScreenPosition (juce::ComponentPeer& peer);
 
 /** Whether the X server has the top left corner of a top-level window's own area within less than
-    one of JUCE's coordinates of the given point in them: where the display is scaled, JUCE's place
-    of a window and the server's may differ by a part of a coordinate, which is no move. False when
-    the server cannot be asked. */
-bool isServerPlaceNear (juce::ComponentPeer& peer, juce::Point<int> logical);
+    one of JUCE's coordinates of each of the given points in them: where the display is scaled,
+    JUCE's place of a window and the server's may differ by a part of a coordinate, which is no
+    move. The server is asked once, so that every point is held against the same place even while
+    a window manager moves the window. False when the server cannot be asked. */
+bool isServerPlaceNear (juce::ComponentPeer& peer, std::initializer_list<juce::Point<int>> logicalPlaces);
