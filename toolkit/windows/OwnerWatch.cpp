@@ -55,7 +55,8 @@ public:
         select (owner);
         select (own);
 
-        // The owner may be hidden already: the window is then held back from the start.
+        // An owner already seen on the screen may be hidden now: the window is then held back from
+        // the start.
         update (owner);
         startTimer (pollMs);
     }

@@ -9,13 +9,13 @@
     Window managers minimise a window's transient windows with it, but a program that hides its
     window (withdraws it, as a toolkit's hide does) leaves them on screen under most of them: a
     host that hides its plug-in window would leave the editor's Preferences, alert or question
-    standing alone over the desktop. A hidden owner is one that is unmapped without being minimised
-    (WM_STATE absent or Withdrawn); the window is then withdrawn in turn, behind JUCE's back, so
-    that it stays visible and modal to JUCE and keeps what the user typed, and held back: JUCE maps
-    the lower windows of its modal stack again whenever it brings them forward, and its requests to
-    map a held-back window are left out (isHeldBack). Once the owner is mapped again, each window
-    held back that JUCE still shows is mapped again, and the window manager takes it in above its
-    owner as it did the first time.
+    standing alone over the desktop. A hidden owner is one seen on the screen that is now unmapped
+    without being minimised (WM_STATE absent or Withdrawn); the window is then withdrawn in turn,
+    behind JUCE's back, so that it stays visible and modal to JUCE and keeps what the user typed,
+    and held back: JUCE maps the lower windows of its modal stack again whenever it brings them
+    forward, and its requests to map a held-back window are left out (isHeldBack). Once the owner
+    is mapped again, each window held back that JUCE still shows is mapped again, and the window
+    manager takes it in above its owner as it did the first time.
 
     The watch reads the owners' state over a connection of its own to the X server, through XCB:
     an owner is another program's window that may go at any time, and an error about it then comes
