@@ -173,19 +173,24 @@ void WindowOwner::tie (juce::Component& window, const juce::Component& owner)
 
     guardRequests();
 
-    XWindowSystemUtilities::ScopedXLock xLock;
-    auto* x11 = X11Symbols::getInstance();
     // Xlib hands 32-bit properties over as longs.
-    unsigned long target = managedWindowAbove (display, ownersWindow);
+    unsigned long target = 0;
 
-    if (target == 0 || target == own)
-        return;
+    {
+        XWindowSystemUtilities::ScopedXLock xLock;
+        auto* x11 = X11Symbols::getInstance();
+        target = managedWindowAbove (display, ownersWindow);
 
-    x11->xChangeProperty (display, own, XA_WM_TRANSIENT_FOR, XA_WINDOW, 32, PropModeReplace,
-                          reinterpret_cast<unsigned char*> (&target), 1);
-    x11->xFlush (display);
+        if (target == 0 || target == own)
+            return;
+
+        x11->xChangeProperty (display, own, XA_WM_TRANSIENT_FOR, XA_WINDOW, 32, PropModeReplace,
+                              reinterpret_cast<unsigned char*> (&target), 1);
+        x11->xFlush (display);
+    }
 
     // Window managers minimise transient windows with their owner, but most leave them on the
-    // screen when the owner is only hidden.
+    // screen when the owner is only hidden. The watch's round trips go over its own connection and
+    // need not hold JUCE's lock meanwhile.
     OwnerWatch::follow (window, own, target, DisplayString (display));
 }
