@@ -277,9 +277,11 @@ void PluginCore::initialise()
 
         if (url.isNotEmpty() && ! deleted.contains (url))
         {
+            // A host opens instances on its own thread, which must not wait for another process's
+            // save: the list is written later with the settings' other changes.
             if (loadPreset (url))
             {
-                addRecentPreset (url);
+                rememberRecentPreset (url);
                 loadMidiProgramList (url);
             }
         }
@@ -495,6 +497,11 @@ void PluginCore::writeCurrentPreset()
 
 bool PluginCore::addRecentPreset (const juce::String& url)
 {
+    return rememberRecentPreset (url) && settings->saveIfNeeded();
+}
+
+bool PluginCore::rememberRecentPreset (const juce::String& url)
+{
     if (settings != nullptr)
         recentPresets->load (settings.get());
 
@@ -504,7 +511,7 @@ bool PluginCore::addRecentPreset (const juce::String& url)
         return false;
 
     recentPresets->save (settings.get());
-    return settings->saveIfNeeded();
+    return true;
 }
 
 //==============================================================================

@@ -333,6 +333,9 @@ protected:
 private:
     void installLookAndFeel();
     void registerDefaultShortcuts();
+    /** Puts the URL at the front of the recent presets and stores the list in the settings, which
+        write it with their other changes; false without settings. */
+    bool rememberRecentPreset (const juce::String& url);
     void publishHostParameters();
     void log (const juce::String& text) const;
 

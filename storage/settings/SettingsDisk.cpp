@@ -3,17 +3,13 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
-#include <condition_variable>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <sys/file.h>
 #include <sys/xattr.h>
 #include <system_error>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -280,122 +276,6 @@ bool mayWrite (const juce::File& file) { return ::faccessat (AT_FDCWD, pathOf (f
 
 Ownership::Ownership (const struct stat& info) : owner (info.st_uid), group (info.st_gid), mode (info.st_mode & 07777)
 {}
-
-FolderLock::FolderLock (const juce::File& folder, juce::uint32 waitMs)
-    : descriptor (::open (pathOf (folder), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
-{
-    if (descriptor < 0)
-    {
-        reason = describeError (errno);
-        return;
-    }
-
-    int error = 0;
-
-    while (::flock (descriptor, LOCK_EX | LOCK_NB) != 0 && (error = errno) == EINTR)
-        error = 0;
-
-    if (error == EWOULDBLOCK)
-        error = waitInQueue (waitMs);
-
-    if (error == 0)
-    {
-        state = State::held;
-        return;
-    }
-
-    if (error == EWOULDBLOCK)
-    {
-        state = State::busy;
-        reason = "other processes' saves held the lock of the settings folder for " + juce::String (waitMs) + " ms";
-        return;
-    }
-
-    if (error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS)
-        state = State::unsupported;
-
-    reason = describeError (error);
-}
-
-namespace
-{
-/** A wait for a folder's lock in a thread of its own, which the saver leaves when its wait is over
-    first: the thread then lets go of the lock as soon as the system gives it. */
-struct LockWait
-{
-    std::mutex mutex;
-    std::condition_variable ended;
-    /** Another descriptor of the saver's open folder, so that the lock it gets is the saver's. */
-    int descriptor = -1;
-    bool finished = false;
-    bool abandoned = false;
-    int error = 0;
-};
-
-void waitForLock (const std::shared_ptr<LockWait>& wait)
-{
-    int error = 0;
-
-    while (::flock (wait->descriptor, LOCK_EX) != 0)
-    {
-        if (errno != EINTR)
-        {
-            error = errno;
-            break;
-        }
-    }
-
-    const std::lock_guard<std::mutex> guard (wait->mutex);
-    wait->finished = true;
-    wait->error = error;
-
-    // The saver closed its own descriptor: this last one of the open folder takes the lock along.
-    if (wait->abandoned)
-        ::close (wait->descriptor);
-    else
-        wait->ended.notify_all();
-}
-} // namespace
-
-int FolderLock::waitInQueue (juce::uint32 waitMs)
-{
-    // flock offers no wait with a deadline, and a signal to end one would be the host's as much as
-    // ours; a thread waits instead. Waiting in the system's queue, unlike trying again and again,
-    // is woken the moment the lock is let go.
-    auto wait = std::make_shared<LockWait>();
-    wait->descriptor = ::fcntl (descriptor, F_DUPFD_CLOEXEC, 0);
-
-    if (wait->descriptor < 0)
-        return errno;
-
-    try
-    {
-        std::thread ([wait] { waitForLock (wait); }).detach();
-    }
-    catch (const std::system_error& e)
-    {
-        ::close (wait->descriptor);
-        return e.code().value() != 0 ? e.code().value() : EAGAIN;
-    }
-
-    std::unique_lock<std::mutex> guard (wait->mutex);
-
-    if (! wait->ended.wait_for (guard, std::chrono::milliseconds (waitMs), [&wait] { return wait->finished; }))
-    {
-        wait->abandoned = true;
-        return EWOULDBLOCK;
-    }
-
-    // The lock belongs to the open folder, which this object's own descriptor keeps open.
-    ::close (wait->descriptor);
-    return wait->error;
-}
-
-FolderLock::~FolderLock()
-{
-    if (descriptor >= 0)
-        ::close (descriptor);
-}
 
 juce::String replaceFile (const juce::File& target, const juce::MemoryBlock& bytes,
                           const std::optional<Ownership>& replaced)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/settings/FolderLock.h"
+
 #include <juce_core/juce_core.h>
 
 #include <optional>
@@ -7,7 +9,8 @@
 #include <sys/types.h>
 
 /** The settings file on disk as several processes share it: what names it, the lock of its folder
-    that saves take in turn, and replacing it in one rename. Safe on any thread; no state. */
+    that saves take in turn (FolderLock.h), and replacing it in one rename. Safe on any thread; no
+    state. */
 namespace settings
 {
 /** What names a file on disk: a save of any process replaces it with another inode. */
@@ -50,40 +53,6 @@ struct Ownership
 
     Ownership() = default;
     explicit Ownership (const struct stat& info);
-};
-
-/** An exclusive lock of a folder that the saves of every process take in turn; closing the folder
-    releases it, also when a process dies holding it. A save that finds it taken waits in the
-    system's queue for it, so that it gets its turn as soon as the saves before it are done, however
-    often others save. */
-class FolderLock
-{
-public:
-    enum class State
-    {
-        held,
-        busy,        // other processes held it for the whole wait
-        unsupported, // the file system offers no lock (some network mounts)
-        failed       // the folder could not be opened: the reason says why
-    };
-
-    FolderLock (const juce::File& folder, juce::uint32 waitMs);
-    ~FolderLock();
-
-    FolderLock (const FolderLock&) = delete;
-    FolderLock& operator= (const FolderLock&) = delete;
-
-    State getState() const noexcept { return state; }
-    const juce::String& getReason() const noexcept { return reason; }
-
-private:
-    /** Waits in the system's queue for the lock; the error number that ended the wait, 0 when the
-        lock is held, EWOULDBLOCK when the wait ran out. */
-    int waitInQueue (juce::uint32 waitMs);
-
-    int descriptor = -1;
-    State state = State::failed;
-    juce::String reason;
 };
 
 /** Writes the bytes to a new file beside the target and renames it over the target, so that no

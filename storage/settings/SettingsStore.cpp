@@ -649,9 +649,12 @@ SettingsStore::Snapshot SettingsStore::readSettled (const juce::File& target, Fo
 
         std::optional<settings::FolderLock> folderLock;
 
+        // Outside a save the file is read as an instance opens, on a thread of the host's, which
+        // must not wait for another process's save: a damaged file found while the lock is taken
+        // is moved aside by the next save, which holds the lock.
         if (locked == FolderLocked::no)
         {
-            folderLock.emplace (target.getParentDirectory(), lockWaitMs);
+            folderLock.emplace (target.getParentDirectory(), 0);
 
             if (! mayGoOn (*folderLock, target.getParentDirectory()))
             {
