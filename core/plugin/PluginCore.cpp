@@ -97,7 +97,7 @@ PluginCore::PluginCore (PluginCoreOptions options)
     if (settings != nullptr && settings::useGlobalCrashHandler (settings.get(), wrapperType))
     {
         log ("Installing global crash handler");
-        logging::installCrashHandler();
+        crashHandlerInstalled = logging::installCrashHandler();
     }
 
     log ("Creating filesystem");
@@ -161,6 +161,10 @@ PluginCore::PluginCore (PluginCoreOptions options)
 
 PluginCore::~PluginCore()
 {
+    // The host may unload the library once its last instance is gone.
+    if (crashHandlerInstalled)
+        logging::removeCrashHandler();
+
     if (isMidiProgramChangeEnabled() && loaderThread != nullptr)
         loaderThread->stopThread (-1);
 

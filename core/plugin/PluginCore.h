@@ -413,6 +413,8 @@ private:
     std::unique_ptr<AsyncBroadcaster> statusBroadcaster;
     /** Shared with every other instance in the process; the last one to go saves what is pending. */
     std::shared_ptr<SettingsStore> settings;
+    /** This instance installed the crash handler, and removes it as it goes. */
+    bool crashHandlerInstalled = false;
     std::unique_ptr<filesystem::FileSystem> fileSystem;
     std::unique_ptr<ModifiedFlag> modifiedFlag;
     std::unique_ptr<filesystem::PresetFileParser> presetFileParser;

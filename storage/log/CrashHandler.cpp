@@ -2,8 +2,11 @@
 
 #include "storage/log/LogFile.h"
 
+#include <array>
 #include <atomic>
+#include <csignal>
 #include <ctime>
+#include <mutex>
 
 #include <execinfo.h>
 #include <fcntl.h>
@@ -16,6 +19,24 @@ namespace
 std::atomic<int> reportDescriptor { -1 };
 std::atomic<bool> handlerInstalled { false };
 std::atomic<long> utcOffsetSeconds { 0 };
+
+/** The signals JUCE's crash handler takes. */
+constexpr std::array<int, 6> fatalSignals { SIGFPE, SIGILL, SIGSEGV, SIGBUS, SIGABRT, SIGSYS };
+
+/** What installing did: how many installs are not undone yet, the handlers the signals had before
+    the first one and those it set. */
+struct Installs
+{
+    std::mutex mutex;
+    int count = 0;
+    std::array<struct sigaction, fatalSignals.size()> before {}, set {};
+};
+
+Installs& installs()
+{
+    static Installs all;
+    return all;
+}
 
 int openForAppend (const juce::File& file)
 {
@@ -124,16 +145,53 @@ void prepare (const juce::File& logFile)
 }
 } // namespace
 
-void installCrashHandler()
+bool installCrashHandler()
 {
-    if (auto* log = getLog())
-        installCrashHandler (log->getFile());
+    auto* log = getLog();
+
+    if (log == nullptr)
+        return false;
+
+    installCrashHandler (log->getFile());
+    return true;
 }
 
 void installCrashHandler (const juce::File& logFile)
 {
+    auto& all = installs();
+    const std::lock_guard<std::mutex> guard (all.mutex);
+
+    if (all.count++ == 0)
+        for (std::size_t i = 0; i < fatalSignals.size(); ++i)
+            ::sigaction (fatalSignals[i], nullptr, &all.before[i]);
+
     prepare (logFile);
     juce::SystemStats::setApplicationCrashHandler (writeCrashReport);
+
+    for (std::size_t i = 0; i < fatalSignals.size(); ++i)
+        ::sigaction (fatalSignals[i], nullptr, &all.set[i]);
+}
+
+void removeCrashHandler()
+{
+    auto& all = installs();
+    const std::lock_guard<std::mutex> guard (all.mutex);
+
+    if (all.count == 0 || --all.count > 0)
+        return;
+
+    for (std::size_t i = 0; i < fatalSignals.size(); ++i)
+    {
+        struct sigaction now = {};
+        ::sigaction (fatalSignals[i], nullptr, &now);
+
+        // A handler the host set since is the host's to keep.
+        if (now.sa_handler == all.set[i].sa_handler)
+            ::sigaction (fatalSignals[i], &all.before[i], nullptr);
+    }
+
+    handlerInstalled = false;
+    replaceDescriptor (-1);
 }
 
 void refreshCrashReportFile (const juce::File& logFile)

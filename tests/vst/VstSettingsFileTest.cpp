@@ -153,6 +153,7 @@ enum HostStep
     notTold,
     lockNotHad,
     threadsLeft,
+    handlersLeft,
     descriptorsLeft
 };
 
@@ -174,11 +175,28 @@ const char* describe (int step)
             return "the host could not take the lock once it was let go";
         case threadsLeft:
             return "threads of the plug-in outlived its unloading";
+        case handlersLeft:
+            return "signal handlers of the plug-in outlived its unloading";
         case descriptorsLeft:
             return "descriptors of the plug-in outlived its unloading";
         default:
             return "the host died or was stopped";
     }
+}
+
+/** The handlers of the fatal signals a crash report catches. */
+std::vector<void*> fatalSignalHandlers()
+{
+    std::vector<void*> handlers;
+
+    for (const auto signal : { SIGFPE, SIGILL, SIGSEGV, SIGBUS, SIGABRT, SIGSYS })
+    {
+        struct sigaction action = {};
+        ::sigaction (signal, nullptr, &action);
+        handlers.push_back (reinterpret_cast<void*> (action.sa_handler));
+    }
+
+    return handlers;
 }
 
 /** The host's exit status, or -1 (after killing it) when it did not end by the deadline. */
@@ -214,9 +232,17 @@ TEST (VstSettingsFile, NothingOfThePluginRunsAfterItIsUnloadedWhileAnotherProces
     // Unloading unmaps the library only when no one else loaded it.
     ASSERT_EQ (dlopen (PELLIN_VST_PLUGIN_PATH, RTLD_NOW | RTLD_NOLOAD), nullptr)
         << "an earlier test in this process loaded the library: run this test in a process of its own, as CTest does";
-    const auto folder = settings::getDefaultLocations().settingsFile.getParentDirectory();
+    const auto file = settings::getDefaultLocations().settingsFile;
+    const auto folder = file.getParentDirectory();
     ASSERT_TRUE (folder.createDirectory());
     const auto folderPath = folder.getFullPathName().toStdString();
+    {
+        // A user who has the plug-in report its own crashes.
+        juce::PropertiesFile stored (file, settings::makeOptions ("Varnik"));
+        stored.setValue ("Version", "2.4.1");
+        stored.setValue ("GlobalCrashHandler", true);
+        ASSERT_TRUE (stored.save());
+    }
 
     // A host process of its own, as it unloads the library: a thread of the plug-in that ran on
     // after it would end the whole process.
@@ -230,6 +256,7 @@ TEST (VstSettingsFile, NothingOfThePluginRunsAfterItIsUnloadedWhileAnotherProces
 
         const auto threadsBefore = traces::threadCount();
         const auto descriptorsBefore = traces::descriptorCount();
+        const auto handlersBefore = fatalSignalHandlers();
         void* library = dlopen (PELLIN_VST_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
 
         if (library == nullptr)
@@ -267,6 +294,9 @@ TEST (VstSettingsFile, NothingOfThePluginRunsAfterItIsUnloadedWhileAnotherProces
 
         if (traces::threadCount() != threadsBefore)
             return threadsLeft;
+
+        if (fatalSignalHandlers() != handlersBefore)
+            return handlersLeft;
 
         return traces::descriptorCount() == descriptorsBefore ? allWell : descriptorsLeft;
     };

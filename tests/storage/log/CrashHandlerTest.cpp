@@ -80,3 +80,54 @@ TEST (CrashHandler, ReportTimeMatchesTheLocalClock)
                               stamp.substring (18, 20).getIntValue(), 0, true);
     EXPECT_LE (std::abs ((written - before).inSeconds()), 5.0) << stamp;
 }
+
+namespace
+{
+void hostHandler (int) {}
+
+/** Whether each fatal signal's handler is the given one. */
+bool allHandledBy (void (*handler) (int))
+{
+    for (const int signal : { SIGFPE, SIGILL, SIGSEGV, SIGBUS, SIGABRT, SIGSYS })
+    {
+        struct sigaction now = {};
+
+        if (::sigaction (signal, nullptr, &now) != 0 || now.sa_handler != handler)
+            return false;
+    }
+
+    return true;
+}
+} // namespace
+
+TEST (CrashHandler, TheLastRemovalPutsBackTheHandlersThatWereThereBefore)
+{
+    GTEST_FLAG_SET (death_test_style, "fast");
+    ScopedFolder scratch;
+    const auto log = scratch.get().getChildFile ("crash.log");
+
+    for (const int installs : { 1, 3 })
+    {
+        SCOPED_TRACE (installs);
+        EXPECT_EXIT (
+            {
+                for (const int signal : { SIGFPE, SIGILL, SIGSEGV, SIGBUS, SIGABRT, SIGSYS })
+                    std::signal (signal, hostHandler);
+
+                for (int n = 0; n < installs; ++n)
+                    logging::installCrashHandler (log);
+
+                bool ok = ! allHandledBy (hostHandler);
+
+                for (int n = 0; n < installs - 1; ++n)
+                    logging::removeCrashHandler();
+
+                // Until the last install is undone, the report still catches the signals.
+                ok = ok && ! allHandledBy (hostHandler);
+                logging::removeCrashHandler();
+                ok = ok && allHandledBy (hostHandler);
+                std::_Exit (ok ? 0 : 1);
+            },
+            testing::ExitedWithCode (0), "");
+    }
+}
