@@ -8,6 +8,7 @@
 #include "core/midi/MidiProgramCache.h"
 #include "core/params/ParameterManagerImpl.h"
 #include "core/plugin/HostParameter.h"
+#include "core/plugin/HostValueReporter.h"
 #include "core/plugin/PluginCoreInternals.h"
 #include "core/plugin/ProxyPlayHead.h"
 #include "core/plugin/WrapperType.h"
@@ -161,6 +162,8 @@ PluginCore::PluginCore (PluginCoreOptions options)
 
 PluginCore::~PluginCore()
 {
+    hostValueReporter.reset();
+
     if (isMidiProgramChangeEnabled() && loaderThread != nullptr)
         loaderThread->stopThread (-1);
 
@@ -288,6 +291,10 @@ void PluginCore::initialise()
             documentState->setSelectedUrl (
                 filesystem::getParentFolderUrl (settings::getDefaultPreset (settings.get())));
     }
+
+    // The host reads these values when it inserts the plug-in; what changes them from here on
+    // without the host asking is reported.
+    hostValueReporter = std::make_unique<HostValueReporter> (*this, *documentState);
 }
 
 //==============================================================================
@@ -680,6 +687,7 @@ void PluginCore::undo()
     closeEditorOverlays();
     const std::lock_guard<std::recursive_mutex> lock (coreMutex);
     undoHistory->undo();
+    reportValuesToHost();
 }
 
 void PluginCore::redo()
@@ -687,6 +695,15 @@ void PluginCore::redo()
     closeEditorOverlays();
     const std::lock_guard<std::recursive_mutex> lock (coreMutex);
     undoHistory->redo();
+    reportValuesToHost();
+}
+
+void PluginCore::reportValuesToHost()
+{
+    // An action reports the values it sets itself; those that follow them (linked parameters) it
+    // does not.
+    if (hostValueReporter != nullptr)
+        hostValueReporter->reportChangesSoon();
 }
 
 //==============================================================================
