@@ -8,6 +8,7 @@
 #include "core/midi/MidiProgramCache.h"
 #include "core/params/ParameterManagerImpl.h"
 #include "core/plugin/HostParameter.h"
+#include "core/plugin/HostValueReporter.h"
 #include "core/plugin/PluginCoreInternals.h"
 #include "core/plugin/ProxyPlayHead.h"
 #include "core/plugin/WrapperType.h"
@@ -161,6 +162,8 @@ PluginCore::PluginCore (PluginCoreOptions options)
 
 PluginCore::~PluginCore()
 {
+    hostValueReporter.reset();
+
     // The host may unload the library once its last instance is gone.
     if (crashHandlerInstalled)
         logging::removeCrashHandler();
@@ -294,6 +297,10 @@ void PluginCore::initialise()
             documentState->setSelectedUrl (
                 filesystem::getParentFolderUrl (settings::getDefaultPreset (settings.get())));
     }
+
+    // The host reads these values when it inserts the plug-in; what changes them from here on
+    // without the host asking is reported.
+    hostValueReporter = std::make_unique<HostValueReporter> (*this, *documentState);
 }
 
 //==============================================================================
@@ -691,6 +698,7 @@ void PluginCore::undo()
     closeEditorOverlays();
     const std::lock_guard<std::recursive_mutex> lock (coreMutex);
     undoHistory->undo();
+    reportValuesToHost();
 }
 
 void PluginCore::redo()
@@ -698,6 +706,15 @@ void PluginCore::redo()
     closeEditorOverlays();
     const std::lock_guard<std::recursive_mutex> lock (coreMutex);
     undoHistory->redo();
+    reportValuesToHost();
+}
+
+void PluginCore::reportValuesToHost()
+{
+    // An action reports the values it sets itself; those that follow them (linked parameters) it
+    // does not.
+    if (hostValueReporter != nullptr)
+        hostValueReporter->reportChangesSoon();
 }
 
 //==============================================================================

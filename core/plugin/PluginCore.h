@@ -34,6 +34,7 @@ class AudioRenderer;
 class DocumentState;
 class EventQueue;
 class FactoryPresets;
+class HostValueReporter;
 class MIDIPresetLoaderThread;
 class MidiButler;
 class ModifiedFlag;
@@ -390,6 +391,8 @@ private:
     void reportLoadFailure (LoadOrigin origin, const juce::String& reason);
     void showErrorAlert (const juce::String& message);
     void pushRefreshEvent();
+    /** Any thread: tells the host, from the message thread, of values it has not heard of. */
+    void reportValuesToHost();
     void updateTransport (int offset, int length) noexcept;
     void dispatchMidi (const juce::MidiBuffer& midi) noexcept;
     void publishLoad (float load) noexcept;
@@ -449,4 +452,6 @@ private:
     std::unique_ptr<keyboard::Shortcuts> shortcuts;
     float smoothedLoad = 0.0f;
     juce::MidiBuffer subBlockMidi;
+    /** Made by initialise, once the values the host reads at insertion are in place. */
+    std::unique_ptr<HostValueReporter> hostValueReporter;
 };

@@ -1,6 +1,7 @@
 #include "core/plugin/PluginCore.h"
 
 #include "core/midi/MIDIPresetLoaderThread.h"
+#include "core/plugin/HostValueReporter.h"
 #include "core/presets/DocumentState.h"
 #include "core/presets/MidiPrograms.h"
 #include "core/sections/SectionRegistry.h"
@@ -216,6 +217,11 @@ bool PluginCore::loadDocument (LoadOrigin origin, const std::function<LoadedDocu
     undoHistory->clear();
     suspendProcessing (false);
     updateHostDisplay();
+
+    // The host set this state and reads its values itself. Every other load is reported by the
+    // reporter once the document has told it of the load.
+    if (origin == LoadOrigin::hostState && hostValueReporter != nullptr)
+        hostValueReporter->takeCurrentAsKnown();
     return loaded;
 }
 
