@@ -5,6 +5,7 @@
 // process would crash on the plug-in's message thread once the plug-in has gone.
 
 #include "storage/settings/Settings.h"
+#include "tests/standalone/VirtualDesktop.h"
 #include "tests/toolkit/windows/WindowManagerState.h"
 
 #include <gtest/gtest.h>
@@ -29,8 +30,14 @@
 #include <tuple>
 #include <vector>
 
+#include <csignal>
 #include <dlfcn.h>
 #include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace Vst2
 {
@@ -40,6 +47,7 @@ namespace Vst2
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xlibint.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
@@ -1261,4 +1269,161 @@ TEST (VstBlockedEditor, AClickIntoItBringsTheAlertThatBlocksItAboveTheOtherEdito
             << "B's Preferences below B's window";
     }
 }
+} // namespace
+
+namespace
+{
+Bool dropError (Display*, XErrorEvent*, xError*) { return False; }
+
+/** Drops the errors of display before they reach the process's error handler. The test's host
+    looks at windows of the window manager's and the plug-in's that may go as it looks: that host's
+    own errors must not end it, only the plug-in's. */
+void keepErrorsTo (Display* display)
+{
+    for (int code = 1; code <= 255; ++code)
+        XESetWireToError (display, code, dropError);
+}
+
+/** Set for a test process started by its own test to play the host: it then runs the host's part
+    of the test on the display in DISPLAY. */
+constexpr const char* asHostVariable = "PELLIN_TEST_AS_HOST";
+
+/** Runs the current test again in a process of its own that plays the host on display, and
+    returns how it ended: "0" when it passed, else what ended it. Its output goes where this
+    process's does. */
+std::string runAsHost (const std::string& display)
+{
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string filter = std::string ("--gtest_filter=") + test->test_suite_name() + "." + test->name();
+    std::vector<std::string> args { "/proc/self/exe", filter };
+
+    // The display CTest allotted this process stays this process's own.
+    std::vector<std::string> variables { "DISPLAY=" + display, std::string (asHostVariable) + "=1",
+                                         "CTEST_RESOURCE_GROUP_0_DISPLAYS=" };
+    for (auto** v = environ; *v != nullptr; ++v)
+    {
+        const std::string variable (*v);
+        const auto name = variable.substr (0, variable.find ('=') + 1);
+        if (std::none_of (variables.begin(), variables.end(),
+                          [&] (const std::string& own) { return own.compare (0, name.size(), name) == 0; }))
+            variables.push_back (variable);
+    }
+
+    std::vector<char*> argv, envp;
+    for (auto& a : args)
+        argv.push_back (a.data());
+    argv.push_back (nullptr);
+    for (auto& v : variables)
+        envp.push_back (v.data());
+    envp.push_back (nullptr);
+
+    std::fflush (stdout);
+    std::fflush (stderr);
+    pid_t pid = 0;
+    if (posix_spawn (&pid, argv.front(), nullptr, nullptr, argv.data(), envp.data()) != 0)
+        return "no process could be started";
+
+    // Each cycle waits for the window manager, which a loaded machine may keep for seconds.
+    const auto deadline = Clock::now() + std::chrono::minutes (10);
+    int status = 0;
+    while (waitpid (pid, &status, WNOHANG) == 0)
+    {
+        if (Clock::now() > deadline)
+        {
+            kill (pid, SIGKILL);
+            waitpid (pid, &status, 0);
+            return "did not end in time";
+        }
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+    }
+
+    if (WIFSIGNALED (status))
+        return "signal " + std::to_string (WTERMSIG (status));
+    return std::to_string (WEXITSTATUS (status));
+}
+
+/** The title of the window a LeftOpen opens. */
+const char* titleOf (const LeftOpen& leftOpen)
+{
+    const std::map<std::string, const char*> titles { { "Preferences", "Preferences" },
+                                                      { "About", "About Pellin2" },
+                                                      { "Alert", "Pellin2" } };
+    return titles.at (leftOpen.what);
+}
+
+class VstHostWithXlibsHandler : public ::testing::TestWithParam<std::tuple<LeftOpen, const char*>>
+{
+protected:
+    /** Ardour's host died within 22 cycles in every run, a host that kept Xlib's default handler
+        within 21. */
+    static constexpr int cycles = 40;
+
+    /** The host's part: hides and shows its window holding the editor, with the parameter's
+        window open, each step once the window manager and the editor have carried out the last. */
+    void hideAndShow()
+    {
+        // Xlib's default handler, which a host that sets none keeps, ends the process on any
+        // error; GDK's, which hosts built on GTK have, does too.
+        XSetErrorHandler (nullptr);
+
+        const auto& leftOpen = std::get<0> (GetParam());
+        Host host;
+        ASSERT_TRUE (host.hasDisplay());
+        keepErrorsTo (host.getDisplay());
+        ASSERT_TRUE (host.openPlugin() && host.openEditor());
+        ASSERT_TRUE (leftOpen.open (host)) << leftOpen.what << " did not open";
+
+        auto* display = host.getDisplay();
+        const auto editorWindow = host.getEditorWindow();
+        const auto opened = host.findWindow (titleOf (leftOpen));
+        ASSERT_NE (opened, 0u);
+
+        for (int cycle = 0; cycle < cycles; ++cycle)
+        {
+            SCOPED_TRACE (cycle);
+            XWithdrawWindow (display, editorWindow, DefaultScreen (display));
+            XSync (display, False);
+            ASSERT_TRUE (host.idleUntil ([&] {
+                return ! windowmanager::isOnScreen (display, editorWindow) &&
+                    ! windowmanager::isOnScreen (display, opened);
+            })) << leftOpen.what
+                << " stays on the screen";
+
+            XMapWindow (display, editorWindow);
+            XSync (display, False);
+            ASSERT_TRUE (host.idleUntil ([&] {
+                return windowmanager::isOnScreen (display, editorWindow) && windowmanager::isOnScreen (display, opened);
+            })) << leftOpen.what
+                << " did not come back";
+        }
+
+        EXPECT_EQ (host.findWindow (titleOf (leftOpen)), opened) << leftOpen.what << " did not stay open";
+        host.closeEditorAndPlugin();
+    }
+};
+
+// A host that keeps Xlib's default error handler hides its window holding the editor and shows it
+// again (withdraws and maps it, as a toolkit's hide and show do), quickly and many times, with one
+// of the editor's windows open. The window manager destroys the frames of the editor's windows as
+// they leave the screen and makes new ones as they come back; the editor's requests that name the
+// frames it knew must not end the host.
+TEST_P (VstHostWithXlibsHandler, HidingAndShowingTheEditorsWindowLeavesTheHostRunning)
+{
+    if (std::getenv (asHostVariable) != nullptr)
+    {
+        hideAndShow();
+        return;
+    }
+
+    desktoptest::VirtualDesktop desktop (std::get<1> (GetParam()), 1280, 1024);
+    ASSERT_TRUE (desktop.isReady()) << desktop.getProblem();
+    EXPECT_EQ (runAsHost (desktop.getName()), "0") << "the host's end (its output above)";
+}
+
+INSTANTIATE_TEST_SUITE_P (LeftOpen, VstHostWithXlibsHandler,
+                          ::testing::Combine (::testing::Values (leftOpenPreferences, leftOpenAbout, leftOpenAlert),
+                                              ::testing::Values ("openbox", "xfwm4")),
+                          [] (const ::testing::TestParamInfo<std::tuple<LeftOpen, const char*>>& param) {
+                              return std::string (std::get<0> (param.param).what) + "_" + std::get<1> (param.param);
+                          });
 } // namespace
