@@ -136,7 +136,22 @@ std::vector<Window> childrenOf (Display* display, Window window)
     return result;
 }
 
-/** The screen's top-level windows and, one level down, the clients the window manager framed. */
+/** Whether the window manager manages window as a client: it marks each with WM_STATE. */
+bool isClient (Display* display, Window window)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const auto wmState = XInternAtom (display, "WM_STATE", False);
+    XGetWindowProperty (display, window, wmState, 0, 1, False, wmState, &type, &format, &count, &after, &data);
+    if (data != nullptr)
+        XFree (data);
+    return type == wmState;
+}
+
+/** The screen's top-level windows and, one level down, the clients the window manager framed, or
+    two levels down where it holds a client in a container inside its frame, as icewm does. */
 std::vector<Window> topLevelWindows (Display* display)
 {
     std::vector<Window> result;
@@ -144,7 +159,12 @@ std::vector<Window> topLevelWindows (Display* display)
     {
         result.push_back (w);
         for (auto child : childrenOf (display, w))
+        {
             result.push_back (child);
+            if (! isClient (display, child))
+                for (auto grandchild : childrenOf (display, child))
+                    result.push_back (grandchild);
+        }
     }
     return result;
 }
@@ -1425,5 +1445,70 @@ INSTANTIATE_TEST_SUITE_P (LeftOpen, VstHostWithXlibsHandler,
                                               ::testing::Values ("openbox", "xfwm4")),
                           [] (const ::testing::TestParamInfo<std::tuple<LeftOpen, const char*>>& param) {
                               return std::string (std::get<0> (param.param).what) + "_" + std::get<1> (param.param);
+                          });
+} // namespace
+
+namespace
+{
+class VstDialogOverMinimisedHost : public ::testing::TestWithParam<const char*>
+{
+protected:
+    /** The host's part: minimises its window holding the editor with Preferences open, then
+        restores it as a taskbar or wmctrl does, each step once the window manager has carried it
+        out. */
+    void minimiseAndRestore()
+    {
+        Host host;
+        ASSERT_TRUE (host.hasDisplay());
+        ASSERT_TRUE (host.openPlugin() && host.openEditor());
+        auto* display = host.getDisplay();
+        const auto editorWindow = host.getEditorWindow();
+        // A click before the window manager activated the editor's window may open a menu that the
+        // activation then closes.
+        ASSERT_TRUE (host.idleUntil ([&] { return windowmanager::activeWindow (display) == editorWindow; }));
+        ASSERT_TRUE (leftOpenPreferences.open (host)) << "Preferences did not open";
+        const auto preferences = host.findWindow ("Preferences");
+        ASSERT_NE (preferences, 0u);
+        ASSERT_TRUE (host.idleUntil ([&] { return windowmanager::stackingIndex (display, preferences) >= 0; }))
+            << "the window manager took in no Preferences";
+
+        windowmanager::minimise (display, editorWindow);
+        ASSERT_TRUE (host.idleUntil ([&] {
+            return windowmanager::isMinimised (display, editorWindow) &&
+                ! windowmanager::isOnScreen (display, preferences);
+        })) << "the window manager did not minimise the window with its Preferences";
+
+        windowmanager::activate (display, editorWindow);
+        ASSERT_TRUE (host.idleUntil ([&] { return windowmanager::isOnScreen (display, editorWindow); }))
+            << "the window manager did not restore the window";
+
+        // The same X window: one JUCE made anew would have lost what the user typed in it.
+        EXPECT_TRUE (host.idleUntil ([&] { return windowmanager::isOnScreen (display, preferences); }))
+            << "Preferences did not come back with the editor's window";
+        EXPECT_EQ (host.findWindow ("Preferences"), preferences);
+        host.closeEditorAndPlugin();
+    }
+};
+
+// A host minimises its window holding the editor, with the editor's Preferences open, and restores
+// it: the window manager takes the Preferences off the screen with the window and brings them
+// back, still open, under each window manager.
+TEST_P (VstDialogOverMinimisedHost, MinimisingAndRestoringTheHostsWindowLeavesItsDialogOpen)
+{
+    if (std::getenv (asHostVariable) != nullptr)
+    {
+        minimiseAndRestore();
+        return;
+    }
+
+    desktoptest::VirtualDesktop desktop (GetParam(), 1280, 1024);
+    ASSERT_TRUE (desktop.isReady()) << desktop.getProblem();
+    EXPECT_EQ (runAsHost (desktop.getName()), "0") << "the host's end (its output above)";
+}
+
+INSTANTIATE_TEST_SUITE_P (WindowManagers, VstDialogOverMinimisedHost,
+                          ::testing::Values ("openbox", "fluxbox", "icewm", "metacity", "xfwm4"),
+                          [] (const ::testing::TestParamInfo<const char*>& param) {
+                              return std::string (param.param);
                           });
 } // namespace
