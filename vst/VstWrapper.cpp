@@ -22,6 +22,7 @@
 #undef main_plugin
 #undef VSTPluginMain
 
+#include "toolkit/windows/DisplayErrors.h"
 #include "toolkit/windows/QueuedWindowEvents.h"
 
 namespace
@@ -121,10 +122,16 @@ Vst2::VstIntPtr dispatch (Vst2::AEffect* effect, int opCode, int index, Vst2::Vs
                 return 0;
 
             case Vst2::effEditOpen:
+            {
                 // JUCE makes its editor anew here; the one effEditGetRect made, or one the host did
                 // not close, goes first, with only its own windows.
                 closeEditor (wrapper);
-                break;
+                const auto opened = juceDispatcher (effect, opCode, index, value, ptr, opt);
+                // The editor's window, in the host's, may have opened JUCE's display just now; its
+                // events are handled from the host's next idle call on.
+                DisplayErrors::keepToDisplay();
+                return opened;
+            }
 
             case Vst2::effClose:
                 closeEditorOnRemoval (wrapper);

@@ -5,6 +5,7 @@
 // process would crash on the plug-in's message thread once the plug-in has gone.
 
 #include "storage/settings/Settings.h"
+#include "tests/standalone/VirtualDesktop.h"
 #include "tests/toolkit/windows/WindowManagerState.h"
 
 #include <gtest/gtest.h>
@@ -29,8 +30,14 @@
 #include <tuple>
 #include <vector>
 
+#include <csignal>
 #include <dlfcn.h>
 #include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace Vst2
 {
@@ -40,6 +47,7 @@ namespace Vst2
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xlibint.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
@@ -128,7 +136,22 @@ std::vector<Window> childrenOf (Display* display, Window window)
     return result;
 }
 
-/** The screen's top-level windows and, one level down, the clients the window manager framed. */
+/** Whether the window manager manages window as a client: it marks each with WM_STATE. */
+bool isClient (Display* display, Window window)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const auto wmState = XInternAtom (display, "WM_STATE", False);
+    XGetWindowProperty (display, window, wmState, 0, 1, False, wmState, &type, &format, &count, &after, &data);
+    if (data != nullptr)
+        XFree (data);
+    return type == wmState;
+}
+
+/** The screen's top-level windows and, one level down, the clients the window manager framed, or
+    two levels down where it holds a client in a container inside its frame, as icewm does. */
 std::vector<Window> topLevelWindows (Display* display)
 {
     std::vector<Window> result;
@@ -136,7 +159,12 @@ std::vector<Window> topLevelWindows (Display* display)
     {
         result.push_back (w);
         for (auto child : childrenOf (display, w))
+        {
             result.push_back (child);
+            if (! isClient (display, child))
+                for (auto grandchild : childrenOf (display, child))
+                    result.push_back (grandchild);
+        }
     }
     return result;
 }
@@ -1261,4 +1289,226 @@ TEST (VstBlockedEditor, AClickIntoItBringsTheAlertThatBlocksItAboveTheOtherEdito
             << "B's Preferences below B's window";
     }
 }
+} // namespace
+
+namespace
+{
+Bool dropError (Display*, XErrorEvent*, xError*) { return False; }
+
+/** Drops the errors of display before they reach the process's error handler. The test's host
+    looks at windows of the window manager's and the plug-in's that may go as it looks: that host's
+    own errors must not end it, only the plug-in's. */
+void keepErrorsTo (Display* display)
+{
+    for (int code = 1; code <= 255; ++code)
+        XESetWireToError (display, code, dropError);
+}
+
+/** Set for a test process started by its own test to play the host: it then runs the host's part
+    of the test on the display in DISPLAY. */
+constexpr const char* asHostVariable = "PELLIN_TEST_AS_HOST";
+
+/** Runs the current test again in a process of its own that plays the host on display, and
+    returns how it ended: "0" when it passed, else what ended it. Its output goes where this
+    process's does. */
+std::string runAsHost (const std::string& display)
+{
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string filter = std::string ("--gtest_filter=") + test->test_suite_name() + "." + test->name();
+    std::vector<std::string> args { "/proc/self/exe", filter };
+
+    // The display CTest allotted this process stays this process's own.
+    std::vector<std::string> variables { "DISPLAY=" + display, std::string (asHostVariable) + "=1",
+                                         "CTEST_RESOURCE_GROUP_0_DISPLAYS=" };
+    for (auto** v = environ; *v != nullptr; ++v)
+    {
+        const std::string variable (*v);
+        const auto name = variable.substr (0, variable.find ('=') + 1);
+        if (std::none_of (variables.begin(), variables.end(),
+                          [&] (const std::string& own) { return own.compare (0, name.size(), name) == 0; }))
+            variables.push_back (variable);
+    }
+
+    std::vector<char*> argv, envp;
+    for (auto& a : args)
+        argv.push_back (a.data());
+    argv.push_back (nullptr);
+    for (auto& v : variables)
+        envp.push_back (v.data());
+    envp.push_back (nullptr);
+
+    std::fflush (stdout);
+    std::fflush (stderr);
+    pid_t pid = 0;
+    if (posix_spawn (&pid, argv.front(), nullptr, nullptr, argv.data(), envp.data()) != 0)
+        return "no process could be started";
+
+    // Each cycle waits for the window manager, which a loaded machine may keep for seconds.
+    const auto deadline = Clock::now() + std::chrono::minutes (10);
+    int status = 0;
+    while (waitpid (pid, &status, WNOHANG) == 0)
+    {
+        if (Clock::now() > deadline)
+        {
+            kill (pid, SIGKILL);
+            waitpid (pid, &status, 0);
+            return "did not end in time";
+        }
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+    }
+
+    if (WIFSIGNALED (status))
+        return "signal " + std::to_string (WTERMSIG (status));
+    return std::to_string (WEXITSTATUS (status));
+}
+
+/** The title of the window a LeftOpen opens. */
+const char* titleOf (const LeftOpen& leftOpen)
+{
+    const std::map<std::string, const char*> titles { { "Preferences", "Preferences" },
+                                                      { "About", "About Pellin2" },
+                                                      { "Alert", "Pellin2" } };
+    return titles.at (leftOpen.what);
+}
+
+class VstHostWithXlibsHandler : public ::testing::TestWithParam<std::tuple<LeftOpen, const char*>>
+{
+protected:
+    /** Ardour's host died within 22 cycles in every run, a host that kept Xlib's default handler
+        within 21. */
+    static constexpr int cycles = 40;
+
+    /** The host's part: hides and shows its window holding the editor, with the parameter's
+        window open, each step once the window manager and the editor have carried out the last. */
+    void hideAndShow()
+    {
+        // Xlib's default handler, which a host that sets none keeps, ends the process on any
+        // error; GDK's, which hosts built on GTK have, does too.
+        XSetErrorHandler (nullptr);
+
+        const auto& leftOpen = std::get<0> (GetParam());
+        Host host;
+        ASSERT_TRUE (host.hasDisplay());
+        keepErrorsTo (host.getDisplay());
+        ASSERT_TRUE (host.openPlugin() && host.openEditor());
+        ASSERT_TRUE (leftOpen.open (host)) << leftOpen.what << " did not open";
+
+        auto* display = host.getDisplay();
+        const auto editorWindow = host.getEditorWindow();
+        const auto opened = host.findWindow (titleOf (leftOpen));
+        ASSERT_NE (opened, 0u);
+
+        for (int cycle = 0; cycle < cycles; ++cycle)
+        {
+            SCOPED_TRACE (cycle);
+            XWithdrawWindow (display, editorWindow, DefaultScreen (display));
+            XSync (display, False);
+            ASSERT_TRUE (host.idleUntil ([&] {
+                return ! windowmanager::isOnScreen (display, editorWindow) &&
+                    ! windowmanager::isOnScreen (display, opened);
+            })) << leftOpen.what
+                << " stays on the screen";
+
+            XMapWindow (display, editorWindow);
+            XSync (display, False);
+            ASSERT_TRUE (host.idleUntil ([&] {
+                return windowmanager::isOnScreen (display, editorWindow) && windowmanager::isOnScreen (display, opened);
+            })) << leftOpen.what
+                << " did not come back";
+        }
+
+        EXPECT_EQ (host.findWindow (titleOf (leftOpen)), opened) << leftOpen.what << " did not stay open";
+        host.closeEditorAndPlugin();
+    }
+};
+
+// A host that keeps Xlib's default error handler hides its window holding the editor and shows it
+// again (withdraws and maps it, as a toolkit's hide and show do), quickly and many times, with one
+// of the editor's windows open. The window manager destroys the frames of the editor's windows as
+// they leave the screen and makes new ones as they come back; the editor's requests that name the
+// frames it knew must not end the host.
+TEST_P (VstHostWithXlibsHandler, HidingAndShowingTheEditorsWindowLeavesTheHostRunning)
+{
+    if (std::getenv (asHostVariable) != nullptr)
+    {
+        hideAndShow();
+        return;
+    }
+
+    desktoptest::VirtualDesktop desktop (std::get<1> (GetParam()), 1280, 1024);
+    ASSERT_TRUE (desktop.isReady()) << desktop.getProblem();
+    EXPECT_EQ (runAsHost (desktop.getName()), "0") << "the host's end (its output above)";
+}
+
+INSTANTIATE_TEST_SUITE_P (LeftOpen, VstHostWithXlibsHandler,
+                          ::testing::Combine (::testing::Values (leftOpenPreferences, leftOpenAbout, leftOpenAlert),
+                                              ::testing::Values ("openbox", "xfwm4")),
+                          [] (const ::testing::TestParamInfo<std::tuple<LeftOpen, const char*>>& param) {
+                              return std::string (std::get<0> (param.param).what) + "_" + std::get<1> (param.param);
+                          });
+} // namespace
+
+namespace
+{
+class VstDialogOverMinimisedHost : public ::testing::TestWithParam<const char*>
+{
+protected:
+    /** The host's part: minimises its window holding the editor with Preferences open, then
+        restores it as a taskbar or wmctrl does, each step once the window manager has carried it
+        out. */
+    void minimiseAndRestore()
+    {
+        Host host;
+        ASSERT_TRUE (host.hasDisplay());
+        ASSERT_TRUE (host.openPlugin() && host.openEditor());
+        auto* display = host.getDisplay();
+        const auto editorWindow = host.getEditorWindow();
+        // A click before the window manager activated the editor's window may open a menu that the
+        // activation then closes.
+        ASSERT_TRUE (host.idleUntil ([&] { return windowmanager::activeWindow (display) == editorWindow; }));
+        ASSERT_TRUE (leftOpenPreferences.open (host)) << "Preferences did not open";
+        const auto preferences = host.findWindow ("Preferences");
+        ASSERT_NE (preferences, 0u);
+        ASSERT_TRUE (host.idleUntil ([&] { return windowmanager::stackingIndex (display, preferences) >= 0; }))
+            << "the window manager took in no Preferences";
+
+        windowmanager::minimise (display, editorWindow);
+        ASSERT_TRUE (host.idleUntil ([&] {
+            return windowmanager::isMinimised (display, editorWindow) &&
+                ! windowmanager::isOnScreen (display, preferences);
+        })) << "the window manager did not minimise the window with its Preferences";
+
+        windowmanager::activate (display, editorWindow);
+        ASSERT_TRUE (host.idleUntil ([&] { return windowmanager::isOnScreen (display, editorWindow); }))
+            << "the window manager did not restore the window";
+
+        // The same X window: one JUCE made anew would have lost what the user typed in it.
+        EXPECT_TRUE (host.idleUntil ([&] { return windowmanager::isOnScreen (display, preferences); }))
+            << "Preferences did not come back with the editor's window";
+        EXPECT_EQ (host.findWindow ("Preferences"), preferences);
+        host.closeEditorAndPlugin();
+    }
+};
+
+// A host minimises its window holding the editor, with the editor's Preferences open, and restores
+// it: the window manager takes the Preferences off the screen with the window and brings them
+// back, still open, under each window manager.
+TEST_P (VstDialogOverMinimisedHost, MinimisingAndRestoringTheHostsWindowLeavesItsDialogOpen)
+{
+    if (std::getenv (asHostVariable) != nullptr)
+    {
+        minimiseAndRestore();
+        return;
+    }
+
+    desktoptest::VirtualDesktop desktop (GetParam(), 1280, 1024);
+    ASSERT_TRUE (desktop.isReady()) << desktop.getProblem();
+    EXPECT_EQ (runAsHost (desktop.getName()), "0") << "the host's end (its output above)";
+}
+
+INSTANTIATE_TEST_SUITE_P (WindowManagers, VstDialogOverMinimisedHost,
+                          ::testing::Values ("openbox", "fluxbox", "icewm", "metacity", "xfwm4"),
+                          [] (const ::testing::TestParamInfo<const char*>& param) {
+                              return std::string (param.param);
+                          });
 } // namespace

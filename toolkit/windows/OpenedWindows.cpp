@@ -1,5 +1,6 @@
 #include "toolkit/windows/OpenedWindows.h"
 
+#include "toolkit/windows/DisplayErrors.h"
 #include "toolkit/windows/WindowOwner.h"
 
 #include <algorithm>
@@ -75,6 +76,10 @@ juce::Component* showingOpener (const juce::Component& window, const std::vector
 
 void tieToShowingOpener (juce::Component& window, const std::vector<Pointer>& chain)
 {
+    // Each window of the product on the desktop is one whose requests name other programs'
+    // windows; the first may have opened JUCE's display.
+    DisplayErrors::keepToDisplay();
+
     if (! window.isOnDesktop())
         return;
 

@@ -67,6 +67,13 @@ public:
                             [window] (const Entry& e) { return e.own == window && e.heldBack; });
     }
 
+    xcb_window_t ownerOf (xcb_window_t window) const
+    {
+        const auto found =
+            std::find_if (entries.begin(), entries.end(), [window] (const Entry& e) { return e.own == window; });
+        return found != entries.end() ? found->owner : 0;
+    }
+
 private:
     struct Entry
     {
@@ -365,4 +372,10 @@ bool OwnerWatch::isHeldBack (unsigned long window)
 {
     auto* watch = Watch::getInstanceWithoutCreating();
     return watch != nullptr && watch->isHeldBack (static_cast<xcb_window_t> (window));
+}
+
+unsigned long OwnerWatch::ownerOf (unsigned long window)
+{
+    auto* watch = Watch::getInstanceWithoutCreating();
+    return watch != nullptr ? watch->ownerOf (static_cast<xcb_window_t> (window)) : 0;
 }

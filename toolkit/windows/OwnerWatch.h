@@ -33,4 +33,7 @@ public:
     /** Whether the X window own of a followed window is to stay off the screen now, its owner
         hidden. */
     static bool isHeldBack (unsigned long own);
+
+    /** The owner a followed window's X window own was tied to, 0 for a window not followed. */
+    static unsigned long ownerOf (unsigned long own);
 };

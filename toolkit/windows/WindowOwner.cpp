@@ -6,6 +6,8 @@
 
 #include "toolkit/windows/OwnerWatch.h"
 
+#include <cstring>
+
 namespace
 {
 using namespace juce;
@@ -127,9 +129,77 @@ void mapUnlessHeldBack (::Display* display, ::Window window)
         jucesMap (display, window);
 }
 
-/** Puts restackUnownedWindows and mapUnlessHeldBack in the place of the requests JUCE makes. JUCE
-    fills its table of X functions anew each time its windowing starts, as a host adds an instance
-    after removing every other, so the table in use is checked at each tie. */
+using GetPropertyFunction = int (*) (::Display*, ::Window, Atom, long, long, Bool, Atom, Atom*, int*, unsigned long*,
+                                     unsigned long*, unsigned char**);
+GetPropertyFunction jucesGetProperty = nullptr;
+
+/** The first 32-bit item of a property as Xlib hands it over, in a long. */
+long firstItem (const unsigned char* data)
+{
+    long value = 0;
+    std::memcpy (&value, data, sizeof (value));
+    return value;
+}
+
+/** Whether the window manager has window minimised, as JUCE's display reads it. [X lock held] */
+bool isIconic (::Display* display, ::Window window, Atom wmState)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+
+    const auto read = jucesGetProperty (display, window, wmState, 0, 1, False, wmState, &type, &format, &count, &after,
+                                        &data) == Success;
+    const auto iconic =
+        read && data != nullptr && type == wmState && format == 32 && count > 0 && firstItem (data) == IconicState;
+
+    if (data != nullptr)
+        X11Symbols::getInstance()->xFree (data);
+
+    return iconic;
+}
+
+/** Window managers such as fluxbox minimise a tied window with its owner by marking it minimised
+    too (WM_STATE IconicState), and JUCE ends the modal state of a window it finds minimised, as
+    of any modal component that stops showing: a dialog, alert or question, and what the user
+    typed or was asked there, would go when the host only minimised its window. A tied window
+    minimised with its owner reads as a normal one to JUCE: the window manager brings it back with
+    the owner, and it stays open meanwhile. Every other read goes to the server as before. [X lock
+    held] */
+int readPropertyOfTiedWindows (::Display* display, ::Window window, Atom property, long offset, long length,
+                               Bool shouldDelete, Atom requestedType, Atom* actualType, int* actualFormat,
+                               unsigned long* count, unsigned long* bytesAfter, unsigned char** data)
+{
+    const auto result = jucesGetProperty (display, window, property, offset, length, shouldDelete, requestedType,
+                                          actualType, actualFormat, count, bytesAfter, data);
+
+    auto* windowSystem = XWindowSystem::getInstanceWithoutCreating();
+
+    // The watch's owners are the message thread's to read.
+    if (result != Success || windowSystem == nullptr || windowSystem->getDisplay() != display ||
+        ! MessageManager::existsAndIsCurrentThread())
+        return result;
+
+    const auto wmState = windowSystem->getAtoms().state;
+
+    if (property != wmState || offset != 0 || *data == nullptr || *actualType != wmState || *actualFormat != 32 ||
+        *count == 0 || firstItem (*data) != IconicState)
+        return result;
+
+    if (const auto owner = OwnerWatch::ownerOf (window); owner != 0 && isIconic (display, owner, wmState))
+    {
+        const long normal = NormalState;
+        std::memcpy (*data, &normal, sizeof (normal));
+    }
+
+    return result;
+}
+
+/** Puts restackUnownedWindows, mapUnlessHeldBack and readPropertyOfTiedWindows in the place of
+    the requests JUCE makes. JUCE fills its table of X functions anew each time its windowing
+    starts, as a host adds an instance after removing every other, so the table in use is checked
+    at each tie. */
 void guardRequests()
 {
     auto* x11 = X11Symbols::getInstance();
@@ -144,6 +214,12 @@ void guardRequests()
     {
         jucesMap = x11->xMapWindow;
         x11->xMapWindow = mapUnlessHeldBack;
+    }
+
+    if (x11->xGetWindowProperty != readPropertyOfTiedWindows)
+    {
+        jucesGetProperty = x11->xGetWindowProperty;
+        x11->xGetWindowProperty = readPropertyOfTiedWindows;
     }
 }
 } // namespace

@@ -13,7 +13,8 @@
     Once a window is tied, restacks JUCE asks of the server for its modal windows leave out windows
     that stay above an owner, which the window manager keeps in order itself. A tied window also
     leaves the screen while its owner is hidden without being minimised (OwnerWatch), and JUCE's
-    requests to map it then are left out. [message thread]
+    requests to map it then are left out. One that the window manager minimises with its owner
+    reads as not minimised to JUCE, which would otherwise end its modal state. [message thread]
 */
 class WindowOwner final
 {
