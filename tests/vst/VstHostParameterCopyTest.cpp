@@ -16,16 +16,13 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <dlfcn.h>
 #include <poll.h>
 
-namespace Vst2
-{
-#include "pluginterfaces/vst2.x/aeffect.h"
-#include "pluginterfaces/vst2.x/aeffectx.h"
-} // namespace Vst2
+#include "tests/vst/RawEffect.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -151,20 +148,9 @@ public:
         return name;
     }
 
-    std::vector<char> getState()
-    {
-        void* data = nullptr;
-        const auto size = dispatch (Vst2::effGetChunk, 0, 0, &data);
-        if (data == nullptr || size <= 0)
-            return {};
-        const auto* bytes = static_cast<const char*> (data);
-        return { bytes, bytes + size };
-    }
+    std::vector<char> getState() { return rawvst::getState (effect); }
 
-    void setState (std::vector<char> state)
-    {
-        dispatch (Vst2::effSetChunk, 0, static_cast<Vst2::VstIntPtr> (state.size()), state.data());
-    }
+    void setState (std::vector<char> state) { rawvst::setState (effect, std::move (state)); }
 
     /** One block processed on a thread of its own, as a host's audio thread does, with a program
         change at its start. */
@@ -242,32 +228,12 @@ public:
 
     /** Calls effEditIdle as a host's idle timer does until the condition holds or the deadline
         passes; returns the condition. */
-    bool idleUntil (const std::function<bool()>& condition)
-    {
-        const auto deadline = Clock::now() + std::chrono::seconds (60);
-        for (;;)
-        {
-            dispatch (Vst2::effEditIdle);
-            while (XPending (display) > 0)
-            {
-                XEvent event;
-                XNextEvent (display, &event);
-            }
-
-            if (condition())
-                return true;
-            if (Clock::now() > deadline)
-                return false;
-
-            pollfd fd { ConnectionNumber (display), POLLIN, 0 };
-            poll (&fd, 1, 10);
-        }
-    }
+    bool idleUntil (const std::function<bool()>& condition) { return rawvst::idleUntil (effect, display, condition); }
 
     Vst2::VstIntPtr dispatch (int opcode, int index = 0, Vst2::VstIntPtr value = 0, void* ptr = nullptr,
                               float opt = 0.0f)
     {
-        return effect->dispatcher (effect, opcode, index, value, ptr, opt);
+        return rawvst::dispatch (effect, opcode, index, value, ptr, opt);
     }
 
 private:

@@ -28,6 +28,7 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include <csignal>
@@ -39,11 +40,7 @@
 
 extern char** environ;
 
-namespace Vst2
-{
-#include "pluginterfaces/vst2.x/aeffect.h"
-#include "pluginterfaces/vst2.x/aeffectx.h"
-} // namespace Vst2
+#include "tests/vst/RawEffect.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -330,53 +327,18 @@ public:
     }
 
     /** The plug-in's state block, as a host saves it with its session. */
-    std::vector<char> getState()
-    {
-        void* data = nullptr;
-        const auto size = dispatch (Vst2::effGetChunk, 0, 0, &data);
-        if (data == nullptr || size <= 0)
-            return {};
-        const auto* bytes = static_cast<const char*> (data);
-        return { bytes, bytes + size };
-    }
+    std::vector<char> getState() { return rawvst::getState (effect); }
 
-    void setState (std::vector<char> state)
-    {
-        dispatch (Vst2::effSetChunk, 0, static_cast<Vst2::VstIntPtr> (state.size()), state.data());
-    }
+    void setState (std::vector<char> state) { rawvst::setState (effect, std::move (state)); }
 
     /** One round of a host's idle timer: effEditIdle, and the host's own X events taken. */
-    void idle()
-    {
-        if (effect != nullptr)
-            dispatch (Vst2::effEditIdle);
-
-        while (XPending (display) > 0)
-        {
-            XEvent event;
-            XNextEvent (display, &event);
-        }
-    }
+    void idle() { rawvst::idle (effect, display); }
 
     /** Calls effEditIdle as a host's idle timer does until the condition holds or the deadline
         passes; returns the condition. */
     bool idleUntil (const std::function<bool()>& condition, int timeoutMs = 60000)
     {
-        const auto deadline = Clock::now() + std::chrono::milliseconds (timeoutMs);
-        for (;;)
-        {
-            idle();
-
-            if (condition())
-                return true;
-
-            if (Clock::now() > deadline)
-                return false;
-
-            // The host's idle period: wake early when the X server has news.
-            pollfd fd { ConnectionNumber (display), POLLIN, 0 };
-            poll (&fd, 1, 10);
-        }
+        return rawvst::idleUntil (effect, display, condition, std::chrono::milliseconds (timeoutMs));
     }
 
     /** A click with real pointer input at a point of the host window. */
@@ -474,7 +436,7 @@ public:
     Vst2::VstIntPtr dispatch (int opcode, int index = 0, Vst2::VstIntPtr value = 0, void* ptr = nullptr,
                               float opt = 0.0f)
     {
-        return effect->dispatcher (effect, opcode, index, value, ptr, opt);
+        return rawvst::dispatch (effect, opcode, index, value, ptr, opt);
     }
 
 private:
