@@ -37,7 +37,9 @@ inline int threadCount() { return countEntries ("/proc/self/task"); }
 inline int descriptorCount() { return countEntries ("/proc/self/fd"); }
 
 /** How many of the process's requests wait for the lock that flock takes on the file or folder
-    (the lines of /proc/locks that start with "->"). */
+    (the lines of /proc/locks that start with "->"). The system hands a long list out in pieces,
+    and while other processes' locks come and go one request may then be counted twice: none is
+    always counted right, more only at least. */
 inline int queuedLockRequests (pid_t pid, const std::string& path)
 {
     struct stat info = {};
