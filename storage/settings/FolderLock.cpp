@@ -1,5 +1,7 @@
 #include "storage/settings/FolderLock.h"
 
+#include "storage/settings/SettingsDisk.h"
+
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -9,7 +11,6 @@
 #include <set>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <system_error>
 #include <unistd.h>
 
 namespace settings
@@ -79,8 +80,6 @@ juce::uint32 millisecondsUntil (Clock::time_point end)
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (end - Clock::now()).count();
     return left > 0 ? static_cast<juce::uint32> (left) : 0;
 }
-
-juce::String describe (int error) { return std::generic_category().message (error); }
 } // namespace
 
 FolderLock::FolderLock (const juce::File& folder, juce::uint32 waitMs)
@@ -91,7 +90,7 @@ FolderLock::FolderLock (const juce::File& folder, juce::uint32 waitMs)
 
     if (descriptor < 0 || ::fstat (descriptor, &info) != 0)
     {
-        reason = describe (errno);
+        reason = describeError (errno);
         return;
     }
 
@@ -136,7 +135,7 @@ FolderLock::FolderLock (const juce::File& folder, juce::uint32 waitMs)
     if (error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS)
         state = State::unsupported;
 
-    reason = describe (error);
+    reason = describeError (error);
 }
 
 int FolderLock::waitInQueue (juce::uint32 waitMs)
