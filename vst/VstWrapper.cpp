@@ -126,11 +126,7 @@ Vst2::VstIntPtr dispatch (Vst2::AEffect* effect, int opCode, int index, Vst2::Vs
                 // JUCE makes its editor anew here; the one effEditGetRect made, or one the host did
                 // not close, goes first, with only its own windows.
                 closeEditor (wrapper);
-                const auto opened = juceDispatcher (effect, opCode, index, value, ptr, opt);
-                // The editor's window, in the host's, may have opened JUCE's display just now; its
-                // events are handled from the host's next idle call on.
-                DisplayErrors::keepToDisplay();
-                return opened;
+                return juceDispatcher (effect, opCode, index, value, ptr, opt);
             }
 
             case Vst2::effClose:
@@ -163,6 +159,12 @@ Vst2::AEffect* withProductDispatcher (Vst2::AEffect* effect)
 JUCE_EXPORTED_FUNCTION Vst2::AEffect* VSTPluginMain (Vst2::audioMasterCallback audioMaster);
 JUCE_EXPORTED_FUNCTION Vst2::AEffect* VSTPluginMain (Vst2::audioMasterCallback audioMaster)
 {
+    // JUCE's start opens its display on a message thread of its own, which reads from it at once,
+    // and the instance then asks the display for its screens: the display is opened here first,
+    // on the host's thread, so that its errors are kept to it before anything can read one. The
+    // GUI stays initialised while an instance holds it, and shuts down here when none was made.
+    const ScopedJuceInitialiser_GUI juceGui;
+    DisplayErrors::openAndKeep();
     return withProductDispatcher (juceVstPluginMain (audioMaster));
 }
 

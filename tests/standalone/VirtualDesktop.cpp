@@ -226,7 +226,7 @@ VirtualDesktop::VirtualDesktop (const std::string& windowManager, int width, int
     if (scale > 1 && ! startSettingsDaemon (scale))
         return;
 
-    ready = startWindowManager (windowManager);
+    ready = windowManager.empty() || startWindowManager (windowManager);
 }
 
 VirtualDesktop::~VirtualDesktop()

@@ -68,7 +68,8 @@ private:
 /**
     A virtual X screen of a given size with one window manager on it, for as long as it lives, on a
     display number of its own: tests that run in parallel each have theirs, and the window manager's
-    frames, panels and work area are those of a real desktop with that window manager.
+    frames, panels and work area are those of a real desktop with that window manager. An empty
+    name leaves the screen bare, as a kiosk or a test rig's server runs without one.
 
     With a scale above 1, an XSettings daemon announces it as the desktop scale
     (Gdk/WindowScalingFactor), as the settings daemon of a GNOME or Xfce session does; programs
@@ -83,7 +84,8 @@ public:
     VirtualDesktop (const VirtualDesktop&) = delete;
     VirtualDesktop& operator= (const VirtualDesktop&) = delete;
 
-    /** Whether the server runs and the window manager has announced itself and its work area. */
+    /** Whether the server runs and the window manager, if any, has announced itself and its work
+        area. */
     bool isReady() const noexcept { return display != nullptr && ready; }
     /** What went wrong when it is not ready. */
     const std::string& getProblem() const noexcept { return problem; }

@@ -42,13 +42,15 @@ bool windowManagerRunning (Display* display)
 }
 
 /** A bare X server (Xvfb) lacks the atoms a window manager announces, and JUCE's windows fail
-    without them; the tests run a small window manager for as long as they run. */
+    without them; the tests run a small window manager for as long as they run, unless
+    PELLIN_TEST_BARE_SCREEN is set: a test that plays a host on a screen without one then finds it
+    bare. */
 class WindowManager
 {
 public:
     explicit WindowManager (bool wanted)
     {
-        if (! wanted || std::getenv ("DISPLAY") == nullptr)
+        if (! wanted || std::getenv ("DISPLAY") == nullptr || std::getenv ("PELLIN_TEST_BARE_SCREEN") != nullptr)
             return;
 
         auto* display = XOpenDisplay (nullptr);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -22,6 +23,7 @@
 #include <functional>
 #include <future>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <ostream>
 #include <set>
@@ -31,9 +33,11 @@
 #include <utility>
 #include <vector>
 
+#include <cerrno>
 #include <csignal>
 #include <dlfcn.h>
 #include <poll.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -1270,10 +1274,10 @@ void keepErrorsTo (Display* display)
     of the test on the display in DISPLAY. */
 constexpr const char* asHostVariable = "PELLIN_TEST_AS_HOST";
 
-/** Runs the current test again in a process of its own that plays the host on display, and
-    returns how it ended: "0" when it passed, else what ended it. Its output goes where this
-    process's does. */
-std::string runAsHost (const std::string& display)
+/** Runs the current test again in a process of its own that plays the host on display, with the
+    given further environment variables ("NAME=value"), and returns how it ended: "0" when it
+    passed, else what ended it. Its output goes where this process's does. */
+std::string runAsHost (const std::string& display, const std::vector<std::string>& moreVariables = {})
 {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
     const std::string filter = std::string ("--gtest_filter=") + test->test_suite_name() + "." + test->name();
@@ -1282,6 +1286,7 @@ std::string runAsHost (const std::string& display)
     // The display CTest allotted this process stays this process's own.
     std::vector<std::string> variables { "DISPLAY=" + display, std::string (asHostVariable) + "=1",
                                          "CTEST_RESOURCE_GROUP_0_DISPLAYS=" };
+    variables.insert (variables.end(), moreVariables.begin(), moreVariables.end());
     for (auto** v = environ; *v != nullptr; ++v)
     {
         const std::string variable (*v);
@@ -1473,4 +1478,175 @@ INSTANTIATE_TEST_SUITE_P (WindowManagers, VstDialogOverMinimisedHost,
                           [] (const ::testing::TestParamInfo<const char*>& param) {
                               return std::string (param.param);
                           });
+} // namespace
+
+namespace
+{
+/** An X server as a host may meet it. */
+struct XServer
+{
+    const char* name;
+    /** The window manager on the screen; empty for none, as on a test rig's server or a kiosk. */
+    const char* windowManager;
+    /** Whether the host runs in an IPC namespace of its own, as a DAW in a container does: the
+        server then attaches none of the shared memory the host's process makes, as over a remote
+        connection. */
+    bool sharedMemoryOutOfReach;
+};
+
+void PrintTo (const XServer& server, std::ostream* os) { *os << server.name; }
+
+const XServer sharedMemoryOutOfReach { "SharedMemoryOutOfReach", "openbox", true };
+const XServer noWindowManager { "NoWindowManager", "", false };
+const XServer neither { "NoWindowManagerNorSharedMemory", "", true };
+
+std::atomic<int> hostsErrors { 0 };
+
+int countHostsError (Display*, XErrorEvent*)
+{
+    ++hostsErrors;
+    return 0;
+}
+
+/** Whether an error on the host's connection, and on one the host opens now, reaches the host's
+    own handler, as the host counts on. */
+bool hostsErrorsReachItsHandler (Display* display)
+{
+    const std::unique_ptr<Display, decltype (&XCloseDisplay)> openedNow { XOpenDisplay (nullptr), &XCloseDisplay };
+    if (openedNow == nullptr)
+        return false;
+
+    const auto previous = XSetErrorHandler (countHostsError);
+    hostsErrors = 0;
+
+    for (auto* connection : { display, openedNow.get() })
+    {
+        const auto gone = XCreateSimpleWindow (connection, DefaultRootWindow (connection), 0, 0, 10, 10, 0, 0, 0);
+        XDestroyWindow (connection, gone);
+        XUnmapWindow (connection, gone);
+        XSync (connection, False);
+    }
+
+    XSetErrorHandler (previous);
+    return hostsErrors == 2;
+}
+
+/** How many pixel values a sample of every other pixel of the window holds: one for a window that
+    shows nothing. Looked at over a connection whose errors are kept to it, as the window may go. */
+std::size_t coloursIn (Display* display, Window window)
+{
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes (display, window, &attributes) == 0 || attributes.map_state != IsViewable)
+        return 0;
+
+    auto* image = XGetImage (display, window, 0, 0, static_cast<unsigned> (attributes.width),
+                             static_cast<unsigned> (attributes.height), AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return 0;
+
+    std::set<unsigned long> colours;
+    for (int y = 0; y < attributes.height; y += 2)
+        for (int x = 0; x < attributes.width; x += 2)
+            colours.insert (XGetPixel (image, x, y));
+
+    XDestroyImage (image);
+    return colours.size();
+}
+
+/** Xlib's default error handler for the process while it lives; the one before comes back
+    after. */
+class XlibsDefaultHandler
+{
+public:
+    XlibsDefaultHandler() : previous (XSetErrorHandler (nullptr)) {}
+    ~XlibsDefaultHandler() { XSetErrorHandler (previous); }
+
+    XlibsDefaultHandler (const XlibsDefaultHandler&) = delete;
+    XlibsDefaultHandler& operator= (const XlibsDefaultHandler&) = delete;
+
+private:
+    XErrorHandler previous;
+};
+
+class VstHostOnAnyXServer : public ::testing::TestWithParam<XServer>
+{
+protected:
+    /** Hosts started at once, each a process that loads the plug-in anew. */
+    static constexpr int hosts = 6;
+
+    /** Far more than the editor's picture, antialiased text and all, can fail to reach. */
+    static constexpr std::size_t coloursOfADrawnEditor = 16;
+
+    /** The host's part: an instance with its editor, closed, then another one, as a host opens a
+        session and the user replaces the plug-in. Every error of the plug-in ends the host. */
+    void openTwoInstancesInTurn()
+    {
+        // Xlib's default handler, which a host that sets none keeps, ends the process on any
+        // error; GDK's, which hosts built on GTK have, does too. The test program's own JUCE, not
+        // the plug-in's, opens a display of its own as the program ends, and meets the same
+        // server: its handler is put back for that.
+        const XlibsDefaultHandler defaultHandler;
+
+        if (GetParam().sharedMemoryOutOfReach)
+        {
+            ASSERT_EQ (::unshare (CLONE_NEWIPC), 0) << std::strerror (errno);
+        }
+
+        const std::unique_ptr<Display, decltype (&XCloseDisplay)> look { XOpenDisplay (nullptr), &XCloseDisplay };
+        ASSERT_NE (look, nullptr);
+        keepErrorsTo (look.get());
+
+        for (int instance = 1; instance <= 2; ++instance)
+        {
+            SCOPED_TRACE (instance);
+            Host host;
+            ASSERT_TRUE (host.hasDisplay());
+            ASSERT_TRUE (host.openPlugin()) << "the plug-in did not open";
+            ASSERT_TRUE (host.openEditor()) << "the editor did not open";
+
+            const auto children = childrenOf (host.getDisplay(), host.getEditorWindow());
+            ASSERT_FALSE (children.empty());
+            const auto editor = children.front();
+            std::size_t colours = 0;
+            EXPECT_TRUE (host.idleUntil ([&] { return (colours = coloursIn (look.get(), editor)) >= coloursOfADrawnEditor; }))
+                << "the editor shows " << colours << " colours";
+
+            EXPECT_TRUE (hostsErrorsReachItsHandler (host.getDisplay())) << "with the plug-in open";
+            host.closeEditorAndPlugin();
+            EXPECT_TRUE (hostsErrorsReachItsHandler (host.getDisplay())) << "with the plug-in closed";
+        }
+    }
+};
+
+// Hosts that keep Xlib's default error handler load the plug-in on an X server that cannot attach
+// the shared memory of the host's process, or that has no window manager, and open its editor: no
+// request the plug-in makes on its display, from the moment its display opens, may end the host;
+// the editor draws all the same; the host's own errors still reach its handler.
+TEST_P (VstHostOnAnyXServer, OpeningThePluginAndItsEditorLeavesTheHostRunningAndTheEditorDraws)
+{
+    if (std::getenv (asHostVariable) != nullptr)
+    {
+        openTwoInstancesInTurn();
+        return;
+    }
+
+    desktoptest::VirtualDesktop desktop (GetParam().windowManager, 1280, 1024);
+    ASSERT_TRUE (desktop.isReady()) << desktop.getProblem();
+
+    std::vector<std::string> variables;
+    if (*GetParam().windowManager == '\0')
+        variables.push_back ("PELLIN_TEST_BARE_SCREEN=1");
+
+    // At once: each host is a process of its own that loads the plug-in anew.
+    std::vector<std::future<std::string>> ends;
+    for (int h = 0; h < hosts; ++h)
+        ends.push_back (std::async (std::launch::async, [&] { return runAsHost (desktop.getName(), variables); }));
+
+    for (int h = 0; h < hosts; ++h)
+        EXPECT_EQ (ends[static_cast<std::size_t> (h)].get(), "0") << "host " << h << "'s end (its output above)";
+}
+
+INSTANTIATE_TEST_SUITE_P (XServers, VstHostOnAnyXServer,
+                          ::testing::Values (sharedMemoryOutOfReach, noWindowManager, neither),
+                          [] (const ::testing::TestParamInfo<XServer>& param) { return std::string (param.param.name); });
 } // namespace

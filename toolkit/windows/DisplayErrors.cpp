@@ -41,3 +41,12 @@ void DisplayErrors::keepToDisplay()
     for (int code = firstErrorCode; code <= lastErrorCode; ++code)
         XESetWireToError (display, code, dropError);
 }
+
+void DisplayErrors::openAndKeep()
+{
+    // JUCE reads nothing from the display after its shared memory check as it opens it, and no
+    // message loop takes the display's events before this returns: a refusal still on the way is
+    // read, and dropped, only once the keeping is in place.
+    juce::XWindowSystem::getInstance();
+    keepToDisplay();
+}
