@@ -22,6 +22,7 @@
 #include "editor/product/UIEditor.h"
 #include "processor/params/ParameterIndex.h"
 #include "toolkit/lookandfeel/WexLookAndFeel.h"
+#include "toolkit/windows/DisplayErrors.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -280,6 +281,8 @@ void BM_UIEditorOnScreen (benchmark::State& state)
 
     auto window = std::make_unique<CountingWindow> (*editor);
     window->attribute = std::getenv ("PELLIN_IDLE_VERBOSE") != nullptr;
+    // The display's errors kept as the deliverables keep them, its pictures' memory included.
+    DisplayErrors::keepToDisplay();
 
     std::unique_ptr<AudioFeeder> feeder;
     if (withAudio)

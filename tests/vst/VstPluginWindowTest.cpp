@@ -1492,13 +1492,18 @@ struct XServer
         server then attaches none of the shared memory the host's process makes, as over a remote
         connection. */
     bool sharedMemoryOutOfReach;
+    /** Whether the editor draws through OpenGL, which the server's own software renderer serves
+        on a virtual screen, with shared memory where it takes it. */
+    bool openGL;
 };
 
 void PrintTo (const XServer& server, std::ostream* os) { *os << server.name; }
 
-const XServer sharedMemoryOutOfReach { "SharedMemoryOutOfReach", "openbox", true };
-const XServer noWindowManager { "NoWindowManager", "", false };
-const XServer neither { "NoWindowManagerNorSharedMemory", "", true };
+const XServer sharedMemoryOutOfReach { "SharedMemoryOutOfReach", "openbox", true, false };
+const XServer sharedMemoryOutOfReachOpenGL { "SharedMemoryOutOfReach_OpenGL", "openbox", true, true };
+const XServer noWindowManager { "NoWindowManager", "", false, false };
+const XServer noWindowManagerOpenGL { "NoWindowManager_OpenGL", "", false, true };
+const XServer neither { "NoWindowManagerNorSharedMemory", "", true, false };
 
 std::atomic<int> hostsErrors { 0 };
 
@@ -1596,6 +1601,15 @@ protected:
         ASSERT_NE (look, nullptr);
         keepErrorsTo (look.get());
 
+        if (GetParam().openGL)
+        {
+            // Where the editor takes its renderer from as it opens.
+            auto settings = settings::openSettingsFile();
+            ASSERT_NE (settings, nullptr);
+            settings->setValue ("GfxEngine", "OpenGL Renderer");
+            ASSERT_TRUE (settings->saveIfNeeded());
+        }
+
         for (int instance = 1; instance <= 2; ++instance)
         {
             SCOPED_TRACE (instance);
@@ -1621,7 +1635,8 @@ protected:
 // Hosts that keep Xlib's default error handler load the plug-in on an X server that cannot attach
 // the shared memory of the host's process, or that has no window manager, and open its editor: no
 // request the plug-in makes on its display, from the moment its display opens, may end the host;
-// the editor draws all the same; the host's own errors still reach its handler.
+// the editor draws all the same, with JUCE's renderer or through OpenGL; the host's own errors
+// still reach its handler.
 TEST_P (VstHostOnAnyXServer, OpeningThePluginAndItsEditorLeavesTheHostRunningAndTheEditorDraws)
 {
     if (std::getenv (asHostVariable) != nullptr)
@@ -1647,6 +1662,7 @@ TEST_P (VstHostOnAnyXServer, OpeningThePluginAndItsEditorLeavesTheHostRunningAnd
 }
 
 INSTANTIATE_TEST_SUITE_P (XServers, VstHostOnAnyXServer,
-                          ::testing::Values (sharedMemoryOutOfReach, noWindowManager, neither),
+                          ::testing::Values (sharedMemoryOutOfReach, sharedMemoryOutOfReachOpenGL, noWindowManager,
+                                             noWindowManagerOpenGL, neither),
                           [] (const ::testing::TestParamInfo<XServer>& param) { return std::string (param.param.name); });
 } // namespace

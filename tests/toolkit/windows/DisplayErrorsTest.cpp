@@ -1,5 +1,7 @@
 // An error that JUCE's connection to the X server draws stays with that connection; the same error
-// on any other connection of the process reaches the process's error handler as before.
+// on any other connection of the process reaches the process's error handler as before. The one
+// error another library traps on JUCE's connection, the refusal of its shared memory, reaches the
+// trap it set.
 
 // JUCE shows its X11 declarations, with its own connection to the server, only to a file that asks
 // for them before its first include.
@@ -10,6 +12,9 @@
 
 #include <atomic>
 #include <memory>
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 namespace
 {
@@ -81,4 +86,55 @@ TEST (DisplayErrors, AnErrorOfJucesDisplayNeverReachesTheProcesssHandlerWhileOth
 
     queryTree (other.get(), gone);
     EXPECT_EQ (errorsSeen, 2) << "the errors of another connection did not reach the process's handler";
+}
+
+namespace
+{
+/** Shared memory that the server refuses to attach: the segment went before it asked for it, as
+    the process's memory is out of the reach of a server in another IPC namespace. */
+XShmSegmentInfo refusedSegment()
+{
+    XShmSegmentInfo segment {};
+    segment.shmid = shmget (IPC_PRIVATE, 4096, IPC_CREAT | 0600);
+    segment.shmaddr = nullptr;
+    segment.readOnly = False;
+    shmctl (segment.shmid, IPC_RMID, nullptr);
+    return segment;
+}
+} // namespace
+
+TEST (DisplayErrors, TheRefusalOfSharedMemoryReachesOnlyATrapSetForItNeverOnesOfJucesOwn)
+{
+    juce::Component window;
+    window.setBounds (0, 0, 20, 20);
+    window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    auto* jucesDisplay = juce::XWindowSystem::getInstance()->getDisplay();
+    ASSERT_NE (jucesDisplay, nullptr);
+    int opcode = 0, firstEvent = 0, firstError = 0;
+    if (XQueryExtension (jucesDisplay, "MIT-SHM", &opcode, &firstEvent, &firstError) == False)
+        GTEST_SKIP() << "the server has no shared memory";
+
+    DisplayErrors::keepToDisplay();
+    auto segment = refusedSegment();
+    ASSERT_GE (segment.shmid, 0);
+
+    {
+        // A library that draws through the server's shared memory (the OpenGL driver drawing in
+        // software) traps the answer to its attach, and draws without it when refused.
+        const CountingHandler trap;
+        XShmAttach (jucesDisplay, &segment);
+        XSync (jucesDisplay, False);
+        EXPECT_EQ (errorsSeen, 1) << "the trap set for the attach did not learn of its refusal";
+    }
+
+    {
+        // JUCE sets no handler around the attach of a picture's memory: its refusal goes nowhere,
+        // nor does the refusal to let go of memory never attached.
+        const CountingHandler handler;
+        auto* x11 = juce::X11Symbols::getInstance();
+        x11->xShmAttach (jucesDisplay, &segment);
+        x11->xShmDetach (jucesDisplay, &segment);
+        x11->xSync (jucesDisplay, False);
+        EXPECT_EQ (errorsSeen, 0) << "an error of JUCE's display reached the process's handler";
+    }
 }
