@@ -13,6 +13,7 @@
 #include "editor/commands/UndoRedoButton.h"
 #include "editor/dialogs/PartsetSaveDialog.h"
 #include "editor/frame/EditorUnits.h"
+#include "editor/frame/OpenGLAvailability.h"
 #include "editor/frame/TopMenuButton.h"
 #include "editor/learn/MidiReticles.h"
 #include "editor/meters/MeterTypes.h"
@@ -499,7 +500,10 @@ void EditorBase::setRenderingEngine (int index)
 
     if (names[index] == openGLRendererName)
     {
-        glContext.attachTo (*getTopLevelComponent());
+        // The context keeps JUCE's default pixel format. On a server that cannot make one (no
+        // GLX, as on some remote and virtual screens) the renderer in use stays.
+        if (openGLCanDrawOnDisplay (juce::OpenGLPixelFormat()))
+            glContext.attachTo (*getTopLevelComponent());
         return;
     }
 
@@ -527,8 +531,15 @@ void EditorBase::storeRenderingEngine()
         return;
 
     const auto current = getCurrentRenderingEngine();
-    if (current >= 0)
-        settings->setValue (gfxEngineKey, getRenderingEngines()[current]);
+    if (current < 0)
+        return;
+
+    // A choice of OpenGL that this server could not serve stays for the screens that can.
+    if (settings->getValue (gfxEngineKey) == openGLRendererName && ! glContext.isAttached() &&
+        ! openGLCanDrawOnDisplay (juce::OpenGLPixelFormat()))
+        return;
+
+    settings->setValue (gfxEngineKey, getRenderingEngines()[current]);
 }
 
 //==============================================================================

@@ -396,6 +396,36 @@ TEST_P (StandaloneScaledDesktop, AMoveOfTheWindowIsStoredAndOpensThereAgain)
     EXPECT_EQ (readWindowSettings().place, kept.place);
 }
 
+// The program on a screen whose X server speaks no OpenGL (as some remote and virtual screens),
+// with OpenGL chosen as its renderer: its window opens with its own renderer, the program ends when
+// asked, and the choice of OpenGL stays for the screens that have it.
+TEST (StandaloneWithoutOpenGL, OpensWithItsOwnRendererAndKeepsTheChoiceOfOpenGL)
+{
+    desktoptest::VirtualDesktop desktop ("openbox", screenWidth, screenHeight, 1, { "-extension", "GLX" });
+    ASSERT_TRUE (desktop.isReady()) << desktop.getProblem();
+
+    {
+        auto settings = settings::openSettingsFile();
+        ASSERT_NE (settings, nullptr);
+        settings->setValue ("GfxEngine", "OpenGL Renderer");
+        ASSERT_TRUE (settings->saveIfNeeded());
+    }
+
+    desktoptest::ChildProgram program ({ PELLIN_STANDALONE_PROGRAM },
+                                       { "DISPLAY=" + desktop.getName(),
+                                         "JACK_DEFAULT_SERVER=pellin-test-no-such-server" });
+    desktoptest::XWindow client = 0;
+    ASSERT_TRUE (waitForRest (desktop, client, [] (const Rest&) { return true; }).has_value())
+        << "the window never showed framed";
+
+    desktop.askToClose (client);
+    ASSERT_EQ (program.waitForExit (std::chrono::seconds (20)), std::optional<int> (0));
+
+    auto settings = settings::openSettingsFile();
+    ASSERT_NE (settings, nullptr);
+    EXPECT_EQ (settings->getValue ("GfxEngine"), "OpenGL Renderer");
+}
+
 INSTANTIATE_TEST_SUITE_P (WindowManagers, StandaloneScaledDesktop, ::testing::Values ("openbox", "icewm"),
                           [] (const ::testing::TestParamInfo<const char*>& param) {
                               return std::string (param.param);

@@ -210,9 +210,10 @@ void ChildProgram::end()
 }
 
 //==============================================================================
-VirtualDesktop::VirtualDesktop (const std::string& windowManager, int width, int height, int scale)
+VirtualDesktop::VirtualDesktop (const std::string& windowManager, int width, int height, int scale,
+                                const std::vector<std::string>& serverArguments)
 {
-    if (! startServer (width, height))
+    if (! startServer (width, height, serverArguments))
         return;
 
     display = XOpenDisplay (getName().c_str());
@@ -246,7 +247,7 @@ VirtualDesktop::~VirtualDesktop()
     server.reset();
 }
 
-bool VirtualDesktop::startServer (int width, int height)
+bool VirtualDesktop::startServer (int width, int height, const std::vector<std::string>& serverArguments)
 {
     const auto screen = std::to_string (width) + "x" + std::to_string (height) + "x24";
 
@@ -266,9 +267,10 @@ bool VirtualDesktop::startServer (int width, int height)
             break;
 
         number = n;
-        server.emplace (std::vector<std::string> { "Xvfb", getName(), "-displayfd", "3", "-screen", "0", screen,
-                                                   "-nolisten", "tcp" },
-                        std::vector<std::string> {}, ends[1]);
+        std::vector<std::string> command { "Xvfb", getName(), "-displayfd", "3", "-screen", "0", screen, "-nolisten",
+                                           "tcp" };
+        command.insert (command.end(), serverArguments.begin(), serverArguments.end());
+        server.emplace (command, std::vector<std::string> {}, ends[1]);
         ::close (ends[1]);
 
         std::string written;

@@ -69,7 +69,8 @@ private:
     A virtual X screen of a given size with one window manager on it, for as long as it lives, on a
     display number of its own: tests that run in parallel each have theirs, and the window manager's
     frames, panels and work area are those of a real desktop with that window manager. An empty
-    name leaves the screen bare, as a kiosk or a test rig's server runs without one.
+    name leaves the screen bare, as a kiosk or a test rig's server runs without one. Further
+    arguments go to the server (such as "-extension", "GLX" for a server without OpenGL).
 
     With a scale above 1, an XSettings daemon announces it as the desktop scale
     (Gdk/WindowScalingFactor), as the settings daemon of a GNOME or Xfce session does; programs
@@ -78,7 +79,8 @@ private:
 class VirtualDesktop
 {
 public:
-    VirtualDesktop (const std::string& windowManager, int width, int height, int scale = 1);
+    VirtualDesktop (const std::string& windowManager, int width, int height, int scale = 1,
+                    const std::vector<std::string>& serverArguments = {});
     ~VirtualDesktop();
 
     VirtualDesktop (const VirtualDesktop&) = delete;
@@ -110,7 +112,7 @@ public:
     void askToMove (XWindow client, int x, int y) const;
 
 private:
-    bool startServer (int width, int height);
+    bool startServer (int width, int height, const std::vector<std::string>& serverArguments);
     bool startSettingsDaemon (int scale);
     bool startWindowManager (const std::string& windowManager);
 

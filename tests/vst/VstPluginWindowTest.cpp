@@ -1492,9 +1492,12 @@ struct XServer
         server then attaches none of the shared memory the host's process makes, as over a remote
         connection. */
     bool sharedMemoryOutOfReach;
-    /** Whether the editor draws through OpenGL, which the server's own software renderer serves
-        on a virtual screen, with shared memory where it takes it. */
+    /** Whether the editor is to draw through OpenGL, which the server's own software renderer
+        serves on a virtual screen, with shared memory where it takes it. */
     bool openGL;
+    /** Whether the server speaks no GLX, as some remote and virtual screens do: the editor's own
+        renderer then draws although OpenGL was chosen. */
+    bool noOpenGLOnServer = false;
 };
 
 void PrintTo (const XServer& server, std::ostream* os) { *os << server.name; }
@@ -1504,6 +1507,7 @@ const XServer sharedMemoryOutOfReachOpenGL { "SharedMemoryOutOfReach_OpenGL", "o
 const XServer noWindowManager { "NoWindowManager", "", false, false };
 const XServer noWindowManagerOpenGL { "NoWindowManager_OpenGL", "", false, true };
 const XServer neither { "NoWindowManagerNorSharedMemory", "", true, false };
+const XServer noOpenGLOnServer { "NoOpenGLOnTheServer_OpenGL", "openbox", false, true, true };
 
 std::atomic<int> hostsErrors { 0 };
 
@@ -1629,14 +1633,21 @@ protected:
             host.closeEditorAndPlugin();
             EXPECT_TRUE (hostsErrorsReachItsHandler (host.getDisplay())) << "with the plug-in closed";
         }
+
+        if (GetParam().openGL)
+        {
+            auto settings = settings::openSettingsFile();
+            ASSERT_NE (settings, nullptr);
+            EXPECT_EQ (settings->getValue ("GfxEngine"), "OpenGL Renderer") << "the choice of OpenGL was not kept";
+        }
     }
 };
 
 // Hosts that keep Xlib's default error handler load the plug-in on an X server that cannot attach
-// the shared memory of the host's process, or that has no window manager, and open its editor: no
-// request the plug-in makes on its display, from the moment its display opens, may end the host;
-// the editor draws all the same, with JUCE's renderer or through OpenGL; the host's own errors
-// still reach its handler.
+// the shared memory of the host's process, that has no window manager, or that speaks no OpenGL,
+// and open its editor: no request the plug-in makes on its display, from the moment its display
+// opens, may end the host; the editor draws all the same, with its own renderer or through OpenGL
+// where the server has it; the host's own errors still reach its handler.
 TEST_P (VstHostOnAnyXServer, OpeningThePluginAndItsEditorLeavesTheHostRunningAndTheEditorDraws)
 {
     if (std::getenv (asHostVariable) != nullptr)
@@ -1645,7 +1656,9 @@ TEST_P (VstHostOnAnyXServer, OpeningThePluginAndItsEditorLeavesTheHostRunningAnd
         return;
     }
 
-    desktoptest::VirtualDesktop desktop (GetParam().windowManager, 1280, 1024);
+    const auto serverArguments =
+        GetParam().noOpenGLOnServer ? std::vector<std::string> { "-extension", "GLX" } : std::vector<std::string> {};
+    desktoptest::VirtualDesktop desktop (GetParam().windowManager, 1280, 1024, 1, serverArguments);
     ASSERT_TRUE (desktop.isReady()) << desktop.getProblem();
 
     std::vector<std::string> variables;
@@ -1663,6 +1676,6 @@ TEST_P (VstHostOnAnyXServer, OpeningThePluginAndItsEditorLeavesTheHostRunningAnd
 
 INSTANTIATE_TEST_SUITE_P (XServers, VstHostOnAnyXServer,
                           ::testing::Values (sharedMemoryOutOfReach, sharedMemoryOutOfReachOpenGL, noWindowManager,
-                                             noWindowManagerOpenGL, neither),
+                                             noWindowManagerOpenGL, neither, noOpenGLOnServer),
                           [] (const ::testing::TestParamInfo<XServer>& param) { return std::string (param.param.name); });
 } // namespace
