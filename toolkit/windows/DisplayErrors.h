@@ -14,10 +14,13 @@
     the whole process: in a plug-in the host's, and Xlib's default handler and GDK's both end the
     process. Errors of JUCE's display are dropped before they reach it, as JUCE's own handler in a
     stand-alone program drops them all: a request that fails returns its failure to the caller,
-    which the product and JUCE both handle. Errors of every other connection in the process go to
-    the process's handler as before. The product leaves that handler alone but for JUCE's shared
-    memory check, which swaps in a trap of its own for its few requests as the display first opens
-    in the process.
+    which the product and JUCE both handle. The one error passed on is the refusal of shared memory
+    that another library attaches on the display (the OpenGL driver drawing in software), to the
+    handler that library sets around its attach to learn of it; JUCE's own attaches are answered
+    before they return, so that theirs is dropped. Errors of every other connection in the process
+    go to the process's handler as before. The product leaves that handler alone but for JUCE's
+    shared memory check, which swaps in a trap of its own for its few requests as the display first
+    opens in the process.
 */
 class DisplayErrors final
 {
