@@ -26,6 +26,7 @@ bool openGLCanDrawOnDisplay (const juce::OpenGLPixelFormat& format)
         return false;
 
     // The attributes JUCE's context asks for, less the optional ones.
+    // clang-format off
     const std::vector<int> attributes {
         GLX_RENDER_TYPE,      GLX_RGBA_BIT,
         GLX_DOUBLEBUFFER,     True,
@@ -41,6 +42,7 @@ bool openGLCanDrawOnDisplay (const juce::OpenGLPixelFormat& format)
         GLX_ACCUM_ALPHA_SIZE, format.accumulationBufferAlphaBits,
         None
     };
+    // clang-format on
 
     int count = 0;
     const std::unique_ptr<GLXFBConfig, decltype (&XFree)> configs {

@@ -411,9 +411,9 @@ TEST (StandaloneWithoutOpenGL, OpensWithItsOwnRendererAndKeepsTheChoiceOfOpenGL)
         ASSERT_TRUE (settings->saveIfNeeded());
     }
 
-    desktoptest::ChildProgram program ({ PELLIN_STANDALONE_PROGRAM },
-                                       { "DISPLAY=" + desktop.getName(),
-                                         "JACK_DEFAULT_SERVER=pellin-test-no-such-server" });
+    desktoptest::ChildProgram program (
+        { PELLIN_STANDALONE_PROGRAM },
+        { "DISPLAY=" + desktop.getName(), "JACK_DEFAULT_SERVER=pellin-test-no-such-server" });
     desktoptest::XWindow client = 0;
     ASSERT_TRUE (waitForRest (desktop, client, [] (const Rest&) { return true; }).has_value())
         << "the window never showed framed";

@@ -267,8 +267,8 @@ bool VirtualDesktop::startServer (int width, int height, const std::vector<std::
             break;
 
         number = n;
-        std::vector<std::string> command { "Xvfb", getName(), "-displayfd", "3", "-screen", "0", screen, "-nolisten",
-                                           "tcp" };
+        std::vector<std::string> command { "Xvfb", getName(), "-displayfd", "3", "-screen", "0", screen };
+        command.insert (command.end(), { "-nolisten", "tcp" });
         command.insert (command.end(), serverArguments.begin(), serverArguments.end());
         server.emplace (command, std::vector<std::string> {}, ends[1]);
         ::close (ends[1]);

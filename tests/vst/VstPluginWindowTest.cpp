@@ -1626,8 +1626,8 @@ protected:
             ASSERT_FALSE (children.empty());
             const auto editor = children.front();
             std::size_t colours = 0;
-            EXPECT_TRUE (host.idleUntil ([&] { return (colours = coloursIn (look.get(), editor)) >= coloursOfADrawnEditor; }))
-                << "the editor shows " << colours << " colours";
+            const auto drawn = [&] { return (colours = coloursIn (look.get(), editor)) >= coloursOfADrawnEditor; };
+            EXPECT_TRUE (host.idleUntil (drawn)) << "the editor shows " << colours << " colours";
 
             EXPECT_TRUE (hostsErrorsReachItsHandler (host.getDisplay())) << "with the plug-in open";
             host.closeEditorAndPlugin();
@@ -1677,5 +1677,7 @@ TEST_P (VstHostOnAnyXServer, OpeningThePluginAndItsEditorLeavesTheHostRunningAnd
 INSTANTIATE_TEST_SUITE_P (XServers, VstHostOnAnyXServer,
                           ::testing::Values (sharedMemoryOutOfReach, sharedMemoryOutOfReachOpenGL, noWindowManager,
                                              noWindowManagerOpenGL, neither, noOpenGLOnServer),
-                          [] (const ::testing::TestParamInfo<XServer>& param) { return std::string (param.param.name); });
+                          [] (const ::testing::TestParamInfo<XServer>& param) {
+                              return std::string (param.param.name);
+                          });
 } // namespace
