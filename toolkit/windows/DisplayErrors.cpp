@@ -62,14 +62,16 @@ Bool attachAnsweredAtOnce (::Display* display, XShmSegmentInfo* segment)
 }
 
 /** JUCE fills its table of X functions anew each time its windowing starts, as a host adds an
-    instance after removing every other. */
+    instance after removing every other. The entry is read once: what it held is JUCE's own attach
+    unless it is this one, which must never call itself. */
 void answerJucesAttachesAtOnce()
 {
     auto* x11 = X11Symbols::getInstanceWithoutCreating();
+    const auto current = x11 != nullptr ? x11->xShmAttach : nullptr;
 
-    if (x11 != nullptr && x11->xShmAttach != attachAnsweredAtOnce)
+    if (current != nullptr && current != attachAnsweredAtOnce)
     {
-        jucesAttach = x11->xShmAttach;
+        jucesAttach = current;
         x11->xShmAttach = attachAnsweredAtOnce;
     }
 }
